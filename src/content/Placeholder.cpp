@@ -1,0 +1,1 @@
+// The content layer's sources are added here as its tools are built.

@@ -1,0 +1,276 @@
+#include "platform/Files.h"
+
+#include "platform/RunTimeError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+int OpenOrRaise(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0)
+        RaiseFromErrno(errno, kErrPathFileAccess);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        RaiseError(kErrPathFileAccess);
+    }
+    return fd;
+}
+} // namespace
+
+// ---- OutputFile
+
+OutputFile::OutputFile(const std::string& path, Mode mode, std::size_t bufferBytes)
+    : path_(path), buf_(bufferBytes ? bufferBytes : 1) {
+    int flags = O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+    fd_ = OpenOrRaise(path, flags);
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) {
+        try {
+            Flush();
+        } catch (...) {
+        }
+        ::close(fd_);
+    }
+}
+
+void OutputFile::Write(std::string_view bytes) {
+    if (fd_ < 0)
+        RaiseError(kErrBadFileName);
+    written_ += static_cast<std::int64_t>(bytes.size());
+    if (used_ + bytes.size() <= buf_.size()) {
+        std::memcpy(buf_.data() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+        return;
+    }
+    Flush();
+    if (bytes.size() >= buf_.size()) {
+        const char* p = bytes.data();
+        std::size_t left = bytes.size();
+        while (left) {
+            ssize_t n = ::write(fd_, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                RaiseFromErrno(errno, kErrDeviceIO);
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        return;
+    }
+    std::memcpy(buf_.data(), bytes.data(), bytes.size());
+    used_ = bytes.size();
+}
+
+void OutputFile::Flush() {
+    const char* p = buf_.data();
+    std::size_t left = used_;
+    used_ = 0;
+    while (left) {
+        ssize_t n = ::write(fd_, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            RaiseFromErrno(errno, kErrDeviceIO);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void OutputFile::Close() {
+    if (fd_ < 0)
+        return;
+    int fd = fd_;
+    try {
+        Flush();
+    } catch (...) {
+        fd_ = -1;
+        ::close(fd);
+        throw;
+    }
+    fd_ = -1;
+    if (::close(fd) != 0)
+        RaiseFromErrno(errno, kErrDeviceIO);
+}
+
+// ---- RandomFile
+
+RandomFile::RandomFile(const std::string& path, std::size_t recordBytes, Access access)
+    : path_(path), recordBytes_(recordBytes) {
+    if (recordBytes == 0)
+        RaiseError(kErrBadRecordLength);
+    fd_ = OpenOrRaise(path, access == Access::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT));
+}
+
+RandomFile::~RandomFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool RandomFile::Get(std::int64_t n, std::string& out) {
+    if (n < 1)
+        RaiseError(kErrBadRecordNumber);
+    out.assign(recordBytes_, '\0');
+    const off_t at = static_cast<off_t>((n - 1) * static_cast<std::int64_t>(recordBytes_));
+    std::size_t got = 0;
+    while (got < recordBytes_) {
+        ssize_t r = ::pread(fd_, out.data() + got, recordBytes_ - got, at + static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            RaiseFromErrno(errno, kErrDeviceIO);
+        if (r == 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    return got == recordBytes_;
+}
+
+void RandomFile::Put(std::int64_t n, std::string_view record) {
+    if (n < 1)
+        RaiseError(kErrBadRecordNumber);
+    if (record.size() != recordBytes_)
+        RaiseError(kErrBadRecordLength);
+    const off_t at = static_cast<off_t>((n - 1) * static_cast<std::int64_t>(recordBytes_));
+    std::size_t done = 0;
+    while (done < recordBytes_) {
+        ssize_t w = ::pwrite(fd_, record.data() + done, recordBytes_ - done, at + static_cast<off_t>(done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            RaiseFromErrno(errno, kErrDeviceIO);
+        done += static_cast<std::size_t>(w);
+    }
+}
+
+std::int64_t RandomFile::SizeBytes() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        RaiseFromErrno(errno, kErrDeviceIO);
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+std::int64_t RandomFile::RecordCount() const {
+    return SizeBytes() / static_cast<std::int64_t>(recordBytes_);
+}
+
+void RandomFile::Close() {
+    if (fd_ < 0)
+        return;
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        RaiseFromErrno(errno, kErrDeviceIO);
+}
+
+// ---- FileTable
+
+FileTable& Files() {
+    static FileTable table;
+    return table;
+}
+
+int FileTable::FreeFile() const {
+    for (int n = 1; n <= 255; ++n)
+        if (!open_.count(n))
+            return n;
+    RaiseError(kErrTooManyFiles);
+}
+
+void FileTable::Claim(int n) {
+    if (n < 1 || n > 255)
+        RaiseError(kErrBadFileName);
+    if (open_.count(n))
+        RaiseError(kErrFileAlreadyOpen);
+}
+
+void FileTable::OpenInput(int n, const std::string& path) {
+    Claim(n);
+    auto reader = std::make_unique<LineReader>(path);
+    open_[n].in = std::move(reader);
+}
+
+void FileTable::OpenOutput(int n, const std::string& path) {
+    Claim(n);
+    auto out = std::make_unique<OutputFile>(path, OutputFile::Mode::Truncate);
+    open_[n].out = std::move(out);
+}
+
+void FileTable::OpenAppend(int n, const std::string& path) {
+    Claim(n);
+    auto out = std::make_unique<OutputFile>(path, OutputFile::Mode::Append);
+    open_[n].out = std::move(out);
+}
+
+void FileTable::OpenRandom(int n, const std::string& path, std::size_t recordBytes,
+                           RandomFile::Access access) {
+    Claim(n);
+    auto rnd = std::make_unique<RandomFile>(path, recordBytes, access);
+    open_[n].rnd = std::move(rnd);
+}
+
+bool FileTable::IsOpen(int n) const {
+    return open_.count(n) != 0;
+}
+
+FileTable::Entry& FileTable::Slot(int n) {
+    auto it = open_.find(n);
+    if (it == open_.end())
+        RaiseError(kErrBadFileName);
+    return it->second;
+}
+
+void FileTable::Close(int n) {
+    auto it = open_.find(n);
+    if (it == open_.end())
+        return;
+    Entry entry = std::move(it->second);
+    open_.erase(it);
+    if (entry.out)
+        entry.out->Close();
+    if (entry.rnd)
+        entry.rnd->Close();
+}
+
+void FileTable::CloseQuietly(int n) {
+    try {
+        Close(n);
+    } catch (const RunTimeError&) {
+    }
+}
+
+void FileTable::CloseAll() {
+    while (!open_.empty())
+        CloseQuietly(open_.begin()->first);
+}
+
+LineReader& FileTable::In(int n) {
+    Entry& e = Slot(n);
+    if (!e.in)
+        RaiseError(kErrBadFileMode);
+    return *e.in;
+}
+
+OutputFile& FileTable::Out(int n) {
+    Entry& e = Slot(n);
+    if (!e.out)
+        RaiseError(kErrBadFileMode);
+    return *e.out;
+}
+
+RandomFile& FileTable::Rnd(int n) {
+    Entry& e = Slot(n);
+    if (!e.rnd)
+        RaiseError(kErrBadFileMode);
+    return *e.rnd;
+}
+
+} // namespace qb

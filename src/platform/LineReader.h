@@ -1,0 +1,48 @@
+#pragma once
+// The one reader of 8-bit text lines. A line ends at CR LF, a lone CR or a lone LF; the end of the file
+// ends a last line without a line end, and a file ending in a line end has no extra empty line.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+class LineReader {
+public:
+    // Opens path for reading; raises 53 (not found), 70 (no access) or 75.
+    explicit LineReader(const std::string& path, std::size_t bufferBytes = DefaultBufferBytes());
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // The next line without its line end into line; false at the end of the file.
+    bool Next(std::string& line);
+
+    // Byte offset of the line Next returned last, and of the byte after its line end.
+    std::int64_t LineStart() const { return lineStart_; }
+    std::int64_t Position() const { return bufferOffset_ + static_cast<std::int64_t>(pos_); }
+    std::int64_t LinesRead() const { return linesRead_; }
+    bool AtEnd();
+
+    // Moves to a byte offset (the start of a line) for the next Next.
+    void Seek(std::int64_t offset);
+
+    // Tests shrink the buffer so that small fixtures cross buffer boundaries.
+    static std::size_t DefaultBufferBytes();
+    static void SetDefaultBufferBytes(std::size_t bytes);
+
+private:
+    bool Fill();
+
+    int fd_ = -1;
+    std::vector<char> buf_;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    std::int64_t bufferOffset_ = 0;
+    std::int64_t lineStart_ = 0;
+    std::int64_t linesRead_ = 0;
+    bool eof_ = false;
+};
+
+} // namespace qb

@@ -1,0 +1,216 @@
+#include "platform/Prompts.h"
+
+#include "platform/RunTimeError.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QUrl>
+
+namespace qb {
+
+namespace {
+Prompts* gPrompts = nullptr;
+QPointer<QWidget> gOwner;
+} // namespace
+
+Prompts& Prompt() {
+    static DesktopPrompts desktop;
+    return gPrompts ? *gPrompts : desktop;
+}
+
+void SetPrompts(Prompts* p) {
+    gPrompts = p;
+}
+void SetDialogOwner(QWidget* owner) {
+    gOwner = owner;
+}
+QWidget* DialogOwner() {
+    return gOwner.data();
+}
+
+QStringList QtFilters(const QString& filter) {
+    QStringList out;
+    const QStringList parts = filter.split('|');
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        out << QString("%1 (%2)").arg(parts[i], patterns);
+    }
+    return out;
+}
+
+QString MessageText(const QString& text) {
+    QString t = text;
+    t.replace("\r\n", "\n");
+    t.replace('\r', '\n');
+    return t;
+}
+
+// ---- Desktop
+
+MsgAnswer DesktopPrompts::Message(const QString& text, const QString& title, MsgIcon icon,
+                                  MsgButtons buttons) {
+    QMessageBox box(DialogOwner());
+    box.setText(MessageText(text));
+    box.setWindowTitle(title.isEmpty() ? QStringLiteral("Quillbrook") : title);
+    switch (icon) {
+    case MsgIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MsgIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MsgIcon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    }
+    switch (buttons) {
+    case MsgButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MsgButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MsgButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    case QMessageBox::Cancel:
+        return MsgAnswer::Cancel;
+    default:
+        // The close box of a box with Cancel acts as Cancel; of a Yes/No box, as No.
+        if (box.clickedButton() == nullptr)
+            return buttons == MsgButtons::YesNo ? MsgAnswer::No
+                   : buttons == MsgButtons::Ok  ? MsgAnswer::Ok
+                                                : MsgAnswer::Cancel;
+        return MsgAnswer::Ok;
+    }
+}
+
+std::optional<QString> DesktopPrompts::Input(const QString& prompt, const QString& title,
+                                             const QString& initial) {
+    bool ok = false;
+    QString text =
+        QInputDialog::getText(DialogOwner(), title, MessageText(prompt), QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+namespace {
+FileChoice RunFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(DialogOwner(), request.title);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    const QStringList filters = QtFilters(request.filter);
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    if (!request.overwritePrompt)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        RaiseError(kErrCancel);
+    FileChoice choice{dialog.selectedFiles().first(),
+                      static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+    return choice;
+}
+} // namespace
+
+FileChoice DesktopPrompts::OpenFile(const FileDialogRequest& request) {
+    return RunFileDialog(request, QFileDialog::AcceptOpen);
+}
+
+FileChoice DesktopPrompts::SaveFile(const FileDialogRequest& request) {
+    return RunFileDialog(request, QFileDialog::AcceptSave);
+}
+
+QFont DesktopPrompts::ChooseFont(const QFont& initial) {
+    bool ok = false;
+    QFont font = QFontDialog::getFont(&ok, initial, DialogOwner());
+    if (!ok)
+        RaiseError(kErrCancel);
+    return font;
+}
+
+bool DesktopPrompts::ShowHelp(const QString& helpFile, int /*topic*/) {
+    if (!QFileInfo::exists(helpFile))
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+}
+
+// ---- Scripted
+
+std::optional<ScriptedPrompts::Answer> ScriptedPrompts::Take(const QString& question) {
+    if (onQuestion)
+        onQuestion(question);
+    if (answers_.empty())
+        return std::nullopt;
+    Answer a = std::move(answers_.front());
+    answers_.pop_front();
+    return a;
+}
+
+MsgAnswer ScriptedPrompts::Message(const QString& text, const QString& title, MsgIcon icon,
+                                   MsgButtons buttons) {
+    messages.push_back({text, title, icon});
+    auto a = Take(text);
+    if (a && std::holds_alternative<MsgAnswer>(*a))
+        return std::get<MsgAnswer>(*a);
+    return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes
+                                                                              : MsgAnswer::Ok;
+}
+
+std::optional<QString> ScriptedPrompts::Input(const QString& prompt, const QString& title, const QString&) {
+    inputPrompts.push_back(prompt);
+    auto a = Take(title);
+    if (a && std::holds_alternative<std::optional<QString>>(*a))
+        return std::get<std::optional<QString>>(*a);
+    return std::nullopt;
+}
+
+FileChoice ScriptedPrompts::OpenFile(const FileDialogRequest& request) {
+    fileRequests.push_back(request);
+    auto a = Take(request.title);
+    if (a && std::holds_alternative<FileChoice>(*a))
+        return std::get<FileChoice>(*a);
+    RaiseError(kErrCancel);
+}
+
+FileChoice ScriptedPrompts::SaveFile(const FileDialogRequest& request) {
+    return OpenFile(request);
+}
+
+QFont ScriptedPrompts::ChooseFont(const QFont&) {
+    auto a = Take("Font");
+    if (a && std::holds_alternative<QFont>(*a))
+        return std::get<QFont>(*a);
+    RaiseError(kErrCancel);
+}
+
+bool ScriptedPrompts::ShowHelp(const QString& helpFile, int topic) {
+    helpRequests.emplace_back(helpFile, topic);
+    return QFileInfo::exists(helpFile);
+}
+
+} // namespace qb

@@ -1,0 +1,117 @@
+#pragma once
+// Every blocking question goes through here: message boxes, the input box, the open, save and font
+// dialogs of the common dialog, and help. The desktop answers with Qt's dialogs; tests script the answers.
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class QWidget;
+
+namespace qb {
+
+enum class MsgIcon { None, Critical, Question, Exclamation, Information };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgAnswer { Ok, Cancel, Yes, No };
+
+struct FileDialogRequest {
+    QString title;
+    // Filter list as "Description|*.EXT;*.EX2|Description|*.*", as the common dialog takes it.
+    QString filter;
+    int filterIndex = 1;
+    QString fileName;            // initial name
+    bool overwritePrompt = true; // save dialog asks before replacing a file
+};
+
+struct FileChoice {
+    QString path;
+    int filterIndex = 1;
+};
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    virtual MsgAnswer Message(const QString& text, const QString& title, MsgIcon icon,
+                              MsgButtons buttons = MsgButtons::Ok) = 0;
+    // The typed text, or nothing when cancelled.
+    virtual std::optional<QString> Input(const QString& prompt, const QString& title,
+                                         const QString& initial) = 0;
+    // Raise the cancel error (32755) when the user cancels.
+    virtual FileChoice OpenFile(const FileDialogRequest& request) = 0;
+    virtual FileChoice SaveFile(const FileDialogRequest& request) = 0;
+    virtual QFont ChooseFont(const QFont& initial) = 0;
+    // Opens the help file at a topic; false when it cannot be shown.
+    virtual bool ShowHelp(const QString& helpFile, int topic) = 0;
+};
+
+Prompts& Prompt();
+// Installs p (not owned) as the prompts of the program; nullptr restores the desktop's.
+void SetPrompts(Prompts* p);
+
+// The main window, so that dialogs are owned by it; null before it exists.
+void SetDialogOwner(QWidget* owner);
+QWidget* DialogOwner();
+
+// Qt's file-dialog filter ("Desc (*.A *.B);;...") from the common dialog's "Desc|*.A;*.B|..." form.
+QStringList QtFilters(const QString& filter);
+// A message text with CR LF or lone CR turned into the line breaks a box shows.
+QString MessageText(const QString& text);
+
+class DesktopPrompts : public Prompts {
+public:
+    MsgAnswer Message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override;
+    std::optional<QString> Input(const QString& prompt, const QString& title,
+                                 const QString& initial) override;
+    FileChoice OpenFile(const FileDialogRequest& request) override;
+    FileChoice SaveFile(const FileDialogRequest& request) override;
+    QFont ChooseFont(const QFont& initial) override;
+    bool ShowHelp(const QString& helpFile, int topic) override;
+};
+
+// Replays scripted answers and records every question, for tests and the headless runner.
+class ScriptedPrompts : public Prompts {
+public:
+    struct Shown {
+        QString text;
+        QString title;
+        MsgIcon icon;
+    };
+    struct Cancel {};
+    using Answer = std::variant<MsgAnswer, std::optional<QString>, FileChoice, QFont, Cancel>;
+
+    // Queued answers are taken in order; a question without a queued answer gets the first button
+    // (OK or Yes), an empty input, a cancelled file or font dialog.
+    void AnswerMessage(MsgAnswer a) { answers_.push_back(a); }
+    void AnswerInput(std::optional<QString> text) { answers_.push_back(std::move(text)); }
+    void AnswerFile(const QString& path, int filterIndex = 1) {
+        answers_.push_back(FileChoice{path, filterIndex});
+    }
+    void AnswerFont(const QFont& font) { answers_.push_back(font); }
+    void AnswerCancel() { answers_.push_back(Cancel{}); }
+    // Runs before each question is answered (lets a test act at that moment).
+    std::function<void(const QString& question)> onQuestion;
+
+    MsgAnswer Message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override;
+    std::optional<QString> Input(const QString& prompt, const QString& title,
+                                 const QString& initial) override;
+    FileChoice OpenFile(const FileDialogRequest& request) override;
+    FileChoice SaveFile(const FileDialogRequest& request) override;
+    QFont ChooseFont(const QFont& initial) override;
+    bool ShowHelp(const QString& helpFile, int topic) override;
+
+    std::vector<Shown> messages;
+    std::vector<FileDialogRequest> fileRequests;
+    std::vector<QString> inputPrompts;
+    std::vector<std::pair<QString, int>> helpRequests;
+    std::size_t pending() const { return answers_.size(); }
+
+private:
+    std::optional<Answer> Take(const QString& question);
+    std::deque<Answer> answers_;
+};
+
+} // namespace qb

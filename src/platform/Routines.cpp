@@ -1,0 +1,411 @@
+#include "platform/Routines.h"
+
+#include "platform/LineReader.h"
+#include "platform/RunTimeError.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+
+std::int32_t Exist(const std::string& path) {
+    struct stat st {};
+    return (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? -1 : 0;
+}
+
+std::int64_t FileSize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+std::int32_t LineCount(const std::string& path) {
+    try {
+        LineReader reader(path);
+        std::string line;
+        std::int64_t n = 0;
+        while (reader.Next(line))
+            ++n;
+        return n > INT32_MAX ? -1 : static_cast<std::int32_t>(n);
+    } catch (const RunTimeError&) {
+        return -1;
+    }
+}
+
+// ---- Cleaning
+
+namespace {
+
+// Plain forms of U+00A0..U+00FF.
+constexpr std::array<const char*, 96> kLatin1 = {
+    " ", "",  "c", "",  "",  "",  "|",  "",  "",  "",  "a", "\"", "",  "",  "",   "",   // A0
+    "",  "",  "2", "3", "'", "u", "",   "",  "",  "1", "o", "\"", "",  "",  "",   "",   // B0
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E",  "I", "I", "I",  "I",  // C0
+    "D", "N", "O", "O", "O", "O", "O",  "x", "O", "U", "U", "U",  "U", "Y", "TH", "ss", // D0
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e",  "i", "i", "i",  "i",  // E0
+    "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u",  "u", "y", "th", "y",  // F0
+};
+
+// Plain forms of U+0100..U+017F (Latin Extended-A).
+constexpr std::array<const char*, 128> kLatinExtA = {
+    "A", "a", "A",  "a",  "A", "a", "C", "c", "C", "c", "C", "c", "C", "c", "D", "d", // 100
+    "D", "d", "E",  "e",  "E", "e", "E", "e", "E", "e", "E", "e", "G", "g", "G", "g", // 110
+    "G", "g", "G",  "g",  "H", "h", "H", "h", "I", "i", "I", "i", "I", "i", "I", "i", // 120
+    "I", "i", "IJ", "ij", "J", "j", "K", "k", "k", "L", "l", "L", "l", "L", "l", "L", // 130
+    "l", "L", "l",  "N",  "n", "N", "n", "N", "n", "n", "N", "n", "O", "o", "O", "o", // 140
+    "O", "o", "OE", "oe", "R", "r", "R", "r", "R", "r", "S", "s", "S", "s", "S", "s", // 150
+    "S", "s", "T",  "t",  "T", "t", "T", "t", "U", "u", "U", "u", "U", "u", "U", "u", // 160
+    "U", "u", "U",  "u",  "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z", "s", // 170
+};
+
+// Windows-1252 bytes 0x80..0x9F as code points (0 where the code page has none).
+constexpr std::array<char32_t, 32> kCp1252 = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+const char* PlainForm(char32_t c) {
+    if (c >= 0xA0 && c <= 0xFF)
+        return kLatin1[c - 0xA0];
+    if (c >= 0x100 && c <= 0x17F)
+        return kLatinExtA[c - 0x100];
+    if (c >= 0x2010 && c <= 0x2015)
+        return "-";
+    if (c >= 0x2000 && c <= 0x200A)
+        return " ";
+    switch (c) {
+    case 0x0192:
+        return "f";
+    case 0x02C6:
+        return "^";
+    case 0x02DC:
+        return "~";
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x201B:
+    case 0x2032:
+        return "'";
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x201F:
+    case 0x2033:
+        return "\"";
+    case 0x2022:
+        return "*";
+    case 0x2026:
+        return "...";
+    case 0x2039:
+        return "<";
+    case 0x203A:
+        return ">";
+    case 0x2212:
+        return "-";
+    default:
+        return "";
+    }
+}
+
+// Length of a valid UTF-8 sequence at p (lead byte >= 0xC2), decoding it into c; 0 when not valid.
+std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t& c) {
+    const unsigned char b0 = p[0];
+    std::size_t n;
+    char32_t min;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        n = 2, c = b0 & 0x1F, min = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        n = 3, c = b0 & 0x0F, min = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        n = 4, c = b0 & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (left < n)
+        return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+} // namespace
+
+void LowAscii(std::string& text) {
+    auto first =
+        std::find_if(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) > 127; });
+    if (first == text.end())
+        return;
+    std::string out(text.begin(), first);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = static_cast<std::size_t>(first - text.begin()); i < size;) {
+        if (p[i] < 128) {
+            out.push_back(static_cast<char>(p[i++]));
+            continue;
+        }
+        char32_t c = 0;
+        std::size_t n = DecodeUtf8(p + i, size - i, c);
+        if (n == 0) {
+            c = p[i] < 0xA0 ? kCp1252[p[i] - 0x80] : p[i];
+            n = 1;
+        }
+        i += n;
+        const char* plain = c ? PlainForm(c) : "";
+        // A space form at the very start would add a leading blank that the line did not have.
+        if (plain[0] == ' ' && out.empty())
+            continue;
+        out.append(plain);
+    }
+    text.swap(out);
+}
+
+void RemCtrl(std::string& text) {
+    auto isControl = [](char ch) {
+        auto u = static_cast<unsigned char>(ch);
+        return (u < 32 && u != 12) || u == 127;
+    };
+    auto first = std::find_if(text.begin(), text.end(), isControl);
+    if (first == text.end())
+        return;
+    auto out = first;
+    for (auto it = first; it != text.end(); ++it) {
+        if (*it == '\t')
+            *out++ = ' ';
+        else if (!isControl(*it))
+            *out++ = *it;
+    }
+    text.erase(out, text.end());
+}
+
+// ---- Strings
+
+std::int32_t InCount(std::string_view text, std::string_view sought) {
+    if (sought.empty())
+        return 0;
+    std::int32_t n = 0;
+    for (std::size_t at = text.find(sought); at != std::string_view::npos;
+         at = text.find(sought, at + sought.size()))
+        ++n;
+    return n;
+}
+
+std::int32_t InCountTbl(std::string_view text, std::string_view table) {
+    std::int32_t n = 0;
+    for (char ch : text)
+        if (table.find(ch) != std::string_view::npos)
+            ++n;
+    return n;
+}
+
+std::int32_t InstrTbl(std::int32_t start, std::string_view text, std::string_view table) {
+    if (start < 1)
+        start = 1;
+    for (std::size_t i = static_cast<std::size_t>(start - 1); i < text.size(); ++i)
+        if (table.find(text[i]) != std::string_view::npos)
+            return static_cast<std::int32_t>(i + 1);
+    return 0;
+}
+
+std::int32_t Blanks(std::string_view text) {
+    std::size_t i = text.find_first_not_of(' ');
+    return static_cast<std::int32_t>(i == std::string_view::npos ? text.size() : i);
+}
+
+std::string QPTrim(std::string_view text) {
+    std::size_t b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos)
+        return {};
+    std::size_t e = text.find_last_not_of(' ');
+    return std::string(text.substr(b, e - b + 1));
+}
+
+std::int32_t Time2Num(std::string_view time) {
+    int parts[3] = {0, 0, 0};
+    int count = 0;
+    std::size_t i = 0;
+    while (count < 3) {
+        std::size_t digits = 0;
+        int value = 0;
+        while (i < time.size() && time[i] >= '0' && time[i] <= '9' && digits < 2) {
+            value = value * 10 + (time[i++] - '0');
+            ++digits;
+        }
+        if (digits == 0)
+            return -1;
+        parts[count++] = value;
+        if (i == time.size())
+            break;
+        if (time[i++] != ':')
+            return -1;
+    }
+    if (i != time.size() || count < 2 || parts[0] > 23 || parts[1] > 59 || parts[2] > 59)
+        return -1;
+    return parts[0] * 3600 + parts[1] * 60 + parts[2];
+}
+
+std::string Num2Time(std::int32_t seconds) {
+    std::int32_t s = seconds % 86400;
+    if (s < 0)
+        s += 86400;
+    char out[16];
+    std::snprintf(out, sizeof out, "%02d:%02d:%02d", s / 3600, (s / 60) % 60, s % 60);
+    return out;
+}
+
+std::string ParseString(std::int32_t& position, std::string_view line, std::string_view delimiters) {
+    if (position < 1 || static_cast<std::size_t>(position) > line.size()) {
+        position = 0;
+        return {};
+    }
+    std::size_t b = line.find_first_not_of(delimiters, static_cast<std::size_t>(position - 1));
+    if (b == std::string_view::npos) {
+        position = 0;
+        return {};
+    }
+    std::size_t e = line.find_first_of(delimiters, b);
+    std::string word(line.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
+    std::size_t next =
+        e == std::string_view::npos ? std::string_view::npos : line.find_first_not_of(delimiters, e);
+    position = next == std::string_view::npos ? 0 : static_cast<std::int32_t>(next + 1);
+    return word;
+}
+
+void ReplaceChar(std::string& text, char from, char to) {
+    std::replace(text.begin(), text.end(), from, to);
+}
+
+void Swap(std::string& a, std::string& b, std::size_t count) {
+    count = std::min({count, a.size(), b.size()});
+    std::swap_ranges(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(count), b.begin());
+}
+
+// ---- Handles
+
+namespace {
+struct Handle {
+    int fd;
+    std::int64_t pos;
+};
+std::map<std::int32_t, Handle>& Handles() {
+    static std::map<std::int32_t, Handle> handles;
+    return handles;
+}
+Handle& HandleOf(std::int32_t h) {
+    auto it = Handles().find(h);
+    if (it == Handles().end())
+        RaiseError(kErrBadFileName);
+    return it->second;
+}
+} // namespace
+
+void FCreate(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        RaiseFromErrno(errno, kErrPathFileAccess);
+    if (::close(fd) != 0)
+        RaiseFromErrno(errno, kErrDeviceIO);
+}
+
+void CSFOpen(const std::string& path, std::int32_t& handle) {
+    handle = -1;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::int32_t h = 1;
+    while (Handles().count(h))
+        ++h;
+    Handles()[h] = Handle{fd, 0};
+    handle = h;
+}
+
+void FSeek(std::int32_t handle, std::int64_t offset) {
+    HandleOf(handle).pos = offset < 0 ? 0 : offset;
+}
+
+void FGet(std::int32_t handle, std::string& buffer) {
+    Handle& h = HandleOf(handle);
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        ssize_t r = ::pread(h.fd, buffer.data() + got, buffer.size() - got, h.pos + static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            RaiseFromErrno(errno, kErrDeviceIO);
+        if (r == 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    buffer.resize(got);
+    h.pos += static_cast<std::int64_t>(got);
+}
+
+bool FLInput(std::int32_t handle, std::string& line) {
+    Handle& h = HandleOf(handle);
+    line.clear();
+    char chunk[4096];
+    bool any = false;
+    for (;;) {
+        ssize_t r = ::pread(h.fd, chunk, sizeof chunk, h.pos);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            RaiseFromErrno(errno, kErrDeviceIO);
+        if (r == 0)
+            return any;
+        any = true;
+        for (ssize_t i = 0; i < r; ++i) {
+            if (chunk[i] == '\n' || chunk[i] == '\r') {
+                line.append(chunk, static_cast<std::size_t>(i));
+                h.pos += i + 1;
+                if (chunk[i] == '\r') {
+                    char next = 0;
+                    if (i + 1 < r ? (next = chunk[i + 1], true) : ::pread(h.fd, &next, 1, h.pos) == 1)
+                        if (next == '\n')
+                            ++h.pos;
+                }
+                return true;
+            }
+        }
+        line.append(chunk, static_cast<std::size_t>(r));
+        h.pos += r;
+    }
+}
+
+void FPut(std::int32_t handle, std::string_view text) {
+    Handle& h = HandleOf(handle);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t w = ::pwrite(h.fd, text.data() + done, text.size() - done, h.pos + static_cast<off_t>(done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            RaiseFromErrno(errno, kErrDeviceIO);
+        done += static_cast<std::size_t>(w);
+    }
+    h.pos += static_cast<std::int64_t>(done);
+}
+
+void FClose(std::int32_t handle) {
+    auto it = Handles().find(handle);
+    if (it == Handles().end())
+        return;
+    int fd = it->second.fd;
+    Handles().erase(it);
+    if (::close(fd) != 0)
+        RaiseFromErrno(errno, kErrDeviceIO);
+}
+
+} // namespace qb

@@ -1,0 +1,53 @@
+#pragma once
+// The string and file routine pack. Texts are 8-bit byte strings; positions count from 1.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+// -1 when a regular file exists at path, 0 when not.
+std::int32_t Exist(const std::string& path);
+// Size in bytes; -1 when the file cannot be examined.
+std::int64_t FileSize(const std::string& path);
+// Lines as the line reader counts them; -1 when the file cannot be read.
+std::int32_t LineCount(const std::string& path);
+
+// First cleaning: every character above 127 becomes its plain ASCII form or is removed.
+void LowAscii(std::string& text);
+// Second cleaning: tab -> blank; form feed kept; other codes below 32 and 127 removed.
+void RemCtrl(std::string& text);
+// Both, in order: what every input line goes through before any test.
+inline void CleanLine(std::string& text) {
+    LowAscii(text);
+    RemCtrl(text);
+}
+
+std::int32_t InCount(std::string_view text, std::string_view sought);
+std::int32_t InCountTbl(std::string_view text, std::string_view table);
+std::int32_t InstrTbl(std::int32_t start, std::string_view text, std::string_view table);
+std::int32_t Blanks(std::string_view text);
+std::string QPTrim(std::string_view text);
+// "hh:mm:ss" (or "hh:mm") to seconds since midnight; -1 when not a time.
+std::int32_t Time2Num(std::string_view time);
+// Seconds to "hh:mm:ss"; a negative number or a day or more is taken modulo one day.
+std::string Num2Time(std::int32_t seconds);
+// The next word of line from position (1-based); position becomes the start of the following word,
+// or 0 after the last word. A run of delimiters counts as one.
+std::string ParseString(std::int32_t& position, std::string_view line, std::string_view delimiters);
+void ReplaceChar(std::string& text, char from, char to);
+void Swap(std::string& a, std::string& b, std::size_t count);
+
+// Handle-based binary access, used where a tool seeks in a file.
+void FCreate(const std::string& path);
+// Opens an existing file for reading and writing at byte 0; returns the handle in handle (or -1 on failure).
+void CSFOpen(const std::string& path, std::int32_t& handle);
+void FSeek(std::int32_t handle, std::int64_t offset);
+// Reads buffer.size() bytes; fewer at the end of the file (buffer is shortened).
+void FGet(std::int32_t handle, std::string& buffer);
+// The next line without its line end; false at the end of the file.
+bool FLInput(std::int32_t handle, std::string& line);
+void FPut(std::int32_t handle, std::string_view text);
+void FClose(std::int32_t handle);
+
+} // namespace qb

@@ -1,0 +1,1 @@
+// The polish layer's sources are added here as its tools are built.

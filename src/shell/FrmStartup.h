@@ -1,0 +1,17 @@
+#pragma once
+// The splash window shown while start-up runs.
+#include <QWidget>
+
+class QLabel;
+
+namespace qb {
+
+class FrmStartup : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrmStartup(QWidget* parent = nullptr);
+    QLabel* Label1;
+    QLabel* Label2;
+};
+
+} // namespace qb

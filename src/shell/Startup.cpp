@@ -1,0 +1,145 @@
+#include "shell/Startup.h"
+
+#include "platform/Files.h"
+#include "platform/RunTimeError.h"
+#include "platform/Screen.h"
+#include "platform/Settings.h"
+#include "shell/FrmMain.h"
+#include "shell/FrmSettings.h"
+#include "shell/FrmStartup.h"
+#include "shell/RunState.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace qb {
+
+namespace {
+bool gShutDownRunning = false;
+bool gShutDownDone = false;
+void (*gViewerRelease)() = nullptr;
+
+const QString kWinPos = "Window Position";
+const QString kWorkDir = "Working Directory";
+
+// Runs body; a run-time error is recorded in the run state and raised again.
+template <class F> void Trapped(F body) {
+    try {
+        body();
+    } catch (const RunTimeError& e) {
+        Rs().RecordError(e.number(), e.description());
+        throw;
+    }
+}
+} // namespace
+
+void SetViewerRelease(void (*release)()) {
+    gViewerRelease = release;
+}
+bool ShutDownRunning() {
+    return gShutDownRunning || gShutDownDone;
+}
+
+void LoadStartupSettings() {
+    Trapped([] {
+        // A stored value that is not a number leaves the default in place.
+        const int state = static_cast<int>(GetSettingNumber(kWinPos, "WindowState", 0));
+        const qint64 height = GetSettingNumber(kWinPos, "Height", 5000);
+        const qint64 left = GetSettingNumber(kWinPos, "Left", 500);
+        const qint64 top = GetSettingNumber(kWinPos, "Top", 1500);
+        const qint64 width = GetSettingNumber(kWinPos, "Width", 6500);
+        FrmMain& main = MainWindow();
+        if (state == 2) {
+            main.SetWindowStateCode(2);
+        } else {
+            main.SetWindowStateCode(state);
+            main.SetGeometryTwips({left, top, width, height});
+        }
+
+        const QString lastDir = GetSetting(kWorkDir, "LastWorkDir", "");
+        const QString userDir = GetSetting(kWorkDir, "UserWorkDir", "");
+        const bool override =
+            GetSetting(kWorkDir, "UserOverride", "False").trimmed().compare("True", Qt::CaseInsensitive) == 0;
+        // A stored directory that cannot be made current leaves the current directory as it is.
+        if (!userDir.isEmpty() && override)
+            QDir::setCurrent(userDir);
+        else if (!lastDir.isEmpty())
+            QDir::setCurrent(lastDir);
+        FrmSettings& dialog = SettingsDialog();
+        (override ? dialog.optUserOverride : dialog.optLastDir)->setChecked(true);
+    });
+}
+
+void SaveStartupSettings() {
+    Trapped([] {
+        FrmMain& main = MainWindow();
+        const FrmMain::TwipsRect g = main.GeometryTwips();
+        SaveSetting(kWinPos, "WindowState", QString::number(main.WindowStateCode()));
+        SaveSetting(kWinPos, "Height", QString::number(g.height));
+        SaveSetting(kWinPos, "Left", QString::number(g.left));
+        SaveSetting(kWinPos, "Top", QString::number(g.top));
+        SaveSetting(kWinPos, "Width", QString::number(g.width));
+        SaveSetting(kWorkDir, "LastWorkDir", QDir::currentPath());
+    });
+}
+
+void SaveWorkDirSettings() {
+    Trapped([] {
+        FrmSettings& dialog = SettingsDialog();
+        SaveSetting(kWorkDir, "LastWorkDir", QDir::currentPath());
+        SaveSetting(kWorkDir, "UserWorkDir", dialog.txtWorkingDir->text().trimmed());
+        SaveSetting(kWorkDir, "UserOverride", dialog.optUserOverride->isChecked() ? "True" : "False");
+    });
+}
+
+void ShutDown() {
+    if (ShutDownRunning())
+        return;
+    gShutDownRunning = true;
+    struct Unmark {
+        ~Unmark() { gShutDownRunning = false; }
+    } unmark;
+    SetPointer(Pointer::Hourglass);
+    Files().CloseAll();
+    ClearGlobalStrings();
+    if (gViewerRelease)
+        gViewerRelease();
+    SaveStartupSettings();
+    gShutDownDone = true;
+    FrmMain* main = MainWindowExists() ? &MainWindow() : nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != main && w->isVisible())
+            w->close();
+    SetPointer(Pointer::Default);
+    if (main)
+        main->close();
+}
+
+void StartProgram() {
+    SetPointer(Pointer::Hourglass);
+    Rs().gsAppPath = QCoreApplication::applicationDirPath().toStdString();
+    auto* splash = new FrmStartup;
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        splash->move(screen->geometry().center() - splash->rect().center());
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+    try {
+        LoadStartupSettings();
+    } catch (const RunTimeError&) {
+        // The loader recorded the error; start-up goes on with what was applied.
+    }
+    FrmMain& main = MainWindow();
+    splash->hide();
+    main.show();
+    main.setEnabled(true);
+    splash->close();
+    SetPointer(Pointer::Default);
+}
+
+} // namespace qb

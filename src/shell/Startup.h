@@ -1,0 +1,20 @@
+#pragma once
+// Start-up, shut-down and the settings they keep.
+#include <QString>
+
+namespace qb {
+
+// The splash window's load: the start of the program. Shows the main window placed from the store.
+void StartProgram();
+
+void LoadStartupSettings();
+void SaveStartupSettings();
+void SaveWorkDirSettings();
+// Command 3010. Runs once, whatever route asked for it.
+void ShutDown();
+bool ShutDownRunning();
+
+// Something that holds a file open for display (the file viewer) and must let go at shut-down.
+void SetViewerRelease(void (*release)());
+
+} // namespace qb

@@ -1,0 +1,114 @@
+#include "platform/Files.h"
+#include "TestSupport.h"
+#include "platform/RunTimeError.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace qb;
+using qbtest::ReadFile;
+using qbtest::TempCwd;
+
+namespace {
+
+int ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const RunTimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+TEST(NumberedFiles, OutputAppendInputRoundTrip) {
+    TempCwd cwd;
+    FileTable& files = Files();
+    const int n = files.FreeFile();
+    files.OpenOutput(n, cwd.Path("out.txt"));
+    EXPECT_EQ(files.FreeFile(), n + 1);
+    files.Out(n).WriteLine("first");
+    files.Close(n);
+    files.OpenAppend(n, cwd.Path("out.txt"));
+    files.Out(n).WriteLine("second");
+    files.Close(n);
+    EXPECT_EQ(ReadFile(cwd.Path("out.txt")), "first\r\nsecond\r\n");
+
+    files.OpenInput(n, cwd.Path("out.txt"));
+    std::string line;
+    ASSERT_TRUE(files.In(n).Next(line));
+    EXPECT_EQ(line, "first");
+    files.Close(n);
+    EXPECT_FALSE(files.IsOpen(n));
+}
+
+TEST(NumberedFiles, RandomRecordsByNumber) {
+    TempCwd cwd;
+    FileTable& files = Files();
+    const int n = files.FreeFile();
+    files.OpenRandom(n, cwd.Path("r.bin"), 4);
+    files.Rnd(n).Put(2, "bbbb");
+    files.Rnd(n).Put(1, "aaaa");
+    std::string rec;
+    EXPECT_TRUE(files.Rnd(n).Get(2, rec));
+    EXPECT_EQ(rec, "bbbb");
+    EXPECT_FALSE(files.Rnd(n).Get(3, rec));
+    EXPECT_EQ(files.Rnd(n).RecordCount(), 2);
+    EXPECT_EQ(ErrorOf([&] { files.Rnd(n).Put(1, "toolong"); }), kErrBadRecordLength);
+    EXPECT_EQ(ErrorOf([&] { files.Rnd(n).Get(0, rec); }), kErrBadRecordNumber);
+    files.Close(n);
+    EXPECT_EQ(ReadFile(cwd.Path("r.bin")), "aaaabbbb");
+}
+
+TEST(NumberedFiles, ErrorsCarryClassicNumbers) {
+    TempCwd cwd;
+    FileTable& files = Files();
+    const int n = files.FreeFile();
+    EXPECT_EQ(ErrorOf([&] { files.OpenInput(n, cwd.Path("missing.txt")); }), kErrFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { files.OpenOutput(n, cwd.Path("no/such/dir/x.txt")); }), kErrFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { files.OpenOutput(n, cwd.dir().path().toStdString()); }), kErrPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { files.In(n); }), kErrBadFileName);
+    files.OpenOutput(n, cwd.Path("a.txt"));
+    EXPECT_EQ(ErrorOf([&] { files.OpenOutput(n, cwd.Path("b.txt")); }), kErrFileAlreadyOpen);
+    EXPECT_EQ(ErrorOf([&] { files.In(n); }), kErrBadFileMode);
+    files.CloseAll();
+    EXPECT_FALSE(files.IsOpen(n));
+}
+
+TEST(NumberedFiles, FullDiskIsErrorSixtyOneAtWriteOrClose) {
+    struct stat st {};
+    if (::stat("/dev/full", &st) != 0)
+        GTEST_SKIP() << "no /dev/full here";
+    OutputFile out("/dev/full", OutputFile::Mode::Append, 16);
+    EXPECT_EQ(ErrorOf([&] {
+                  out.WriteLine("0123456789");
+                  out.WriteLine("0123456789");
+                  out.Close();
+              }),
+              kErrDiskFull);
+}
+
+TEST(NumberedFiles, LargeWritesCrossTheBuffer) {
+    TempCwd cwd;
+    OutputFile out(cwd.Path("big.txt"), OutputFile::Mode::Truncate, 8);
+    std::string expected;
+    for (int i = 0; i < 50; ++i) {
+        std::string s(static_cast<std::size_t>(i % 13), static_cast<char>('a' + i % 26));
+        out.WriteLine(s);
+        expected += s + "\r\n";
+    }
+    out.Close();
+    EXPECT_EQ(out.BytesWritten(), static_cast<std::int64_t>(expected.size()));
+    EXPECT_EQ(ReadFile(cwd.Path("big.txt")), expected);
+}
+
+TEST(RunTimeErrors, DescriptionsAreTheClassicOnes) {
+    EXPECT_EQ(ErrorDescription(53), "File not found");
+    EXPECT_EQ(ErrorDescription(6), "Overflow");
+    EXPECT_EQ(ErrorDescription(61), "Disk full");
+    EXPECT_EQ(ErrorDescription(75), "Path/File access error");
+    EXPECT_EQ(ErrorDescription(76), "Path not found");
+    EXPECT_EQ(ErrorDescription(70), "Permission denied");
+    EXPECT_EQ(ErrorDescription(32755), "Cancel was selected.");
+}
+
+} // namespace
