@@ -1,5 +1,8 @@
 #include "shell/Commands.h"
 
+#include "content/ContentCommands.h"
+#include "filters/FilterCommands.h"
+#include "polish/PolishCommands.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/Startup.h"
@@ -9,6 +12,9 @@ namespace qb {
 void InstallCommandTable() {
     ClearCommandTable();
     SetCommandRow(kCmdExit, {nullptr, ShutDown});
+    InstallFilterCommands();
+    InstallContentCommands();
+    InstallPolishCommands();
 }
 
 } // namespace qb

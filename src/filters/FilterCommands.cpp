@@ -1,0 +1,9 @@
+#include "filters/FilterCommands.h"
+
+#include "shell/Dispatcher.h"
+
+namespace qb {
+
+void InstallFilterCommands() {}
+
+} // namespace qb

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace qb {
+
+// Puts this layer's command codes, with their pre-steps and targets, into the dispatcher's table.
+void InstallFilterCommands();
+
+} // namespace qb

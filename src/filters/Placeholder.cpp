@@ -1,1 +1,0 @@
-// The filters layer's sources are added here as its tools are built.

@@ -1,0 +1,62 @@
+#include "filters/RecordIndex.h"
+
+#include <cstring>
+
+namespace qb {
+
+namespace {
+void PutLE(std::string& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+std::uint32_t GetLE(std::string_view in, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]))
+             << (8 * i);
+    return v;
+}
+} // namespace
+
+std::string NdxRec::Encode() const {
+    std::string out;
+    out.reserve(kBytes);
+    for (std::int32_t v : {lRecNum, lOffset, lLength, lFirstLine, lLastLine})
+        PutLE(out, static_cast<std::uint32_t>(v), 4);
+    PutLE(out, static_cast<std::uint16_t>(iKept), 2);
+    std::string name = sKeepFile.substr(0, kKeepFileBytes);
+    name.resize(kKeepFileBytes, ' ');
+    out += name;
+    return out;
+}
+
+NdxRec NdxRec::Decode(std::string_view bytes) {
+    std::string padded(bytes.substr(0, kBytes));
+    padded.resize(kBytes, '\0');
+    NdxRec r;
+    r.lRecNum = static_cast<std::int32_t>(GetLE(padded, 0, 4));
+    r.lOffset = static_cast<std::int32_t>(GetLE(padded, 4, 4));
+    r.lLength = static_cast<std::int32_t>(GetLE(padded, 8, 4));
+    r.lFirstLine = static_cast<std::int32_t>(GetLE(padded, 12, 4));
+    r.lLastLine = static_cast<std::int32_t>(GetLE(padded, 16, 4));
+    r.iKept = static_cast<std::int16_t>(GetLE(padded, 20, 2));
+    r.sKeepFile = padded.substr(22, kKeepFileBytes);
+    return r;
+}
+
+std::string NdxRec::KeepFileName() const {
+    const std::size_t end = sKeepFile.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : sKeepFile.substr(0, end + 1);
+}
+
+void NdxRec::SetKeepFileName(std::string_view name) {
+    sKeepFile.assign(name.substr(0, kKeepFileBytes));
+    sKeepFile.resize(kKeepFileBytes, ' ');
+}
+
+NdxRec& gNdxRec() {
+    static NdxRec rec;
+    return rec;
+}
+
+} // namespace qb

@@ -1,0 +1,33 @@
+#pragma once
+// The record index (.NDX): fixed 277-byte entries, one per record of a processed record file.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+struct NdxRec {
+    static constexpr std::size_t kBytes = 277;
+    static constexpr std::size_t kKeepFileBytes = 255;
+
+    std::int32_t lRecNum = 0;                                 // record number k
+    std::int32_t lOffset = 0;                                 // 0-based byte offset of the label line
+    std::int32_t lLength = 0;                                 // byte length of the record
+    std::int32_t lFirstLine = 0;                              // 1-based line number of the label line
+    std::int32_t lLastLine = 0;                               // 1-based line number of the record's last line
+    std::int16_t iKept = 0;                                   // the sifter's kept mark (1 = kept)
+    std::string sKeepFile = std::string(kKeepFileBytes, ' '); // blank-padded keep-file name
+
+    // The 277 bytes on disk: little-endian integers, the name padded or cut to 255 bytes.
+    std::string Encode() const;
+    // From 277 bytes (fewer are zero-filled).
+    static NdxRec Decode(std::string_view bytes);
+    // The keep-file name without its padding.
+    std::string KeepFileName() const;
+    void SetKeepFileName(std::string_view name);
+};
+
+// The one process-wide entry buffer shared by every writer and reader of an index.
+NdxRec& gNdxRec();
+
+} // namespace qb

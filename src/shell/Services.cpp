@@ -1,0 +1,312 @@
+#include "shell/Services.h"
+
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+#include "platform/Routines.h"
+#include "platform/RunTimeError.h"
+#include "platform/Screen.h"
+#include "shell/RunState.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScreen>
+#include <QTime>
+#include <QWidget>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace qb {
+
+static bool FileNameHasPoint(const std::string& path);
+
+namespace {
+MainFace* gMain = nullptr;
+FilterFormHooks gFilterForm;
+
+std::vector<std::function<void()>>& ProgressResets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+
+QString Latin(const std::string& s) {
+    return FromBytes(s);
+}
+
+void RecordAndReport(const RunTimeError& e) {
+    Rs().RecordError(e.number(), e.description());
+    SetPointer(Pointer::Default);
+    if (e.number() != kErrCancel)
+        ShowServiceErrorBox();
+}
+
+// Deletes a file only when it exists; a failed deletion is a run-time error.
+void DeleteIfExists(const std::string& path) {
+    Rs().glExist = Exist(path);
+    if (Rs().glExist == -1 && std::remove(path.c_str()) != 0)
+        RaiseFromErrno(errno, kErrPathFileAccess);
+}
+
+QSize ScreenTwips() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize px = screen ? screen->geometry().size() : QSize(1024, 768);
+    return QSize(static_cast<int>(PixelsToTwipsX(px.width())), static_cast<int>(PixelsToTwipsY(px.height())));
+}
+} // namespace
+
+void SetMainFace(MainFace* face) {
+    gMain = face;
+}
+MainFace* Main() {
+    return gMain;
+}
+
+void EnableMainWindow(bool enabled) {
+    if (!gMain)
+        return;
+    QWidget* w = gMain->Widget();
+    w->setEnabled(enabled);
+    if (enabled && w->isVisible()) {
+        w->activateWindow();
+        w->setFocus();
+    }
+}
+
+void SetStatusHint(const QString& text) {
+    if (gMain)
+        gMain->SetPanelText(MainFace::Panel::StatusMsg, text);
+}
+
+void SetFilterFormHooks(const FilterFormHooks& hooks) {
+    gFilterForm = hooks;
+}
+void AddProgressWindowReset(std::function<void()> reset) {
+    ProgressResets().push_back(std::move(reset));
+}
+
+PlaceTwips PositionRule(qint64 mainLeft, qint64 mainTop, qint64 paneLeft, qint64 stripHeight,
+                        qint64 screenWidth, qint64 screenHeight, qint64 formWidth, qint64 formHeight) {
+    qint64 left = mainLeft + paneLeft + 200;
+    qint64 top = mainTop + stripHeight + 750;
+    if (left < 200)
+        left = 200;
+    else if (screenWidth - left < formWidth)
+        left = screenWidth - formWidth - 200;
+    if (top < 500)
+        top = 500;
+    else if (screenHeight - top < formHeight)
+        top = screenHeight - formHeight - 200;
+    return {left, top};
+}
+
+void PositionForm(QWidget* frm) {
+    if (!frm)
+        return;
+    qint64 mainLeft = 0, mainTop = 0, paneLeft = 0, strip = 0;
+    if (gMain) {
+        const QRect g = gMain->Widget()->frameGeometry();
+        mainLeft = PixelsToTwipsX(g.x());
+        mainTop = PixelsToTwipsY(g.y());
+        paneLeft = gMain->PaneLeftTwips();
+        strip = gMain->ToolBarStripHeightTwips();
+    }
+    const QSize screen = ScreenTwips();
+    const PlaceTwips p = PositionRule(mainLeft, mainTop, paneLeft, strip, screen.width(), screen.height(),
+                                      PixelsToTwipsX(frm->width()), PixelsToTwipsY(frm->height()));
+    frm->move(TwipsToPixelsX(p.left), TwipsToPixelsY(p.top));
+}
+
+void CenterForm(QWidget* frm) {
+    if (!frm || (frm->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect s = screen->geometry();
+    frm->move(s.x() + (s.width() - frm->width()) / 2, s.y() + (s.height() - frm->height()) / 2);
+}
+
+int ExecProgram(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments) ? 33 : 2;
+}
+
+void ClearStatusPanels() {
+    if (!gMain)
+        return;
+    for (auto p : {MainFace::Panel::StartTime, MainFace::Panel::FinishTime, MainFace::Panel::Elapsed,
+                   MainFace::Panel::FileSize, MainFace::Panel::FileLines})
+        gMain->SetPanelText(p, "");
+}
+
+void DeleteIndexFile() {
+    try {
+        DeleteIfExists(Rs().gsNdxFile);
+    } catch (const RunTimeError& e) {
+        Rs().RecordError(e.number(), e.description());
+        throw;
+    }
+}
+
+void FinishFilter() {
+    try {
+        RunState& rs = Rs();
+        Files().Close(rs.giInNum);
+        Files().Close(rs.glProNum);
+        Files().Close(rs.giNdxNum);
+        if (gFilterForm.showFinished)
+            gFilterForm.showFinished(" " + Latin(rs.gsInFile), " " + Latin(rs.gsProFile),
+                                     " " + Latin(rs.gsNdxFile));
+    } catch (const RunTimeError& e) {
+        RecordAndReport(e);
+    }
+}
+
+QString TimeOfDayText() {
+    return QTime::currentTime().toString("HH:mm:ss");
+}
+
+void ShowElapsedTime() {
+    RunState& rs = Rs();
+    auto reformat = [](const QString& text) {
+        const QTime t = QTime::fromString(text.trimmed(), "H:m:s");
+        return t.isValid() ? t.toString("HH:mm:ss").toStdString() : text.trimmed().toStdString();
+    };
+    const QString start = gMain ? gMain->PanelText(MainFace::Panel::StartTime) : QString();
+    const QString finish = gMain ? gMain->PanelText(MainFace::Panel::FinishTime) : QString();
+    rs.gsStartTime = reformat(start);
+    rs.glStartSecs = Time2Num(rs.gsStartTime);
+    rs.gsFinishTime = reformat(finish);
+    rs.glFinishSecs = Time2Num(rs.gsFinishTime);
+    rs.glElapsedSecs = rs.glFinishSecs - rs.glStartSecs;
+    if (gMain)
+        gMain->SetPanelText(MainFace::Panel::Elapsed, QString::fromStdString(Num2Time(rs.glElapsedSecs)));
+}
+
+void GetFilterInputFile() {
+    RunState& rs = Rs();
+    try {
+        FileDialogRequest request;
+        request.title = "Open";
+        request.filter = "All Files (*.*)|*.*|.REF Files|*.REF|.LOG Files|*.LOG|.CAP Files|*.CAP|";
+        request.filterIndex = 1;
+        for (;;) {
+            const FileChoice choice = Prompt().OpenFile(request);
+            const std::string chosen = ToPath(choice.path);
+            rs.glExist = Exist(chosen);
+            if (rs.glExist == 0) {
+                request.fileName.clear();
+                Prompt().Message("File not found.", "File Open Error", MsgIcon::Exclamation);
+                continue;
+            }
+            std::string base, pro;
+            if (!FileNameHasPoint(chosen)) {
+                base = chosen;
+                pro = chosen + ".PRO";
+            } else if (chosen.find(".PRO") != std::string::npos) {
+                Prompt().Message("Input file must not have .PRO extension.", "Open File Error",
+                                 MsgIcon::Exclamation);
+                request.fileName.clear();
+                continue;
+            } else {
+                base = BaseNameOf(chosen);
+                pro = base + ".PRO";
+            }
+            // No run may write over its own input: refuse a capture that one of its outputs would name.
+            const QString canonicalIn = QFileInfo(choice.path).canonicalFilePath();
+            bool clash = false;
+            for (const char* ext : {".PRO", ".NDX", ".FSC", ".WRK"})
+                clash = clash || QFileInfo(FromPath(base + ext)).canonicalFilePath() == canonicalIn;
+            if (clash) {
+                Prompt().Message("The capture must not be named like the filter's output files.",
+                                 "Open File Error", MsgIcon::Exclamation);
+                request.fileName.clear();
+                continue;
+            }
+            rs.gsInFile = chosen;
+            rs.gsBaseName = base;
+            rs.gsProFile = pro;
+            rs.gsNdxFile = base + ".NDX";
+            break;
+        }
+        QWidget* form = gFilterForm.window ? gFilterForm.window() : nullptr;
+        if (form) {
+            PositionForm(form);
+            form->show();
+        }
+        EnableMainWindow(false);
+        if (form)
+            form->repaint();
+    } catch (const RunTimeError& e) {
+        rs.giAbort = 1;
+        RecordAndReport(e);
+        EnableMainWindow(true);
+    }
+}
+
+void ResetProgressWindows() {
+    if (gFilterForm.resetForActivation)
+        gFilterForm.resetForActivation();
+    for (const auto& reset : ProgressResets())
+        reset();
+}
+
+void ResetFilterForm() {
+    if (gFilterForm.reset)
+        gFilterForm.reset();
+}
+
+void ShowFieldNavigationError() {
+    Prompt().Message("Use TAB key to advance from this field.", "Field Navigation Error",
+                     MsgIcon::Exclamation);
+}
+
+void ShowZeroRecords() {
+    RunState& rs = Rs();
+    try {
+        Files().CloseQuietly(rs.giInNum);
+        Files().CloseQuietly(rs.glProNum);
+        Files().CloseQuietly(rs.giWorkNum);
+        for (const std::string* name : {&rs.gsProFile, &rs.gsNdxFile, &rs.gsWorkFile})
+            if (!name->empty())
+                DeleteIfExists(*name);
+        Prompt().Message(
+            "The filter has recognized no\r\nrecords.  This can be caused\r\nby mis-matching filters "
+            "and\r\nsystems.",
+            "Zero Records", MsgIcon::Exclamation);
+    } catch (const RunTimeError& e) {
+        RecordAndReport(e);
+    }
+}
+
+std::string BaseNameOf(const std::string& path) {
+    const std::size_t sep = path.find_last_of("\\/:");
+    const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
+    // The extension is looked for in the file name only, never in a folder name.
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// True when the file-name part of path holds a point.
+static bool FileNameHasPoint(const std::string& path) {
+    const std::size_t sep = path.find_last_of("\\/:");
+    return path.find('.', sep == std::string::npos ? 0 : sep + 1) != std::string::npos;
+}
+
+void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement) {
+    if (find.empty())
+        return;
+    std::size_t pos = 0;
+    while ((pos = text.find(find, pos)) != std::string::npos) {
+        text.replace(pos, find.size(), replacement);
+        pos += replacement.size();
+    }
+}
+
+void ShowServiceErrorBox() {
+    Prompt().Message("Error number " + Latin(Rs().gsErrNum) + "\r" + Latin(Rs().gsErrDesc), "Error",
+                     MsgIcon::Exclamation);
+}
+
+} // namespace qb

@@ -1,0 +1,77 @@
+#pragma once
+// Small procedures every tool shares: placing tool windows, the filters' input choice and output names,
+// the end-of-run and zero-records steps, the processing-time panels, standard messages.
+#include <QString>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace qb {
+
+// What the services need of the main window. The main window installs itself; before that (engine
+// tests, the headless runner) the services skip what concerns it.
+class MainFace {
+public:
+    enum class Panel { StartTime, FinishTime, Elapsed, FileSize, FileLines, StatusMsg };
+    virtual ~MainFace() = default;
+    virtual QWidget* Widget() = 0;
+    virtual QString PanelText(Panel p) const = 0;
+    virtual void SetPanelText(Panel p, const QString& text) = 0;
+    // Left edge of the pane and height of the tool-bar strip, in twips, for PositionForm.
+    virtual qint64 PaneLeftTwips() const = 0;
+    virtual qint64 ToolBarStripHeightTwips() const = 0;
+};
+void SetMainFace(MainFace* face);
+MainFace* Main();
+// Enables (and gives the focus to) or disables the main window, where there is one.
+void EnableMainWindow(bool enabled = true);
+// The status hint in the main window's status bar.
+void SetStatusHint(const QString& text);
+
+// The filters' shared progress window, frmFilter, as the services need it. The filters install it.
+struct FilterFormHooks {
+    QWidget* (*window)() = nullptr;         // loads it if needed
+    void (*reset)() = nullptr;              // ResetFilterForm's field reset
+    void (*resetForActivation)() = nullptr; // ResetProgressWindows' row for frmFilter
+    void (*showFinished)(const QString& in, const QString& pro, const QString& ndx) = nullptr;
+};
+void SetFilterFormHooks(const FilterFormHooks& hooks);
+
+// ResetProgressWindows runs each registered reset (frmPikTypes, frmSepTypes, frmRenumber, ...).
+void AddProgressWindowReset(std::function<void()> reset);
+
+// Places a tool window over the main window's pane, kept on the screen (pure rule on twips).
+struct PlaceTwips {
+    qint64 left, top;
+};
+PlaceTwips PositionRule(qint64 mainLeft, qint64 mainTop, qint64 paneLeft, qint64 stripHeight,
+                        qint64 screenWidth, qint64 screenHeight, qint64 formWidth, qint64 formHeight);
+void PositionForm(QWidget* frm);
+// Centres a window on the screen when it is in the normal state.
+void CenterForm(QWidget* frm);
+
+// Starts a program from an argument list (never through a shell). 32 or more: started; below: the error.
+int ExecProgram(const QString& program, const QStringList& arguments);
+
+void ClearStatusPanels();
+void DeleteIndexFile();
+void FinishFilter();
+void ShowElapsedTime();
+// The time-of-day text the tools put in the start and finish panels.
+QString TimeOfDayText();
+void GetFilterInputFile();
+void ResetProgressWindows();
+void ResetFilterForm();
+void ShowFieldNavigationError();
+void ShowZeroRecords();
+
+// The file name without folder ("\", "/" or ":") and without its last extension.
+std::string BaseNameOf(const std::string& path);
+// Replaces every occurrence of find, left to right; the search resumes after the inserted text.
+void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement);
+
+// The services' error box: "Error number" + gsErrNum + CR + gsErrDesc, title "Error".
+void ShowServiceErrorBox();
+
+} // namespace qb
