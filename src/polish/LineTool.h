@@ -1,0 +1,107 @@
+#pragma once
+// The engine of the polish line tools: read a record file line by line, clean each line, count lines
+// and record labels, and hand every line to the tool's own rule, which writes the output. No widgets here;
+// the window side (LineToolFrame.h) chooses the files, shows frmRenumber and cleans up.
+#include "platform/Files.h"
+#include "platform/Progress.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb {
+
+// "Record -" at column 1, case-sensitive, nothing required after the hyphen: the label test of the
+// line tools.
+bool IsRecordLabel(std::string_view line);
+
+// True when both paths name one existing file (same device and inode, links followed), so that a
+// different spelling, a symbolic link or a hard link of the input is still recognised as the input.
+bool SameFile(const std::string& a, const std::string& b);
+
+// The format check's refusal, shown with the critical icon under "File Format Error".
+inline constexpr const char* kNotRecordFileText = "This does not appear to be a filtered record file.";
+
+class LineRun;
+
+// What one line tool does with the lines. The frame has read, cleaned and counted the line (and, for a
+// label, raised the record count) before it calls OnLabel or OnLine.
+class LineRule {
+public:
+    virtual ~LineRule() = default;
+    virtual bool IsLabel(std::string_view line) const { return IsRecordLabel(line); }
+    // After the files are open, before the first line.
+    virtual void Begin(LineRun&) {}
+    virtual void OnLabel(LineRun& run, std::string& line) = 0;
+    virtual void OnLine(LineRun& run, std::string& line) = 0;
+    // After the last line of a run that was neither cancelled nor refused, before the files close.
+    virtual void End(LineRun&) {}
+    // Asked once, when 39 lines have been read and a 40th follows: the refusal text, or "" to go on.
+    virtual std::string FormatCheck(const LineRun& run) const;
+};
+
+// One run of a line tool over one input. Every tool reads its input to the end; the line count taken
+// beforehand is only for the progress bar. Both loop styles of the line tools (over the line count and
+// until the end of the file) come down to this one loop, in this order per pass: end-of-file test,
+// format check, read, cleaning, count, label test and the rule, progress report (yield and cancel poll).
+class LineRun {
+public:
+    enum class Outcome { Finished, Cancelled, FormatRefused };
+
+    // outPath "" when the rule creates its outputs itself (CreateOutput).
+    LineRun(std::string inPath, std::string outPath);
+    ~LineRun(); // closes quietly
+    LineRun(const LineRun&) = delete;
+    LineRun& operator=(const LineRun&) = delete;
+
+    // Opens the input and creates the output (from here on the run counts its output as created).
+    void Open();
+    // The line loop; at its normal end the rule's End runs and both files are closed (a failed close
+    // raises). On Cancelled and FormatRefused the files are left open for the cleanup.
+    Outcome Run(LineRule& rule, Progress& progress);
+    void CloseQuietly();
+    // Deletes the outputs this run created that are still regular files; never anything else.
+    // Raises the error of the first deletion that fails, after trying them all.
+    void DeleteCreatedOutputs();
+
+    // ---- For rules
+    OutputFile& Out();
+    // Closes the current output (checked) and creates the next one; refuses the input itself (75).
+    void CreateOutput(const std::string& path);
+    // Closes the current output, checked; a later Out() raises until the next CreateOutput.
+    void CloseOutput();
+    // Reads one more line as it stands (not cleaned, not tested for a label) and counts it; false at
+    // the end of the input.
+    bool NextRawLine(std::string& line);
+    bool AtEnd();
+    // Ends the loop after the line in hand as a finished run.
+    void Stop() { stop_ = true; }
+    // Ends the loop after the line in hand with the format refusal text.
+    void RefuseFormat(std::string text);
+
+    std::int64_t Lines() const { return lines_; }
+    std::int64_t Records() const { return records_; }
+    const std::string& InputPath() const { return inPath_; }
+    const std::string& OutputPath() const { return outPath_; } // the current (or last) output
+    const std::vector<std::string>& CreatedOutputs() const { return created_; }
+    const std::string& Refusal() const { return refusal_; }
+    std::int64_t BytesWritten() const { return bytesBefore_ + (out_ ? out_->BytesWritten() : 0); }
+    int InputNumber() const { return inNum_; }
+    int OutputNumber() const { return outNum_; }
+
+private:
+    std::string inPath_;
+    std::string outPath_;
+    int inNum_ = 0;
+    int outNum_ = 0;
+    OutputFile* out_ = nullptr; // the file table's entry for outNum_
+    std::vector<std::string> created_;
+    std::int64_t lines_ = 0;
+    std::int64_t records_ = 0;
+    std::int64_t bytesBefore_ = 0; // bytes of outputs already closed
+    bool stop_ = false;
+    std::string refusal_;
+};
+
+} // namespace qb

@@ -1,0 +1,141 @@
+// The line-tool loop and the renumber rule, without windows.
+#include "TestSupport.h"
+#include "platform/LineReader.h"
+#include "platform/RunTimeError.h"
+#include "polish/Renumber.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace qb;
+using qbtest::Fixture;
+using qbtest::ReadFile;
+using qbtest::TempCwd;
+using qbtest::WriteFile;
+
+namespace {
+
+// Stops the run once `stopAt` lines have been read.
+class StopAt : public Progress {
+public:
+    explicit StopAt(std::int64_t stopAt) : stopAt_(stopAt) {}
+    bool Update(std::int64_t lines, std::int64_t) override { return lines >= stopAt_; }
+
+private:
+    std::int64_t stopAt_;
+};
+
+std::string Lines(int from, int to, const std::string& stem) {
+    std::string s;
+    for (int i = from; i <= to; ++i)
+        s += stem + std::to_string(i) + "\r\n";
+    return s;
+}
+
+TEST(RenumberEngine, FixtureByteForByteAcrossBufferSizes) {
+    TempCwd cwd;
+    const std::string expected = ReadFile(Fixture("polish/renumber-labels.expected"));
+    for (std::size_t buffer : {std::size_t{3}, std::size_t{16}, LineReader::DefaultBufferBytes()}) {
+        const std::size_t saved = LineReader::DefaultBufferBytes();
+        LineReader::SetDefaultBufferBytes(buffer);
+        LineRun run(Fixture("polish/renumber-labels.txt"), cwd.Path("out.txt"));
+        RenumberRule rule;
+        NoProgress progress;
+        run.Open();
+        EXPECT_EQ(run.Run(rule, progress), LineRun::Outcome::Finished) << buffer;
+        LineReader::SetDefaultBufferBytes(saved);
+        EXPECT_EQ(ReadFile(cwd.Path("out.txt")), expected) << buffer;
+        EXPECT_EQ(run.Lines(), 21) << buffer;
+        EXPECT_EQ(run.Records(), 5) << buffer;
+        EXPECT_EQ(run.BytesWritten(), static_cast<std::int64_t>(expected.size())) << buffer;
+    }
+}
+
+TEST(RenumberEngine, LabelTest) {
+    struct Case {
+        const char* line;
+        bool label;
+    };
+    const Case cases[] = {
+        {"Record - 12", true},     {"Record -12", true},      {"Record -", true},
+        {"Record - 3 kept", true}, {" Record - 1", false},    {"record - 1", false},
+        {"Record- 1", false},      {"see Record - 2", false}, {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsRecordLabel(c.line), c.label) << c.line;
+}
+
+// No label among the first 39 lines refuses a file that has a 40th line, before that line is read.
+TEST(RenumberEngine, FormatCheckBeforeLineForty) {
+    struct Case {
+        const char* name;
+        std::string input;
+        LineRun::Outcome outcome;
+        std::int64_t linesRead;
+    };
+    const Case cases[] = {
+        {"39 lines, no label", Lines(1, 39, "line "), LineRun::Outcome::Finished, 39},
+        {"40 lines, no label", Lines(1, 40, "line "), LineRun::Outcome::FormatRefused, 39},
+        {"label on line 39", Lines(1, 38, "line ") + "Record - 1\r\n" + Lines(40, 45, "line "),
+         LineRun::Outcome::Finished, 45},
+        {"label on line 40", Lines(1, 39, "line ") + "Record - 1\r\n", LineRun::Outcome::FormatRefused, 39},
+    };
+    for (const Case& c : cases) {
+        TempCwd cwd;
+        WriteFile(cwd.Path("in.txt"), c.input);
+        LineRun run(cwd.Path("in.txt"), cwd.Path("out.txt"));
+        RenumberRule rule;
+        NoProgress progress;
+        run.Open();
+        EXPECT_EQ(run.Run(rule, progress), c.outcome) << c.name;
+        EXPECT_EQ(run.Lines(), c.linesRead) << c.name;
+        if (c.outcome == LineRun::Outcome::FormatRefused) {
+            EXPECT_EQ(run.Refusal(), kNotRecordFileText) << c.name;
+        } else {
+            run.CloseQuietly();
+            EXPECT_EQ(ReadFile(cwd.Path("out.txt")), c.input) << c.name; // labels already 1, 2 ...
+        }
+    }
+}
+
+TEST(RenumberEngine, CancelledRunDeletesOnlyItsOwnOutput) {
+    TempCwd cwd;
+    WriteFile(cwd.Path("in.txt"), "Record - 1\r\n" + Lines(1, 20, "body "));
+    LineRun run(cwd.Path("in.txt"), cwd.Path("out.txt"));
+    RenumberRule rule;
+    StopAt progress(5);
+    run.Open();
+    EXPECT_EQ(run.Run(rule, progress), LineRun::Outcome::Cancelled);
+    EXPECT_EQ(run.Lines(), 5);
+    run.CloseQuietly();
+    run.DeleteCreatedOutputs();
+    EXPECT_FALSE(qbtest::FileExists(cwd.Path("out.txt")));
+    EXPECT_TRUE(qbtest::FileExists(cwd.Path("in.txt")));
+}
+
+// A link to the input, or the input under another spelling, is the input: it is never opened as an output.
+TEST(RenumberEngine, OutputThatIsTheInputIsRefused) {
+    TempCwd cwd;
+    const std::string input = "Record - 1\r\nbody\r\n";
+    WriteFile(cwd.Path("in.txt"), input);
+    ASSERT_EQ(::symlink(cwd.Path("in.txt").c_str(), cwd.Path("soft.txt").c_str()), 0);
+    ASSERT_EQ(::link(cwd.Path("in.txt").c_str(), cwd.Path("hard.txt").c_str()), 0);
+    ::mkdir(cwd.Path("sub").c_str(), 0777);
+    for (const std::string& out : {cwd.Path("soft.txt"), cwd.Path("hard.txt"), cwd.Path("sub/../in.txt")}) {
+        EXPECT_TRUE(SameFile(out, cwd.Path("in.txt"))) << out;
+        LineRun run(cwd.Path("in.txt"), out);
+        int error = 0;
+        try {
+            run.Open();
+        } catch (const RunTimeError& e) {
+            error = e.number();
+        }
+        EXPECT_EQ(error, kErrPathFileAccess) << out;
+        EXPECT_TRUE(run.CreatedOutputs().empty()) << out;
+        run.DeleteCreatedOutputs();
+        EXPECT_EQ(ReadFile(cwd.Path("in.txt")), input) << out;
+    }
+    EXPECT_FALSE(SameFile(cwd.Path("new.txt"), cwd.Path("in.txt")));
+}
+
+} // namespace
