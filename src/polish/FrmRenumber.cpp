@@ -1,0 +1,191 @@
+#include "polish/FrmRenumber.h"
+
+#include "platform/Screen.h"
+#include "polish/LineToolFrame.h"
+#include "shell/RunState.h"
+#include "shell/Services.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace qb {
+
+namespace {
+QPointer<FrmRenumber> gForm;
+
+Panel3D* MakePanel(QWidget* parent, const char* name, Panel3D::Bevel bevel, const QString& caption = {}) {
+    auto* p = new Panel3D(parent, bevel);
+    p->setObjectName(name);
+    p->setCaption(caption);
+    p->setMouseTracking(true);
+    return p;
+}
+} // namespace
+
+FrmRenumber::FrmRenumber() : QWidget(nullptr, Qt::Tool) {
+    setObjectName("frmRenumber");
+    setWindowTitle("Renumber Record File");
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setMouseTracking(true);
+
+    pnlBackground = MakePanel(this, "pnlBackground", Panel3D::Bevel::Raised);
+    SSPanel1 = MakePanel(pnlBackground, "SSPanel1", Panel3D::Bevel::Inset);
+    SSPanel2 = MakePanel(pnlBackground, "SSPanel2", Panel3D::Bevel::Inset);
+
+    pnlRenumRecsProc =
+        MakePanel(SSPanel1, "pnlRenumRecsProc", Panel3D::Bevel::None, "Processing record .....");
+    pnlRecOdom = MakePanel(SSPanel1, "pnlRecOdom", Panel3D::Bevel::Inset);
+    pnl3DREnumLinesProc =
+        MakePanel(SSPanel1, "pnl3DREnumLinesProc", Panel3D::Bevel::None, "Processing line ..........");
+    pnlLineOdom = MakePanel(SSPanel1, "pnlLineOdom", Panel3D::Bevel::Inset);
+    pnlProgress = MakePanel(SSPanel1, "pnlProgress", Panel3D::Bevel::Inset);
+    pnlProgress->setFloodMode(true);
+    for (Panel3D* odometer : {pnlRecOdom, pnlLineOdom})
+        odometer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    pnlRenumFile = MakePanel(SSPanel2, "pnlRenumFile", Panel3D::Bevel::None, "Renumbered File:");
+    pnlFileName = MakePanel(SSPanel2, "pnlFileName", Panel3D::Bevel::Inset);
+    pnlRenumFileUnaltered =
+        MakePanel(SSPanel2, "pnlRenumFileUnaltered", Panel3D::Bevel::None, "Record File Unaltered:");
+    pnlUnalteredFileName = MakePanel(SSPanel2, "pnlUnalteredFileName", Panel3D::Bevel::Inset);
+
+    cmdCancel = new QPushButton("Cancel", pnlBackground);
+    cmdCancel->setObjectName("cmdCancel");
+    cmdCancel->setMouseTracking(true);
+    cmdCancel->installEventFilter(this);
+    cmdOkay = new QPushButton("Okay", pnlBackground);
+    cmdOkay->setObjectName("cmdOkay");
+    cmdOkay->hide();
+    connect(cmdCancel, &QPushButton::clicked, this, &FrmRenumber::cmdCancel_Click);
+    connect(cmdOkay, &QPushButton::clicked, this, &FrmRenumber::cmdOkay_Click);
+
+    auto* counts = new QGridLayout(SSPanel1);
+    counts->addWidget(pnlRenumRecsProc, 0, 0);
+    counts->addWidget(pnlRecOdom, 0, 1);
+    counts->addWidget(pnl3DREnumLinesProc, 1, 0);
+    counts->addWidget(pnlLineOdom, 1, 1);
+    counts->addWidget(pnlProgress, 2, 0, 1, 2);
+    counts->setColumnStretch(0, 3);
+    counts->setColumnStretch(1, 2);
+
+    auto* paths = new QGridLayout(SSPanel2);
+    paths->addWidget(pnlRenumFile, 0, 0);
+    paths->addWidget(pnlFileName, 1, 0);
+    paths->addWidget(pnlRenumFileUnaltered, 2, 0);
+    paths->addWidget(pnlUnalteredFileName, 3, 0);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmdOkay);
+    buttons->addStretch();
+
+    auto* inside = new QVBoxLayout(pnlBackground);
+    inside->addWidget(SSPanel1);
+    inside->addWidget(SSPanel2);
+    inside->addLayout(buttons);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(pnlBackground);
+
+    // Fixed size, so that PositionForm can place the window before it is first shown.
+    setFixedSize(TwipsToPixelsX(6300), TwipsToPixelsY(4200));
+}
+
+void FrmRenumber::cmdCancel_Click() {
+    Rs().giCancel = 1;
+    ClearStatusPanels();
+}
+
+void FrmRenumber::cmdOkay_Click() {
+    // Unloaded: the next run loads a fresh window, also when it starts before this one is gone.
+    if (gForm == this)
+        gForm = nullptr;
+    hide();
+    phase_ = Phase::Idle;
+    HandBackMainWindow();
+    deleteLater();
+}
+
+void FrmRenumber::closeEvent(QCloseEvent* event) {
+    // The close box acts as the button in view, so the main window is never left disabled.
+    switch (phase_) {
+    case Phase::Running:
+        event->ignore();
+        cmdCancel_Click();
+        break;
+    case Phase::Finished:
+        event->ignore();
+        cmdOkay_Click();
+        break;
+    case Phase::Idle:
+        event->accept();
+        break;
+    }
+}
+
+void FrmRenumber::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && phase_ != Phase::Idle) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FrmRenumber::mouseMoveEvent(QMouseEvent* event) {
+    SetStatusHint("");
+    QWidget::mouseMoveEvent(event);
+}
+
+bool FrmRenumber::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cmdCancel && (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter))
+        SetStatusHint("Interrupt and abandon this process.");
+    else if (watched == cmdCancel && event->type() == QEvent::Leave)
+        SetStatusHint("");
+    return QWidget::eventFilter(watched, event);
+}
+
+FrmRenumber& RenumberForm() {
+    if (!gForm)
+        gForm = new FrmRenumber;
+    return *gForm;
+}
+
+FrmRenumber* LoadedRenumberForm() {
+    return gForm.data();
+}
+
+void ResetFrmRenumber() {
+    FrmRenumber& f = RenumberForm();
+    for (Panel3D* p : {f.pnlLineOdom, f.pnlRecOdom, f.pnlFileName, f.pnlUnalteredFileName})
+        p->setCaption("");
+    f.cmdOkay->hide();
+    f.cmdCancel->show();
+    f.setWindowTitle("Renumber Record File");
+    f.pnlRenumRecsProc->show();
+    f.pnlRecOdom->show();
+    f.pnlRenumFile->setCaption("Renumbered File");
+    f.pnlRenumFileUnaltered->setCaption("Record File Unaltered");
+    f.pnlProgress->setFloodPercent(0);
+}
+
+void ResetFrmRenumberForActivation() {
+    FrmRenumber* f = LoadedRenumberForm();
+    if (!f || f->phase() != FrmRenumber::Phase::Idle)
+        return;
+    for (Panel3D* p : {f->pnlLineOdom, f->pnlRecOdom}) {
+        p->setCaption("");
+        p->repaint();
+    }
+    f->pnlFileName->setCaption("");
+    f->pnlUnalteredFileName->setCaption("");
+    f->cmdOkay->hide();
+    f->pnlProgress->setFloodPercent(0);
+}
+
+} // namespace qb

@@ -1,0 +1,282 @@
+// Renumber through DoCommand with scripted dialogs: the line-tool frame as a user's clicks run it.
+#include "TestSupport.h"
+#include "platform/Paths.h"
+#include "platform/Progress.h"
+#include "platform/Prompts.h"
+#include "platform/RunTimeError.h"
+#include "polish/FrmRenumber.h"
+#include "polish/LineToolFrame.h"
+#include "polish/PolishCommands.h"
+#include "shell/CommandCodes.h"
+#include "shell/Dispatcher.h"
+#include "shell/RunState.h"
+#include "shell/Services.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+
+using namespace qb;
+using qbtest::FileExists;
+using qbtest::Fixture;
+using qbtest::ReadFile;
+using qbtest::TempCwd;
+using qbtest::WriteFile;
+
+namespace {
+
+// A stand-in for the main window: its enabled state and its status panels.
+class FakeMain : public MainFace {
+public:
+    QWidget* Widget() override { return &widget; }
+    QString PanelText(Panel p) const override {
+        auto it = panels.find(p);
+        return it == panels.end() ? QString() : it->second;
+    }
+    void SetPanelText(Panel p, const QString& text) override { panels[p] = text; }
+    qint64 PaneLeftTwips() const override { return 0; }
+    qint64 ToolBarStripHeightTwips() const override { return 0; }
+
+    QWidget widget;
+    std::map<Panel, QString> panels;
+};
+
+class RenumberWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Rs().Reset();
+        InstallPolishCommands();
+        SetPrompts(&prompts);
+        SetMainFace(&main);
+        SetErrorReporter([this](const QString& text) { errors.push_back(text); });
+        YieldingProgress::SetDefaultIntervalMs(0);
+    }
+    void TearDown() override {
+        if (FrmRenumber* f = LoadedRenumberForm(); f && f->phase() == FrmRenumber::Phase::Finished)
+            f->cmdOkay->click();
+        SetPrompts(nullptr);
+        SetMainFace(nullptr);
+    }
+    std::string Path(const std::string& name) const { return cwd.Path(name); }
+    void Answer(const std::string& path) { prompts.AnswerFile(FromPath(path)); }
+
+    TempCwd cwd;
+    ScriptedPrompts prompts;
+    FakeMain main;
+    std::vector<QString> errors;
+};
+
+TEST_F(RenumberWindow, RenumbersAndWaitsForOkay) {
+    const std::string expected = ReadFile(Fixture("polish/renumber-labels.expected"));
+    Answer(Fixture("polish/renumber-labels.txt"));
+    Answer(Path("renumbered.txt"));
+    DoCommand(kCmdRenumberRecordLabels);
+
+    EXPECT_EQ(ReadFile(Path("renumbered.txt")), expected);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(prompts.fileRequests.size(), 2u);
+    EXPECT_EQ(prompts.fileRequests[0].filter, kLineToolListA);
+    EXPECT_EQ(prompts.fileRequests[0].filterIndex, 1);
+    EXPECT_EQ(prompts.fileRequests[1].filter, kLineToolListC);
+    EXPECT_FALSE(prompts.fileRequests[1].overwritePrompt);
+
+    FrmRenumber* form = LoadedRenumberForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), "Renumber Record File");
+    EXPECT_EQ(form->pnlRenumFile->caption(), "Renumbered File:");
+    EXPECT_EQ(form->pnlLineOdom->caption(), " 21 ");
+    EXPECT_EQ(form->pnlRecOdom->caption(), " 5 ");
+    EXPECT_EQ(form->pnlProgress->floodPercent(), 100);
+    EXPECT_EQ(form->pnlFileName->caption(), FromPath(Path("renumbered.txt")));
+    EXPECT_EQ(form->pnlUnalteredFileName->caption(), FromPath(Fixture("polish/renumber-labels.txt")));
+    EXPECT_TRUE(form->cmdCancel->isHidden());
+    EXPECT_FALSE(form->cmdOkay->isHidden());
+    EXPECT_FALSE(main.widget.isEnabled());
+    EXPECT_TRUE(LineToolActive());
+    EXPECT_EQ(main.PanelText(MainFace::Panel::FileSize), "351");
+    EXPECT_EQ(main.PanelText(MainFace::Panel::FileLines), "21");
+    EXPECT_FALSE(main.PanelText(MainFace::Panel::StartTime).isEmpty());
+    EXPECT_FALSE(main.PanelText(MainFace::Panel::FinishTime).isEmpty());
+
+    // The main window's activation must not wipe a finished run's window while it waits for Okay.
+    ResetProgressWindows();
+    EXPECT_EQ(form->pnlFileName->caption(), FromPath(Path("renumbered.txt")));
+    EXPECT_EQ(form->pnlLineOdom->caption(), " 21 ");
+    EXPECT_FALSE(form->cmdOkay->isHidden());
+
+    // The close box acts as Okay: main window back, window unloaded.
+    form->close();
+    EXPECT_TRUE(main.widget.isEnabled());
+    EXPECT_FALSE(LineToolActive());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(LoadedRenumberForm(), nullptr);
+}
+
+TEST_F(RenumberWindow, ActivationResetsAnIdleWindow) {
+    ResetFrmRenumber();
+    FrmRenumber& form = RenumberForm();
+    form.pnlLineOdom->setCaption(" 7 ");
+    form.pnlFileName->setCaption("old.txt");
+    form.cmdOkay->show();
+    form.pnlProgress->setFloodPercent(40);
+    ResetProgressWindows();
+    EXPECT_EQ(form.pnlLineOdom->caption(), "");
+    EXPECT_EQ(form.pnlFileName->caption(), "");
+    EXPECT_TRUE(form.cmdOkay->isHidden());
+    EXPECT_EQ(form.pnlProgress->floodPercent(), 0);
+}
+
+// Each refusal is followed by the open dialog again, which the user then cancels: nothing is written,
+// and a file of the chosen output name from an earlier run is left as it was.
+TEST_F(RenumberWindow, RefusalsInTheOpenAndSaveSteps) {
+    WriteFile(Path("in.txt"), "Record - 4\r\nbody\r\n");
+    WriteFile(Path("empty.txt"), "");
+    WriteFile(Path("earlier.txt"), "an earlier run's output\r\n");
+    ::mkdir(Path("sub").c_str(), 0777);
+    struct Case {
+        const char* name;
+        std::vector<std::string> answers;
+        QString text;
+        QString title;
+    };
+    const std::vector<Case> cases = {
+        {"missing input", {Path("missing.txt")}, "File not found.", "File Open Error"},
+        {"empty input",
+         {Path("empty.txt")},
+         FromPath(Path("empty.txt")) + "\r\n\r\nis a zero-length file.",
+         "Zero-Length File"},
+        {"output is the input",
+         {Path("in.txt"), Path("in.txt")},
+         "Output file must not be the\r\nsame as the input file.",
+         "Save File Error"},
+        {"output is the input under another spelling",
+         {Path("in.txt"), Path("sub/../in.txt")},
+         "Output file must not be the\r\nsame as the input file.",
+         "Save File Error"},
+        {"output exists",
+         {Path("in.txt"), Path("earlier.txt")},
+         FromPath(Path("earlier.txt")) + "\r\n\r\nalready exits and would be overwritten.",
+         "File Save Error"},
+    };
+    for (const Case& c : cases) {
+        prompts.messages.clear();
+        prompts.fileRequests.clear();
+        errors.clear();
+        for (const std::string& a : c.answers)
+            Answer(a);
+        DoCommand(kCmdRenumberRecordLabels);
+        ASSERT_EQ(prompts.messages.size(), 1u) << c.name;
+        EXPECT_EQ(prompts.messages[0].text, c.text) << c.name;
+        EXPECT_EQ(prompts.messages[0].title, c.title) << c.name;
+        EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Exclamation) << c.name;
+        // The refusal leads back to the open dialog (the last request), whose Cancel is silent.
+        ASSERT_EQ(prompts.fileRequests.size(), c.answers.size() + 1) << c.name;
+        EXPECT_EQ(prompts.fileRequests.back().filter, kLineToolListA) << c.name;
+        EXPECT_EQ(prompts.fileRequests.back().fileName, "") << c.name;
+        EXPECT_TRUE(errors.empty()) << c.name;
+        EXPECT_EQ(ReadFile(Path("earlier.txt")), "an earlier run's output\r\n") << c.name;
+        EXPECT_EQ(ReadFile(Path("in.txt")), "Record - 4\r\nbody\r\n") << c.name;
+        EXPECT_TRUE(main.widget.isEnabled()) << c.name;
+        EXPECT_FALSE(RenumberForm().isVisible()) << c.name;
+        EXPECT_FALSE(LineToolActive()) << c.name;
+    }
+    EXPECT_EQ(Rs().gsInFile, Path("in.txt"));
+    EXPECT_EQ(Rs().gsErrNum, " " + std::to_string(kErrCancel));
+}
+
+TEST_F(RenumberWindow, FormatCheckOnAFileWithoutLabels) {
+    std::string forty;
+    for (int i = 1; i <= 40; ++i)
+        forty += "plain text line " + std::to_string(i) + "\r\n";
+    WriteFile(Path("forty.txt"), forty);
+    Answer(Path("forty.txt"));
+    Answer(Path("out.txt"));
+    DoCommand(kCmdRenumberRecordLabels);
+
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, "This does not appear to be a filtered record file.");
+    EXPECT_EQ(prompts.messages[0].title, "File Format Error");
+    EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Critical);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(FileExists(Path("out.txt")));
+    EXPECT_EQ(ReadFile(Path("forty.txt")), forty);
+    EXPECT_FALSE(RenumberForm().isVisible());
+    EXPECT_EQ(RenumberForm().pnlLineOdom->caption(), "");
+    EXPECT_EQ(RenumberForm().windowTitle(), "Renumber Record File");
+    EXPECT_TRUE(main.widget.isEnabled());
+}
+
+TEST_F(RenumberWindow, CancelDeletesThePartialOutput) {
+    std::string input;
+    for (int r = 1; r <= 10; ++r)
+        input +=
+            "Record - " + std::to_string(r + 40) + "\r\n\r\nbody of record " + std::to_string(r) + "\r\n\r\n";
+    WriteFile(Path("in.txt"), input);
+    Answer(Path("in.txt"));
+    Answer(Path("out.txt"));
+    // Press Cancel when the line odometer shows line 6: the run stops after that line.
+    QString odometerAtCancel;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        FrmRenumber* f = LoadedRenumberForm();
+        if (f && f->isVisible() && f->pnlLineOdom->caption() == " 6 " && odometerAtCancel.isEmpty()) {
+            odometerAtCancel = f->pnlLineOdom->caption();
+            EXPECT_FALSE(main.widget.isEnabled());
+            f->cmdCancel->click();
+        }
+    });
+    clicker.start(0);
+    main.panels[MainFace::Panel::StartTime] = "stale";
+    DoCommand(kCmdRenumberRecordLabels);
+    clicker.stop();
+
+    EXPECT_EQ(odometerAtCancel, " 6 ");
+    EXPECT_FALSE(FileExists(Path("out.txt")));
+    EXPECT_EQ(ReadFile(Path("in.txt")), input);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Rs().giCancel, 0);
+    EXPECT_FALSE(RenumberForm().isVisible());
+    EXPECT_EQ(RenumberForm().pnlLineOdom->caption(), "");
+    EXPECT_TRUE(main.widget.isEnabled());
+    EXPECT_EQ(main.PanelText(MainFace::Panel::StartTime), ""); // Cancel empties the time panels
+}
+
+TEST_F(RenumberWindow, WriteErrorsEndTheRunThroughTheErrorPath) {
+    WriteFile(Path("in.txt"), "Record - 9\r\n\r\nbody\r\n");
+    struct Case {
+        const char* name;
+        std::string output;
+        int error;
+    };
+    std::vector<Case> cases = {{"output folder missing", Path("nofolder/out.txt"), kErrFileNotFound}};
+    if (FileExists("/dev/full"))
+        cases.push_back({"disk full", "/dev/full", kErrDiskFull});
+    for (const Case& c : cases) {
+        errors.clear();
+        Answer(Path("in.txt"));
+        Answer(c.output);
+        DoCommand(kCmdRenumberRecordLabels);
+        ASSERT_EQ(errors.size(), 1u) << c.name;
+        EXPECT_EQ(errors[0].toStdString(),
+                  "Error number " + std::to_string(c.error) + "\r\n" + ErrorDescription(c.error))
+            << c.name;
+        EXPECT_EQ(Rs().gsErrNum, " " + std::to_string(c.error)) << c.name;
+        EXPECT_FALSE(RenumberForm().isVisible()) << c.name;
+        EXPECT_TRUE(main.widget.isEnabled()) << c.name;
+        EXPECT_FALSE(LineToolActive()) << c.name;
+        EXPECT_EQ(ReadFile(Path("in.txt")), "Record - 9\r\n\r\nbody\r\n") << c.name;
+    }
+    if (FileExists("/dev/full")) {
+        struct stat st {};
+        ASSERT_EQ(::stat("/dev/full", &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode)); // a device chosen as the output is never removed
+    }
+}
+
+} // namespace
