@@ -13,6 +13,7 @@
 #include "shell/Services.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -129,6 +130,17 @@ TEST_F(RenumberWindow, ActivationResetsAnIdleWindow) {
     EXPECT_EQ(form.pnlFileName->caption(), "");
     EXPECT_TRUE(form.cmdOkay->isHidden());
     EXPECT_EQ(form.pnlProgress->floodPercent(), 0);
+}
+
+TEST_F(RenumberWindow, StatusHints) {
+    FrmRenumber& form = RenumberForm();
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(form.cmdCancel, &enter);
+    EXPECT_EQ(main.PanelText(MainFace::Panel::StatusMsg), "Interrupt and abandon this process.");
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &move);
+    EXPECT_EQ(main.PanelText(MainFace::Panel::StatusMsg), "");
 }
 
 // Each refusal is followed by the open dialog again, which the user then cancels: nothing is written,
