@@ -2,15 +2,59 @@
 
 #include "content/ContentCommands.h"
 #include "filters/FilterCommands.h"
+#include "platform/Prompts.h"
 #include "polish/PolishCommands.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
+#include "shell/Services.h"
 #include "shell/Startup.h"
 
 namespace qb {
 
+namespace {
+QStringList& Terminals() {
+    static QStringList programs = {"x-terminal-emulator", "xterm"};
+    return programs;
+}
+
+// The file viewer's display lets go of the file it shows (2900's pre-step); harmless when it shows none.
+bool ReleaseViewedFile() {
+    ReleaseViewerFile();
+    return true;
+}
+
+bool OpenTerminalWindow() {
+    const int result = StartTerminalWindow();
+    if (result < 32)
+        Prompt().Message("Error " + QString::number(result) + " executing WinExec function.",
+                         "Quillbrook v3.0 Beta", MsgIcon::None);
+    return true;
+}
+} // namespace
+
+QStringList TerminalPrograms() {
+    return Terminals();
+}
+void SetTerminalPrograms(const QStringList& programs) {
+    Terminals() = programs;
+}
+
+int StartTerminalWindow() {
+    int result = 2; // file not found, when there is no candidate at all
+    for (const QString& program : Terminals()) {
+        result = ExecProgram(program, {});
+        if (result >= 32)
+            break;
+    }
+    return result;
+}
+
 void InstallCommandTable() {
     ClearCommandTable();
+    // The file viewer (2900) and its split (2901) come later; until then 2900 only releases the file.
+    SetCommandRow(kCmdViewFile, {ReleaseViewedFile, nullptr});
+    SetCommandRow(kCmdSplitViewedFile, {nullptr, nullptr});
+    SetCommandRow(kCmdDos, {OpenTerminalWindow, nullptr});
     SetCommandRow(kCmdExit, {nullptr, ShutDown});
     InstallFilterCommands();
     InstallContentCommands();

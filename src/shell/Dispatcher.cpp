@@ -3,8 +3,11 @@
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
 #include "shell/RunState.h"
+#include "shell/Services.h"
 
+#include <exception>
 #include <map>
+#include <new>
 
 namespace qb {
 
@@ -15,10 +18,37 @@ std::map<int, CommandRow>& Table() {
 }
 std::function<void(const QString&)> gReporter;
 std::function<void()> gEnableMain;
+int gDepth = 0;
+
+// Counts the commands under way; the outermost one hands the main window back when it ends.
+class CommandScope {
+public:
+    CommandScope() { ++gDepth; }
+    ~CommandScope() {
+        if (--gDepth == 0)
+            MainWindowHandedBack();
+    }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+};
+
+void HandleError(int number, const std::string& description) {
+    Rs().RecordError(number, description);
+    SetPointer(Pointer::Default);
+    if (number != kErrCancel)
+        ShowErrorRecovery();
+    ResetRecordCount();
+    if (gEnableMain)
+        gEnableMain();
+}
 } // namespace
 
 void SetCommandRow(int code, CommandRow row) {
     Table()[code] = std::move(row);
+}
+CommandRow GetCommandRow(int code) {
+    const auto it = Table().find(code);
+    return it == Table().end() ? CommandRow{} : it->second;
 }
 void ClearCommandTable() {
     Table().clear();
@@ -34,28 +64,34 @@ void ResetRecordCount() {
     Rs().glRecCount = 0;
 }
 
+bool CommandRunning() {
+    return gDepth > 0;
+}
+
+void ShowErrorRecovery() {
+    if (gReporter)
+        gReporter(QString("Error number") + QString::fromLatin1(Rs().gsErrNum.c_str()) + "\r\n" +
+                  QString::fromLatin1(Rs().gsErrDesc.c_str()));
+}
+
 void DoCommand(int code) {
+    CommandScope scope;
     try {
         ResetRecordCount();
-        auto it = Table().find(code);
-        if (it != Table().end()) {
-            // Copy: a target may change the table (tests) while it runs.
-            CommandRow row = it->second;
-            if (row.preStep && !row.preStep())
-                return;
-            if (row.target)
-                row.target();
-        }
+        // Copy: a target may change the table (tests) while it runs.
+        const CommandRow row = GetCommandRow(code);
+        if (row.preStep && !row.preStep())
+            return;
+        if (row.target)
+            row.target();
         ResetRecordCount();
     } catch (const RunTimeError& e) {
-        Rs().RecordError(e.number(), e.description());
-        SetPointer(Pointer::Default);
-        if (e.number() != kErrCancel && gReporter)
-            gReporter(QString("Error number") + QString::fromLatin1(Rs().gsErrNum.c_str()) + "\r\n" +
-                      QString::fromLatin1(Rs().gsErrDesc.c_str()));
-        ResetRecordCount();
-        if (gEnableMain)
-            gEnableMain();
+        HandleError(e.number(), e.description());
+    } catch (const std::bad_alloc&) {
+        HandleError(kErrOutOfMemory, ErrorDescription(kErrOutOfMemory));
+    } catch (const std::exception& e) {
+        // Nothing may escape into the event loop: report it like any other failure of the command.
+        HandleError(kErrInvalidCall, e.what());
     }
 }
 

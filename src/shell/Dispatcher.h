@@ -5,11 +5,15 @@
 
 namespace qb {
 
-// Runs the command; never lets a run-time error escape.
+// Runs the command; never lets a run-time error escape. When the outermost command ends, the main window
+// is handed back (MainWindowHandedBack) if no tool window still holds it.
 void DoCommand(int code);
 
 // Sets glRecCount to 0.
 void ResetRecordCount();
+
+// True while a command runs (also while it yields to the event loop).
+bool CommandRunning();
 
 // A command's pre-step (may return false to end the command at once) and its target.
 struct CommandRow {
@@ -17,11 +21,17 @@ struct CommandRow {
     std::function<void()> target;
 };
 void SetCommandRow(int code, CommandRow row);
+// The row of a code; an empty row for a code without one.
+CommandRow GetCommandRow(int code);
 void ClearCommandTable();
 
-// How the dispatcher reports an error other than the cancel (the error-recovery window), and gives the
-// main window back afterwards. The shell installs both; tests may replace them.
+// How the dispatcher reports an error other than the cancel (the error-recovery window frmError), and
+// gives the main window back afterwards. The main window installs both; tests may replace them.
 void SetErrorReporter(std::function<void(const QString& text)> reporter);
 void SetMainWindowEnabler(std::function<void()> enable);
+
+// Shows "Error number" + gsErrNum + CR LF + gsErrDesc in the error-recovery window, as the dispatcher does;
+// for the few commands that report an error themselves (the viewer's and the sifter's font commands).
+void ShowErrorRecovery();
 
 } // namespace qb

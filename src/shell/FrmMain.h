@@ -1,13 +1,48 @@
 #pragma once
-// The main window: menus, tool bars, outlook bar, status bar. Its position and size are kept in twips.
+// The main window: menus, four tool bars (one shown at a time), the outlook bar with the tool-bar selector,
+// the Dialog filtering options and the processing-time panels, the pane the tools place their windows
+// over, and the status bar with the hint line, the key-state lights and the clock.
+#include "shell/Services.h"
+
 #include <QMainWindow>
+#include <array>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QRadioButton;
+class QTimer;
+class QToolButton;
 
 namespace qb {
 
-class FrmMain : public QMainWindow {
+class ClickPanel;
+class KeyStateMonitor;
+class Panel3D;
+class ToolBarButton;
+
+// The outlook bar's rule: panel k open, the others stacked as caption strips (twips).
+struct OutlookPlace {
+    qint64 top, height;
+    bool operator==(const OutlookPlace&) const = default;
+};
+inline constexpr int kOutlookPanels = 3;
+std::array<OutlookPlace, kOutlookPanels> OutlookRule(qint64 outlookHeight, qint64 captionHeight,
+                                                     int openPanel);
+
+// Form_Resize's rule (twips): the pane's width and the key-state panel's left edge.
+struct ResizePlace {
+    qint64 paneWidth, keyStateLeft;
+    bool operator==(const ResizePlace&) const = default;
+};
+ResizePlace ResizeRule(qint64 windowWidth, qint64 outlookWidth, qint64 keyStateWidth, qint64 statusMsgWidth);
+
+class FrmMain : public QMainWindow, public MainFace {
     Q_OBJECT
 public:
     explicit FrmMain(QWidget* parent = nullptr);
+    ~FrmMain() override;
 
     // Geometry in twips, as the settings store keeps it (32-bit: a second monitor lies beyond 32767).
     struct TwipsRect {
@@ -19,11 +54,82 @@ public:
     int WindowStateCode() const;
     void SetWindowStateCode(int code);
 
+    // MainFace
+    QWidget* Widget() override { return this; }
+    QString PanelText(Panel p) const override;
+    void SetPanelText(Panel p, const QString& text) override;
+    qint64 PaneLeftTwips() const override;
+    qint64 ToolBarStripHeightTwips() const override;
+
+    // Menu handlers, by the item's index; an index without an action does nothing.
+    void mnuFile_Click(int index);
+    void mnuFilter_Click(int index);
+    void mnuFilterDialog_Click(int index);
+    void mnuContent_Click(int index);
+    void mnuPolish_Click(int index);
+    void mnuPolishLabel_Click(int index);
+    void mnuPolishBreaks_Click(int index);
+    void mnuSettings_Click(int index);
+    void mnuHelp_Click(int index);
+    // Tool-bar handlers: each calls the menu handler of its item.
+    void cmdTB_Filt_Click(int index);
+    void cmdTB_Content_Click(int index);
+    void cmdTB_Polish_Click(int index);
+    void cmdTB_Util_Click(int index);
+
+    void ribTB_Click(int index);
+    void pnlOLCap_Click(int index);
+    int CurrentOutlookPanel() const { return currentPanel_; }
+    void KeyStat1_Change(int index);
+    void Timer1_Timer();
+    void Form_Resize();
+
+    // Controls, by their names (also their object names; arrays as "name(index)").
+    Panel3D* pnlTB_Background;
+    std::array<Panel3D*, 4> pnlTB;
+    std::vector<ToolBarButton*> cmdTB_Filt, cmdTB_Content, cmdTB_Polish, cmdTB_Util;
+    Panel3D* pnlOutlook;
+    std::array<Panel3D*, kOutlookPanels> pnlOL;
+    std::array<ClickPanel*, kOutlookPanels> pnlOLCap;
+    std::array<QToolButton*, 4> ribTB;
+    std::array<QRadioButton*, 5> optDial;
+    Panel3D *pnlFinishTime, *pnlStartTime, *pnlElapsed, *pnlFileSize, *pnlFileLines;
+    Panel3D* pnlPane;
+    Panel3D *pnlStatus, *pnlStatusMsg, *pnlKeyState, *pnlTime;
+    std::array<Panel3D*, 4> pnlKeyStatus;
+    QTimer* Timer1;
+    KeyStateMonitor* KeyStat1;
+
+    QMenu *mnuFileMain, *mnuFilterMain, *mnuContentMain, *mnuPolishMain, *mnuSettingsMain, *mnuHelpMain;
+    std::vector<QAction*> mnuFile, mnuFilter, mnuFilterDialog, mnuContent, mnuPolish, mnuPolishLabel,
+        mnuPolishBreaks, mnuSettings, mnuHelp;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildOutlook();
+    void BuildStatusBar();
+    void LayOut();
+    void ToolButtonEnter(ToolBarButton* button);
+    void ToolButtonExit(ToolBarButton* button);
+    void ShowHelpOfActiveWindow();
+    Panel3D* PanelOf(Panel p) const;
+
+    QWidget* central_;
+    int currentPanel_ = 0;
 };
 
 FrmMain& MainWindow();
 bool MainWindowExists();
+
+// Keeps a top-level tool window above the main window without making it the main window's child (a
+// child would be disabled with it).
+void OwnByMainWindow(QWidget* window);
 
 } // namespace qb

@@ -1,9 +1,21 @@
 #include "shell/FrmSettings.h"
 
+#include "platform/Panel3D.h"
+#include "platform/Prompts.h"
+#include "platform/RunTimeError.h"
+#include "shell/Services.h"
+#include "shell/Startup.h"
+#include "shell/TwipsLayout.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 namespace qb {
 
@@ -14,20 +26,105 @@ FrmSettings& SettingsDialog() {
     return *dialog;
 }
 
+DirListBox::DirListBox(QWidget* parent) : QTreeView(parent), model_(new QFileSystemModel(this)) {
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model_->setRootPath(QDir::rootPath());
+    setModel(model_);
+    for (int column = 1; column < model_->columnCount(); ++column)
+        hideColumn(column);
+    header()->hide();
+    setUniformRowHeights(true);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            setPath(model_->filePath(index));
+    });
+}
+
+void DirListBox::setPath(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    if (clean == path_)
+        return;
+    path_ = clean;
+    const QModelIndex index = model_->index(clean);
+    if (index.isValid() && currentIndex() != index) {
+        setCurrentIndex(index);
+        scrollTo(index);
+    }
+    emit Change();
+}
+
 FrmSettings::FrmSettings(QWidget* parent) : QDialog(parent) {
     setObjectName("frmSettings");
     setWindowTitle("Settings");
-    txtWorkingDir = new QLineEdit(this);
+    setProperty(kHelpTopicProperty, 141);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    SetClientTwips(this, 5160, 3750);
+
+    Frame3D1 = new QGroupBox(" Startup Working Directory ", this);
+    Frame3D1->setObjectName("Frame3D1");
+    PlaceTwips(Frame3D1, 150, 195, 3915, 3345);
+    // The frame's controls are placed inside it.
+    const auto inFrame = PlaceTwips;
+    txtWorkingDir = new QLineEdit(Frame3D1);
     txtWorkingDir->setObjectName("txtWorkingDir");
-    optLastDir = new QRadioButton("Use Last Working Directory", this);
+    inFrame(txtWorkingDir, 210, 360, 3465, 285);
+    dir1 = new DirListBox(Frame3D1);
+    dir1->setObjectName("dir1");
+    inFrame(dir1, 195, 780, 3495, 1380);
+    Panel3D3 = new Panel3D(Frame3D1);
+    Panel3D3->setObjectName("Panel3D3");
+    inFrame(Panel3D3, 210, 2370, 3495, 735);
+    optLastDir = new QRadioButton("Use Last Working Directory", Panel3D3);
     optLastDir->setObjectName("optLastDir");
-    optUserOverride = new QRadioButton("Override with User-specified Directory", this);
+    PlaceTwips(optLastDir, 120, 75, 3300, 285);
+    optUserOverride = new QRadioButton("Override with User-specified Directory", Panel3D3);
     optUserOverride->setObjectName("optUserOverride");
+    PlaceTwips(optUserOverride, 120, 375, 3300, 285);
     optLastDir->setChecked(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(txtWorkingDir);
-    layout->addWidget(optLastDir);
-    layout->addWidget(optUserOverride);
+
+    cmdSave = new QPushButton("Save", this);
+    cmdSave->setObjectName("cmdSave");
+    PlaceTwips(cmdSave, 4260, 590, 750, 825);
+    cmdCancel = new QPushButton("Cancel", this);
+    cmdCancel->setObjectName("cmdCancel");
+    PlaceTwips(cmdCancel, 4260, 1410, 750, 825);
+
+    connect(dir1, &DirListBox::Change, this, [this] { txtWorkingDir->setText(dir1->path()); });
+    connect(cmdSave, &QPushButton::clicked, this, &FrmSettings::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &FrmSettings::cmdCancel_Click);
+}
+
+void FrmSettings::showEvent(QShowEvent* event) {
+    dir1->setPath(QDir::currentPath());
+    txtWorkingDir->setText(dir1->path());
+    QDialog::showEvent(event);
+}
+
+void FrmSettings::cmdSave_Click() {
+    // A directory that does not exist would only fail the next start: refuse it now.
+    const QString typed = txtWorkingDir->text().trimmed();
+    if (!typed.isEmpty() && !QFileInfo(typed).isDir()) {
+        Prompt().Message("The directory \"" + typed +
+                             "\" does not exist.\r\nChoose or type an existing directory.",
+                         "Startup Directory Error", MsgIcon::Exclamation);
+        txtWorkingDir->setFocus();
+        return;
+    }
+    try {
+        SaveWorkDirSettings();
+    } catch (const RunTimeError&) {
+        // The settings store could not be written; the dialog stays open so the user may try again.
+        ShowServiceErrorBox();
+        return;
+    }
+    EnableMainWindow(true);
+    hide();
+}
+
+void FrmSettings::cmdCancel_Click() {
+    EnableMainWindow(true);
+    hide();
 }
 
 } // namespace qb

@@ -1,14 +1,17 @@
 #include "shell/Services.h"
 
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
+#include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
@@ -25,6 +28,9 @@ static bool FileNameHasPoint(const std::string& path);
 namespace {
 MainFace* gMain = nullptr;
 FilterFormHooks gFilterForm;
+std::function<void()> gRenumberReset;
+std::function<QWidget*()> gCoverForm;
+std::function<FontOptionsChoice()> gFontOptions;
 
 std::vector<std::function<void()>>& ProgressResets() {
     static std::vector<std::function<void()>> resets;
@@ -49,8 +55,15 @@ void DeleteIfExists(const std::string& path) {
         RaiseFromErrno(errno, kErrPathFileAccess);
 }
 
+// The screen the main window is on (the primary one before it exists).
+const QScreen* MainScreen() {
+    if (gMain && gMain->Widget()->screen())
+        return gMain->Widget()->screen();
+    return QGuiApplication::primaryScreen();
+}
+
 QSize ScreenTwips() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = MainScreen();
     const QSize px = screen ? screen->geometry().size() : QSize(1024, 768);
     return QSize(static_cast<int>(PixelsToTwipsX(px.width())), static_cast<int>(PixelsToTwipsY(px.height())));
 }
@@ -72,6 +85,19 @@ void EnableMainWindow(bool enabled) {
         w->activateWindow();
         w->setFocus();
     }
+    if (enabled)
+        MainWindowHandedBack();
+}
+
+void MainWindowHandedBack() {
+    // Never while a run is under way: a command's files stay open until it is over.
+    if (CommandRunning() || !gMain)
+        return;
+    const QWidget* w = gMain->Widget();
+    if (!w->isVisible() || !w->isEnabled())
+        return;
+    Files().CloseAll();
+    ResetProgressWindows();
 }
 
 void SetStatusHint(const QString& text) {
@@ -84,6 +110,54 @@ void SetFilterFormHooks(const FilterFormHooks& hooks) {
 }
 void AddProgressWindowReset(std::function<void()> reset) {
     ProgressResets().push_back(std::move(reset));
+}
+
+void SetRenumberFormReset(std::function<void()> reset) {
+    gRenumberReset = std::move(reset);
+}
+void ResetRenumberForm() {
+    if (gRenumberReset)
+        gRenumberReset();
+}
+
+void SetCoverForm(std::function<QWidget*()> window) {
+    gCoverForm = std::move(window);
+}
+QWidget* CoverForm() {
+    return gCoverForm ? gCoverForm() : nullptr;
+}
+
+void SetFontOptionsDialog(std::function<FontOptionsChoice()> show) {
+    gFontOptions = std::move(show);
+}
+FontOptionsChoice ShowFontOptions() {
+    return gFontOptions ? gFontOptions() : FontOptionsChoice{};
+}
+
+QString HelpFilePath() {
+    return QDir(FromPath(Rs().gsAppPath)).filePath(kHelpFileName);
+}
+
+void ShowHelpTopic(int topic) {
+    const QString file = HelpFilePath();
+    if (!QFileInfo::exists(file)) {
+        Prompt().Message("The help file " + QDir::toNativeSeparators(file) + " was not found.", "Help",
+                         MsgIcon::Exclamation);
+        return;
+    }
+    if (!Prompt().ShowHelp(file, topic))
+        Prompt().Message("The help file " + QDir::toNativeSeparators(file) +
+                             " could not be opened: no program on this desktop opens it.",
+                         "Help", MsgIcon::Exclamation);
+}
+
+int HelpTopicOf(const QWidget* w) {
+    for (; w; w = w->parentWidget()) {
+        const QVariant topic = w->property(kHelpTopicProperty);
+        if (topic.isValid())
+            return topic.toInt();
+    }
+    return 0;
 }
 
 PlaceTwips PositionRule(qint64 mainLeft, qint64 mainTop, qint64 paneLeft, qint64 stripHeight,
@@ -114,18 +188,20 @@ void PositionForm(QWidget* frm) {
     }
     const QSize screen = ScreenTwips();
     const PlaceTwips p = PositionRule(mainLeft, mainTop, paneLeft, strip, screen.width(), screen.height(),
-                                      PixelsToTwipsX(frm->width()), PixelsToTwipsY(frm->height()));
+                                      PixelsToTwipsX(frm->frameGeometry().width()),
+                                      PixelsToTwipsY(frm->frameGeometry().height()));
     frm->move(TwipsToPixelsX(p.left), TwipsToPixelsY(p.top));
 }
 
 void CenterForm(QWidget* frm) {
     if (!frm || (frm->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         return;
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = MainScreen();
     if (!screen)
         return;
     const QRect s = screen->geometry();
-    frm->move(s.x() + (s.width() - frm->width()) / 2, s.y() + (s.height() - frm->height()) / 2);
+    const QSize size = frm->frameGeometry().size();
+    frm->move(s.x() + (s.width() - size.width()) / 2, s.y() + (s.height() - size.height()) / 2);
 }
 
 int ExecProgram(const QString& program, const QStringList& arguments) {
@@ -164,22 +240,34 @@ void FinishFilter() {
 }
 
 QString TimeOfDayText() {
-    return QTime::currentTime().toString("HH:mm:ss");
+    return ClockText(CurrentTimeOfDay());
 }
 
 void ShowElapsedTime() {
     RunState& rs = Rs();
+    // The panels hold the time of day as the tools wrote it; read back as "hh:mm:ss".
     auto reformat = [](const QString& text) {
-        const QTime t = QTime::fromString(text.trimmed(), "H:m:s");
-        return t.isValid() ? t.toString("HH:mm:ss").toStdString() : text.trimmed().toStdString();
+        const QString t = text.trimmed();
+        QTime time = QTime::fromString(t, "H:m:s");
+        if (!time.isValid())
+            time = QTime::fromString(t, "H:m");
+        return time.isValid() ? ClockText(time).toStdString() : t.toStdString();
     };
-    const QString start = gMain ? gMain->PanelText(MainFace::Panel::StartTime) : QString();
-    const QString finish = gMain ? gMain->PanelText(MainFace::Panel::FinishTime) : QString();
-    rs.gsStartTime = reformat(start);
+    rs.gsStartTime = reformat(gMain ? gMain->PanelText(MainFace::Panel::StartTime) : QString());
     rs.glStartSecs = Time2Num(rs.gsStartTime);
-    rs.gsFinishTime = reformat(finish);
+    rs.gsFinishTime = reformat(gMain ? gMain->PanelText(MainFace::Panel::FinishTime) : QString());
     rs.glFinishSecs = Time2Num(rs.gsFinishTime);
+    if (rs.glStartSecs < 0 || rs.glFinishSecs < 0) {
+        // A panel without a time (cleared by a Cancel): no elapsed time rather than a wrong one.
+        rs.glElapsedSecs = 0;
+        if (gMain)
+            gMain->SetPanelText(MainFace::Panel::Elapsed, "");
+        return;
+    }
     rs.glElapsedSecs = rs.glFinishSecs - rs.glStartSecs;
+    // A run that crosses midnight finishes "before" it started.
+    if (rs.glElapsedSecs < 0)
+        rs.glElapsedSecs += 24 * 60 * 60;
     if (gMain)
         gMain->SetPanelText(MainFace::Panel::Elapsed, QString::fromStdString(Num2Time(rs.glElapsedSecs)));
 }

@@ -24,8 +24,14 @@ public:
 };
 void SetMainFace(MainFace* face);
 MainFace* Main();
-// Enables (and gives the focus to) or disables the main window, where there is one.
+// Enables (and gives the focus to) or disables the main window, where there is one. Enabling it hands it
+// back to the user (MainWindowHandedBack).
 void EnableMainWindow(bool enabled = true);
+// What the main window does each time it becomes the user's again: close every open file and reset the
+// progress windows. Tools that give the main window back call it (EnableMainWindow(true) does); the
+// outermost DoCommand calls it when it ends. It does nothing while a command runs, nor while the main
+// window is disabled or hidden (a tool window still holds it), nor where there is no main window.
+void MainWindowHandedBack();
 // The status hint in the main window's status bar.
 void SetStatusHint(const QString& text);
 
@@ -40,6 +46,37 @@ void SetFilterFormHooks(const FilterFormHooks& hooks);
 
 // ResetProgressWindows runs each registered reset (frmPikTypes, frmSepTypes, frmRenumber, ...).
 void AddProgressWindowReset(std::function<void()> reset);
+
+// ResetRenumberForm: returns frmRenumber, the polish line tools' progress window, to its entry state
+// without showing it. The polish layer installs it; the Label Changes menu items call it first.
+void SetRenumberFormReset(std::function<void()> reset);
+void ResetRenumberForm();
+
+// The header or cover window frmCover (loaded hidden by command 3230). The polish layer installs it; the
+// main window's Header / Cover Page places it over the pane and shows it modal.
+void SetCoverForm(std::function<QWidget*()> window);
+QWidget* CoverForm();
+
+// The font options shown before the file viewer's and the sifter's font dialogs (frmOptionsFonts).
+struct FontOptionsChoice {
+    bool screenFontsOnly = false; // chkFonts(0)
+    bool fixedFontsOnly = false;  // chkFonts(1)
+    bool ansiOnly = false;        // chkFonts(2)
+    bool saveSetting = false;     // optSave(0) "Save Setting"; otherwise "Session Only"
+};
+// Shows frmOptionsFonts modal and returns its choices. When the user cancelled, giCancel is 1 afterwards
+// (the caller sets it back to 0 and stops). The shell installs the dialog.
+FontOptionsChoice ShowFontOptions();
+void SetFontOptionsDialog(std::function<FontOptionsChoice()> show);
+
+// Help: the help file "QUIL3_B.HLP" in the program's folder, opened at a topic by the desktop's handler;
+// a message says when it is missing. Widgets keep their topic in the property kHelpTopicProperty.
+inline constexpr const char* kHelpFileName = "QUIL3_B.HLP";
+inline constexpr const char* kHelpTopicProperty = "helpTopic";
+QString HelpFilePath();
+void ShowHelpTopic(int topic);
+// The topic of w or of its nearest parent that has one (the F1 key on the active window).
+int HelpTopicOf(const QWidget* w);
 
 // Places a tool window over the main window's pane, kept on the screen (pure rule on twips).
 struct PlaceTwips {

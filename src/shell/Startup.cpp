@@ -8,6 +8,7 @@
 #include "shell/FrmSettings.h"
 #include "shell/FrmStartup.h"
 #include "shell/RunState.h"
+#include "shell/Services.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -39,6 +40,10 @@ template <class F> void Trapped(F body) {
 
 void SetViewerRelease(void (*release)()) {
     gViewerRelease = release;
+}
+void ReleaseViewerFile() {
+    if (gViewerRelease)
+        gViewerRelease();
 }
 bool ShutDownRunning() {
     return gShutDownRunning || gShutDownDone;
@@ -106,10 +111,11 @@ void ShutDown() {
     SetPointer(Pointer::Hourglass);
     Files().CloseAll();
     ClearGlobalStrings();
-    if (gViewerRelease)
-        gViewerRelease();
+    ReleaseViewerFile();
     SaveStartupSettings();
     gShutDownDone = true;
+    // From here on the main window is going: nothing may hand it back or place windows over it.
+    SetMainFace(nullptr);
     FrmMain* main = MainWindowExists() ? &MainWindow() : nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != main && w->isVisible())

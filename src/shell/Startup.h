@@ -14,7 +14,10 @@ void SaveWorkDirSettings();
 void ShutDown();
 bool ShutDownRunning();
 
-// Something that holds a file open for display (the file viewer) and must let go at shut-down.
+// Something that holds a file open for display (the file viewer) and must let go at shut-down and
+// before command 2900 opens another file.
 void SetViewerRelease(void (*release)());
+// Releases the viewer's file; harmless when it shows none.
+void ReleaseViewerFile();
 
 } // namespace qb

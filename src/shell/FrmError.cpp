@@ -1,0 +1,72 @@
+#include "shell/FrmError.h"
+
+#include "platform/Panel3D.h"
+#include "shell/FrmMain.h"
+#include "shell/Services.h"
+#include "shell/TwipsLayout.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace qb {
+
+FrmError& ErrorWindow() {
+    static QPointer<FrmError> window;
+    if (!window) {
+        window = new FrmError;
+        CenterForm(window);
+    }
+    return *window;
+}
+
+void ShowErrorWindow(const QString& text) {
+    FrmError& window = ErrorWindow();
+    window.pnlErrorMsg->setCaption(text);
+    OwnByMainWindow(&window);
+    window.exec();
+}
+
+FrmError::FrmError(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmError");
+    setWindowTitle("Quillbrook Error Recovery");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    SetClientTwips(this, 5670, 2250);
+
+    lbl1 = new QLabel("Quillbrook has detected a serious error and will attempt to recover from the error to "
+                      "let you continue working.",
+                      this);
+    lbl1->setObjectName("lbl1");
+    lbl1->setWordWrap(true);
+    PlaceTwips(lbl1, 255, 300, 5190, 435);
+    lbl2 = new QLabel("The error detected is:", this);
+    lbl2->setObjectName("lbl2");
+    PlaceTwips(lbl2, 250, 960, 1605, 225);
+    pnlErrorMsg = new Panel3D(this);
+    pnlErrorMsg->setObjectName("pnlErrorMsg");
+    pnlErrorMsg->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    PlaceTwips(pnlErrorMsg, 255, 1230, 4410, 735);
+    cmdOkay = new QPushButton("OK", this);
+    cmdOkay->setObjectName("cmdOkay");
+    cmdOkay->setDefault(true);
+    PlaceTwips(cmdOkay, 4890, 1230, 570, 735);
+    // No caption, no action: a place for the focus that is not the OK button.
+    cmdDummy = new QPushButton(this);
+    cmdDummy->setObjectName("cmdDummy");
+    cmdDummy->setAutoDefault(false);
+    PlaceTwips(cmdDummy, 4410, 1710, 195, 165);
+    cmdDummy->lower(); // it lies under the message panel
+    connect(cmdOkay, &QPushButton::clicked, this, &FrmError::cmdOkay_Click);
+    cmdOkay->setFocus();
+}
+
+void FrmError::cmdOkay_Click() {
+    pnlErrorMsg->setCaption("");
+    EnableMainWindow(true);
+    hide();
+    // Ends exec() without calling reject() again.
+    done(QDialog::Accepted);
+}
+
+} // namespace qb
