@@ -1,0 +1,205 @@
+// The working-directory, font options and about dialogs.
+#include "ShellTestSupport.h"
+#include "TestSupport.h"
+#include "platform/Prompts.h"
+#include "platform/Settings.h"
+#include "shell/Commands.h"
+#include "shell/FrmAbout.h"
+#include "shell/FrmMain.h"
+#include "shell/FrmOptionsFonts.h"
+#include "shell/FrmSettings.h"
+#include "shell/RunState.h"
+#include "shell/Services.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qb;
+
+namespace {
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Rs().Reset();
+        UseSettingsFolder(store_.path());
+        SetPrompts(&prompts);
+        InstallCommandTable();
+        MainWindow().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&MainWindow()));
+    }
+    void TearDown() override { SetPrompts(nullptr); }
+    QString Stored(const char* key) { return GetSetting("Working Directory", key, "<none>"); }
+    // Settings > Startup Directory, as the user opens it.
+    FrmSettings& OpenSettings() {
+        MainWindow().mnuSettings_Click(0);
+        return SettingsDialog();
+    }
+    QTemporaryDir store_;
+    ScriptedPrompts prompts;
+};
+
+TEST_F(Dialogs, SettingsCancelStoresNothingAndTheNextOpeningShowsTheCurrentDirectory) {
+    qbtest::TempCwd cwd;
+    QTemporaryDir other;
+    FrmSettings& dialog = OpenSettings();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(MainWindow().isEnabled());
+    EXPECT_EQ(dialog.txtWorkingDir->text(), QDir::currentPath());
+    dialog.dir1->setPath(other.path());
+    EXPECT_EQ(dialog.txtWorkingDir->text(), other.path());
+    QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(MainWindow().isEnabled());
+    EXPECT_EQ(Stored("UserWorkDir"), "<none>");
+    EXPECT_EQ(Stored("LastWorkDir"), "<none>");
+    EXPECT_EQ(QDir::currentPath(), cwd.dir().path());
+
+    OpenSettings();
+    EXPECT_EQ(dialog.txtWorkingDir->text(), QDir::currentPath());
+    // Esc and the close box act as Cancel.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(MainWindow().isEnabled());
+    EXPECT_EQ(Stored("UserWorkDir"), "<none>");
+}
+
+TEST_F(Dialogs, SettingsSaveStoresTheThreeKeys) {
+    qbtest::TempCwd cwd;
+    QTemporaryDir user;
+    struct Row {
+        const char* name;
+        QString typed;
+        bool override;
+        QString userWorkDir, userOverride;
+    };
+    const Row rows[] = {
+        {"override with a directory", "  " + user.path() + " ", true, user.path(), "True"},
+        {"override with an empty box", "", true, "", "True"},
+        {"last directory", user.path(), false, user.path(), "False"},
+    };
+    for (const Row& row : rows) {
+        FrmSettings& dialog = OpenSettings();
+        QTest::mouseClick(row.override ? dialog.optUserOverride : dialog.optLastDir, Qt::LeftButton);
+        dialog.txtWorkingDir->setText(row.typed);
+        QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible()) << row.name;
+        EXPECT_TRUE(MainWindow().isEnabled()) << row.name;
+        EXPECT_EQ(Stored("UserWorkDir"), row.userWorkDir) << row.name;
+        EXPECT_EQ(Stored("UserOverride"), row.userOverride) << row.name;
+        EXPECT_EQ(Stored("LastWorkDir"), QDir::currentPath()) << row.name;
+        // The stored directory takes effect at the next start only.
+        EXPECT_EQ(QDir::currentPath(), cwd.dir().path()) << row.name;
+    }
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(Dialogs, SettingsRefusesADirectoryThatDoesNotExist) {
+    qbtest::TempCwd cwd;
+    FrmSettings& dialog = OpenSettings();
+    QTest::mouseClick(dialog.optUserOverride, Qt::LeftButton);
+    dialog.txtWorkingDir->setText(cwd.dir().path() + "/gone");
+    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, "Startup Directory Error");
+    EXPECT_TRUE(prompts.messages[0].text.contains(cwd.dir().path() + "/gone"));
+    EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(MainWindow().isEnabled());
+    EXPECT_EQ(Stored("UserWorkDir"), "<none>");
+    EXPECT_EQ(Stored("UserOverride"), "<none>");
+    QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
+}
+
+TEST_F(Dialogs, SettingsPlacedOverThePaneAndUsableWhileTheMainWindowIsDisabled) {
+    FrmSettings& dialog = OpenSettings();
+    EXPECT_TRUE(dialog.isWindow());
+    EXPECT_EQ(dialog.parentWidget(), nullptr);
+    EXPECT_TRUE(dialog.isEnabled());
+    EXPECT_EQ(dialog.windowTitle(), "Settings");
+    EXPECT_EQ(dialog.Frame3D1->title(), " Startup Working Directory ");
+    QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
+}
+
+TEST_F(Dialogs, FontOptionsStartClearedEachTimeAndCancelSetsTheFlag) {
+    struct Seen {
+        bool anyChecked = true, sessionOnly = false;
+    };
+    Seen first, second;
+    qbtest::OnModal("frmOptionsFonts", [&](QWidget* w) {
+        auto& d = static_cast<FrmOptionsFonts&>(*w);
+        first = {d.chkFonts[0]->isChecked() || d.chkFonts[1]->isChecked() || d.chkFonts[2]->isChecked(),
+                 d.optSave[1]->isChecked()};
+        QTest::mouseClick(d.chkFonts[1], Qt::LeftButton);
+        QTest::mouseClick(d.optSave[0], Qt::LeftButton);
+        QTest::mouseClick(d.cmdOkay, Qt::LeftButton);
+    });
+    const FontOptionsChoice chosen = ShowFontOptions();
+    EXPECT_FALSE(first.anyChecked);
+    EXPECT_TRUE(first.sessionOnly);
+    EXPECT_FALSE(chosen.screenFontsOnly);
+    EXPECT_TRUE(chosen.fixedFontsOnly);
+    EXPECT_FALSE(chosen.ansiOnly);
+    EXPECT_TRUE(chosen.saveSetting);
+    EXPECT_EQ(Rs().giCancel, 0);
+
+    qbtest::OnModal("frmOptionsFonts", [&](QWidget* w) {
+        auto& d = static_cast<FrmOptionsFonts&>(*w);
+        second = {d.chkFonts[0]->isChecked() || d.chkFonts[1]->isChecked() || d.chkFonts[2]->isChecked(),
+                  d.optSave[1]->isChecked()};
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    });
+    ShowFontOptions();
+    EXPECT_FALSE(second.anyChecked);
+    EXPECT_TRUE(second.sessionOnly);
+    EXPECT_EQ(Rs().giCancel, 1);
+
+    Rs().giCancel = 0;
+    qbtest::OnModal("frmOptionsFonts", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    ShowFontOptions();
+    EXPECT_EQ(Rs().giCancel, 1);
+    EXPECT_EQ(FontOptionsWindow().windowTitle(), "Font Options");
+    EXPECT_EQ(FontOptionsWindow().chkFonts[2]->toolTip(),
+              " Allow choice among fonts with alphanumeric characters only, not among fonts that have only "
+              "symbols.");
+}
+
+TEST_F(Dialogs, AboutBoxTextsAndSystemInformation) {
+    struct Seen {
+        QString caption, title, version, description, disclaimer;
+        bool stillOpenAfterSysInfo = false;
+    } seen;
+    qbtest::OnModal("frmAbout", [&](QWidget* w) {
+        auto& about = static_cast<FrmAbout&>(*w);
+        seen.caption = about.windowTitle();
+        seen.title = about.lblTitle->text();
+        seen.version = about.lblVersion->text();
+        seen.description = about.lblDescription->text();
+        seen.disclaimer = about.lblDisclaimer->text();
+        QTest::mouseClick(about.cmdSysInfo, Qt::LeftButton);
+        seen.stillOpenAfterSysInfo = about.isVisible();
+        QTest::mouseClick(about.cmdOK, Qt::LeftButton);
+    });
+    MainWindow().mnuHelp_Click(1);
+    EXPECT_EQ(seen.caption, "About Quillbrook v3.0 Beta");
+    EXPECT_EQ(seen.title, "Quillbrook v3.0 Beta");
+    EXPECT_EQ(seen.version, "Version 2.40.9");
+    EXPECT_EQ(seen.description,
+              "Database search post-processor for searches of BRS.., DataStar, Dialog, DJN/R "
+              "//TEXT, NLM, Orbit, Ovid and STN.");
+    EXPECT_EQ(seen.disclaimer, " ");
+    EXPECT_TRUE(seen.stillOpenAfterSysInfo);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, "System Information");
+    EXPECT_TRUE(prompts.messages[0].text.contains("Kernel: ")) << prompts.messages[0].text.toStdString();
+    EXPECT_TRUE(prompts.messages[0].text.contains("Qt: " + QString::fromLatin1(qVersion())));
+}
+
+} // namespace

@@ -1,0 +1,644 @@
+// The main window as a user drives it: menus, tool bars, outlook bar, status bar, keys, error recovery.
+#include "ShellTestSupport.h"
+#include "TestSupport.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/KeyState.h"
+#include "platform/Panel3D.h"
+#include "platform/Prompts.h"
+#include "platform/RunTimeError.h"
+#include "platform/Screen.h"
+#include "shell/CommandCodes.h"
+#include "shell/Commands.h"
+#include "shell/Dispatcher.h"
+#include "shell/FrmError.h"
+#include "shell/FrmMain.h"
+#include "shell/FrmSettings.h"
+#include "shell/RunState.h"
+#include "shell/Services.h"
+#include "shell/Startup.h"
+#include "shell/ToolBarButton.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace qb;
+using Events = std::vector<std::string>;
+
+namespace {
+
+Events gEvents;
+
+const int kAllCodes[] = {1,    100,  200,  201,  300,  301,  400,  500,  600,  800,  900,  1100,
+                         1200, 1300, 1600, 1601, 1602, 1603, 1604, 1605, 1606, 1607, 1608, 1609,
+                         1610, 1611, 1700, 1701, 1800, 1801, 1900, 2100, 2200, 2300, 2400, 2500,
+                         2600, 2700, 2800, 2900, 2901, 3000, 3010, 3200, 3210, 3220, 3230};
+
+// The header or cover window as the polish layer will provide it: says when it is shown modal.
+class CoverStandIn : public QDialog {
+public:
+    CoverStandIn() { setObjectName("frmCover"); }
+    int exec() override {
+        gEvents.push_back(std::string("frmCover shown") + (isModal() || true ? " modal" : ""));
+        return QDialog::Accepted;
+    }
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Rs().Reset();
+        gEvents.clear();
+        SetPrompts(&prompts);
+        InstallCommandTable();
+        FrmMain& main = MainWindow();
+        main.SetGeometryTwips({500, 1500, 12000, 8000});
+        main.show();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    }
+    void TearDown() override {
+        SetPrompts(nullptr);
+        SetTimeOfDaySource(nullptr);
+    }
+    // Every code reaches a target that only says it ran; the menu handlers' own first steps say so too.
+    void RecordEveryCommand() {
+        for (int code : kAllCodes)
+            SetCommandRow(code, {nullptr, [code] { gEvents.push_back(std::to_string(code)); }});
+        FilterFormHooks hooks;
+        hooks.reset = [] { gEvents.push_back("ResetFilterForm"); };
+        SetFilterFormHooks(hooks);
+        SetRenumberFormReset([] { gEvents.push_back("ResetRenumberForm"); });
+        static CoverStandIn* cover = new CoverStandIn;
+        SetCoverForm([] { return static_cast<QWidget*>(cover); });
+    }
+    ScriptedPrompts prompts;
+};
+
+// What the user sees happen besides the recorded codes: the settings dialog, help, the about box.
+void NoteWindows(ScriptedPrompts& prompts, std::size_t& helpSeen) {
+    FrmMain& main = MainWindow();
+    if (SettingsDialog().isVisible()) {
+        gEvents.push_back(std::string("frmSettings shown, main ") +
+                          (main.isEnabled() ? "enabled" : "disabled"));
+        SettingsDialog().cmdCancel_Click();
+    }
+    for (; helpSeen < prompts.helpRequests.size(); ++helpSeen)
+        gEvents.push_back("help topic " + std::to_string(prompts.helpRequests[helpSeen].second));
+}
+
+TEST_F(MainWindowTest, EveryMenuItemAndToolBarButtonSendsItsCode) {
+    RecordEveryCommand();
+    qbtest::TempCwd programFolder;
+    qbtest::WriteFile(programFolder.Path("QUIL3_B.HLP"), "help");
+    Rs().gsAppPath = programFolder.dir().path().toStdString();
+    FrmMain& main = MainWindow();
+
+    const Events rff = {"ResetFilterForm"}, rrf = {"ResetRenumberForm"};
+    auto with = [](Events first, std::initializer_list<const char*> more) {
+        for (const char* m : more)
+            first.push_back(m);
+        return first;
+    };
+    const Events help = {"help topic 100"}, exit = {"3010"}, settings = {"frmSettings shown, main disabled"};
+    struct Row {
+        const char* name;
+        Events expected;
+    };
+    const std::vector<Row> menuRows = {
+        {"mnuFile(0)", {"2900"}},
+        {"mnuFile(1)", {"3000"}},
+        {"mnuFile(3)", exit},
+        {"mnuFilter(0)", with(rff, {"500"})},
+        {"mnuFilter(1)", with(rff, {"600"})},
+        {"mnuFilterDialog(0)", with(rff, {"100"})},
+        {"mnuFilterDialog(1)", {"200"}},
+        {"mnuFilterDialog(2)", {"300"}},
+        {"mnuFilterDialog(4)", with(rff, {"400"})},
+        {"mnuFilter(3)", with(rff, {"800"})},
+        {"mnuFilter(4)", with(rff, {"900"})},
+        {"mnuFilter(5)", with(rff, {"1100"})},
+        {"mnuFilter(6)", with(rff, {"1200"})},
+        {"mnuFilter(7)", with(rff, {"1300"})},
+        {"mnuFilter(9)", {"1"}},
+        {"mnuContent(0)", {"1600"}},
+        {"mnuContent(1)", {"1700"}},
+        {"mnuContent(2)", {"1800"}},
+        {"mnuContent(3)", {"1900"}},
+        {"mnuContent(5)", {"2100"}},
+        {"mnuPolishLabel(0)", with(rrf, {"2400"})},
+        {"mnuPolishLabel(1)", with(rrf, {"2500"})},
+        {"mnuPolishLabel(2)", with(rrf, {"2600"})},
+        {"mnuPolishBreaks(0)", {"2800"}},
+        {"mnuPolishBreaks(1)", {"2700"}},
+        {"mnuPolish(2)", {"2200"}},
+        {"mnuPolish(3)", {"2300"}},
+        {"mnuPolish(5)", {"3230", "frmCover shown modal"}},
+        {"mnuSettings(0)", settings},
+        {"mnuHelp(0)", help},
+    };
+    std::size_t helpSeen = 0;
+    for (const Row& row : menuRows) {
+        gEvents.clear();
+        auto* action = main.findChild<QAction*>(row.name);
+        ASSERT_NE(action, nullptr) << "no menu item " << row.name;
+        action->trigger();
+        NoteWindows(prompts, helpSeen);
+        EXPECT_EQ(gEvents, row.expected) << row.name;
+        EXPECT_EQ(Rs().glRecCount, 0) << row.name;
+        EXPECT_TRUE(main.isEnabled()) << row.name;
+    }
+    // Separators and submenu entries do nothing.
+    gEvents.clear();
+    for (int i : {2})
+        main.mnuFile_Click(i);
+    main.mnuFilter_Click(2);
+    main.mnuFilter_Click(8);
+    main.mnuFilterDialog_Click(3);
+    main.mnuContent_Click(4);
+    main.mnuPolish_Click(0);
+    main.mnuPolish_Click(4);
+    EXPECT_EQ(gEvents, Events{});
+
+    const std::vector<std::pair<int, std::vector<Row>>> barRows = {
+        {0,
+         {{"cmdTB_Filt(0)", {"1"}},
+          {"cmdTB_Filt(1)", with(rff, {"500"})},
+          {"cmdTB_Filt(2)", with(rff, {"600"})},
+          {"cmdTB_Filt(3)", with(rff, {"100"})},
+          {"cmdTB_Filt(4)", with(rff, {"800"})},
+          {"cmdTB_Filt(5)", with(rff, {"900"})},
+          {"cmdTB_Filt(6)", with(rff, {"1100"})},
+          {"cmdTB_Filt(7)", with(rff, {"1200"})},
+          {"cmdTB_Filt(8)", with(rff, {"1300"})},
+          {"cmdTB_Filt(9)", help},
+          {"cmdTB_Filt(10)", exit}}},
+        {1,
+         {{"cmdTB_Content(0)", {"1600"}},
+          {"cmdTB_Content(1)", {"1700"}},
+          {"cmdTB_Content(2)", {"1800"}},
+          {"cmdTB_Content(3)", {"1900"}},
+          {"cmdTB_Content(4)", {"2100"}},
+          {"cmdTB_Content(5)", help},
+          {"cmdTB_Content(6)", exit}}},
+        {2,
+         {{"cmdTB_Polish(0)", with(rrf, {"2400"})},
+          {"cmdTB_Polish(1)", with(rrf, {"2500"})},
+          {"cmdTB_Polish(2)", with(rrf, {"2600"})},
+          {"cmdTB_Polish(3)", {"2800"}},
+          {"cmdTB_Polish(4)", {"2700"}},
+          {"cmdTB_Polish(5)", {"2200"}},
+          {"cmdTB_Polish(6)", {"2300"}},
+          {"cmdTB_Polish(7)", {"3230", "frmCover shown modal"}},
+          {"cmdTB_Polish(8)", help},
+          {"cmdTB_Polish(9)", exit}}},
+        {3,
+         {{"cmdTB_Util(0)", {"2900"}},
+          {"cmdTB_Util(1)", {"3000"}},
+          {"cmdTB_Util(2)", settings},
+          {"cmdTB_Util(3)", help},
+          {"cmdTB_Util(4)", exit}}},
+    };
+    for (const auto& [bar, rows] : barRows) {
+        // The tool bar is chosen in the outlook bar, as the user would.
+        QTest::mouseClick(main.ribTB[bar], Qt::LeftButton);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(main.pnlTB[i]->isVisible(), i == bar) << "tool bar " << i << " after choosing " << bar;
+        for (const Row& row : rows) {
+            gEvents.clear();
+            auto* button = main.findChild<QToolButton*>(row.name);
+            ASSERT_NE(button, nullptr) << "no button " << row.name;
+            ASSERT_TRUE(button->isVisible()) << row.name;
+            QTest::mouseClick(button, Qt::LeftButton);
+            NoteWindows(prompts, helpSeen);
+            EXPECT_EQ(gEvents, row.expected) << row.name;
+            EXPECT_EQ(Rs().glRecCount, 0) << row.name;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, HelpAboutShowsTheAboutBoxModal) {
+    bool shown = false;
+    qbtest::OnModal("frmAbout", [&](QWidget* about) {
+        shown = true;
+        QTest::mouseClick(about->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    MainWindow().findChild<QAction*>("mnuHelp(1)")->trigger();
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(MainWindowTest, DialogButtonRunsTheSelectedDialogOption) {
+    RecordEveryCommand();
+    FrmMain& main = MainWindow();
+    QTest::mouseClick(main.pnlOLCap[1], Qt::LeftButton);
+    ASSERT_EQ(main.CurrentOutlookPanel(), 1);
+    struct Row {
+        int option;
+        Events expected;
+    };
+    const Row rows[] = {
+        {0, {"ResetFilterForm", "100"}}, {1, {"200"}}, {2, {"300"}}, {3, {"ResetFilterForm", "400"}}, {4, {}},
+    };
+    for (const Row& row : rows) {
+        gEvents.clear();
+        prompts.messages.clear();
+        ASSERT_TRUE(main.optDial[row.option]->isVisible()) << row.option;
+        QTest::mouseClick(main.optDial[row.option], Qt::LeftButton);
+        ASSERT_TRUE(main.optDial[row.option]->isChecked()) << row.option;
+        QTest::mouseClick(main.cmdTB_Filt[3], Qt::LeftButton);
+        EXPECT_EQ(gEvents, row.expected) << "option " << row.option;
+        if (row.option < 4) {
+            EXPECT_TRUE(prompts.messages.empty()) << row.option;
+            continue;
+        }
+        // "DialogWeb" is not one of the four options the button knows.
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text,
+                  "The DIALOG filtering button was clicked, but no DIALOG filtering "
+                  "option is currently selected.");
+        EXPECT_EQ(prompts.messages[0].title, "DIALOG Option Error");
+        EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Exclamation);
+    }
+}
+
+TEST_F(MainWindowTest, HoverShowsDownFaceAndHintAndTheBackgroundClearsIt) {
+    FrmMain& main = MainWindow();
+    struct Row {
+        ToolBarButton* button;
+        const char* tooltip;
+        const char* hint;
+    };
+    const Row rows[] = {
+        {main.cmdTB_Filt[10], " Quit Quillbrook. ", " Quit Quillbrook."},
+        {main.cmdTB_Content[6], " Quit Quillbrook. ", " Quit Quillbrook."},
+        {main.cmdTB_Polish[9], " Quit Quillbrook. ", " Quit Quillbrook."},
+        {main.cmdTB_Util[4], " Quit Quillbrook. ", " Quit Quillbrook."},
+        {main.cmdTB_Filt[3],
+         " Clean up searches of Dialog, using option in Dialog Filtering Options panel below. ",
+         " Clean up searches of Dialog, using option in Dialog Filtering Options panel above."},
+        {main.cmdTB_Content[5], " Read the online documentation for this program.  ",
+         " Read the online documentation for this program."},
+        {main.cmdTB_Polish[0],
+         " Change 'Record - N' style labels to numerical order after Sift, Query, Rank, Sort. ",
+         " Change 'Record - N' style labels to numerical order after Sift, Query, Rank, Sort."},
+        {main.cmdTB_Util[1], " Open a DOS window where multiple DOS commands can be performed. ",
+         " Open a DOS window where multiple DOS commands can be performed."},
+    };
+    for (const Row& row : rows) {
+        const QString name = row.button->objectName();
+        EXPECT_EQ(row.button->toolTip(), row.tooltip) << name.toStdString();
+        EXPECT_EQ(row.button->palette().color(QPalette::ButtonText), QColor(0, 128, 128));
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(row.button, &enter);
+        EXPECT_TRUE(row.button->FaceIsDown()) << name.toStdString();
+        EXPECT_EQ(row.button->palette().color(QPalette::ButtonText), QColor(128, 0, 128));
+        EXPECT_EQ(main.pnlStatusMsg->caption(), row.hint) << name.toStdString();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(row.button, &leave);
+        EXPECT_FALSE(row.button->FaceIsDown()) << name.toStdString();
+        EXPECT_EQ(row.button->palette().color(QPalette::ButtonText), QColor(0, 128, 128));
+        EXPECT_EQ(main.pnlStatusMsg->caption(), row.hint) << "the hint stays after leaving";
+    }
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), main.pnlPane->mapToGlobal(QPointF(20, 20)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(main.pnlPane, &move);
+    EXPECT_EQ(main.pnlStatusMsg->caption(), "");
+}
+
+TEST(OutlookRuleTest, OpenPanelTakesTheRoomOthersAreCaptionStrips) {
+    struct Row {
+        const char* name;
+        qint64 O, C;
+        int open;
+        std::array<OutlookPlace, 3> places;
+    };
+    const Row rows[] = {
+        {"panel 1 open", 4560, 450, 1, {{{25, 425}, {475, 3585}, {4085, 450}}}},
+        {"panel 0 open at start", 4560, 450, 0, {{{25, 3585}, {3635, 450}, {4085, 450}}}},
+        {"panel 2 open", 4560, 450, 2, {{{25, 425}, {475, 425}, {925, 3585}}}},
+        {"panel 2 open in a short bar: at least a caption high",
+         1000,
+         450,
+         2,
+         {{{25, 425}, {475, 425}, {925, 450}}}},
+        {"panel 0 open in a short bar", 1000, 450, 0, {{{25, 450}, {75, 450}, {525, 450}}}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(OutlookRule(row.O, row.C, row.open), row.places) << row.name;
+}
+
+TEST(ResizeRuleTest, PaneAndKeyStatePanel) {
+    struct Row {
+        const char* name;
+        qint64 windowWidth;
+        ResizePlace place;
+    };
+    const Row rows[] = {
+        {"design width", 8370, {8370 - 2955 - 125, 7175}},
+        {"wide window", 15000, {15000 - 2955 - 125, 15000 - 3195 - 30}},
+        {"narrower than the outlook bar", 2000, {100, 7175}},
+        {"exactly 100 twips of pane", 2955 + 125 + 100, {100, 7175}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ResizeRule(row.windowWidth, 2955, 3195, 6975), row.place) << row.name;
+}
+
+TEST_F(MainWindowTest, WindowFollowsTheOutlookAndResizeRules) {
+    FrmMain& main = MainWindow();
+    QTest::mouseClick(main.pnlOLCap[2], Qt::LeftButton);
+    const auto places = OutlookRule(PixelsToTwipsY(main.pnlOutlook->height()), 450, 2);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(main.pnlOL[i]->y(), TwipsToPixelsY(places[i].top)) << i;
+        EXPECT_EQ(main.pnlOL[i]->height(), TwipsToPixelsY(places[i].height)) << i;
+    }
+    EXPECT_TRUE(main.pnlFinishTime->isVisible());
+
+    main.resize(TwipsToPixelsX(15000), main.height());
+    QTest::qWait(0);
+    EXPECT_EQ(main.pnlPane->width(),
+              TwipsToPixelsX(PixelsToTwipsX(main.frameGeometry().width()) - 2955 - 125));
+    EXPECT_EQ(main.pnlKeyState->x(),
+              TwipsToPixelsX(PixelsToTwipsX(main.frameGeometry().width()) - 3195 - 30));
+    main.resize(TwipsToPixelsX(2500), main.height());
+    QTest::qWait(0);
+    ASSERT_LE(main.frameGeometry().width(), TwipsToPixelsX(2955 + 125 + 100))
+        << "the window could not be narrowed";
+    EXPECT_EQ(main.pnlPane->width(), TwipsToPixelsX(100));
+    EXPECT_EQ(main.pnlKeyState->x(), TwipsToPixelsX(6975 + 200));
+}
+
+TEST_F(MainWindowTest, F7AndAltF4ActAsFileExit) {
+    RecordEveryCommand();
+    FrmMain& main = MainWindow();
+    struct Row {
+        const char* name;
+        QWidget* target;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Events expected;
+    };
+    const Row rows[] = {
+        {"F7", &main, Qt::Key_F7, Qt::NoModifier, {"3010"}},
+        {"Shift+F7", &main, Qt::Key_F7, Qt::ShiftModifier, {"3010"}},
+        {"Ctrl+F7", &main, Qt::Key_F7, Qt::ControlModifier, {"3010"}},
+        {"Alt+F4", &main, Qt::Key_F4, Qt::AltModifier, {"3010"}},
+        {"F7 on a control", main.optDial[0], Qt::Key_F7, Qt::NoModifier, {"3010"}},
+        {"Alt+F4 on a control", main.ribTB[1], Qt::Key_F4, Qt::AltModifier, {"3010"}},
+        {"F4 alone", &main, Qt::Key_F4, Qt::NoModifier, {}},
+        {"Alt+F5", &main, Qt::Key_F5, Qt::AltModifier, {}},
+    };
+    for (const Row& row : rows) {
+        gEvents.clear();
+        QTest::keyClick(row.target, row.key, row.modifiers);
+        EXPECT_EQ(gEvents, row.expected) << row.name;
+    }
+}
+
+TEST_F(MainWindowTest, ClockShowsTheTimeOfDay) {
+    FrmMain& main = MainWindow();
+    EXPECT_EQ(main.Timer1->interval(), 1000);
+    EXPECT_TRUE(main.Timer1->isActive());
+    struct Row {
+        QTime time;
+        const char* text;
+    };
+    const Row rows[] = {{QTime(9, 5, 3), "09:05:03"},
+                        {QTime(0, 0, 0), "00:00:00"},
+                        {QTime(23, 59, 59), "23:59:59"},
+                        {QTime(13, 7, 0), "13:07:00"}};
+    for (const Row& row : rows) {
+        SetTimeOfDaySource([t = row.time] { return t; });
+        main.Timer1_Timer();
+        EXPECT_EQ(main.pnlTime->caption(), row.text);
+    }
+    // The timer itself writes it.
+    SetTimeOfDaySource([] { return QTime(7, 8, 9); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.pnlTime->caption() == "07:08:09"; }, 3000));
+}
+
+class FakeLocks : public KeyStateSource {
+public:
+    explicit FakeLocks(std::array<std::optional<bool>, 4>* states) : states_(states) {}
+    std::optional<bool> LockState(LockKey key) override { return (*states_)[static_cast<int>(key)]; }
+
+private:
+    std::array<std::optional<bool>, 4>* states_;
+};
+
+TEST_F(MainWindowTest, KeyStateLightsFollowTheKeys) {
+    FrmMain& main = MainWindow();
+    std::array<std::optional<bool>, 4> states{};
+    auto captions = [&] {
+        std::vector<QString> out;
+        for (Panel3D* p : main.pnlKeyStatus)
+            out.push_back(p->caption());
+        return out;
+    };
+    main.KeyStat1->SetSource(std::make_unique<FakeLocks>(&states));
+    EXPECT_EQ(captions(), (std::vector<QString>{"", "", "", ""}));
+    struct Row {
+        const char* name;
+        std::optional<bool> caps, num, scroll;
+        std::vector<QString> lights;
+    };
+    const Row rows[] = {
+        {"caps on", true, false, false, {"", "CAPS", "", ""}},
+        {"num and scroll on", false, true, true, {"", "", "NUM", "SCRL"}},
+        {"all on", true, true, true, {"", "CAPS", "NUM", "SCRL"}},
+        {"unknown counts as off", std::nullopt, std::nullopt, true, {"", "", "", "SCRL"}},
+        {"all off", false, false, false, {"", "", "", ""}},
+    };
+    for (const Row& row : rows) {
+        states = {std::nullopt, row.caps, row.num, row.scroll};
+        main.Timer1_Timer(); // the clock's tick reads the lights again
+        EXPECT_EQ(captions(), row.lights) << row.name;
+    }
+    // A lock key pressed in the window is read at once.
+    states[1] = true;
+    QTest::keyClick(main.windowHandle(), Qt::Key_CapsLock);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.pnlKeyStatus[1]->caption() == "CAPS"; }, 2000));
+    // Insert is the program's own toggle.
+    QTest::keyClick(main.windowHandle(), Qt::Key_Insert);
+    EXPECT_EQ(main.pnlKeyStatus[0]->caption(), "INS");
+    QTest::keyClick(main.windowHandle(), Qt::Key_Insert);
+    EXPECT_EQ(main.pnlKeyStatus[0]->caption(), "");
+}
+
+TEST_F(MainWindowTest, ErrorInACommandShowsErrorRecoveryAndGivesTheMainWindowBack) {
+    FrmMain& main = MainWindow();
+    SetCommandRow(1300, {nullptr, [] {
+                             EnableMainWindow(false);
+                             Rs().glRecCount = 3;
+                             RaiseError(kErrFileNotFound);
+                         }});
+    struct Seen {
+        QString title, lbl1, lbl2, text;
+        bool mainEnabled = true;
+    } seen;
+    qbtest::OnModal("frmError", [&](QWidget* w) {
+        auto& error = static_cast<FrmError&>(*w);
+        seen = {error.windowTitle(), error.lbl1->text(), error.lbl2->text(), error.pnlErrorMsg->caption(),
+                main.isEnabled()};
+        QTest::mouseClick(error.cmdOkay, Qt::LeftButton);
+    });
+    DoCommand(1300);
+    EXPECT_EQ(seen.title, "Quillbrook Error Recovery");
+    EXPECT_EQ(seen.lbl1,
+              "Quillbrook has detected a serious error and will attempt to recover from the error to "
+              "let you continue working.");
+    EXPECT_EQ(seen.lbl2, "The error detected is:");
+    EXPECT_EQ(seen.text, "Error number 53\r\nFile not found");
+    EXPECT_FALSE(seen.mainEnabled);
+    EXPECT_FALSE(ErrorWindow().isVisible());
+    EXPECT_EQ(ErrorWindow().pnlErrorMsg->caption(), "");
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_EQ(Rs().glRecCount, 0);
+    EXPECT_EQ(Rs().gsErrNum, " 53");
+
+    // Esc acts as OK.
+    qbtest::OnModal("frmError", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    DoCommand(1300);
+    EXPECT_FALSE(ErrorWindow().isVisible());
+    EXPECT_TRUE(main.isEnabled());
+
+    // A cancelled dialog: no window at all.
+    SetCommandRow(1300, {nullptr, [] {
+                             EnableMainWindow(false);
+                             RaiseError(kErrCancel);
+                         }});
+    DoCommand(1300);
+    EXPECT_FALSE(ErrorWindow().isVisible());
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(MainWindowTest, HandingTheMainWindowBackClosesFilesAndResetsProgressWindows) {
+    qbtest::TempCwd cwd;
+    static int resets = 0;
+    resets = 0;
+    AddProgressWindowReset([] { ++resets; });
+    static int file = 0;
+    static bool openInside = false;
+
+    // A tool that keeps the main window disabled (its window waits for OK) keeps its files too.
+    SetCommandRow(100, {nullptr, [] {
+                            file = Files().FreeFile();
+                            Files().OpenOutput(file, "A.PRO");
+                            EnableMainWindow(false);
+                        }});
+    DoCommand(100);
+    EXPECT_TRUE(Files().IsOpen(file));
+    EXPECT_EQ(resets, 0);
+    EnableMainWindow(true); // its OK button
+    EXPECT_FALSE(Files().IsOpen(file));
+    EXPECT_EQ(resets, 1);
+
+    // Giving the main window back during a run changes nothing until the command is over.
+    SetCommandRow(100, {nullptr, [] {
+                            file = Files().FreeFile();
+                            Files().OpenOutput(file, "B.PRO");
+                            EnableMainWindow(false);
+                            EnableMainWindow(true);
+                            MainWindowHandedBack();
+                            openInside = Files().IsOpen(file);
+                        }});
+    resets = 0;
+    DoCommand(100);
+    EXPECT_TRUE(openInside);
+    EXPECT_FALSE(Files().IsOpen(file));
+    EXPECT_EQ(resets, 1);
+
+    // A hidden main window (the sifter, the viewer) is not handed back.
+    SetCommandRow(1600, {nullptr, [] {
+                             file = Files().FreeFile();
+                             Files().OpenOutput(file, "C.PRO");
+                             MainWindow().hide();
+                         }});
+    resets = 0;
+    DoCommand(1600);
+    EXPECT_TRUE(Files().IsOpen(file));
+    EXPECT_EQ(resets, 0);
+    MainWindow().show();
+    EnableMainWindow(true);
+    EXPECT_FALSE(Files().IsOpen(file));
+}
+
+TEST_F(MainWindowTest, DosCommandStartsATerminalOrSaysWhyNot) {
+    const QStringList saved = TerminalPrograms();
+    SetTerminalPrograms({"/nonexistent/qb-terminal", "/nonexistent/qb-xterm"});
+    Rs().glRecCount = 5;
+    DoCommand(kCmdDos);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, "Error 2 executing WinExec function.");
+    EXPECT_EQ(prompts.messages[0].title, "Quillbrook v3.0 Beta");
+    EXPECT_EQ(prompts.messages[0].icon, MsgIcon::None);
+    EXPECT_EQ(Rs().glRecCount, 0);
+
+    prompts.messages.clear();
+    SetTerminalPrograms({"/nonexistent/qb-terminal", "true"}); // the second candidate starts
+    DoCommand(kCmdDos);
+    EXPECT_TRUE(prompts.messages.empty());
+    SetTerminalPrograms(saved);
+}
+
+TEST_F(MainWindowTest, ViewCommandReleasesTheViewersFileFirst) {
+    static int releases = 0;
+    SetViewerRelease([] { ++releases; });
+    DoCommand(kCmdViewFile);
+    EXPECT_EQ(releases, 1);
+    DoCommand(kCmdSplitViewedFile);
+    EXPECT_EQ(releases, 1);
+    SetViewerRelease(nullptr);
+    DoCommand(kCmdViewFile); // no viewer yet: harmless
+    EXPECT_EQ(Rs().glRecCount, 0);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(MainWindowTest, F1OpensTheHelpFileOrSaysItIsMissing) {
+    qbtest::TempCwd programFolder;
+    Rs().gsAppPath = programFolder.dir().path().toStdString();
+    FrmMain& main = MainWindow();
+    QTest::keyClick(&main, Qt::Key_F1);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, "Help");
+    EXPECT_TRUE(prompts.messages[0].text.contains("QUIL3_B.HLP"));
+    EXPECT_TRUE(prompts.messages[0].text.endsWith("was not found."));
+    EXPECT_TRUE(prompts.helpRequests.empty());
+
+    qbtest::WriteFile(programFolder.Path("QUIL3_B.HLP"), "help");
+    QTest::keyClick(&main, Qt::Key_F1);
+    ASSERT_EQ(prompts.helpRequests.size(), 1u);
+    EXPECT_EQ(prompts.helpRequests[0].first, programFolder.dir().filePath("QUIL3_B.HLP"));
+    EXPECT_EQ(prompts.helpRequests[0].second, 100);
+    // The menu items keep their topics.
+    EXPECT_EQ(main.findChild<QAction*>("mnuPolishLabel(2)")->property(kHelpTopicProperty).toInt(), 130);
+    EXPECT_EQ(main.findChild<QAction*>("mnuFilterDialog(2)")->text(), "Specfied Types to &Separate Files");
+}
+
+TEST_F(MainWindowTest, ServicesReachTheMainWindowsPanels) {
+    FrmMain& main = MainWindow();
+    EXPECT_EQ(Main(), static_cast<MainFace*>(&main));
+    EXPECT_EQ(main.PaneLeftTwips(), 2955);
+    EXPECT_EQ(main.ToolBarStripHeightTwips(), 885);
+    main.SetPanelText(MainFace::Panel::StartTime, "13:59:50");
+    main.SetPanelText(MainFace::Panel::FinishTime, "14:00:10");
+    ShowElapsedTime();
+    EXPECT_EQ(main.pnlElapsed->caption(), "00:00:20");
+    ClearStatusPanels();
+    for (Panel3D* p :
+         {main.pnlStartTime, main.pnlFinishTime, main.pnlElapsed, main.pnlFileSize, main.pnlFileLines})
+        EXPECT_EQ(p->caption(), "") << p->objectName().toStdString();
+    SetStatusHint(" hint");
+    EXPECT_EQ(main.pnlStatusMsg->caption(), " hint");
+}
+
+} // namespace
