@@ -50,6 +50,7 @@ FrmAbout::FrmAbout(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     SetClientTwips(this, 5760, 3690);
+    UseDesignFont(this);
 
     picIcon = new QLabel(this);
     picIcon->setObjectName("picIcon");

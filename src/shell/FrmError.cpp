@@ -33,6 +33,7 @@ FrmError::FrmError(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     SetClientTwips(this, 5670, 2250);
+    UseDesignFont(this);
 
     lbl1 = new QLabel("Quillbrook has detected a serious error and will attempt to recover from the error to "
                       "let you continue working.",
@@ -43,9 +44,11 @@ FrmError::FrmError(QWidget* parent) : QDialog(parent) {
     lbl2 = new QLabel("The error detected is:", this);
     lbl2->setObjectName("lbl2");
     PlaceTwips(lbl2, 250, 960, 1605, 225);
+    FitCaptionWidth(lbl2);
     pnlErrorMsg = new Panel3D(this);
     pnlErrorMsg->setObjectName("pnlErrorMsg");
     pnlErrorMsg->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    pnlErrorMsg->setAutoFillBackground(true); // covers cmdDummy
     PlaceTwips(pnlErrorMsg, 255, 1230, 4410, 735);
     cmdOkay = new QPushButton("OK", this);
     cmdOkay->setObjectName("cmdOkay");

@@ -13,6 +13,7 @@
 #include "shell/FrmSettings.h"
 #include "shell/Startup.h"
 #include "shell/ToolBarButton.h"
+#include "shell/TwipsLayout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -176,6 +177,7 @@ FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName("frmMain");
     setWindowTitle("Quillbrook v3.0 Beta");
     setProperty(kHelpTopicProperty, 100);
+    UseDesignFont(this);
     central_ = new QWidget(this);
     central_->setObjectName("frmMainClient");
     setCentralWidget(central_);
@@ -405,7 +407,10 @@ void FrmMain::BuildOutlook() {
     for (int i = 0; i < 5; ++i) {
         optDial[i] = new QRadioButton(dialCaptions[i], pnlOL[1]);
         optDial[i]->setObjectName(Indexed("optDial", i));
-        Place(optDial[i], 150, kCaptionHeight + 150 + i * 345, inner - 200, 300);
+        QFont narrow = optDial[i]->font();
+        narrow.setStretch(QFont::SemiCondensed);
+        optDial[i]->setFont(narrow);
+        Place(optDial[i], 90, kCaptionHeight + 150 + i * 345, inner - 60, 300);
     }
     optDial[0]->setChecked(true);
 

@@ -34,6 +34,7 @@ FrmOptionsFonts::FrmOptionsFonts(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     SetClientTwips(this, 4545, 2685);
+    UseDesignFont(this);
 
     pnlFonts = new Panel3D(this);
     pnlFonts->setObjectName("pnlFonts");

@@ -34,6 +34,11 @@ DirListBox::DirListBox(QWidget* parent) : QTreeView(parent), model_(new QFileSys
         hideColumn(column);
     header()->hide();
     setUniformRowHeights(true);
+    // The folders are read in the background: show the current one once its parent is read.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (currentIndex().isValid())
+            scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
         if (index.isValid())
             setPath(model_->filePath(index));
@@ -60,6 +65,7 @@ FrmSettings::FrmSettings(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     SetClientTwips(this, 5160, 3750);
+    UseDesignFont(this);
 
     Frame3D1 = new QGroupBox(" Startup Working Directory ", this);
     Frame3D1->setObjectName("Frame3D1");
@@ -77,11 +83,17 @@ FrmSettings::FrmSettings(QWidget* parent) : QDialog(parent) {
     inFrame(Panel3D3, 210, 2370, 3495, 735);
     optLastDir = new QRadioButton("Use Last Working Directory", Panel3D3);
     optLastDir->setObjectName("optLastDir");
-    PlaceTwips(optLastDir, 120, 75, 3300, 285);
+    PlaceTwips(optLastDir, 90, 75, 3300, 285);
     optUserOverride = new QRadioButton("Override with User-specified Directory", Panel3D3);
     optUserOverride->setObjectName("optUserOverride");
-    PlaceTwips(optUserOverride, 120, 375, 3300, 285);
+    PlaceTwips(optUserOverride, 90, 375, 3300, 285);
     optLastDir->setChecked(true);
+    for (QRadioButton* option : {optLastDir, optUserOverride}) {
+        QFont narrow = option->font();
+        narrow.setStretch(QFont::SemiCondensed);
+        option->setFont(narrow);
+        option->resize(TwipsToPixelsX(3495 - 150), option->height());
+    }
 
     cmdSave = new QPushButton("Save", this);
     cmdSave->setObjectName("cmdSave");

@@ -9,6 +9,7 @@
 #include "shell/FrmStartup.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "shell/TwipsLayout.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -126,6 +127,10 @@ void ShutDown() {
 }
 
 void StartProgram() {
+    // The windows were laid out in twips for an 8-point face: every window and message uses it.
+    QFont font = QApplication::font();
+    font.setPointSizeF(kDesignPointSize);
+    QApplication::setFont(font);
     SetPointer(Pointer::Hourglass);
     Rs().gsAppPath = QCoreApplication::applicationDirPath().toStdString();
     auto* splash = new FrmStartup;

@@ -123,7 +123,9 @@ void ToolBarButton::ShowFace(bool down) {
     down_ = down;
     setIcon(down ? downFace_ : up_);
     QPalette pal = palette();
-    pal.setColor(QPalette::ButtonText, down ? DownTextColour() : UpTextColour());
+    // Only the enabled faces: a disabled button keeps the style's grey.
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(group, QPalette::ButtonText, down ? DownTextColour() : UpTextColour());
     setPalette(pal);
 }
 

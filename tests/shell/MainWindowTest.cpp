@@ -252,7 +252,9 @@ TEST_F(MainWindowTest, DialogButtonRunsTheSelectedDialogOption) {
         gEvents.clear();
         prompts.messages.clear();
         ASSERT_TRUE(main.optDial[row.option]->isVisible()) << row.option;
-        QTest::mouseClick(main.optDial[row.option], Qt::LeftButton);
+        // On the button's circle: the caption is shorter than the control.
+        QTest::mouseClick(main.optDial[row.option], Qt::LeftButton, {},
+                          QPoint(8, main.optDial[row.option]->height() / 2));
         ASSERT_TRUE(main.optDial[row.option]->isChecked()) << row.option;
         QTest::mouseClick(main.cmdTB_Filt[3], Qt::LeftButton);
         EXPECT_EQ(gEvents, row.expected) << "option " << row.option;
