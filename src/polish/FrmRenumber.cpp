@@ -108,7 +108,7 @@ void FrmRenumber::cmdOkay_Click() {
         gForm = nullptr;
     hide();
     phase_ = Phase::Idle;
-    HandBackMainWindow();
+    GiveMainWindowBack();
     deleteLater();
 }
 

@@ -54,7 +54,7 @@ FrmRenumber* LoadedRenumberForm();
 
 // ResetRenumberForm: puts frmRenumber in its entry state without showing it (loading it if needed):
 // odometers and paths empty, Okay hidden, Cancel shown, the Renumber caption and labels, progress 0.
-// The shell reaches it through its own ResetRenumberForm once InstallPolishCommands has installed it.
+// The shell's ResetRenumberForm (Services.h) runs it once InstallPolishCommands has installed it.
 void ResetFrmRenumber();
 
 // The row of ResetProgressWindows for frmRenumber (the main window's activation). It leaves the window

@@ -10,11 +10,11 @@
 
 namespace qb {
 
-bool IsRecordLabel(std::string_view line) {
+bool IsLineToolLabel(std::string_view line) {
     return line.starts_with("Record -");
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
+bool SamePhysicalFile(const std::string& a, const std::string& b) {
     struct stat sa {
     }, sb{};
     if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
@@ -71,7 +71,7 @@ void LineRun::Open() {
 void LineRun::CreateOutput(const std::string& path) {
     CloseOutput();
     // The last guard of the rule that no run writes over its own input, whatever the dialogs let by.
-    if (SameFile(path, inPath_))
+    if (SamePhysicalFile(path, inPath_))
         throw RunTimeError(kErrPathFileAccess, "Path/File access error: the output would be the input file");
     const int n = Files().FreeFile();
     Files().OpenOutput(n, path);

@@ -14,11 +14,11 @@ namespace qb {
 
 // "Record -" at column 1, case-sensitive, nothing required after the hyphen: the label test of the
 // line tools.
-bool IsRecordLabel(std::string_view line);
+bool IsLineToolLabel(std::string_view line);
 
 // True when both paths name one existing file (same device and inode, links followed), so that a
 // different spelling, a symbolic link or a hard link of the input is still recognised as the input.
-bool SameFile(const std::string& a, const std::string& b);
+bool SamePhysicalFile(const std::string& a, const std::string& b);
 
 // The format check's refusal, shown with the critical icon under "File Format Error".
 inline constexpr const char* kNotRecordFileText = "This does not appear to be a filtered record file.";
@@ -30,7 +30,7 @@ class LineRun;
 class LineRule {
 public:
     virtual ~LineRule() = default;
-    virtual bool IsLabel(std::string_view line) const { return IsRecordLabel(line); }
+    virtual bool IsLabel(std::string_view line) const { return IsLineToolLabel(line); }
     // After the files are open, before the first line.
     virtual void Begin(LineRun&) {}
     virtual void OnLabel(LineRun& run, std::string& line) = 0;

@@ -117,7 +117,7 @@ bool ChooseOutput(const LineToolSetup& setup) {
     if (setup.saveFilter.isEmpty()) {
         rs.gsOutFile = setup.deriveOutput ? setup.deriveOutput(rs.gsInFile) : std::string();
         gDialogFileName.clear();
-        if (SameFile(rs.gsOutFile, rs.gsInFile)) {
+        if (SamePhysicalFile(rs.gsOutFile, rs.gsInFile)) {
             RefuseOwnInput();
             return false;
         }
@@ -133,7 +133,7 @@ bool ChooseOutput(const LineToolSetup& setup) {
     const FileChoice choice = Prompt().SaveFile(request);
     gDialogFileName = choice.path;
     const std::string path = ToPath(choice.path);
-    if (path == rs.gsInFile || SameFile(path, rs.gsInFile)) {
+    if (path == rs.gsInFile || SamePhysicalFile(path, rs.gsInFile)) {
         RefuseOwnInput();
         return false;
     }
@@ -168,7 +168,7 @@ void CancelLineTool(const LineToolSetup& setup, LineRun* run) {
     FrmRenumber& form = RenumberForm();
     form.setPhase(FrmRenumber::Phase::Idle);
     form.hide();
-    HandBackMainWindow();
+    GiveMainWindowBack();
     if (failed)
         throw *failed;
 }
@@ -191,7 +191,7 @@ bool LineToolActive() {
     return form && form->phase() != FrmRenumber::Phase::Idle;
 }
 
-void HandBackMainWindow() {
+void GiveMainWindowBack() {
     EnableMainWindow(true);
 }
 
@@ -209,7 +209,7 @@ void RunLineTool(const LineToolSetup& setup) {
                     break;
             }
             if (setup.beforeRun && !setup.beforeRun()) {
-                HandBackMainWindow();
+                GiveMainWindowBack();
                 return;
             }
 

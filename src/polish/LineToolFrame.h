@@ -57,6 +57,6 @@ void RunLineTool(const LineToolSetup& setup);
 bool LineToolActive();
 
 // Gives the main window back (enabled, focused) at the end of a line tool.
-void HandBackMainWindow();
+void GiveMainWindowBack();
 
 } // namespace qb

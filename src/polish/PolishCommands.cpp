@@ -12,6 +12,7 @@ void InstallPolishCommands() {
     // The table is rebuilt on every install; the window hooks are registered once per process.
     static const bool hooked = [] {
         AddProgressWindowReset(ResetFrmRenumberForActivation);
+        SetRenumberFormReset(ResetFrmRenumber);
         return true;
     }();
     (void)hooked;

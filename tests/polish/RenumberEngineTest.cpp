@@ -62,7 +62,7 @@ TEST(RenumberEngine, LabelTest) {
         {"Record- 1", false},      {"see Record - 2", false}, {"", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsRecordLabel(c.line), c.label) << c.line;
+        EXPECT_EQ(IsLineToolLabel(c.line), c.label) << c.line;
 }
 
 // No label among the first 39 lines refuses a file that has a 40th line, before that line is read.
@@ -122,7 +122,7 @@ TEST(RenumberEngine, OutputThatIsTheInputIsRefused) {
     ASSERT_EQ(::link(cwd.Path("in.txt").c_str(), cwd.Path("hard.txt").c_str()), 0);
     ::mkdir(cwd.Path("sub").c_str(), 0777);
     for (const std::string& out : {cwd.Path("soft.txt"), cwd.Path("hard.txt"), cwd.Path("sub/../in.txt")}) {
-        EXPECT_TRUE(SameFile(out, cwd.Path("in.txt"))) << out;
+        EXPECT_TRUE(SamePhysicalFile(out, cwd.Path("in.txt"))) << out;
         LineRun run(cwd.Path("in.txt"), out);
         int error = 0;
         try {
@@ -135,7 +135,7 @@ TEST(RenumberEngine, OutputThatIsTheInputIsRefused) {
         run.DeleteCreatedOutputs();
         EXPECT_EQ(ReadFile(cwd.Path("in.txt")), input) << out;
     }
-    EXPECT_FALSE(SameFile(cwd.Path("new.txt"), cwd.Path("in.txt")));
+    EXPECT_FALSE(SamePhysicalFile(cwd.Path("new.txt"), cwd.Path("in.txt")));
 }
 
 } // namespace
