@@ -1,0 +1,46 @@
+#pragma once
+// The record index builder as the content tools run it, with its progress window frmIndexing.
+#include <QWidget>
+
+class QPushButton;
+
+namespace qb {
+
+class Panel3D;
+
+class FrmIndexing : public QWidget {
+    Q_OBJECT
+public:
+    FrmIndexing();
+
+    Panel3D* pnlIndexingLine;
+    Panel3D* pnlLineOdom;
+    Panel3D* pnlIndexingRecord;
+    Panel3D* pnlRecOdom;
+    QPushButton* cmdCancel;
+
+    void ClearOdometers();
+    void ShowCounts(long long lines, long long records);
+    bool running = false;
+
+public slots:
+    void cmdCancel_Click();
+
+protected:
+    // The close box and Esc act as Cancel, so the run always ends through its own clean-up.
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Loaded by its first use; null before.
+FrmIndexing& IndexingWindow();
+FrmIndexing* IndexingWindowIfLoaded();
+
+// Builds the index of the record file chosen in the open dialog (gsInFile): sets gsProFile, gsBaseName and
+// gsNdxFile (base name + ".NDX", in the current directory), shows the progress window with the main window
+// disabled, and writes the index. Leaves giCancel at 1 when the user cancelled or the file was refused (then
+// the caller resets it and abandons its command), and glRecCount at the number of records after a full run.
+// A run-time error is raised again after the window is cleaned up.
+void BuildRecordIndex();
+
+} // namespace qb

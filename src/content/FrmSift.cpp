@@ -1,0 +1,676 @@
+#include "content/FrmSift.h"
+
+#include "content/Sifter.h"
+#include "platform/Panel3D.h"
+#include "platform/Prompts.h"
+#include "platform/RunTimeError.h"
+#include "platform/Screen.h"
+#include "platform/Settings.h"
+#include "shell/CommandCodes.h"
+#include "shell/Dispatcher.h"
+#include "shell/RunState.h"
+#include "shell/Services.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <charconv>
+
+namespace qb {
+
+namespace {
+
+FrmSift* gSift = nullptr;
+std::function<void(QWidget*)> gAboutBox;
+
+constexpr const char* kFontSection = "Sifter Fonts";
+
+// Design places in twips: the tool-bar strip, the background under it and the record box inside it.
+constexpr qint64 kToolBarHeight = 660;
+constexpr qint64 kBackgroundTop = kToolBarHeight;
+constexpr qint64 kRecordLeft = 120;
+constexpr qint64 kRecordTop = 1260;
+
+const QColor kCaptionHover(128, 0, 128); // dark magenta
+const QColor kCaptionIdle(0, 128, 128);  // dark cyan
+const QColor kProViewBack(255, 255, 255);
+const QColor kOrdViewBack(255, 255, 128);
+
+struct ToolButtonDef {
+    const char* caption;
+    const char* tip;
+    const char* menu;
+    int item;
+};
+const ToolButtonDef kToolBar[FrmSift::kToolButtons] = {
+    {"Jump", " Jump to a record by giving its number. ", "mnuNavigate", 4},
+    {"First", " Navigate to the first record. ", "mnuNavigate", 2},
+    {"Last", " Navigate to the last record. ", "mnuNavigate", 3},
+    {"Prev", " Navigate to the previous record. ", "mnuNavigate", 1},
+    {"Next", " Navigate to the next record. ", "mnuNavigate", 0},
+    {"Keep Exp", " Mark this record to be written to the current 'keep' file. ", "mnuKeep", 1},
+    {"Keep", " Mark this record to be written to a 'keep' file. ", "mnuKeep", 0},
+    {"Unkeep", " Reverse the Keep command for this record. ", "mnuKeep", 2},
+    {"Wrt Kept", " Write the records marked for 'keeping' to the designated 'keep' files. ", "mnuKeep", 5},
+    {"Order", " Move this whole record to a different position, by number. ", "mnuOrder", 0},
+    {"Ord Tog", " Switch forth and back between .ORD View and .PRO View. ", "mnuOrder", 1},
+    {"Wrt Ord", " Write a new file of the records in their new order. ", "mnuOrder", 3},
+    {"Help", " Read the online documentation for the sifter. ", "mnuHelp", 0},
+    {"Exit", " Quit using the sifter and return to the Quillbrook main screen. ", "mnuFile", 3},
+};
+
+int Px(qint64 twips) {
+    return TwipsToPixelsX(twips);
+}
+int Py(qint64 twips) {
+    return TwipsToPixelsY(twips);
+}
+
+bool ReadBoolSetting(const char* key) {
+    return GetSetting(kFontSection, key, "False").trimmed().compare("True", Qt::CaseInsensitive) == 0;
+}
+QString BoolText(bool b) {
+    return b ? "True" : "False";
+}
+
+// Runs a command the window calls directly (not through DoCommand) and reports its run-time error.
+template <typename Body> void Guarded(Body body) {
+    try {
+        body();
+    } catch (const RunTimeError& e) {
+        Rs().RecordError(e.number(), e.description());
+        SetPointer(Pointer::Default);
+        if (e.number() != kErrCancel)
+            ShowServiceErrorBox();
+    }
+}
+
+Panel3D* MakePanel(QWidget* parent, const char* name, Panel3D::Bevel bevel = Panel3D::Bevel::Inset) {
+    auto* panel = new Panel3D(parent, bevel);
+    panel->setObjectName(name);
+    return panel;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+void SetSifterAboutBox(std::function<void(QWidget*)> show) {
+    gAboutBox = std::move(show);
+}
+
+QFont LoadSifterFont() {
+    QFont font(GetSetting(kFontSection, "FontName", "Courier New"));
+    bool ok = false;
+    const float size = GetSetting(kFontSection, "FontSize", "10").trimmed().toFloat(&ok);
+    font.setPointSizeF(ok && size > 0 ? size : 10);
+    font.setBold(ReadBoolSetting("FontBold"));
+    font.setItalic(ReadBoolSetting("FontItalic"));
+    font.setUnderline(ReadBoolSetting("FontUnderline"));
+    font.setStrikeOut(ReadBoolSetting("FontStrikethru"));
+    return font;
+}
+
+void SaveSifterFont(const QFont& font) {
+    const float size = font.pointSizeF() > 0 ? static_cast<float>(font.pointSizeF()) : 10.0F;
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, size); // the shortest text that reads back
+    SaveSetting(kFontSection, "FontName", font.family().trimmed());
+    SaveSetting(kFontSection, "FontSize", QString::fromLatin1(text, static_cast<int>(written.ptr - text)));
+    SaveSetting(kFontSection, "FontBold", BoolText(font.bold()));
+    SaveSetting(kFontSection, "FontItalic", BoolText(font.italic()));
+    SaveSetting(kFontSection, "FontUnderline", BoolText(font.underline()));
+    SaveSetting(kFontSection, "FontStrikethru", BoolText(font.strikeOut()));
+}
+
+SifterLayoutTwips SifterResizeRule(qint64 windowWidth, qint64 windowHeight, qint64 backgroundTop,
+                                   qint64 recordLeft, qint64 recordTop) {
+    auto atLeastZero = [](qint64 v) { return v < 0 ? qint64{400} : v; };
+    SifterLayoutTwips r{};
+    r.backgroundHeight = atLeastZero(windowHeight - backgroundTop);
+    r.recordWidth = atLeastZero(windowWidth - recordLeft - 250);
+    r.recordHeight = atLeastZero(r.backgroundHeight - recordTop - 825);
+    return r;
+}
+
+FrmSift::FrmSift() : QMainWindow(nullptr) {
+    setObjectName("frmSift");
+    setWindowTitle("Quillbrook Sifter");
+    BuildMenus();
+    BuildPanels();
+    BuildToolBar();
+    // Form load: file order, and the record box's font from the settings.
+    Rs().gsViewMode = kProView;
+    ShowViewMode(kProView);
+    txtRecord->setFont(LoadSifterFont());
+    resize(Px(10200), Py(7600));
+    ApplyLayout();
+}
+
+void FrmSift::BuildMenus() {
+    struct Menu {
+        const char* title;
+        const char* name;
+        QMenu** into;
+        std::vector<const char*> items; // nullptr: a separator
+        int help;
+        void (FrmSift::*handler)(int);
+    };
+    const Menu menus[] = {
+        {"&File",
+         "mnuFile",
+         &mnuFile,
+         {"&Open", "&DOS", nullptr, "E&xit Sifter"},
+         kHelpSifter,
+         &FrmSift::mnuFile_Click},
+        {"&Edit", "mnuEdit", &mnuEdit, {"&Copy"}, kHelpSifter, &FrmSift::mnuEdit_Click},
+        {"&Navigate",
+         "mnuNavigate",
+         &mnuNavigate,
+         {"N    &Next", "P    &Previous", "F    &First", "L    &Last", "J    &Jump"},
+         kHelpSifter,
+         &FrmSift::mnuNavigate_Click},
+        {"Kee&p",
+         "mnuKeep",
+         &mnuKeep,
+         {"&Keep                         K", "Keep E&xpress            Alt-K",
+          "&Unkeep                     Ctrl-U", "Keep &List                   Ctrl-L", nullptr,
+          "&Write Kept Records   Ctrl-K"},
+         kHelpKeep,
+         &FrmSift::mnuKeep_Click},
+        {"Or&der",
+         "mnuOrder",
+         &mnuOrder,
+         {"&Order                O", "Order &Toggle    Alt-O", nullptr, "&Write Order      Ctrl-O"},
+         kHelpOrder,
+         &FrmSift::mnuOrder_Click},
+        {"&Search",
+         "mnuSearch",
+         &mnuSearch,
+         {"&Find Text", "&Repeat Search"},
+         kHelpSifter,
+         &FrmSift::mnuSearch_Click},
+        {"Op&tions", "mnuOptions", &mnuOptions, {"&Font"}, kHelpSifter, &FrmSift::mnuOptions_Click},
+        {"&Help", "mnuHelp", &mnuHelp, {"&Sifter Help", "&About"}, kHelpSifterMenu, &FrmSift::mnuHelp_Click},
+    };
+    for (const Menu& m : menus) {
+        QMenu* menu = menuBar()->addMenu(m.title);
+        menu->setObjectName(m.name);
+        *m.into = menu;
+        for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
+            if (!m.items[static_cast<std::size_t>(i)]) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(m.items[static_cast<std::size_t>(i)]);
+            action->setObjectName(QString("%1(%2)").arg(m.name).arg(i));
+            action->setProperty(kHelpTopicProperty, m.help);
+            action->setShortcutContext(Qt::WindowShortcut);
+            const auto handler = m.handler;
+            connect(action, &QAction::triggered, this, [this, handler, i] { (this->*handler)(i); });
+        }
+    }
+    MenuItem("mnuFile", 0)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    MenuItem("mnuFile", 1)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
+    MenuItem("mnuFile", 3)->setShortcut(QKeySequence(Qt::Key_F7));
+    MenuItem("mnuEdit", 0)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    MenuItem("mnuSearch", 0)->setShortcut(QKeySequence(Qt::Key_F2));
+    MenuItem("mnuSearch", 1)->setShortcut(QKeySequence(Qt::Key_F3));
+    MenuItem("mnuKeep", 3)->setCheckable(true);
+}
+
+void FrmSift::BuildPanels() {
+    auto* central = new QWidget(this);
+    central->setObjectName("central");
+    central->setMouseTracking(true);
+    central->installEventFilter(this);
+    setCentralWidget(central);
+
+    pnlTB_Background = MakePanel(central, "pnlTB_Background", Panel3D::Bevel::Raised);
+    pnlBackground = MakePanel(central, "pnlBackground", Panel3D::Bevel::Raised);
+    pnlBackground->setMouseTracking(true);
+    pnlBackground->installEventFilter(this);
+    QWidget* bg = pnlBackground;
+
+    auto place = [](QWidget* w, qint64 left, qint64 top, qint64 width, qint64 height) {
+        w->setGeometry(Px(left), Py(top), Px(width), Py(height));
+    };
+    Label1 = MakeLabel(bg, "Label1", "Record file being sifted:");
+    place(Label1, 120, 90, 2100, 285);
+    pnlProFileName = MakePanel(bg, "pnlProFileName");
+    place(pnlProFileName, 2250, 60, 7500, 315);
+
+    lblRecNumCap = MakeLabel(bg, "lblRecNumCap", "Record:");
+    place(lblRecNumCap, 120, 480, 700, 285);
+    pnlRecToView = MakePanel(bg, "pnlRecToView");
+    place(pnlRecToView, 840, 450, 1100, 315);
+    lblRecOfRecs = MakeLabel(bg, "lblRecOfRecs", "of");
+    place(lblRecOfRecs, 2030, 480, 300, 285);
+    pnlTotRecs = MakePanel(bg, "pnlTotRecs");
+    place(pnlTotRecs, 2370, 450, 1100, 315);
+    Label3 = MakeLabel(bg, "Label3", "Order:");
+    place(Label3, 3650, 480, 700, 285);
+    pnlOrder = MakePanel(bg, "pnlOrder");
+    place(pnlOrder, 4350, 450, 1100, 315);
+    pnlViewMode = MakePanel(bg, "pnlViewMode");
+    pnlViewMode->setAlignment(Qt::AlignCenter);
+    pnlViewMode->setAutoFillBackground(true);
+    place(pnlViewMode, 5650, 450, 1300, 315);
+    pnlPartialDisplay = MakePanel(bg, "pnlPartialDisplay");
+    pnlPartialDisplay->setCaption("Long Record Partially Displayed");
+    pnlPartialDisplay->setAlignment(Qt::AlignCenter);
+    place(pnlPartialDisplay, 7100, 450, 2650, 315);
+    pnlPartialDisplay->hide();
+
+    lblCurKeepFlName = MakeLabel(bg, "lblCurKeepFlName", "Current Keep File:");
+    place(lblCurKeepFlName, 120, 870, 1600, 285);
+    pnlCurrentKeepFile = MakePanel(bg, "pnlCurrentKeepFile");
+    place(pnlCurrentKeepFile, 1750, 840, 3000, 315);
+    Label2 = MakeLabel(bg, "Label2", "Kept to:");
+    place(Label2, 4950, 870, 800, 285);
+    pnlKeptFileName = MakePanel(bg, "pnlKeptFileName");
+    place(pnlKeptFileName, 5750, 840, 4000, 315);
+
+    txtRecord = new QPlainTextEdit(bg);
+    txtRecord->setObjectName("txtRecord");
+    txtRecord->setReadOnly(true);
+    txtRecord->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtRecord->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtRecord->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtRecord->setProperty(kHelpTopicProperty, kHelpSifter);
+    txtRecord->installEventFilter(this);
+    txtRecord->viewport()->setMouseTracking(true);
+    txtRecord->viewport()->installEventFilter(this);
+
+    pnlKeepList = MakePanel(bg, "pnlKeepList", Panel3D::Bevel::Raised);
+    place(pnlKeepList, 8100, kRecordTop, 1650, 3300);
+    pnlKeepListCaption = MakePanel(pnlKeepList, "pnlKeepListCaption", Panel3D::Bevel::None);
+    pnlKeepListCaption->setCaption("Keep List");
+    pnlKeepListCaption->setAlignment(Qt::AlignCenter);
+    place(pnlKeepListCaption, 60, 60, 1530, 285);
+    Panel3D2 = MakePanel(pnlKeepList, "Panel3D2");
+    place(Panel3D2, 60, 390, 1530, 2850);
+    lstKeepList = new QListWidget(Panel3D2);
+    lstKeepList->setObjectName("lstKeepList");
+    lstKeepList->installEventFilter(this);
+    place(lstKeepList, 30, 30, 1470, 2790);
+    pnlKeepList->hide();
+}
+
+void FrmSift::BuildToolBar() {
+    for (int i = 0; i < kToolButtons; ++i) {
+        const ToolButtonDef& def = kToolBar[i];
+        auto* button = new QPushButton(def.caption, pnlTB_Background);
+        button->setObjectName(QString("cmdTB(%1)").arg(i));
+        button->setToolTip(def.tip);
+        button->setFocusPolicy(Qt::NoFocus); // keys stay with the record box
+        button->setGeometry(Px(60 + 660 * i), Py(60), Px(630), Py(540));
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, kCaptionIdle);
+        button->setPalette(palette);
+        button->installEventFilter(this);
+        connect(button, &QPushButton::clicked, this, [this, i] { cmdTB_Click(i); });
+        cmdTB[static_cast<std::size_t>(i)] = button;
+    }
+}
+
+QAction* FrmSift::MenuItem(const QString& menu, int index) const {
+    return findChild<QAction*>(QString("%1(%2)").arg(menu).arg(index));
+}
+
+void FrmSift::ApplyLayout() {
+    const SifterLayoutTwips rule = SifterResizeRule(PixelsToTwipsX(width()), PixelsToTwipsY(height()),
+                                                    kBackgroundTop, kRecordLeft, kRecordTop);
+    const int stripWidth = centralWidget()->width();
+    pnlTB_Background->setGeometry(0, 0, stripWidth, Py(kToolBarHeight));
+    pnlBackground->setGeometry(0, Py(kBackgroundTop), stripWidth, Py(rule.backgroundHeight));
+    txtRecord->setGeometry(Px(kRecordLeft), Py(kRecordTop), Px(rule.recordWidth), Py(rule.recordHeight));
+}
+
+void FrmSift::ShowFileInfo(const QString& proFile, long long numRecs) {
+    pnlProFileName->setCaption(proFile);
+    pnlTotRecs->setCaption(Panel3D::OdometerText(numRecs));
+}
+
+void FrmSift::ShowRecord(const QString& text, bool partial, const QString& keptTo, long long recToView,
+                         long long order) {
+    pnlPartialDisplay->setVisible(partial);
+    txtRecord->setPlainText(text);
+    pnlKeptFileName->setCaption(keptTo);
+    pnlKeptFileName->update();
+    ShowRecToView(recToView);
+    ShowOrder(order);
+}
+
+void FrmSift::ShowRecToView(long long n) {
+    pnlRecToView->setCaption(Panel3D::OdometerText(n));
+}
+
+void FrmSift::ShowOrder(long long n) {
+    pnlOrder->setCaption(Panel3D::OdometerText(n));
+}
+
+void FrmSift::ShowViewMode(const QString& mode) {
+    pnlViewMode->setCaption(mode);
+    QPalette palette = pnlViewMode->palette();
+    palette.setColor(QPalette::Window, mode == kOrdView ? kOrdViewBack : kProViewBack);
+    pnlViewMode->setPalette(palette);
+    pnlViewMode->update();
+}
+
+void FrmSift::ShowCurrentKeepFile(const QString& name) {
+    pnlCurrentKeepFile->setCaption(name);
+    pnlCurrentKeepFile->update();
+}
+
+bool FrmSift::KeepListShown() const {
+    return !pnlKeepList->isHidden();
+}
+
+void FrmSift::ShowKeepList(bool shown) {
+    if (shown) {
+        FillKeepList();
+        pnlKeepList->show();
+        pnlKeepList->raise();
+    } else {
+        pnlKeepList->hide();
+        lstKeepList->clear();
+    }
+    MenuItem("mnuKeep", 3)->setChecked(shown);
+}
+
+void FrmSift::mnuFile_Click(int index) {
+    switch (index) {
+    case 0:
+        DoCommand(kCmdOpenSifter);
+        break;
+    case 1:
+        DoCommand(kCmdDos);
+        break;
+    case 3:
+        Guarded(ExitSifter);
+        break;
+    }
+}
+
+void FrmSift::mnuEdit_Click(int index) {
+    if (index == 0)
+        CopyRecordSelection();
+}
+
+void FrmSift::mnuNavigate_Click(int index) {
+    switch (index) {
+    case 0:
+        Guarded(GoToNextRecord);
+        break;
+    case 1:
+        Guarded(GoToPreviousRecord);
+        break;
+    case 2:
+        Guarded(GoToFirstRecord);
+        break;
+    case 3:
+        Guarded(GoToLastRecord);
+        break;
+    case 4:
+        DoCommand(kCmdJumpToRecord);
+        break;
+    }
+}
+
+void FrmSift::mnuKeep_Click(int index) {
+    switch (index) {
+    case 0:
+        DoCommand(kCmdKeepRecord);
+        break;
+    case 1:
+        DoCommand(kCmdKeepExpress);
+        break;
+    case 2:
+        DoCommand(kCmdUnkeepRecord);
+        break;
+    case 3:
+        Guarded([this] { ShowKeepList(!KeepListShown()); });
+        break;
+    case 5:
+        DoCommand(kCmdWriteKeptRecords);
+        break;
+    }
+}
+
+void FrmSift::mnuOrder_Click(int index) {
+    switch (index) {
+    case 0:
+        if (Rs().gsViewMode == kOrdView)
+            Prompt().Message("This command not available in .ORD View", "Command Not Available",
+                             MsgIcon::Exclamation);
+        else
+            DoCommand(kCmdReorderRecord);
+        break;
+    case 1:
+        ToggleOrderView();
+        break;
+    case 3:
+        DoCommand(kCmdWriteReorderedRecords);
+        break;
+    }
+}
+
+void FrmSift::mnuSearch_Click(int index) {
+    DoCommand(index == 0 ? kCmdFindTextInRecord : kCmdRepeatFindInRecord);
+}
+
+void FrmSift::mnuOptions_Click(int index) {
+    if (index == 0)
+        ChooseFont();
+}
+
+void FrmSift::mnuHelp_Click(int index) {
+    if (index == 0) {
+        if (QWidget* focus = focusWidget())
+            focus->setProperty(kHelpTopicProperty, kHelpSifterMenu);
+        ShowHelpTopicOfFocus();
+    } else if (gAboutBox) {
+        gAboutBox(this);
+    } else {
+        Prompt().Message("Quillbrook v3.0 Beta", "About Quillbrook", MsgIcon::Information);
+    }
+}
+
+void FrmSift::cmdTB_Click(int index) {
+    const ToolButtonDef& def = kToolBar[index];
+    if (QAction* item = MenuItem(def.menu, def.item))
+        item->trigger();
+}
+
+void FrmSift::CopyRecordSelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    const QTextCursor cursor = txtRecord->textCursor();
+    if (cursor.hasSelection())
+        clipboard->setText(cursor.selection().toPlainText());
+    else
+        Prompt().Message("No text has been selected for the copy command.", "Copy Error",
+                         MsgIcon::Exclamation);
+}
+
+void FrmSift::ChooseFont() {
+    RunState& rs = Rs();
+    try {
+        const FontOptionsChoice options = ShowFontOptions();
+        if (rs.giCancel == 1) {
+            rs.giCancel = 0;
+            return;
+        }
+        // The options' font families (screen, fixed, ANSI) are not the desktop font dialog's to filter.
+        const QFont chosen = Prompt().ChooseFont(txtRecord->font());
+        txtRecord->setFont(chosen);
+        if (options.saveSetting)
+            SaveSifterFont(chosen);
+    } catch (const RunTimeError& e) {
+        rs.RecordError(e.number(), e.description());
+        SetPointer(Pointer::Default);
+        if (e.number() != kErrCancel)
+            ShowErrorRecovery();
+    }
+}
+
+void FrmSift::ShowHelpTopicOfFocus() {
+    const int topic = HelpTopicOf(focusWidget());
+    ShowHelpTopic(topic > 0 ? topic : kHelpSifter);
+}
+
+QAction* FrmSift::ShortcutAction(const QKeyEvent* key) const {
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction* action : findChildren<QAction*>())
+        if (!action->shortcut().isEmpty() && action->shortcut() == pressed)
+            return action;
+    return nullptr;
+}
+
+bool FrmSift::HandleKey(QKeyEvent* key) {
+    // Menu shortcuts go to their items and reach no key handler.
+    if (QAction* action = ShortcutAction(key)) {
+        action->trigger();
+        return true;
+    }
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    const bool alt = mods.testFlag(Qt::AltModifier);
+    const bool ctrl = mods.testFlag(Qt::ControlModifier);
+    if (key->key() == Qt::Key_F1 && !alt && !ctrl) {
+        ShowHelpTopicOfFocus();
+        return true;
+    }
+    // The key-down handler: each modifier by its own bit, the first matching row wins.
+    if (alt && key->key() == Qt::Key_K) {
+        mnuKeep_Click(1);
+        return true;
+    }
+    if (alt && key->key() == Qt::Key_O) {
+        mnuOrder_Click(1);
+        return true;
+    }
+    if (ctrl && key->key() == Qt::Key_U) {
+        mnuKeep_Click(2);
+        return true;
+    }
+    if (ctrl && key->key() == Qt::Key_L) {
+        mnuKeep_Click(3);
+        return true;
+    }
+    // The character handler: plain typed letters, either case.
+    if (alt || ctrl || key->text().size() != 1)
+        return false;
+    switch (key->text().at(0).toUpper().unicode()) {
+    case 'F':
+        mnuNavigate_Click(2);
+        return true;
+    case 'J':
+        mnuNavigate_Click(4);
+        return true;
+    case 'K':
+        mnuKeep_Click(0);
+        return true;
+    case 'L':
+        mnuNavigate_Click(3);
+        return true;
+    case 'N':
+        mnuNavigate_Click(0);
+        return true;
+    case 'O':
+        mnuOrder_Click(0);
+        return true;
+    case 'P':
+        mnuNavigate_Click(1);
+        return true;
+    case 'W':
+        mnuOrder_Click(3);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FrmSift::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // The record box would take Ctrl+C for itself; the window's own items come first.
+        if (ShortcutAction(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (HandleKey(static_cast<QKeyEvent*>(event)))
+            return true;
+        break;
+    case QEvent::Enter:
+    case QEvent::Leave:
+        if (auto* button = qobject_cast<QPushButton*>(watched)) {
+            QPalette palette = button->palette();
+            palette.setColor(QPalette::ButtonText,
+                             event->type() == QEvent::Enter ? kCaptionHover : kCaptionIdle);
+            button->setPalette(palette);
+            if (event->type() == QEvent::Enter)
+                txtRecord->setFocus();
+        }
+        break;
+    case QEvent::MouseMove:
+        if (watched != lstKeepList) {
+            txtRecord->setFocus();
+            txtRecord->setProperty(kHelpTopicProperty, kHelpSifter);
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void FrmSift::closeEvent(QCloseEvent* event) {
+    if (SifterIsOpen())
+        Guarded(ExitSifter);
+    event->accept();
+    // The close box unloads the window: the next use loads it again with the stored font.
+    if (gSift == this) {
+        gSift = nullptr;
+        deleteLater();
+    }
+}
+
+void FrmSift::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    ApplyLayout();
+}
+
+void FrmSift::paintEvent(QPaintEvent* event) {
+    SetPointer(Pointer::Default);
+    QMainWindow::paintEvent(event);
+}
+
+FrmSift& SifterWindow() {
+    if (!gSift) {
+        gSift = new FrmSift;
+        gSift->installEventFilter(gSift);
+    }
+    return *gSift;
+}
+
+FrmSift* SifterWindowIfLoaded() {
+    return gSift;
+}
+
+} // namespace qb

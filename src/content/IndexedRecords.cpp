@@ -1,0 +1,194 @@
+#include "content/IndexedRecords.h"
+
+#include "platform/Routines.h"
+#include "platform/RunTimeError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+constexpr std::int64_t kEntryBytes = static_cast<std::int64_t>(NdxRec::kBytes);
+constexpr std::int64_t kEntriesPerBlock = 4096;
+
+// A file descriptor opened for reading or for reading and writing, closed on every path.
+class Fd {
+public:
+    Fd(const std::string& path, int flags) {
+        fd_ = ::open(path.c_str(), flags | O_CLOEXEC);
+        if (fd_ < 0)
+            RaiseFromErrno(errno, kErrPathFileAccess);
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd_);
+            RaiseError(kErrPathFileAccess);
+        }
+        size_ = static_cast<std::int64_t>(st.st_size);
+    }
+    ~Fd() { ::close(fd_); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+
+    std::int64_t Size() const { return size_; }
+
+    // Reads up to count bytes at offset; fewer at the end of the file.
+    std::size_t ReadAt(char* into, std::size_t count, std::int64_t offset) const {
+        std::size_t got = 0;
+        while (got < count) {
+            const ssize_t r =
+                ::pread(fd_, into + got, count - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                RaiseFromErrno(errno, kErrDeviceIO);
+            if (r == 0)
+                break;
+            got += static_cast<std::size_t>(r);
+        }
+        return got;
+    }
+    void WriteAt(std::string_view bytes, std::int64_t offset) const {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t w = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                       static_cast<off_t>(offset) + static_cast<off_t>(done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                RaiseFromErrno(errno, kErrDeviceIO);
+            done += static_cast<std::size_t>(w);
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::int64_t size_ = 0;
+};
+
+void ScanEntries(const Fd& file, std::int64_t limit,
+                 const std::function<void(std::int64_t, std::string_view)>& visit) {
+    const std::int64_t count = std::min(limit, file.Size() / kEntryBytes);
+    std::string block;
+    for (std::int64_t at = 0; at < count; at += kEntriesPerBlock) {
+        const std::int64_t n = std::min(kEntriesPerBlock, count - at);
+        block.resize(static_cast<std::size_t>(n * kEntryBytes));
+        const std::size_t got = file.ReadAt(block.data(), block.size(), at * kEntryBytes);
+        const std::int64_t whole = static_cast<std::int64_t>(got) / kEntryBytes;
+        for (std::int64_t i = 0; i < whole; ++i)
+            visit(at + i + 1, std::string_view(block).substr(static_cast<std::size_t>(i * kEntryBytes),
+                                                             static_cast<std::size_t>(kEntryBytes)));
+        if (whole < n)
+            return;
+    }
+}
+
+} // namespace
+
+std::int64_t ReadableFileLength(const std::string& path) {
+    return Fd(path, O_RDONLY).Size();
+}
+
+std::int64_t IndexEntryCount(const std::string& ndxPath) {
+    return Fd(ndxPath, O_RDONLY).Size() / kEntryBytes;
+}
+
+NdxRec ReadIndexEntry(const std::string& ndxPath, std::int64_t k) {
+    const Fd file(ndxPath, O_RDONLY);
+    std::string raw(NdxRec::kBytes, '\0');
+    if (k < 1 || file.ReadAt(raw.data(), raw.size(), (k - 1) * kEntryBytes) != raw.size())
+        RaiseError(kErrInputPastEnd);
+    return NdxRec::Decode(raw);
+}
+
+void ForEachIndexEntry(const std::string& ndxPath, std::int64_t limit,
+                       const std::function<void(std::int64_t, std::string_view)>& visit) {
+    ScanEntries(Fd(ndxPath, O_RDONLY), limit, visit);
+}
+
+bool IndexFitsRecordFile(const std::string& ndxPath, const std::string& proPath) {
+    const std::int64_t indexBytes = Fd(ndxPath, O_RDONLY).Size();
+    const std::int64_t fileBytes = Fd(proPath, O_RDONLY).Size();
+    if (indexBytes == 0 || indexBytes % kEntryBytes != 0)
+        return false;
+    bool fits = true;
+    ForEachIndexEntry(ndxPath, indexBytes / kEntryBytes, [&](std::int64_t k, std::string_view raw) {
+        if (!fits)
+            return;
+        const NdxRec e = NdxRec::Decode(raw);
+        const std::int64_t start = RecordStartByte(e);
+        const std::int64_t lines = RecordLineCount(e);
+        // Every line but an unended last one takes at least one byte.
+        fits = e.lRecNum == k && e.lOffset >= 0 && e.lOffset <= fileBytes && e.lLength >= 0 &&
+               start + e.lLength <= fileBytes && lines >= 1 && lines <= fileBytes - start + 1 &&
+               (e.iKept == 0 || e.iKept == 1);
+    });
+    return fits;
+}
+
+std::string ReadRecordBytes(const std::string& proPath, std::int64_t offset, std::int64_t maxBytes) {
+    const Fd file(proPath, O_RDONLY);
+    std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, maxBytes)), '\0');
+    bytes.resize(file.ReadAt(bytes.data(), bytes.size(), offset));
+    return bytes;
+}
+
+RecordLines::RecordLines(const std::string& proPath, std::size_t bufferBytes)
+    : reader_(proPath, bufferBytes) {}
+
+std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(const std::string&)>& onLine) {
+    const std::int64_t start = RecordStartByte(e);
+    if (reader_.Position() != start)
+        reader_.Seek(start);
+    const std::int64_t count = RecordLineCount(e);
+    std::int64_t done = 0;
+    while (done < count && reader_.Next(line_)) {
+        onLine(line_);
+        ++done;
+    }
+    return done;
+}
+
+std::int64_t RecordLines::Copy(const NdxRec& e, OutputFile& out, bool emptyLineAfterRecord1) {
+    const std::int64_t lines = Read(e, [&out](const std::string& line) { out.WriteLine(line); });
+    if (emptyLineAfterRecord1 && e.lRecNum == 1)
+        out.Write("\r\n");
+    return lines;
+}
+
+bool EntryHasKeepMark(std::string_view raw) {
+    return raw.size() >= NdxRec::kBytes &&
+           (raw[20] != 0 || raw[21] != 0 || raw.substr(22).find_first_not_of(' ') != std::string_view::npos);
+}
+
+std::int64_t ClearIndexKeepMarks(const std::string& ndxPath, std::int64_t numRecs) {
+    if (ndxPath.empty() || Exist(ndxPath) == 0)
+        return 0;
+    const Fd file(ndxPath, O_RDWR);
+    std::int64_t cleared = 0;
+    ScanEntries(file, numRecs, [&](std::int64_t k, std::string_view raw) {
+        if (!EntryHasKeepMark(raw))
+            return;
+        NdxRec e = NdxRec::Decode(raw);
+        e.iKept = 0;
+        e.SetKeepFileName("");
+        file.WriteAt(e.Encode(), (k - 1) * kEntryBytes);
+        ++cleared;
+    });
+    return cleared;
+}
+
+std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int64_t numRecs) {
+    std::vector<std::int32_t> kept;
+    ForEachIndexEntry(ndxPath, numRecs, [&](std::int64_t k, std::string_view raw) {
+        if (raw[20] != 0 || raw[21] != 0)
+            kept.push_back(static_cast<std::int32_t>(k));
+    });
+    return kept;
+}
+
+} // namespace qb

@@ -1,0 +1,74 @@
+#pragma once
+// Reading a processed record file through its record index: entries by number, a record's bytes for display,
+// a record's lines for the copiers, the check that an index fits its record file, and the keep marks that the
+// sifter stores in the entries. The record file is only ever opened for reading here.
+#include "filters/RecordIndex.h"
+#include "platform/Files.h"
+#include "platform/LineReader.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb {
+
+// Where a record starts: byte 0 for the record whose number is 1 (whatever its entry holds), else lOffset.
+inline std::int64_t RecordStartByte(const NdxRec& e) {
+    return e.lRecNum == 1 ? 0 : e.lOffset;
+}
+// How many lines a reader takes for a record.
+inline std::int64_t RecordLineCount(const NdxRec& e) {
+    return static_cast<std::int64_t>(e.lLastLine) - e.lFirstLine + 1;
+}
+
+// The length of a file opened for reading; raises 53 (not found), 70 or 75 when it cannot be opened.
+std::int64_t ReadableFileLength(const std::string& path);
+
+// Entries in an index file: its length divided by the entry size (a remainder is dropped).
+std::int64_t IndexEntryCount(const std::string& ndxPath);
+// Entry k (from 1) of an index; raises 62 when the index has no such entry.
+NdxRec ReadIndexEntry(const std::string& ndxPath, std::int64_t k);
+
+// Calls visit(k, raw 277 bytes) for entries 1 to min(limit, entries in the file), reading in large blocks.
+void ForEachIndexEntry(const std::string& ndxPath, std::int64_t limit,
+                       const std::function<void(std::int64_t k, std::string_view raw)>& visit);
+
+// True when an index can serve its record file: a whole number of entries, at least one, entry k numbered k,
+// every record's bytes and lines within the record file, kept marks 0 or 1. The content tools use an index
+// the user picked only when it passes, so nothing reads past a record file or writes marks into a foreign
+// file.
+bool IndexFitsRecordFile(const std::string& ndxPath, const std::string& proPath);
+
+// Up to maxBytes bytes of a record file from offset (fewer at the end of the file).
+std::string ReadRecordBytes(const std::string& proPath, std::int64_t offset, std::int64_t maxBytes);
+
+// The copiers' reader: a record file opened for reading, positioned at each record's start byte and read line
+// by line. Records taken in file order are read on without seeking.
+class RecordLines {
+public:
+    explicit RecordLines(const std::string& proPath, std::size_t bufferBytes = std::size_t{256} << 10);
+
+    // Calls onLine with each of the record's lines (without their line ends) and returns how many there were;
+    // a record cut short by the end of the file gives fewer lines, never invented empty ones.
+    std::int64_t Read(const NdxRec& e, const std::function<void(const std::string& line)>& onLine);
+
+    // Writes the record's lines, each with CR LF, and one empty line after the record whose number is 1 when
+    // emptyLineAfterRecord1 (in place of the separator its entry leaves out).
+    std::int64_t Copy(const NdxRec& e, OutputFile& out, bool emptyLineAfterRecord1);
+
+private:
+    LineReader reader_;
+    std::string line_;
+};
+
+// Keep marks. An entry is marked when iKept is not 0 or its keep-file name is not all blanks.
+bool EntryHasKeepMark(std::string_view raw);
+// Clears the marks of entries 1 to min(numRecs, entries in the file); only marked entries are rewritten, and
+// nothing is done when the index does not exist. Returns how many entries were cleared.
+std::int64_t ClearIndexKeepMarks(const std::string& ndxPath, std::int64_t numRecs);
+// Numbers of the entries whose iKept is not 0, in increasing order.
+std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int64_t numRecs);
+
+} // namespace qb

@@ -1,0 +1,138 @@
+#include "content/RecordFileChoice.h"
+
+#include "content/FrmIndexing.h"
+#include "content/IndexedRecords.h"
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+#include "platform/Routines.h"
+#include "platform/RunTimeError.h"
+#include "shell/RunState.h"
+#include "shell/Services.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <sys/stat.h>
+
+namespace qb {
+
+namespace {
+
+constexpr const char* kChoiceFilter = ".PRO & .NDX Files|*.PRO;*.NDX|.PRO Files|*.PRO|.NDX Files|*.NDX|"
+                                      "All Files (*.*)|*.*|";
+
+// The common dialog keeps the last file name from one use to the next; refusals empty it.
+QString& DialogFileName() {
+    static QString name;
+    return name;
+}
+
+void EmptyChoiceNames() {
+    RunState& rs = Rs();
+    rs.gsInFile.clear();
+    rs.gsBaseName.clear();
+    rs.gsProFile.clear();
+    rs.gsNdxFile.clear();
+    DialogFileName().clear();
+}
+
+// True when both paths name one file (links included).
+bool SameFileOnDisk(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+void Refuse(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Exclamation) {
+    EmptyChoiceNames();
+    Prompt().Message(text, title, icon);
+}
+
+} // namespace
+
+std::string LastExtension(const std::string& path) {
+    const std::size_t sep = path.find_last_of("\\/:");
+    const std::size_t dot = path.rfind('.');
+    return dot == std::string::npos || (sep != std::string::npos && dot < sep) ? std::string()
+                                                                               : path.substr(dot);
+}
+
+RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
+    RunState& rs = Rs();
+    for (;;) {
+        if (steps.beforeDialog)
+            steps.beforeDialog();
+        FileDialogRequest request;
+        request.title = "Open";
+        request.filter = kChoiceFilter;
+        request.filterIndex = 1;
+        request.fileName = DialogFileName();
+        const FileChoice choice = Prompt().OpenFile(request);
+        DialogFileName() = choice.path;
+        rs.gsInFile = ToPath(choice.path);
+
+        const std::string extension = LastExtension(rs.gsInFile);
+        const bool pickedIndex = extension == ".NDX";
+        if (!pickedIndex && extension != ".PRO") {
+            Refuse(QStringList{"The file you specified is", choice.path, "", steps.toolLine,
+                               "a .PRO (processed by filter) file", "or a .NDX (index of a .PRO) file."}
+                       .join("\r\n"),
+                   "Not a .PRO or .NDX File");
+            continue;
+        }
+        if (ReadableFileLength(rs.gsInFile) == 0) {
+            Refuse(choice.path + "\r\nis a zero-length file.", "Zero-Length File");
+            continue;
+        }
+        if (pickedIndex) {
+            rs.gsBaseName = BaseNameOf(rs.gsInFile);
+            rs.gsNdxFile = rs.gsInFile;
+            rs.gsProFile = rs.gsBaseName + ".PRO";
+        } else {
+            rs.gsProFile = rs.gsInFile;
+        }
+        QCoreApplication::processEvents();
+
+        if (pickedIndex && Exist(rs.gsNdxFile) == 0) {
+            Refuse(".NDX file not found.", "File Open Error");
+            continue;
+        }
+        if (Exist(rs.gsProFile) == 0) {
+            Refuse(".PRO file not found.", "File Open Error");
+            continue;
+        }
+        if (pickedIndex) {
+            if (!IndexFitsRecordFile(rs.gsNdxFile, rs.gsProFile)) {
+                const QString ndx = FromPath(rs.gsNdxFile);
+                const QString pro = FromPath(rs.gsProFile);
+                Refuse("The index\r\n" + ndx + "\r\ndoes not fit the record file\r\n" + pro + ".",
+                       "File Format Error", MsgIcon::Critical);
+                continue;
+            }
+        } else {
+            const std::string base = BaseNameOf(rs.gsProFile);
+            if (SameFileOnDisk(base + ".NDX", rs.gsProFile)) {
+                Refuse("The index " + FromPath(base + ".NDX") + " would replace its own record file.",
+                       "File Open Error");
+                continue;
+            }
+            if (steps.beforeBuild)
+                steps.beforeBuild();
+            BuildRecordIndex();
+            if (rs.giCancel == 1) {
+                rs.giCancel = 0;
+                EmptyChoiceNames();
+                return RecordFileChosen::Abandoned;
+            }
+        }
+        if (steps.countRecords) {
+            const std::int64_t entries = IndexEntryCount(rs.gsNdxFile);
+            if (entries > INT32_MAX)
+                RaiseError(kErrOverflow);
+            rs.glNumRecs = static_cast<std::int32_t>(entries);
+        }
+        return pickedIndex ? RecordFileChosen::Index : RecordFileChosen::RecordFile;
+    }
+}
+
+} // namespace qb

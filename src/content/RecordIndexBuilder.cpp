@@ -1,0 +1,164 @@
+#include "content/RecordIndexBuilder.h"
+
+#include "filters/RecordIndex.h"
+#include "platform/Files.h"
+#include "platform/LineReader.h"
+#include "platform/RunTimeError.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+constexpr std::string_view kLabel = "Record - ";
+
+std::int32_t Field(std::int64_t v) {
+    if (v < INT32_MIN || v > INT32_MAX)
+        RaiseError(kErrOverflow);
+    return static_cast<std::int32_t>(v);
+}
+
+NdxRec Entry(std::int64_t record, std::int64_t offset, std::int64_t length, std::int64_t firstLine,
+             std::int64_t lastLine) {
+    NdxRec e;
+    e.lRecNum = Field(record);
+    e.lOffset = Field(offset);
+    e.lLength = Field(length);
+    e.lFirstLine = Field(firstLine);
+    e.lLastLine = Field(lastLine);
+    return e;
+}
+
+// A new file written under a unique name beside its final path and renamed over it only by Commit, so that an
+// unfinished run never leaves a partial file nor takes away the one that was there.
+class PendingFile {
+public:
+    explicit PendingFile(const std::string& finalPath) : finalPath_(finalPath) {
+        for (int attempt = 0;; ++attempt) {
+            tempPath_ = finalPath + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            const int fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                break;
+            }
+            if (errno != EEXIST || attempt > 100)
+                RaiseFromErrno(errno, kErrPathFileAccess);
+        }
+        out_ = std::make_unique<OutputFile>(tempPath_, OutputFile::Mode::Truncate);
+    }
+    ~PendingFile() {
+        if (!committed_) {
+            out_.reset();
+            std::remove(tempPath_.c_str());
+        }
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    void Put(const NdxRec& entry) { out_->Write(entry.Encode()); }
+    void Commit() {
+        out_->Close();
+        if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0)
+            RaiseFromErrno(errno, kErrPathFileAccess);
+        committed_ = true;
+    }
+
+private:
+    std::string finalPath_;
+    std::string tempPath_;
+    std::unique_ptr<OutputFile> out_;
+    bool committed_ = false;
+};
+
+struct Label {
+    std::int64_t line = 0;   // 1-based line number
+    std::int64_t offset = 0; // 0-based byte offset of the label line
+};
+
+} // namespace
+
+bool IsContentRecordLabel(std::string_view line) {
+    return line.substr(0, kLabel.size()) == kLabel;
+}
+
+IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath,
+                                  Progress& progress) {
+    LineReader reader(proPath);
+    PendingFile index(ndxPath);
+    IndexBuildResult result;
+
+    // Entry k can be written once label k + 2 is seen: entries N - 1 and N, and entry 1 of a two-record file,
+    // carry line numbers of their own that are known only at the end.
+    Label first, older, previous, current; // labels 1, N - 2, N - 1, N
+    std::int64_t firstLines = 0;           // entry 1's line count, from byte 0
+    std::int64_t firstBytes = 0;           // entry 1's byte count, from byte 0
+    auto firstEntry = [&](std::int64_t firstLine) {
+        return Entry(1, 1, firstBytes, firstLine, firstLine + firstLines - 1);
+    };
+
+    std::string line;
+    std::int64_t lineNo = 0;
+    std::int64_t labels = 0;
+    std::int64_t previousStart = 0;
+    bool previousEmpty = false;
+    while (reader.Next(line)) {
+        ++lineNo;
+        if (IsContentRecordLabel(line)) {
+            ++labels;
+            const Label here{lineNo, reader.LineStart()};
+            if (labels == 1) {
+                first = here;
+            } else if (labels == 2) {
+                // Record 1 runs from byte 0 to label 2; only an empty separator right before label 2 (not
+                // label 1 itself) is left out, because the copiers write an empty line in its place.
+                const bool separator = lineNo - 1 > first.line && previousEmpty;
+                firstLines = lineNo - 1 - (separator ? 1 : 0);
+                firstBytes = separator ? previousStart : here.offset;
+            }
+            older = previous;
+            previous = current;
+            current = here;
+            if (labels == 3)
+                index.Put(firstEntry(first.line));
+            else if (labels > 3)
+                index.Put(Entry(labels - 2, older.offset, previous.offset - older.offset, older.line - 1,
+                                previous.line - 2));
+        }
+        previousStart = reader.LineStart();
+        previousEmpty = line.empty();
+        if (progress.Update(lineNo, labels)) {
+            result.outcome = IndexBuildResult::Outcome::Cancelled;
+            result.lines = lineNo;
+            result.labels = labels;
+            result.bytes = reader.Position();
+            return result;
+        }
+    }
+    const std::int64_t fileBytes = reader.Position();
+    progress.Finish(lineNo, labels);
+    result.lines = lineNo;
+    result.labels = labels;
+    result.bytes = fileBytes;
+    if (labels < 2) {
+        result.outcome = IndexBuildResult::Outcome::TooFewLabels;
+        return result;
+    }
+
+    if (labels == 2) {
+        index.Put(firstEntry(first.line + 1));
+    } else {
+        index.Put(Entry(labels - 1, previous.offset, current.offset - previous.offset, previous.line,
+                        current.line - 1));
+    }
+    index.Put(Entry(labels, current.offset, fileBytes - current.offset, current.line - 1, lineNo - 1));
+    index.Commit();
+    return result;
+}
+
+} // namespace qb

@@ -1,0 +1,35 @@
+#pragma once
+// The record index builder's engine: one streaming read of a processed record file, one index written.
+#include "platform/Progress.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+// The content tools' label test: "Record - " (with the blank) at column 1, case-sensitive.
+bool IsContentRecordLabel(std::string_view line);
+
+struct IndexBuildResult {
+    enum class Outcome { Built, Cancelled, TooFewLabels };
+    Outcome outcome = Outcome::Built;
+    std::int64_t lines = 0;  // lines of the record file read
+    std::int64_t labels = 0; // label lines found; the entries written when built
+    std::int64_t bytes = 0;  // bytes of the record file read
+};
+
+// Reads proPath once and writes its record index to ndxPath.
+//
+// Entry k (k >= 2) starts at label k's real byte offset and runs to the line before label k + 1 (the last one
+// to the end of the file). Entry 1 is read from byte 0 by every reader, so its line count runs from the start
+// of the file through the line before label 2, less the blank separator directly before label 2, which the
+// copiers write themselves; its offset field holds 1. For the usual layout (label 1 on line 1, one blank line
+// before every further label) the stored line numbers are those the old two-table builder wrote.
+//
+// The index is written beside ndxPath and moved over it only when complete: cancel (progress.Update returned
+// true), refusal (fewer than two labels) and run-time errors leave an existing file of that name untouched.
+// Offsets and line numbers beyond 32 bits raise the overflow error (6).
+IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath, Progress& progress);
+
+} // namespace qb

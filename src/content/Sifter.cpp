@@ -1,0 +1,437 @@
+#include "content/Sifter.h"
+
+#include "content/FrmSift.h"
+#include "content/IndexedRecords.h"
+#include "content/RecordFileChoice.h"
+#include "content/SifterState.h"
+#include "filters/RecordIndex.h"
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+#include "platform/RunTimeError.h"
+#include "shell/CommandCodes.h"
+#include "shell/Dispatcher.h"
+#include "shell/RunState.h"
+#include "shell/Services.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <cstdio>
+
+namespace qb {
+
+namespace {
+
+bool gOpen = false;
+std::string gSiftedIndex;
+
+const RecordFileChoiceSteps& SifterChoice() {
+    static const RecordFileChoiceSteps steps{"The sifter requires that you specify", {}, {}, true};
+    return steps;
+}
+
+bool InOrdView() {
+    return Rs().gsViewMode == kOrdView;
+}
+
+// The record on the screen: glCurRec in ".PRO View", the record at position glCurRec in ".ORD View".
+std::int32_t ShownRecord() {
+    return InOrdView() ? RecordAtPosition(Rs().glCurRec) : Rs().glCurRec;
+}
+
+void HandMainWindowBack() {
+    if (MainFace* face = Main())
+        face->Widget()->show();
+    EnableMainWindow(true);
+}
+
+void HideMainWindow() {
+    if (MainFace* face = Main())
+        face->Widget()->hide();
+}
+
+// The steps the exit sequence and a reset share once the questions are settled: no order, no marks, file
+// order.
+void ForgetSiftingState() {
+    FreeRecordOrder();
+    ClearKeepMarks();
+    gSiftedIndex.clear();
+    Rs().gsViewMode = kProView;
+    if (FrmSift* window = SifterWindowIfLoaded()) {
+        window->ShowCurrentKeepFile("");
+        window->ShowViewMode(kProView);
+    }
+}
+
+void CloseSifterWindow() {
+    gOpen = false;
+    if (FrmSift* window = SifterWindowIfLoaded())
+        window->hide();
+    HandMainWindowBack();
+}
+
+std::int32_t StartFromBookmark() {
+    RunState& rs = Rs();
+    const std::string path = rs.gsBaseName + ".WRK";
+    const Bookmark mark = ReadBookmark(path);
+    if (mark.state == Bookmark::State::Empty) {
+        std::remove(path.c_str());
+        return 1;
+    }
+    if (mark.state == Bookmark::State::Number && mark.number >= 1 && mark.number <= rs.glNumRecs)
+        return static_cast<std::int32_t>(mark.number);
+    return 1;
+}
+
+// Opening after a successful choice: the order, the starting number, the window, the first display.
+void StartSifting(bool fromIndex) {
+    RunState& rs = Rs();
+    InitRecordOrder(rs.glNumRecs);
+    rs.glCurRec = fromIndex ? StartFromBookmark() : 1;
+    gSiftedIndex = rs.gsNdxFile;
+    FrmSift& window = SifterWindow();
+    window.ShowFileInfo(FromPath(rs.gsProFile), rs.glNumRecs);
+    window.show();
+    gOpen = true;
+    DoCommand(kCmdShowRecordProView);
+    // The display's error path may have closed the sifter already.
+    if (gOpen)
+        HideMainWindow();
+}
+
+void ShowRecord(bool ordView) {
+    RunState& rs = Rs();
+    if (!gOpen)
+        return;
+    try {
+        if (rs.glCurRec < 1)
+            rs.glCurRec = 1;
+        const std::int32_t record = ordView ? RecordAtPosition(rs.glCurRec) : rs.glCurRec;
+        NdxRec& entry = gNdxRec();
+        entry = ReadIndexEntry(rs.gsNdxFile, record);
+        const bool partial = entry.lLength >= kMaxDisplayBytes;
+        const std::string bytes =
+            ReadRecordBytes(rs.gsProFile, RecordStartByte(entry), partial ? kMaxDisplayBytes : entry.lLength);
+        const std::int32_t order = ordView ? rs.glCurRec : PositionOfRecord(rs.glCurRec);
+        SifterWindow().ShowRecord(FromBytes(bytes), partial, FromBytes(entry.sKeepFile), rs.glCurRec, order);
+    } catch (const RunTimeError& e) {
+        rs.RecordError(e.number(), e.description());
+        ResetSifter();
+        throw;
+    }
+}
+
+void ShowNullSearchText() {
+    Prompt().Message("The search text is null.", "Null Search Text", MsgIcon::Exclamation);
+}
+
+// Selects the next occurrence of gsSearchText after the selection (or at the caret) in the record box.
+void SearchRecordBox(const QString& notFound) {
+    QPlainTextEdit* box = SifterWindow().txtRecord;
+    QTextCursor cursor = box->textCursor();
+    const int from = cursor.selectionStart() + (cursor.selectionEnd() - cursor.selectionStart());
+    const QString sought = FromBytes(Rs().gsSearchText);
+    const int at = box->toPlainText().indexOf(sought, from, Qt::CaseSensitive);
+    if (at < 0) {
+        Prompt().Message(notFound, "", MsgIcon::None);
+        return;
+    }
+    cursor.setPosition(at);
+    cursor.setPosition(at + static_cast<int>(sought.size()), QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+    box->setFocus();
+}
+
+// Runs a command's body; on a run-time error resets the sifter and passes the error on.
+template <typename Body> void ResettingOnError(Body body) {
+    try {
+        body();
+    } catch (const RunTimeError& e) {
+        Rs().RecordError(e.number(), e.description());
+        ResetSifter();
+        throw;
+    }
+}
+
+struct OpenFileSnapshot {
+    std::string inFile, proFile, ndxFile, baseName;
+    std::int32_t numRecs = 0, curRec = 0;
+    std::string viewMode;
+
+    static OpenFileSnapshot Take() {
+        const RunState& rs = Rs();
+        return {rs.gsInFile,  rs.gsProFile, rs.gsNdxFile, rs.gsBaseName,
+                rs.glNumRecs, rs.glCurRec,  rs.gsViewMode};
+    }
+    void Restore() const {
+        RunState& rs = Rs();
+        rs.gsInFile = inFile;
+        rs.gsProFile = proFile;
+        rs.gsNdxFile = ndxFile;
+        rs.gsBaseName = baseName;
+        rs.glNumRecs = numRecs;
+        rs.glCurRec = curRec;
+        rs.gsViewMode = viewMode;
+    }
+};
+
+// File > Open while a record file is open: the unwritten work is settled first; the open file stays open when
+// the new choice is cancelled, refused or fails.
+void OpenAnotherRecordFile() {
+    RunState& rs = Rs();
+    AskOversightQuestions();
+    if (!gOpen) // a write the questions started failed and reset the sifter
+        return;
+    const OpenFileSnapshot old = OpenFileSnapshot::Take();
+    const std::int32_t oldRecord = ShownRecord();
+    FrmSift& window = SifterWindow();
+    window.setEnabled(false);
+    RecordFileChosen chosen = RecordFileChosen::Abandoned;
+    try {
+        chosen = ChooseRecordFile(SifterChoice());
+    } catch (const RunTimeError& e) {
+        old.Restore();
+        window.setEnabled(true);
+        if (e.number() == kErrCancel)
+            return;
+        rs.RecordError(e.number(), e.description());
+        throw;
+    }
+    window.setEnabled(true);
+    if (chosen == RecordFileChosen::Abandoned) {
+        old.Restore();
+        return;
+    }
+    ResettingOnError([&] {
+        // The old file as its exit would leave it, before the new one's bookmark is read.
+        rs.giKeepDirty = 0;
+        rs.giOrderDirty = 0;
+        window.ShowKeepList(false);
+        ClearIndexKeepMarks(gSiftedIndex, old.numRecs);
+        SettleBookmark(old.baseName + ".WRK", oldRecord, old.numRecs);
+        FreeRecordOrder();
+        rs.gsViewMode = kProView;
+        window.ShowCurrentKeepFile("");
+        window.ShowViewMode(kProView);
+        StartSifting(chosen == RecordFileChosen::Index);
+    });
+}
+
+} // namespace
+
+bool SifterIsOpen() {
+    return gOpen;
+}
+
+const std::string& SiftedIndex() {
+    return gSiftedIndex;
+}
+
+void OpenSifter() {
+    if (gOpen) {
+        OpenAnotherRecordFile();
+        return;
+    }
+    RunState& rs = Rs();
+    try {
+        const RecordFileChosen chosen = ChooseRecordFile(SifterChoice());
+        if (chosen == RecordFileChosen::Abandoned)
+            return;
+        StartSifting(chosen == RecordFileChosen::Index);
+    } catch (const RunTimeError& e) {
+        rs.RecordError(e.number(), e.description());
+        CloseSifterWindow();
+        if (e.number() != kErrCancel)
+            ResetSifter();
+        throw;
+    }
+}
+
+void ShowRecordProView() {
+    ShowRecord(false);
+}
+
+void ShowRecordOrdView() {
+    ShowRecord(true);
+}
+
+void Redisplay() {
+    const std::string& mode = Rs().gsViewMode;
+    if (mode == kProView)
+        DoCommand(kCmdShowRecordProView);
+    else if (mode == kOrdView)
+        DoCommand(kCmdShowRecordOrdView);
+}
+
+void GoToNextRecord() {
+    RunState& rs = Rs();
+    if (static_cast<std::int64_t>(rs.glCurRec) + 1 > rs.glNumRecs) {
+        rs.glCurRec = rs.glNumRecs;
+        Prompt().Message("You have reached the last record.", "Last Record", MsgIcon::Exclamation);
+        return;
+    }
+    ++rs.glCurRec;
+    Redisplay();
+}
+
+void GoToPreviousRecord() {
+    RunState& rs = Rs();
+    if (static_cast<std::int64_t>(rs.glCurRec) - 1 < 1) {
+        rs.glCurRec = 1;
+        Prompt().Message("You have reached the first record.", "First Record", MsgIcon::Exclamation);
+        return;
+    }
+    --rs.glCurRec;
+    Redisplay();
+}
+
+void GoToFirstRecord() {
+    Rs().glCurRec = 1;
+    Redisplay();
+}
+
+void GoToLastRecord() {
+    RunState& rs = Rs();
+    if (rs.glCurRec < rs.glNumRecs) {
+        rs.glCurRec = rs.glNumRecs;
+        Redisplay();
+    }
+}
+
+void JumpToRecord() {
+    RunState& rs = Rs();
+    ResettingOnError([&] {
+        const std::optional<QString> answer = Prompt().Input(
+            "Jump to what record?\r\n\r\n(1 to " + QString::number(rs.glNumRecs) + ")", "Jump to Record", "");
+        if (!answer || answer->isEmpty())
+            return;
+        const std::optional<double> n = ParseWholeNumber(ToBytes(*answer));
+        if (!n) {
+            Prompt().Message("\"" + answer->trimmed() + "\" is not a record number.", "Jump Error",
+                             MsgIcon::Exclamation);
+            return;
+        }
+        if (*n > rs.glNumRecs) {
+            Prompt().Message("There aren't that many records.", "Jump Error", MsgIcon::Exclamation);
+            return;
+        }
+        if (*n < 1) {
+            Prompt().Message("Numbers less than 1 not valid.", "Jump Error", MsgIcon::Exclamation);
+            return;
+        }
+        if (*n == rs.glCurRec)
+            return;
+        rs.glCurRec = static_cast<std::int32_t>(*n);
+        Redisplay();
+    });
+}
+
+void FindTextInRecord() {
+    ResettingOnError([] {
+        const std::optional<QString> answer = Prompt().Input("Search text:", "Find Text", "");
+        if (!answer || answer->isEmpty()) {
+            ShowNullSearchText();
+            return;
+        }
+        Rs().gsSearchText = ToBytes(*answer);
+        SearchRecordBox("Search text not iFound.");
+    });
+}
+
+void RepeatFindInRecord() {
+    ResettingOnError([] {
+        if (Rs().gsSearchText.empty()) {
+            ShowNullSearchText();
+            return;
+        }
+        SearchRecordBox("No further occurences of search text.");
+    });
+}
+
+void ToggleOrderView() {
+    RunState& rs = Rs();
+    if (!gOpen)
+        return;
+    FrmSift& window = SifterWindow();
+    if (rs.gsViewMode == kProView) {
+        rs.gsViewMode = kOrdView;
+        rs.glCurRec = PositionOfRecord(rs.glCurRec);
+    } else {
+        rs.gsViewMode = kProView;
+        rs.glCurRec = RecordAtPosition(rs.glCurRec);
+    }
+    window.ShowViewMode(FromBytes(rs.gsViewMode));
+    window.ShowRecToView(rs.glCurRec);
+}
+
+void AskOversightQuestions() {
+    RunState& rs = Rs();
+    if (rs.giKeepDirty == 1 &&
+        Prompt().Message("You have done some keeping either without using Write Kept"
+                         " Records or since the last time you used Write Kept Records,"
+                         " and are now exiting the sifter.  On exiting, the keeping information"
+                         " will be lost.\r\n\r\nWould you like to use Write Kept Records now?",
+                         "Keeping Oversight", MsgIcon::Exclamation, MsgButtons::YesNo) == MsgAnswer::Yes)
+        DoCommand(kCmdWriteKeptRecords);
+    if (rs.giOrderDirty == 1 &&
+        Prompt().Message("You have done some reordering either without using Write Order"
+                         " or since the last time you used Write Order, and are now"
+                         " exiting the sifter.  On exiting, the reordering information"
+                         " will be lost.\r\n\r\nWould you like to use Write Order now?",
+                         "Reordering Oversight", MsgIcon::Exclamation, MsgButtons::YesNo) == MsgAnswer::Yes)
+        DoCommand(kCmdWriteReorderedRecords);
+}
+
+void ExitSifter() {
+    RunState& rs = Rs();
+    if (FrmSift* window = SifterWindowIfLoaded())
+        window->ShowKeepList(false);
+    if (!gOpen) {
+        CloseSifterWindow();
+        return;
+    }
+    AskOversightQuestions();
+    rs.giKeepDirty = 0;
+    rs.giOrderDirty = 0;
+    if (!gOpen) // a write the questions started failed and reset the sifter
+        return;
+    // A bookmark holds a record number, also when the user leaves in ".ORD View".
+    const std::int32_t record = ShownRecord();
+    try {
+        ForgetSiftingState();
+        SettleBookmark(rs.gsBaseName + ".WRK", record, rs.glNumRecs);
+    } catch (const RunTimeError& e) {
+        rs.RecordError(e.number(), e.description());
+        CloseSifterWindow();
+        throw;
+    }
+    CloseSifterWindow();
+}
+
+void ResetSifter() {
+    try {
+        ForgetSiftingState();
+    } catch (const RunTimeError&) {
+        CloseSifterWindow();
+        throw;
+    }
+    CloseSifterWindow();
+}
+
+void ClearKeepMarks() {
+    const RunState& rs = Rs();
+    if (!gSiftedIndex.empty() && rs.gsNdxFile == gSiftedIndex)
+        ClearIndexKeepMarks(rs.gsNdxFile, rs.glNumRecs);
+}
+
+void FillKeepList() {
+    const RunState& rs = Rs();
+    QListWidget* list = SifterWindow().lstKeepList;
+    list->clear();
+    if (gSiftedIndex.empty())
+        return;
+    for (std::int32_t k : KeptEntryNumbers(rs.gsNdxFile, rs.glNumRecs))
+        list->addItem(QString::number(k));
+}
+
+} // namespace qb

@@ -1,0 +1,53 @@
+#pragma once
+// The sifter: one record of a processed record file at a time, read through its index, in file order (".PRO
+// View") or in the user's order (".ORD View"). Its state is the run state's glCurRec, glNumRecs, gsViewMode,
+// gsSearchText, giKeepDirty, giOrderDirty and gsKeepFile, with the order list of SifterState.h.
+#include <cstdint>
+#include <string>
+
+namespace qb {
+
+inline constexpr const char* kProView = ".PRO View";
+inline constexpr const char* kOrdView = ".ORD View";
+// The record box shows at most this many bytes of a record.
+inline constexpr std::int64_t kMaxDisplayBytes = 32760;
+
+// Commands (through DoCommand).
+void OpenSifter();         // 1600: choose a record file and open the sifter on it
+void ShowRecordOrdView();  // 1601: show the record at position glCurRec of the order
+void ShowRecordProView();  // 1602: show record glCurRec
+void JumpToRecord();       // 1609
+void FindTextInRecord();   // 1610
+void RepeatFindInRecord(); // 1611
+
+// Called directly by the window (and by Keep).
+void GoToNextRecord();
+void GoToPreviousRecord();
+void GoToFirstRecord();
+void GoToLastRecord();
+// Shows the current record again in the current view (1602 or 1601 through DoCommand).
+void Redisplay();
+// Order Toggle: switches the view and turns the current number into a position or back into a record number.
+void ToggleOrderView();
+
+// The exit sequence: the oversight questions, the order and the keep marks forgotten, the bookmark written or
+// deleted, and the main window given back.
+void ExitSifter();
+// Every sifter error path: the order freed, the keep marks cleared, ".PRO View", the main window given back.
+void ResetSifter();
+
+// Asks "Keeping Oversight" and "Reordering Oversight" for unwritten work; a Yes writes it (1607, 1608). The
+// dirty flags are left for the caller.
+void AskOversightQuestions();
+
+// Clears every keep mark of the sifted index; does nothing unless gsNdxFile is the index the sifter opened.
+void ClearKeepMarks();
+// Lists the kept records in the window's keep list.
+void FillKeepList();
+
+// True from a successful opening to the exit or a reset.
+bool SifterIsOpen();
+// The index the sifter has open ("" when closed); keep marks are written into no other file.
+const std::string& SiftedIndex();
+
+} // namespace qb

@@ -1,0 +1,112 @@
+// Reading through an index: the check that an index fits its record file, record bytes, keep marks.
+#include "content/IndexedRecords.h"
+#include "TestSupport.h"
+#include "content/RecordIndexBuilder.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace qb;
+using qbtest::ReadFile;
+using qbtest::TempCwd;
+using qbtest::WriteFile;
+
+namespace {
+
+const std::string kPro =
+    "Record - 1\r\n\r\naaa\r\n\r\nRecord - 2\r\n\r\nbb\r\n\r\nRecord - 3\r\n\r\nc\r\n"; // 58 bytes
+
+std::string Encode(const std::vector<NdxRec>& entries) {
+    std::string bytes;
+    for (const NdxRec& e : entries)
+        bytes += e.Encode();
+    return bytes;
+}
+
+// The index the builder writes for kPro.
+std::vector<NdxRec> BuiltEntries() {
+    WriteFile("T.PRO", kPro);
+    NoProgress none;
+    WriteRecordIndex("T.PRO", "T.NDX", none);
+    std::vector<NdxRec> entries;
+    for (std::int64_t k = 1; k <= 3; ++k)
+        entries.push_back(ReadIndexEntry("T.NDX", k));
+    return entries;
+}
+
+TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
+    using Entries = std::vector<NdxRec>;
+    auto edit = [](std::function<void(Entries&)> change) {
+        return [change](Entries e) {
+            change(e);
+            return Encode(e);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string(Entries)> bytes; // from the built entries
+        bool fits;
+    } cases[] = {
+        {"as built", edit([](Entries&) {}), true},
+        {"a filter's index (record 1 at offset 0, its range with the separator)", edit([](Entries& e) {
+             e[0].lOffset = 0;
+             e[0].lLength = 19;
+             e[0].lLastLine = 4;
+         }),
+         true},
+        {"kept marks", edit([](Entries& e) { e[1].iKept = 1, e[1].SetKeepFileName("keep.kep"); }), true},
+        {"a kept mark other than 0 or 1", edit([](Entries& e) { e[1].iKept = 2; }), false},
+        {"entry numbered wrongly", edit([](Entries& e) { e[2].lRecNum = 4; }), false},
+        {"offset past the end", edit([](Entries& e) { e[2].lOffset = 59; }), false},
+        {"negative offset", edit([](Entries& e) { e[1].lOffset = -1; }), false},
+        {"bytes past the end", edit([](Entries& e) { e[2].lLength = 18; }), false},
+        {"record 1's bytes past the end", edit([](Entries& e) { e[0].lLength = 59; }), false},
+        {"negative length", edit([](Entries& e) { e[1].lLength = -5; }), false},
+        {"no line", edit([](Entries& e) { e[1].lLastLine = e[1].lFirstLine - 1; }), false},
+        {"more lines than bytes", edit([](Entries& e) { e[2].lLastLine = e[2].lFirstLine + 40; }), false},
+        {"a broken last entry", [](Entries e) { return Encode(e).substr(0, 3 * 277 - 1); }, false},
+        {"empty", [](Entries) { return std::string(); }, false},
+        {"a text file", [](Entries) { return kPro; }, false},
+    };
+    for (const Case& c : cases) {
+        TempCwd cwd;
+        WriteFile("T.NDX", c.bytes(BuiltEntries()));
+        EXPECT_EQ(IndexFitsRecordFile("T.NDX", "T.PRO"), c.fits) << c.name;
+    }
+}
+
+TEST(IndexCheck, RecordBytesForDisplay) {
+    TempCwd cwd;
+    WriteFile("T.PRO", kPro);
+    EXPECT_EQ(ReadRecordBytes("T.PRO", 21, 20), "Record - 2\r\n\r\nbb\r\n\r\n");
+    EXPECT_EQ(ReadRecordBytes("T.PRO", 55, 100), "c\r\n");
+    EXPECT_EQ(ReadRecordBytes("T.PRO", 58, 10), "");
+}
+
+TEST(KeepMarks, OnlyMarkedEntriesAreClearedWithinTheCount) {
+    TempCwd cwd;
+    const std::vector<NdxRec> built = BuiltEntries();
+    std::vector<NdxRec> marked = built;
+    marked[0].iKept = 1;
+    marked[0].SetKeepFileName("a.kep");
+    marked[1].SetKeepFileName("stray name");
+    marked[2].iKept = 1;
+    marked[2].SetKeepFileName("c.kep");
+    WriteFile("T.NDX", Encode(marked));
+    EXPECT_EQ(KeptEntryNumbers("T.NDX", 3), (std::vector<std::int32_t>{1, 3}));
+
+    EXPECT_EQ(ClearIndexKeepMarks("T.NDX", 2), 2);
+    std::vector<NdxRec> expected = built;
+    expected[2] = marked[2];
+    EXPECT_EQ(ReadFile("T.NDX"), Encode(expected));
+    EXPECT_EQ(KeptEntryNumbers("T.NDX", 3), (std::vector<std::int32_t>{3}));
+}
+
+TEST(KeepMarks, ClearingAMissingIndexCreatesNone) {
+    TempCwd cwd;
+    EXPECT_EQ(ClearIndexKeepMarks("none.NDX", 5), 0);
+    EXPECT_EQ(ClearIndexKeepMarks("", 5), 0);
+    EXPECT_FALSE(qbtest::FileExists("none.NDX"));
+}
+
+} // namespace
