@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The record index builder and the sifter on a generated record file, timed in one run against
+# `grep -c '^Record - '` on the same file.
+#   bench/content-bench.sh [BUILD_DIR] [RECORDS] [RUNS]
+# Prints wall time and peak memory of grep and of `quillbrook-bench run index` (best of RUNS) with their
+# ratio (goal: at most 15), then the sifter opened through DoCommand offscreen: opening with the index built
+# and the first record shown (goal: at most 1.5 s), moving to the next record (goal: under 5 ms) and the exit
+# with nothing kept (goal: under 50 ms).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+records=${2:-100000}
+runs=${3:-3}
+bench=$build/bench/quillbrook-bench
+[ -x "$bench" ] || { echo "no $bench: build the quillbrook-bench target first" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+input=$work/BIG.PRO
+
+# Record file generator: the usual layout (label, blank line, fields, blank line before the next label),
+# about 1,000 bytes a record in TAGed lines of varied length, CR LF ends.
+awk -v records="$records" 'BEGIN {
+    srand(11);
+    words = "alpha beta gamma delta epsilon record index filter query ranking sorting label online " \
+            "database session capture retrieval citation journal abstract author title source";
+    nw = split(words, w, " ");
+    for (n = 1; n <= records; n++) {
+        if (n > 1) printf "\r\n";
+        printf "Record - %d\r\n\r\n", n;
+        printf "TI- %s %s of the %s\r\n", w[n % nw + 1], w[(n * 3) % nw + 1], w[(n * 5) % nw + 1];
+        printf "AU- %s, J.; %s, K.\r\n", w[(n * 7) % nw + 1], w[(n * 11) % nw + 1];
+        lines = 10 + n % 5;
+        for (i = 0; i < lines; i++) {
+            s = "    ";
+            len = 50 + (n * (i + 3)) % 40;
+            while (length(s) < len) s = s w[int(rand() * nw) + 1] " ";
+            printf "%s\r\n", s;
+        }
+    }
+}' > "$input"
+
+bytes=$(stat -c %s "$input")
+cat "$input" > /dev/null # every command starts from a warm page cache
+
+# Runs a command RUNS times; prints "best_seconds max_rss_kb" (the best wall time, the largest peak).
+measure() {
+    local best="" rss=0 start end secs kb
+    for _ in $(seq "$runs"); do
+        start=$(date +%s%N)
+        /usr/bin/time -v -o "$work/time.txt" "$@"
+        end=$(date +%s%N)
+        secs=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
+        kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.txt")
+        if [ -z "$best" ] || awk -v a="$secs" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$secs; fi
+        [ "$kb" -gt "$rss" ] && rss=$kb
+    done
+    echo "$best $rss"
+}
+
+run_grep() { grep -c '^Record - ' "$input" > "$work/grep.txt"; }
+run_index() { (cd "$work" && "$bench" run index "$input" > "$work/index.txt"); }
+export -f run_grep run_index
+export input work bench
+
+read -r grep_s grep_kb < <(measure bash -c run_grep)
+read -r index_s index_kb < <(measure bash -c run_index)
+
+echo "input: $input ($bytes bytes, $(cat "$work/grep.txt") labels)"
+echo "runner: $(cat "$work/index.txt")"
+# The index is checked independently: one 277-byte entry per label.
+[ "$(stat -c %s "$work/BIG.NDX")" = "$(( $(cat "$work/grep.txt") * 277 ))" ] ||
+    { echo "the index does not hold one entry per label" >&2; exit 1; }
+printf 'grep -c   %8.3f s  peak %7d KB\n' "$grep_s" "$grep_kb"
+printf 'index     %8.3f s  peak %7d KB\n' "$index_s" "$index_kb"
+awk -v i="$index_s" -v g="$grep_s" 'BEGIN { printf "ratio index/grep = %.2f (goal <= 15)\n", i / g }'
+
+# The sifter, offscreen, best of RUNS openings.
+best=""
+for _ in $(seq "$runs"); do
+    rm -f "$work/BIG.NDX" "$work/BIG.WRK"
+    line=$(cd "$work" && QT_QPA_PLATFORM=offscreen "$bench" run --gui index "$input" | grep '^sift ')
+    open_ms=$(sed 's/.*open_ms=\([0-9.]*\).*/\1/' <<< "$line")
+    if [ -z "$best" ] || awk -v a="$open_ms" -v b="$best_open" 'BEGIN { exit !(a < b) }'; then
+        best=$line
+        best_open=$open_ms
+    fi
+done
+echo "$best"
+awk -v line="$best" 'BEGIN {
+    n = split(line, f, /[ =]/);
+    for (i = 2; i < n; i += 2) v[f[i]] = f[i + 1];
+    printf "sifter: open %.3f s (goal <= 1.5 s); next %.3f ms average, %.3f ms at the 95th percentile, " \
+           "%.3f ms worst (goal < 5 ms); exit %.1f ms (goal < 50 ms)\n", v["open_ms"] / 1000, v["next_avg_ms"],
+           v["next_p95_ms"], v["next_max_ms"], v["exit_ms"]
+}'
