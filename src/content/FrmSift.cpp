@@ -82,7 +82,8 @@ QString BoolText(bool b) {
     return b ? "True" : "False";
 }
 
-// Runs a command the window calls directly (not through DoCommand) and reports its run-time error.
+// Runs a command the window calls directly (not through DoCommand) and reports its run-time error in the
+// error-recovery window, as the dispatcher would; a dialog's Cancel is silent.
 template <typename Body> void Guarded(Body body) {
     try {
         body();
@@ -90,7 +91,7 @@ template <typename Body> void Guarded(Body body) {
         Rs().RecordError(e.number(), e.description());
         SetPointer(Pointer::Default);
         if (e.number() != kErrCancel)
-            ShowServiceErrorBox();
+            ShowErrorRecovery();
     }
 }
 
@@ -508,8 +509,8 @@ void FrmSift::CopyRecordSelection() {
 }
 
 void FrmSift::ChooseFont() {
-    RunState& rs = Rs();
-    try {
+    Guarded([this] {
+        RunState& rs = Rs();
         const FontOptionsChoice options = ShowFontOptions();
         if (rs.giCancel == 1) {
             rs.giCancel = 0;
@@ -520,12 +521,7 @@ void FrmSift::ChooseFont() {
         txtRecord->setFont(chosen);
         if (options.saveSetting)
             SaveSifterFont(chosen);
-    } catch (const RunTimeError& e) {
-        rs.RecordError(e.number(), e.description());
-        SetPointer(Pointer::Default);
-        if (e.number() != kErrCancel)
-            ShowErrorRecovery();
-    }
+    });
 }
 
 void FrmSift::ShowHelpTopicOfFocus() {

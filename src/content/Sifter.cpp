@@ -50,8 +50,7 @@ void HideMainWindow() {
         face->Widget()->hide();
 }
 
-// The steps the exit sequence and a reset share once the questions are settled: no order, no marks, file
-// order.
+// What the exit and a reset share: no order, no keep marks, file order.
 void ForgetSiftingState() {
     FreeRecordOrder();
     ClearKeepMarks();
@@ -63,11 +62,30 @@ void ForgetSiftingState() {
     }
 }
 
+// The exit's steps once its questions are answered: the sifting state forgotten and the bookmark written or
+// deleted. A bookmark holds a record number, also when the user leaves in ".ORD View".
+void SettleOpenFile() {
+    const std::int32_t record = ShownRecord();
+    ForgetSiftingState();
+    SettleBookmark(Rs().gsBaseName + ".WRK", record, Rs().glNumRecs);
+}
+
 void CloseSifterWindow() {
     gOpen = false;
     if (FrmSift* window = SifterWindowIfLoaded())
         window->hide();
     HandMainWindowBack();
+}
+
+// Runs the closing steps; the sifter window goes and the main window comes back on every path.
+template <typename Steps> void ClosingAfter(Steps steps) {
+    try {
+        steps();
+    } catch (const RunTimeError&) {
+        CloseSifterWindow();
+        throw;
+    }
+    CloseSifterWindow();
 }
 
 std::int32_t StartFromBookmark() {
@@ -99,49 +117,6 @@ void StartSifting(bool fromIndex) {
         HideMainWindow();
 }
 
-void ShowRecord(bool ordView) {
-    RunState& rs = Rs();
-    if (!gOpen)
-        return;
-    try {
-        if (rs.glCurRec < 1)
-            rs.glCurRec = 1;
-        const std::int32_t record = ordView ? RecordAtPosition(rs.glCurRec) : rs.glCurRec;
-        NdxRec& entry = gNdxRec();
-        entry = ReadIndexEntry(rs.gsNdxFile, record);
-        const bool partial = entry.lLength >= kMaxDisplayBytes;
-        const std::string bytes =
-            ReadRecordBytes(rs.gsProFile, RecordStartByte(entry), partial ? kMaxDisplayBytes : entry.lLength);
-        const std::int32_t order = ordView ? rs.glCurRec : PositionOfRecord(rs.glCurRec);
-        SifterWindow().ShowRecord(FromBytes(bytes), partial, FromBytes(entry.sKeepFile), rs.glCurRec, order);
-    } catch (const RunTimeError& e) {
-        rs.RecordError(e.number(), e.description());
-        ResetSifter();
-        throw;
-    }
-}
-
-void ShowNullSearchText() {
-    Prompt().Message("The search text is null.", "Null Search Text", MsgIcon::Exclamation);
-}
-
-// Selects the next occurrence of gsSearchText after the selection (or at the caret) in the record box.
-void SearchRecordBox(const QString& notFound) {
-    QPlainTextEdit* box = SifterWindow().txtRecord;
-    QTextCursor cursor = box->textCursor();
-    const int from = cursor.selectionStart() + (cursor.selectionEnd() - cursor.selectionStart());
-    const QString sought = FromBytes(Rs().gsSearchText);
-    const int at = box->toPlainText().indexOf(sought, from, Qt::CaseSensitive);
-    if (at < 0) {
-        Prompt().Message(notFound, "", MsgIcon::None);
-        return;
-    }
-    cursor.setPosition(at);
-    cursor.setPosition(at + static_cast<int>(sought.size()), QTextCursor::KeepAnchor);
-    box->setTextCursor(cursor);
-    box->setFocus();
-}
-
 // Runs a command's body; on a run-time error resets the sifter and passes the error on.
 template <typename Body> void ResettingOnError(Body body) {
     try {
@@ -153,25 +128,60 @@ template <typename Body> void ResettingOnError(Body body) {
     }
 }
 
-struct OpenFileSnapshot {
-    std::string inFile, proFile, ndxFile, baseName;
-    std::int32_t numRecs = 0, curRec = 0;
-    std::string viewMode;
+void ShowRecord(bool ordView) {
+    RunState& rs = Rs();
+    if (!gOpen)
+        return;
+    ResettingOnError([&] {
+        if (rs.glCurRec < 1)
+            rs.glCurRec = 1;
+        const std::int32_t record = ordView ? RecordAtPosition(rs.glCurRec) : rs.glCurRec;
+        NdxRec& entry = gNdxRec();
+        entry = ReadIndexEntry(rs.gsNdxFile, record);
+        const bool partial = entry.lLength >= kMaxDisplayBytes;
+        const std::string bytes =
+            ReadRecordBytes(rs.gsProFile, RecordStartByte(entry), partial ? kMaxDisplayBytes : entry.lLength);
+        const std::int32_t order = ordView ? rs.glCurRec : PositionOfRecord(rs.glCurRec);
+        SifterWindow().ShowRecord(FromBytes(bytes), partial, FromBytes(entry.sKeepFile), rs.glCurRec, order);
+    });
+}
 
-    static OpenFileSnapshot Take() {
-        const RunState& rs = Rs();
-        return {rs.gsInFile,  rs.gsProFile, rs.gsNdxFile, rs.gsBaseName,
-                rs.glNumRecs, rs.glCurRec,  rs.gsViewMode};
+void ShowNullSearchText() {
+    Prompt().Message("The search text is null.", "Null Search Text", MsgIcon::Exclamation);
+}
+
+// Selects the next occurrence of gsSearchText after the selection (or at the caret) in the record box.
+void SearchRecordBox(const QString& notFound) {
+    QPlainTextEdit* box = SifterWindow().txtRecord;
+    QTextCursor cursor = box->textCursor();
+    const QString sought = FromBytes(Rs().gsSearchText);
+    const int at = box->toPlainText().indexOf(sought, cursor.selectionEnd(), Qt::CaseSensitive);
+    if (at < 0) {
+        Prompt().Message(notFound, "", MsgIcon::None);
+        return;
     }
-    void Restore() const {
+    cursor.setPosition(at);
+    cursor.setPosition(at + static_cast<int>(sought.size()), QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+    box->setFocus();
+}
+
+// The names and count that a record file choice sets.
+struct ChosenFile {
+    std::string inFile, proFile, ndxFile, baseName;
+    std::int32_t numRecs = 0;
+
+    static ChosenFile Current() {
+        const RunState& rs = Rs();
+        return {rs.gsInFile, rs.gsProFile, rs.gsNdxFile, rs.gsBaseName, rs.glNumRecs};
+    }
+    void MakeCurrent() const {
         RunState& rs = Rs();
         rs.gsInFile = inFile;
         rs.gsProFile = proFile;
         rs.gsNdxFile = ndxFile;
         rs.gsBaseName = baseName;
         rs.glNumRecs = numRecs;
-        rs.glCurRec = curRec;
-        rs.gsViewMode = viewMode;
     }
 };
 
@@ -182,15 +192,14 @@ void OpenAnotherRecordFile() {
     AskOversightQuestions();
     if (!gOpen) // a write the questions started failed and reset the sifter
         return;
-    const OpenFileSnapshot old = OpenFileSnapshot::Take();
-    const std::int32_t oldRecord = ShownRecord();
+    const ChosenFile open = ChosenFile::Current();
     FrmSift& window = SifterWindow();
     window.setEnabled(false);
     RecordFileChosen chosen = RecordFileChosen::Abandoned;
     try {
         chosen = ChooseRecordFile(SifterChoice());
     } catch (const RunTimeError& e) {
-        old.Restore();
+        open.MakeCurrent();
         window.setEnabled(true);
         if (e.number() == kErrCancel)
             return;
@@ -199,20 +208,18 @@ void OpenAnotherRecordFile() {
     }
     window.setEnabled(true);
     if (chosen == RecordFileChosen::Abandoned) {
-        old.Restore();
+        open.MakeCurrent();
         return;
     }
+    const ChosenFile next = ChosenFile::Current();
     ResettingOnError([&] {
-        // The old file as its exit would leave it, before the new one's bookmark is read.
+        // The file left is settled as its exit would leave it, before the new one's bookmark is read.
+        open.MakeCurrent();
         rs.giKeepDirty = 0;
         rs.giOrderDirty = 0;
         window.ShowKeepList(false);
-        ClearIndexKeepMarks(gSiftedIndex, old.numRecs);
-        SettleBookmark(old.baseName + ".WRK", oldRecord, old.numRecs);
-        FreeRecordOrder();
-        rs.gsViewMode = kProView;
-        window.ShowCurrentKeepFile("");
-        window.ShowViewMode(kProView);
+        SettleOpenFile();
+        next.MakeCurrent();
         StartSifting(chosen == RecordFileChosen::Index);
     });
 }
@@ -395,27 +402,11 @@ void ExitSifter() {
     rs.giOrderDirty = 0;
     if (!gOpen) // a write the questions started failed and reset the sifter
         return;
-    // A bookmark holds a record number, also when the user leaves in ".ORD View".
-    const std::int32_t record = ShownRecord();
-    try {
-        ForgetSiftingState();
-        SettleBookmark(rs.gsBaseName + ".WRK", record, rs.glNumRecs);
-    } catch (const RunTimeError& e) {
-        rs.RecordError(e.number(), e.description());
-        CloseSifterWindow();
-        throw;
-    }
-    CloseSifterWindow();
+    ClosingAfter(SettleOpenFile);
 }
 
 void ResetSifter() {
-    try {
-        ForgetSiftingState();
-    } catch (const RunTimeError&) {
-        CloseSifterWindow();
-        throw;
-    }
-    CloseSifterWindow();
+    ClosingAfter(ForgetSiftingState);
 }
 
 void ClearKeepMarks() {
