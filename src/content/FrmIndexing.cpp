@@ -63,6 +63,9 @@ void EndIndexing(FrmIndexing& window) {
 FrmIndexing::FrmIndexing() : QWidget(nullptr, Qt::Dialog) {
     setObjectName("frmIndexing");
     setWindowTitle("Indexing Record File");
+    QFont face = font(); // laid out for an 8-point face
+    face.setPointSizeF(8);
+    setFont(face);
     auto* grid = new QGridLayout(this);
 
     pnlIndexingLine = new Panel3D(this, Panel3D::Bevel::None);

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <algorithm>
 #include <charconv>
 
 namespace qb {
@@ -67,6 +68,13 @@ const ToolButtonDef kToolBar[FrmSift::kToolButtons] = {
     {"Help", " Read the online documentation for the sifter. ", "mnuHelp", 0},
     {"Exit", " Quit using the sifter and return to the Quillbrook main screen. ", "mnuFile", 3},
 };
+
+// The window was laid out in twips for an 8-point face; the record box has a font of its own.
+void UseDesignFont(QWidget* w) {
+    QFont f = w->font();
+    f.setPointSizeF(8);
+    w->setFont(f);
+}
 
 int Px(qint64 twips) {
     return TwipsToPixelsX(twips);
@@ -150,6 +158,7 @@ SifterLayoutTwips SifterResizeRule(qint64 windowWidth, qint64 windowHeight, qint
 FrmSift::FrmSift() : QMainWindow(nullptr) {
     setObjectName("frmSift");
     setWindowTitle("Quillbrook Sifter");
+    UseDesignFont(this);
     BuildMenus();
     BuildPanels();
     BuildToolBar();
@@ -157,7 +166,7 @@ FrmSift::FrmSift() : QMainWindow(nullptr) {
     Rs().gsViewMode = kProView;
     ShowViewMode(kProView);
     txtRecord->setFont(LoadSifterFont());
-    resize(Px(10200), Py(7600));
+    resize(Px(10800), Py(7600));
     ApplyLayout();
 }
 
@@ -312,13 +321,17 @@ void FrmSift::BuildPanels() {
 }
 
 void FrmSift::BuildToolBar() {
+    int left = Px(60);
     for (int i = 0; i < kToolButtons; ++i) {
         const ToolButtonDef& def = kToolBar[i];
         auto* button = new QPushButton(def.caption, pnlTB_Background);
         button->setObjectName(QString("cmdTB(%1)").arg(i));
         button->setToolTip(def.tip);
         button->setFocusPolicy(Qt::NoFocus); // keys stay with the record box
-        button->setGeometry(Px(60 + 660 * i), Py(60), Px(630), Py(540));
+        // A caption wider than the design's button widens it rather than being cut.
+        const int width = std::max(Px(690), button->fontMetrics().horizontalAdvance(def.caption) + Px(120));
+        button->setGeometry(left, Py(60), width, Py(540));
+        left += width + Px(10);
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, kCaptionIdle);
         button->setPalette(palette);
