@@ -108,6 +108,9 @@ void StartSifting(bool fromIndex) {
     rs.glCurRec = fromIndex ? StartFromBookmark() : 1;
     gSiftedIndex = rs.gsNdxFile;
     FrmSift& window = SifterWindow();
+    // Every opening starts in file order: the exit, a reset and File > Open all leave ".PRO View".
+    rs.gsViewMode = kProView;
+    window.ShowViewMode(kProView);
     window.ShowFileInfo(FromPath(rs.gsProFile), rs.glNumRecs);
     window.show();
     gOpen = true;

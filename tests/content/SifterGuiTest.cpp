@@ -46,7 +46,13 @@ protected:
         YieldingProgress::SetDefaultIntervalMs(0);
         WriteFile("five.PRO", ReadFile(qbtest::Fixture("content/five.PRO")));
     }
-    void TearDown() override { SetPrompts(nullptr); }
+    void TearDown() override {
+        // Leave no sifter open for the next test when the cases share one process.
+        ClearCommandTable();
+        if (SifterIsOpen())
+            ExitSifter();
+        SetPrompts(nullptr);
+    }
 
     FrmSift& W() { return SifterWindow(); }
     QString Text() { return W().txtRecord->toPlainText(); }
