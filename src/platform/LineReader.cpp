@@ -6,6 +6,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qb {
 
@@ -92,6 +95,105 @@ bool LineReader::Next(std::string& line) {
         ++linesRead_;
         return true;
     }
+}
+
+namespace {
+// The first CR or LF in [b, e), or null: one pass where two memchr calls would read a line twice.
+const char* FindLineEnd(const char* b, const char* e) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; e - b >= 16; b += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (hits)
+            return b + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
+    for (; b < e; ++b)
+        if (*b == '\r' || *b == '\n')
+            return b;
+    return nullptr;
+}
+} // namespace
+
+bool LineReader::NextView(std::string_view& line) {
+    if (pos_ == len_ && !Fill()) {
+        lineStart_ = Position();
+        return false;
+    }
+    const char* b = buf_.data() + pos_;
+    const std::size_t n = len_ - pos_;
+    const char* end = FindLineEnd(b, b + n);
+    // A line that runs past the buffer, or a CR that may be followed by an LF not yet read, takes the
+    // copying path.
+    if (!end || (*end == '\r' && end + 1 == b + n)) {
+        if (!Next(spill_))
+            return false;
+        line = spill_;
+        return true;
+    }
+    lineStart_ = Position();
+    line = std::string_view(b, static_cast<std::size_t>(end - b));
+    pos_ += static_cast<std::size_t>(end - b) + 1;
+    if (*end == '\r' && buf_[pos_] == '\n')
+        ++pos_;
+    ++linesRead_;
+    return true;
+}
+
+std::int64_t LineReader::CountLines() {
+    // Lines = line ends + a last line without one. A line end is a CR, or an LF not preceded by a CR.
+    std::int64_t ends = 0;
+    bool afterCR = false; // the byte before the next one is a CR
+    bool open = false;    // bytes since the last line end
+    while (pos_ < len_ || Fill()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(buf_.data()) + pos_;
+        const std::size_t n = len_ - pos_;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        // Each byte lane counts its CRs and unpaired LFs (at most one per block); the lanes are summed
+        // before they can overflow.
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i zero = _mm_setzero_si128();
+        __m128i carry = afterCR ? _mm_cvtsi32_si128(0xFF) : zero; // lane 0: a CR ended the block before
+        __m128i lanes = zero;
+        int inLanes = 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i crs = _mm_cmpeq_epi8(v, cr);
+            const __m128i lfs = _mm_cmpeq_epi8(v, lf);
+            const __m128i before = _mm_or_si128(_mm_slli_si128(crs, 1), carry); // a CR in the lane before
+            lanes = _mm_sub_epi8(lanes, _mm_or_si128(crs, _mm_andnot_si128(before, lfs)));
+            carry = _mm_srli_si128(crs, 15);
+            if (++inLanes == 255) {
+                const __m128i sums = _mm_sad_epu8(lanes, zero);
+                ends += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+                lanes = zero;
+                inLanes = 0;
+            }
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        ends += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        if (i > 0) {
+            afterCR = p[i - 1] == '\r';
+            open = p[i - 1] != '\r' && p[i - 1] != '\n';
+        }
+#endif
+        for (; i < n; ++i) {
+            const unsigned char c = p[i];
+            if (c == '\r' || (c == '\n' && !afterCR))
+                ++ends;
+            afterCR = c == '\r';
+            open = c != '\r' && c != '\n';
+        }
+        pos_ = len_;
+    }
+    const std::int64_t lines = ends + (open ? 1 : 0);
+    linesRead_ += lines;
+    lineStart_ = Position();
+    return lines;
 }
 
 } // namespace qb

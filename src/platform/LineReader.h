@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qb {
@@ -18,6 +19,11 @@ public:
 
     // The next line without its line end into line; false at the end of the file.
     bool Next(std::string& line);
+    // The same line as a view, valid until the next call: no copy when the line lies in the buffer.
+    bool NextView(std::string_view& line);
+    // Reads to the end and returns how many lines Next would have returned, counting the line ends in
+    // bulk instead of line by line.
+    std::int64_t CountLines();
 
     // Byte offset of the line Next returned last, and of the byte after its line end.
     std::int64_t LineStart() const { return lineStart_; }
@@ -43,6 +49,7 @@ private:
     std::int64_t lineStart_ = 0;
     std::int64_t linesRead_ = 0;
     bool eof_ = false;
+    std::string spill_; // NextView's line when it crosses the end of the buffer
 };
 
 } // namespace qb

@@ -28,11 +28,10 @@ std::int64_t FileSize(const std::string& path) {
 
 std::int32_t LineCount(const std::string& path) {
     try {
-        LineReader reader(path);
-        std::string line;
-        std::int64_t n = 0;
-        while (reader.Next(line))
-            ++n;
+        // A buffer that stays in the processor's cache: the count reads each byte once, right away.
+        LineReader reader(path,
+                          std::min<std::size_t>(LineReader::DefaultBufferBytes(), std::size_t{128} << 10));
+        const std::int64_t n = reader.CountLines();
         return n > INT32_MAX ? -1 : static_cast<std::int32_t>(n);
     } catch (const RunTimeError&) {
         return -1;
