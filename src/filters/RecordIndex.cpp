@@ -5,10 +5,6 @@
 namespace qb {
 
 namespace {
-void PutLE(std::string& out, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
 std::uint32_t GetLE(std::string_view in, std::size_t at, int bytes) {
     std::uint32_t v = 0;
     for (int i = 0; i < bytes; ++i)
@@ -19,15 +15,23 @@ std::uint32_t GetLE(std::string_view in, std::size_t at, int bytes) {
 } // namespace
 
 std::string NdxRec::Encode() const {
-    std::string out;
-    out.reserve(kBytes);
-    for (std::int32_t v : {lRecNum, lOffset, lLength, lFirstLine, lLastLine})
-        PutLE(out, static_cast<std::uint32_t>(v), 4);
-    PutLE(out, static_cast<std::uint16_t>(iKept), 2);
-    std::string name = sKeepFile.substr(0, kKeepFileBytes);
-    name.resize(kKeepFileBytes, ' ');
-    out += name;
+    std::string out(kBytes, '\0');
+    EncodeTo(out.data());
     return out;
+}
+
+void NdxRec::EncodeTo(char* out) const {
+    std::size_t at = 0;
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out[at++] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    for (std::int32_t v : {lRecNum, lOffset, lLength, lFirstLine, lLastLine})
+        put(static_cast<std::uint32_t>(v), 4);
+    put(static_cast<std::uint16_t>(iKept), 2);
+    const std::size_t name = sKeepFile.size() < kKeepFileBytes ? sKeepFile.size() : kKeepFileBytes;
+    std::memcpy(out + at, sKeepFile.data(), name);
+    std::memset(out + at + name, ' ', kKeepFileBytes - name);
 }
 
 NdxRec NdxRec::Decode(std::string_view bytes) {

@@ -20,6 +20,8 @@ struct NdxRec {
 
     // The 277 bytes on disk: little-endian integers, the name padded or cut to 255 bytes.
     std::string Encode() const;
+    // The same bytes into out, which holds kBytes (writers encode without allocating).
+    void EncodeTo(char* out) const;
     // From 277 bytes (fewer are zero-filled).
     static NdxRec Decode(std::string_view bytes);
     // The keep-file name without its padding.

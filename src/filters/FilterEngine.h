@@ -1,0 +1,108 @@
+#pragma once
+// The filter engine: reads a capture line by line, cleans every line, hands it to one host's rules and
+// writes the processed record file, its record index and (Dialog) the search strategy file. Plain C++:
+// the windows drive it through a Progress sink, the tests and the headless runner drive it directly.
+#include "filters/RecordWriter.h"
+#include "platform/Files.h"
+#include "platform/Progress.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+struct FilterPaths {
+    std::string input;
+    std::string pro;
+    std::string ndx;
+    std::string fsc; // empty: the host writes no search strategy file
+};
+
+struct FilterOptions {
+    // What the first line of the capture sees as its previous line.
+    std::string prevLineAtStart;
+    // Removes an old index before the new one is created; by default the file is deleted.
+    std::function<void(const std::string& ndxPath)> deleteOldIndex;
+    // Runs once every output is open, before the first line is read.
+    std::function<void()> afterOpen;
+    // Limit of the index's 32-bit counters (tests lower it to reach the overflow error).
+    std::int64_t counterLimit = RecordFileWriter::kCounterLimit;
+};
+
+struct FilterResult {
+    bool cancelled = false;    // the progress sink asked to stop; outputs are closed, not deleted
+    std::int64_t lines = 0;    // capture lines read
+    std::int64_t records = 0;  // records written
+    std::int64_t proBytes = 0; // bytes of the .PRO
+    std::int64_t proLines = 0; // lines of the .PRO
+    std::int64_t fscLines = 0; // lines counted into the .FSC (its empty separators are not counted)
+    bool fscKept = false;      // the .FSC remains (it received at least one counted line)
+};
+
+// One pass over a line that tells whether it needs cleaning and which of a host's anchor bytes it
+// holds (bit i for anchors[i]). The rules then search for a pattern only in the lines that hold the
+// pattern's rarest byte, instead of searching every line for every pattern.
+class LineScanner {
+public:
+    static constexpr std::size_t kMaxAnchors = 6;
+    static constexpr unsigned kNeedsCleaning = 1u << 31; // a byte outside 32-126
+    explicit LineScanner(std::string_view anchors = {});
+    unsigned Scan(std::string_view line) const;
+
+private:
+    std::array<unsigned, 256> bits_{}; // per byte value: its anchor bits and kNeedsCleaning
+    std::array<char, kMaxAnchors> anchors_{};
+    std::size_t count_ = 0;
+};
+
+// One host's per-line rules.
+class HostRules {
+public:
+    virtual ~HostRules() = default;
+    // The bytes whose presence the rules want to know of each line (at most LineScanner::kMaxAnchors).
+    virtual std::string_view Anchors() const { return {}; }
+    // Called once the outputs are open. fsc is null for hosts without a search strategy file.
+    virtual void Begin(RecordFileWriter& pro, OutputFile* fsc, const std::string& prevLineAtStart) = 0;
+    // One cleaned line, with the anchor bits of its bytes. The view lasts for the call only: rules keep
+    // what they need of a previous line as flags, not as text.
+    virtual void Line(std::string_view line, unsigned anchors) = 0;
+    // Lines counted into the search strategy file.
+    virtual std::int64_t StrategyLines() const { return 0; }
+};
+
+// Runs the rules over the capture. Every output that gets created is added to created at once, so the
+// caller can delete exactly those on cancel, error or zero records. A run that recognised no record
+// leaves its outputs closed, for the caller's zero-records step. Raises RunTimeError.
+FilterResult RunFilterEngine(HostRules& rules, const FilterPaths& paths, Progress& progress,
+                             const FilterOptions& options, CreatedOutputs& created);
+
+// The two cleaning steps every capture line goes through (LowAscii, then RemCtrl), skipped for the
+// common line that holds only printable ASCII.
+void CleanCaptureLine(std::string& line);
+
+// Line tests shared by the hosts' rules.
+inline bool LineBegins(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+// True when needle occurs in text. Searches from the needle's rarest byte, given by anchor (an index
+// into needle), so that lines without that byte are passed over by one memchr.
+bool LineHas(std::string_view text, std::string_view needle, std::size_t anchor = 0);
+// The text without leading and trailing blanks (QPTrim, without a copy).
+std::string_view LineTrimmed(std::string_view text);
+
+// Output names of a capture as the filters' input choice derives them: beside the capture when its file
+// name has no ".", otherwise the base name (no folder, no last extension) in the current directory.
+struct FilterOutputNames {
+    std::string baseName, pro, ndx, fsc, wrk;
+};
+FilterOutputNames NameFilterOutputs(const std::string& capture);
+// The message with which the filters' input choice refuses a capture (a processed record file, or a
+// capture that one of its own outputs would name), or "" when the capture can be filtered.
+std::string FilterInputRefusal(const std::string& capture);
+// True when path and other name the same existing file.
+bool IsSameFile(const std::string& path, const std::string& other);
+
+} // namespace qb

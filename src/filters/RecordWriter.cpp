@@ -1,0 +1,142 @@
+#include "filters/RecordWriter.h"
+
+#include "platform/Routines.h"
+#include "platform/RunTimeError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+
+namespace qb {
+
+// ---- CreatedOutputs
+
+void CreatedOutputs::Add(const std::string& path) {
+    if (!Contains(path))
+        paths_.push_back(path);
+}
+
+void CreatedOutputs::Remove(const std::string& path) {
+    paths_.erase(std::remove(paths_.begin(), paths_.end(), path), paths_.end());
+}
+
+bool CreatedOutputs::Contains(const std::string& path) const {
+    return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
+}
+
+int CreatedOutputs::DeleteAll() {
+    int firstError = 0;
+    for (auto it = paths_.rbegin(); it != paths_.rend(); ++it)
+        if (Exist(*it) == -1 && std::remove(it->c_str()) != 0 && firstError == 0)
+            firstError = errno;
+    paths_.clear();
+    return firstError;
+}
+
+void DeleteFileIfExists(const std::string& path) {
+    if (Exist(path) == -1 && std::remove(path.c_str()) != 0)
+        RaiseFromErrno(errno, kErrPathFileAccess);
+}
+
+// ---- RecordFileWriter
+
+namespace {
+constexpr std::size_t kEntryBufferBytes = std::size_t{64} << 10;
+}
+
+RecordFileWriter::RecordFileWriter(std::int64_t counterLimit) : limit_(counterLimit) {
+    label_.reserve(32);
+}
+
+RecordFileWriter::~RecordFileWriter() = default;
+
+void RecordFileWriter::Open(const std::string& proPath, const std::string& ndxPath, CreatedOutputs& created,
+                            const std::function<void(const std::string&)>& deleteOldIndex) {
+    pro_ = std::make_unique<OutputFile>(proPath, OutputFile::Mode::Truncate);
+    created.Add(proPath);
+    if (deleteOldIndex)
+        deleteOldIndex(ndxPath);
+    else
+        DeleteFileIfExists(ndxPath);
+    ndx_ = std::make_unique<OutputFile>(ndxPath, OutputFile::Mode::Truncate, kEntryBufferBytes);
+    created.Add(ndxPath);
+}
+
+void RecordFileWriter::Advance(std::int64_t& counter, std::int64_t by) {
+    counter += by;
+    if (counter > limit_)
+        RaiseError(kErrOverflow);
+}
+
+void RecordFileWriter::WriteLabel(std::int32_t k) {
+    recCount_ = k;
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, k).ptr;
+    label_.assign("Record - ");
+    label_.append(digits, end);
+    pro_->WriteLine(label_);
+    WriteIndexEntry(label_.size(), true);
+}
+
+void RecordFileWriter::WriteLine(std::string_view text) {
+    pro_->WriteLine(text);
+    WriteIndexEntry(text.size(), false);
+}
+
+void RecordFileWriter::WriteEmptyLine() {
+    pro_->Write("\r\n");
+    Advance(bytePos_, 2);
+    Advance(outLines_, 1);
+}
+
+void RecordFileWriter::WriteIndexEntry(std::size_t length, bool recordStart) {
+    Advance(outLines_, 1);
+    if (recCount_ != lastNdxRec_ && recordStart) {
+        if (havePending_) {
+            // The entry before this label ends on the line before it (blank lines before a label belong
+            // to the previous record); its byte length leaves out that line's CR LF.
+            pending_.lLastLine = static_cast<std::int32_t>(outLines_ - 1);
+            pending_.lLength = static_cast<std::int32_t>(bytePos_ - pending_.lOffset - 2);
+            PutEntry(pending_);
+        }
+        pending_.lRecNum = recCount_;
+        pending_.lOffset = static_cast<std::int32_t>(bytePos_);
+        pending_.lFirstLine = static_cast<std::int32_t>(outLines_);
+        pending_.iKept = 0;
+        pending_.sKeepFile.assign(NdxRec::kKeepFileBytes, ' ');
+        havePending_ = true;
+        gNdxRec() = pending_;
+    }
+    Advance(bytePos_, static_cast<std::int64_t>(length) + 2);
+    lastNdxRec_ = recCount_;
+}
+
+void RecordFileWriter::PutEntry(const NdxRec& entry) {
+    char bytes[NdxRec::kBytes];
+    entry.EncodeTo(bytes);
+    ndx_->Write(std::string_view(bytes, sizeof bytes));
+    ++entriesPut_;
+    gNdxRec() = entry;
+}
+
+void RecordFileWriter::CloseLastIndexEntry() {
+    if (!havePending_)
+        return;
+    // The last record runs to the end of the file, with no deduction.
+    pending_.lLastLine = static_cast<std::int32_t>(outLines_);
+    pending_.lLength = static_cast<std::int32_t>(bytePos_ - pending_.lOffset);
+    PutEntry(pending_);
+    havePending_ = false;
+}
+
+void RecordFileWriter::Close() {
+    std::unique_ptr<OutputFile> pro = std::move(pro_);
+    std::unique_ptr<OutputFile> ndx = std::move(ndx_);
+    if (pro)
+        pro->Close(); // when this raises, ndx's destructor still closes the index
+    if (ndx)
+        ndx->Close();
+}
+
+} // namespace qb

@@ -1,0 +1,94 @@
+#pragma once
+// The processed record file (.PRO) and its record index (.NDX) as every filter writes them.
+//
+// Two counters follow the output: the bytes written (the position of the next line) and the lines
+// written. Every label and every copied line goes through WriteIndexEntry; a label opens the entry of
+// its record and completes the entry of the record before it. Empty lines written "directly" are
+// counted without going through the index routine, which is what makes blank lines before a label
+// belong to the record before it.
+#include "filters/RecordIndex.h"
+#include "platform/Files.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb {
+
+// The outputs one run has created (or replaced), so that cancel, error and zero-records paths delete
+// those and nothing else.
+class CreatedOutputs {
+public:
+    void Add(const std::string& path);
+    void Remove(const std::string& path);
+    bool Contains(const std::string& path) const;
+    const std::vector<std::string>& Paths() const { return paths_; }
+    // Deletes each one that still exists, newest first, and forgets them all. Returns the errno of the
+    // first deletion that failed, or 0.
+    int DeleteAll();
+
+private:
+    std::vector<std::string> paths_;
+};
+
+// Deletes path when a regular file of that name exists; a failed deletion raises.
+void DeleteFileIfExists(const std::string& path);
+
+class RecordFileWriter {
+public:
+    // The index's fields are signed 32-bit: a .PRO with more bytes or lines than that overflows (error 6).
+    static constexpr std::int64_t kCounterLimit = 2147483647;
+    explicit RecordFileWriter(std::int64_t counterLimit = kCounterLimit);
+    ~RecordFileWriter();
+    RecordFileWriter(const RecordFileWriter&) = delete;
+    RecordFileWriter& operator=(const RecordFileWriter&) = delete;
+
+    // Creates or replaces the .PRO, then removes any old index (deleteOldIndex, or by default the file
+    // itself) so that the new .NDX holds exactly this run's entries, then creates the .NDX. Each file is
+    // added to created as soon as it exists.
+    void Open(const std::string& proPath, const std::string& ndxPath, CreatedOutputs& created,
+              const std::function<void(const std::string&)>& deleteOldIndex = {});
+
+    // Record k begins: its label "Record - k" is written through the index as a record start.
+    void WriteLabel(std::int32_t k);
+    // A line copied from the input, written through the index.
+    void WriteLine(std::string_view text);
+    // An empty line written directly: 2 bytes and one line, outside the index routine.
+    void WriteEmptyLine();
+
+    // The index routine, run after a line of length bytes (without its CR LF) has been written.
+    // recordStart says the line is the label of record RecordCount().
+    void WriteIndexEntry(std::size_t length, bool recordStart);
+    // Completes the last entry; run once at the end of a run that wrote at least one record.
+    void CloseLastIndexEntry();
+    // Flushes and closes both files; a failed write or close raises.
+    void Close();
+
+    std::int64_t BytePos() const { return bytePos_; }      // lBytePos
+    std::int64_t OutLines() const { return outLines_; }    // glOutLines
+    std::int32_t RecordCount() const { return recCount_; } // glRecCount of the run
+    const std::string& Label() const { return label_; }    // sLabel
+
+private:
+    void Advance(std::int64_t& counter, std::int64_t by);
+    void PutEntry(const NdxRec& entry);
+
+    std::int64_t limit_;
+    std::unique_ptr<OutputFile> pro_;
+    std::unique_ptr<OutputFile> ndx_;
+    std::int64_t bytePos_ = 0;
+    std::int64_t outLines_ = 0;
+    std::int32_t recCount_ = 0;
+    std::int32_t lastNdxRec_ = 0;
+    std::int64_t entriesPut_ = 0;
+    // The newest entry, put to the file once the next label or CloseLastIndexEntry completes it. The
+    // entries are completed in order, so the index is written front to back through one buffer.
+    NdxRec pending_;
+    bool havePending_ = false;
+    std::string label_;
+};
+
+} // namespace qb

@@ -1,0 +1,344 @@
+// The filter run frame through DoCommand, as a user's clicks run it: the open dialog answered by the
+// scripted prompts, frmFilter found by its object names.
+#include "FilterTestSupport.h"
+#include "TestSupport.h"
+
+#include "filters/FilterCommands.h"
+#include "filters/FilterFrame.h"
+#include "filters/FrmFilter.h"
+#include "platform/Panel3D.h"
+#include "platform/Paths.h"
+#include "platform/Progress.h"
+#include "platform/Prompts.h"
+#include "platform/Routines.h"
+#include "shell/CommandCodes.h"
+#include "shell/Dispatcher.h"
+#include "shell/RunState.h"
+#include "shell/Services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <unistd.h>
+
+using namespace qbtest;
+
+namespace {
+
+class FakeMain : public qb::MainFace {
+public:
+    QWidget* Widget() override { return &window; }
+    QString PanelText(Panel p) const override {
+        auto it = panels.find(p);
+        return it == panels.end() ? QString() : it->second;
+    }
+    void SetPanelText(Panel p, const QString& text) override { panels[p] = text; }
+    qint64 PaneLeftTwips() const override { return 0; }
+    qint64 ToolBarStripHeightTwips() const override { return 0; }
+
+    QWidget window;
+    std::map<Panel, QString> panels;
+};
+
+QWidget* FilterWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmFilter")
+            return w;
+    return nullptr;
+}
+
+QString Caption(const char* panel) {
+    QWidget* form = FilterWindow();
+    auto* p = form ? form->findChild<qb::Panel3D*>(panel) : nullptr;
+    return p ? p->caption() : QString("<no %1>").arg(panel);
+}
+
+QPushButton* Button(const char* name) {
+    QWidget* form = FilterWindow();
+    return form ? form->findChild<QPushButton*>(name) : nullptr;
+}
+
+class FilterFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qb::Rs().Reset();
+        qb::ClearCommandTable();
+        qb::InstallFilterCommands();
+        qb::SetPrompts(&prompts);
+        qb::SetMainFace(&main);
+        qb::SetErrorReporter([this](const QString& text) { errors.push_back(text); });
+        qb::SetMainWindowEnabler([] { qb::EnableMainWindow(true); });
+        main.window.show();
+        qb::YieldingProgress::SetDefaultIntervalMs(0);
+    }
+    void TearDown() override {
+        qb::SetFilterYieldHook({});
+        qb::SetPrompts(nullptr);
+        qb::SetMainFace(nullptr);
+        qb::SetErrorReporter({});
+        qb::SetMainWindowEnabler({});
+    }
+
+    // Copies a fixture capture into the current folder under name and answers the open dialog with it.
+    std::string Choose(const std::string& fixture, const std::string& name) {
+        WriteFile(name, ReadFile(Fixture(fixture)));
+        const std::string path = cwd.Path(name);
+        prompts.AnswerFile(qb::FromPath(path));
+        return path;
+    }
+
+    bool Idle() const {
+        QWidget* form = FilterWindow();
+        return (!form || form->isHidden()) && main.window.isEnabled() && qb::Rs().giCancel == 0;
+    }
+
+    TempCwd cwd;
+    FakeMain main;
+    qb::ScriptedPrompts prompts;
+    std::vector<QString> errors;
+};
+
+} // namespace
+
+TEST_F(FilterFrameTest, SuccessShowsThePathsAndOkReturnsTheMainWindow) {
+    const std::string capture = Choose("filters/dialog-all/session.cap", "SESSION.LOG");
+    qb::DoCommand(qb::kCmdFilterDialogAll);
+
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(prompts.messages.empty());
+    QWidget* form = FilterWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), "Filtering All DIALOG Types to One File");
+    EXPECT_EQ(Caption("pnlInFile"), " " + qb::FromPath(capture));
+    EXPECT_EQ(Caption("pnlProFile"), " SESSION.PRO");
+    EXPECT_EQ(Caption("pnlIndexFile"), " SESSION.NDX");
+    EXPECT_EQ(Caption("pnlLineOdom"), " 32 ");
+    EXPECT_EQ(Caption("pnlRecOdom"), " 4 ");
+    EXPECT_EQ(form->findChild<qb::Panel3D*>("pnlProgress")->floodPercent(), 100);
+    EXPECT_TRUE(Button("cmdOkay")->isVisible());
+    EXPECT_TRUE(Button("cmdOkay")->isEnabled());
+    EXPECT_FALSE(Button("cmdCancel")->isVisible());
+    EXPECT_FALSE(main.window.isEnabled()); // until OK
+
+    using Panel = qb::MainFace::Panel;
+    EXPECT_EQ(main.PanelText(Panel::FileSize), QString::number(qb::FileSize("SESSION.LOG")));
+    EXPECT_EQ(main.PanelText(Panel::FileLines), "32");
+    EXPECT_FALSE(main.PanelText(Panel::StartTime).isEmpty());
+    EXPECT_FALSE(main.PanelText(Panel::FinishTime).isEmpty());
+    EXPECT_FALSE(main.PanelText(Panel::Elapsed).isEmpty());
+
+    EXPECT_EQ(ReadFile("SESSION.PRO"), ReadFile(Fixture("filters/dialog-all/expected.PRO")));
+    EXPECT_EQ(ReadFile("SESSION.FSC"), ReadFile(Fixture("filters/dialog-all/expected.FSC")));
+    EXPECT_EQ(IndexMismatch(ReadFile("SESSION.PRO"), ReadIndex("SESSION.NDX")), "");
+    // The run's texts are cleared at its end.
+    EXPECT_EQ(qb::Rs().gsInFile, "");
+    EXPECT_EQ(qb::Rs().gsProFile, "");
+    EXPECT_EQ(qb::Rs().gsWorkFile, "");
+    EXPECT_EQ(qb::Rs().glOutLines, 0);
+
+    Button("cmdOkay")->click();
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(Caption("pnlLineOdom"), "");
+    EXPECT_EQ(Caption("pnlProFile"), "");
+}
+
+TEST_F(FilterFrameTest, CancelAtLineNDeletesEveryOutputOfTheRun) {
+    for (const std::int64_t cancelAt : {1, 14, 32}) { // 32 is the last line: cancelled, not finished
+        SCOPED_TRACE(cancelAt);
+        Choose("filters/dialog-all/session.cap", "SESSION.LOG");
+        WriteFile("SESSION.WRK", "5"); // the sifter's bookmark of the .PRO this run replaces
+        WriteFile("OTHER.PRO", "not this run's");
+        std::int64_t seen = 0;
+        qb::SetFilterYieldHook([&](std::int64_t lines) {
+            seen = lines;
+            if (lines == cancelAt)
+                Button("cmdCancel")->click();
+        });
+        qb::DoCommand(qb::kCmdFilterDialogAll);
+
+        EXPECT_EQ(seen, cancelAt);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_FALSE(FileExists("SESSION.PRO"));
+        EXPECT_FALSE(FileExists("SESSION.NDX"));
+        EXPECT_FALSE(FileExists("SESSION.FSC"));
+        EXPECT_FALSE(FileExists("SESSION.WRK"));
+        EXPECT_TRUE(FileExists("SESSION.LOG"));
+        EXPECT_EQ(ReadFile("OTHER.PRO"), "not this run's");
+        EXPECT_TRUE(Idle());
+        EXPECT_EQ(Caption("pnlLineOdom"), "");
+        EXPECT_EQ(qb::Rs().gsProFile, "");
+    }
+}
+
+TEST_F(FilterFrameTest, CloseBoxDuringARunCancelsIt) {
+    Choose("filters/stn/session.cap", "STN.CAP");
+    qb::SetFilterYieldHook([&](std::int64_t lines) {
+        if (lines == 8)
+            FilterWindow()->close();
+    });
+    qb::DoCommand(qb::kCmdFilterSTN);
+    EXPECT_FALSE(FileExists("STN.PRO"));
+    EXPECT_FALSE(FileExists("STN.NDX"));
+    EXPECT_TRUE(Idle());
+}
+
+TEST_F(FilterFrameTest, ZeroRecordsShowsTheMessageAndLeavesNothing) {
+    struct Case {
+        const char* fixture;
+        int command;
+    };
+    // A Dialog capture has no STN record; an empty capture has none at all.
+    for (const Case& c :
+         {Case{"filters/dialog-all/session.cap", qb::kCmdFilterSTN},
+          Case{"filters/dialog-all/session.cap", qb::kCmdFilterOrbit}, Case{"", qb::kCmdFilterDialogAll}}) {
+        SCOPED_TRACE(c.command);
+        prompts.messages.clear();
+        if (*c.fixture) {
+            Choose(c.fixture, "ZERO.LOG");
+        } else {
+            WriteFile("ZERO.LOG", "");
+            prompts.AnswerFile(qb::FromPath(cwd.Path("ZERO.LOG")));
+        }
+        qb::DoCommand(c.command);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text, "The filter has recognized no\r\nrecords.  This can be "
+                                            "caused\r\nby mis-matching filters and\r\nsystems.");
+        EXPECT_EQ(prompts.messages[0].title, "Zero Records");
+        EXPECT_EQ(prompts.messages[0].icon, qb::MsgIcon::Exclamation);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_FALSE(FileExists("ZERO.PRO"));
+        EXPECT_FALSE(FileExists("ZERO.NDX"));
+        EXPECT_FALSE(FileExists("ZERO.FSC"));
+        EXPECT_TRUE(Idle());
+    }
+}
+
+// A .PRO that cannot be created: the error reaches DoCommand, and the old index and strategy file of
+// that name, which this run never created, are left alone.
+TEST_F(FilterFrameTest, OutputThatCannotBeCreatedTakesTheErrorPath) {
+    Choose("filters/dialog-all/session.cap", "SESSION.LOG");
+    ASSERT_TRUE(QDir().mkdir("SESSION.PRO"));
+    WriteFile("SESSION.NDX", "old index");
+    WriteFile("SESSION.FSC", "old strategy");
+    qb::DoCommand(qb::kCmdFilterDialogAll);
+
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith("Error number 75\r\n")) << errors[0].toStdString();
+    EXPECT_TRUE(QFileInfo("SESSION.PRO").isDir());
+    EXPECT_EQ(ReadFile("SESSION.NDX"), "old index");
+    EXPECT_EQ(ReadFile("SESSION.FSC"), "old strategy");
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(qb::Rs().gsErrNum, " 75");
+}
+
+// A full disk shows only when the buffered output is flushed: the run fails instead of showing OK.
+TEST_F(FilterFrameTest, FullDiskAtTheEndTakesTheErrorPath) {
+    Choose("filters/dialog-all/session.cap", "SESSION.LOG");
+    ASSERT_EQ(::symlink("/dev/full", "SESSION.FSC"), 0);
+    qb::DoCommand(qb::kCmdFilterDialogAll);
+
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith("Error number 61\r\n")) << errors[0].toStdString();
+    EXPECT_FALSE(FileExists("SESSION.PRO"));
+    EXPECT_FALSE(FileExists("SESSION.NDX"));
+    EXPECT_FALSE(Button("cmdOkay")->isVisible());
+    EXPECT_TRUE(Idle());
+}
+
+TEST_F(FilterFrameTest, CaptureNamedLikeItsOwnOutputIsRefusedAndKept) {
+    WriteFile("X.NDX", "capture");
+    prompts.AnswerFile(qb::FromPath(cwd.Path("X.NDX"))); // then the dialog is cancelled
+    qb::DoCommand(qb::kCmdFilterSTN);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, "Open File Error");
+    EXPECT_EQ(ReadFile("X.NDX"), "capture");
+    EXPECT_FALSE(FileExists("X.PRO"));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(Idle());
+}
+
+TEST_F(FilterFrameTest, CaptureWithoutExtensionGetsItsOutputsBesideIt) {
+    ASSERT_TRUE(QDir().mkdir("in"));
+    WriteFile("in/ORBIT", ReadFile(Fixture("filters/orbit/session.cap")));
+    prompts.AnswerFile(qb::FromPath(cwd.Path("in/ORBIT")));
+    qb::DoCommand(qb::kCmdFilterOrbit);
+    EXPECT_EQ(FilterWindow()->windowTitle(), "Filtering Orbit/Questel Search");
+    EXPECT_EQ(Caption("pnlProFile"), " " + qb::FromPath(cwd.Path("in/ORBIT.PRO")));
+    EXPECT_EQ(ReadFile("in/ORBIT.PRO"), ReadFile(Fixture("filters/orbit/expected.PRO")));
+    EXPECT_TRUE(FileExists("in/ORBIT.NDX"));
+    EXPECT_FALSE(FileExists("in/ORBIT.FSC"));
+    Button("cmdOkay")->click();
+    EXPECT_TRUE(Idle());
+}
+
+// A second run numbers its lines from 1 again and writes the same files.
+TEST_F(FilterFrameTest, SecondRunStartsClean) {
+    for (int run = 0; run < 2; ++run) {
+        Choose("filters/stn/session.cap", "STN.CAP");
+        qb::DoCommand(qb::kCmdFilterSTN);
+        EXPECT_EQ(FilterWindow()->windowTitle(), "Filtering STN Search");
+        EXPECT_EQ(ReadFile("STN.PRO"), ReadFile(Fixture("filters/stn/expected.PRO")));
+        EXPECT_EQ(IndexMismatch(ReadFile("STN.PRO"), ReadIndex("STN.NDX")), "");
+        Button("cmdOkay")->click();
+    }
+    EXPECT_TRUE(Idle());
+}
+
+TEST_F(FilterFrameTest, StatusHints) {
+    Choose("filters/stn/session.cap", "STN.CAP");
+    qb::SetFilterYieldHook([&](std::int64_t lines) {
+        if (lines != 1)
+            return;
+        EXPECT_EQ(main.PanelText(qb::MainFace::Panel::StatusMsg), " Quillbrook is cleaning up a search.");
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(Button("cmdCancel"), &enter);
+        EXPECT_EQ(main.PanelText(qb::MainFace::Panel::StatusMsg), "Interrupt and quit this filtering.");
+        QApplication::sendEvent(FilterWindow(), &enter);
+        EXPECT_EQ(main.PanelText(qb::MainFace::Panel::StatusMsg), "Quillbrook is filtering a search.");
+    });
+    qb::DoCommand(qb::kCmdFilterSTN);
+    Button("cmdOkay")->click();
+}
+
+// Real exports (outside the repository) go through every filter without a failure or a partial output.
+TEST_F(FilterFrameTest, RealSamplesLeaveNoPartialOutput) {
+    if (!QDir(QB_REAL_SAMPLES).exists())
+        GTEST_SKIP() << "no real samples at " << QB_REAL_SAMPLES;
+    QDirIterator it(QB_REAL_SAMPLES, QDir::Files, QDirIterator::Subdirectories);
+    int runs = 0;
+    while (it.hasNext()) {
+        const QString sample = it.next();
+        if (sample.endsWith(".md"))
+            continue;
+        for (int command : {qb::kCmdFilterDialogAll, qb::kCmdFilterSTN, qb::kCmdFilterOrbit}) {
+            SCOPED_TRACE(sample.toStdString() + " " + std::to_string(command));
+            prompts.messages.clear();
+            prompts.AnswerFile(sample);
+            qb::DoCommand(command);
+            ++runs;
+            EXPECT_TRUE(errors.empty());
+            const QStringList outputs = QDir().entryList(QDir::Files);
+            if (!prompts.messages.empty()) {
+                EXPECT_EQ(prompts.messages[0].title, "Zero Records");
+                EXPECT_TRUE(outputs.isEmpty()) << outputs.join(" ").toStdString();
+            } else {
+                ASSERT_TRUE(Button("cmdOkay")->isVisible());
+                const std::string pro = qb::ToPath(Caption("pnlProFile").mid(1));
+                const std::string ndx = qb::ToPath(Caption("pnlIndexFile").mid(1));
+                EXPECT_EQ(IndexMismatch(ReadFile(pro), ReadIndex(ndx)), "");
+                Button("cmdOkay")->click();
+                for (const QString& f : outputs)
+                    QFile::remove(f);
+            }
+            EXPECT_TRUE(Idle());
+        }
+    }
+    EXPECT_GT(runs, 0);
+}
