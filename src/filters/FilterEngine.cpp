@@ -193,7 +193,7 @@ FilterResult RunFilterEngine(HostRules& rules, const FilterPaths& paths, Progres
             cleaned.assign(line);
             CleanLine(cleaned);
             line = cleaned;
-            anchors = scanner.Scan(line); // cleaning may bring in an anchor ("›" becomes ">")
+            anchors = scanner.Scan(line); // cleaning may bring in an anchor (U+203A becomes ">")
         }
         rules.Line(line, anchors);
         ++lines;
