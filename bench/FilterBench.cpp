@@ -75,7 +75,9 @@ RunResult RunGui(const qb::FilterHostInfo& info, const std::vector<std::string>&
     for (const auto& shown : prompts.messages) {
         if (shown.title == "Zero Records")
             out.zeroRecords = true;
-        else // the open dialog refused the capture and was then cancelled
+        else if (shown.text == "File not found.") // the open dialog asked again and was cancelled
+            qb::RaiseError(qb::kErrFileNotFound);
+        else // the open dialog refused the capture
             throw qb::RunTimeError(qb::kErrPathFileAccess, qb::ToBytes(shown.text));
     }
     qb::FrmFilter& form = qb::frmFilter();
