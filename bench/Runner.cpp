@@ -4,6 +4,7 @@
 
 #include "platform/RunTimeError.h"
 #include "shell/Commands.h"
+#include "shell/FrmMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,6 +58,12 @@ int main(int argc, char** argv) {
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     qb::InstallCommandTable();
+    if (gui) {
+        // The user starts a tool from a main window that is already up: show it before the clock starts,
+        // without start-up's settings or folder change.
+        qb::MainWindow().show();
+        QCoreApplication::processEvents();
+    }
 
     for (const auto& tool : qbbench::BenchToolList()) {
         if (tool.name != name)
