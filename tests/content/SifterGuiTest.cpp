@@ -7,6 +7,7 @@
 #include "content/IndexedRecords.h"
 #include "content/Sifter.h"
 #include "content/SifterState.h"
+#include "filters/FilterCommands.h"
 #include "platform/Panel3D.h"
 #include "platform/Progress.h"
 #include "platform/Prompts.h"
@@ -652,6 +653,60 @@ TEST_F(SifterGui, TheWindowAsDrawn) {
 
     W().resize(W().width(), TwipsToPixelsY(600));
     EXPECT_EQ(W().txtRecord->height(), TwipsToPixelsY(400));
+}
+
+// The road of a request: a capture filtered with STN, its records sifted, the sifter left at a record and
+// resumed there through the index.
+TEST_F(SifterGui, FilterACaptureWithStnThenSiftItsRecords) {
+    InstallFilterCommands();
+    WriteFile("STN.CAP", ReadFile(qbtest::Fixture("filters/stn/session.cap")));
+    prompts.AnswerFile(QString::fromStdString(Path("STN.CAP")));
+    DoCommand(kCmdFilterSTN);
+    ASSERT_TRUE(FileExists("STN.PRO"));
+    QWidget* filterWindow = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmFilter")
+            filterWindow = w;
+    ASSERT_NE(filterWindow, nullptr);
+    auto* okay = filterWindow->findChild<QPushButton*>("cmdOkay");
+    ASSERT_NE(okay, nullptr);
+    okay->click();
+
+    // The filter's own index serves the sifter as it is.
+    const std::string filterIndex = ReadFile("STN.NDX");
+    Open("STN.NDX");
+    ASSERT_TRUE(SifterIsOpen());
+    EXPECT_EQ(Rs().glNumRecs, 5);
+    EXPECT_EQ(Shown(), "Record - 1");
+    Item("mnuFile", 3);
+    EXPECT_EQ(ReadFile("STN.NDX"), filterIndex);
+
+    // The record file is indexed anew; record 1 keeps its last line, which no blank line parts from label 2.
+    Open("STN.PRO");
+    ASSERT_TRUE(SifterIsOpen());
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(
+        Text(),
+        "Record - 1\n\nAN   1997:123456  CAPLUS\nTI   Cafe synthesis of compounds\n\nAB   The abstract.\n");
+    Button(4);
+    EXPECT_EQ(Shown(), "Record - 2");
+    Button(3);
+    EXPECT_EQ(Shown(), "Record - 1");
+    Button(2);
+    EXPECT_EQ(Shown(), "Record - 5");
+    prompts.AnswerInput(QString("3"));
+    Button(0);
+    EXPECT_EQ(Text(), "Record - 3\n     Ref text one.\nREFERENCE 2\n");
+    prompts.AnswerInput(QString("REFERENCE"));
+    DoCommand(kCmdFindTextInRecord);
+    EXPECT_EQ(W().txtRecord->textCursor().selectedText(), "REFERENCE");
+    Item("mnuFile", 3);
+    EXPECT_EQ(ReadFile("STN.WRK"), "3\r\n");
+
+    Open("STN.NDX");
+    ASSERT_TRUE(SifterIsOpen());
+    EXPECT_EQ(Rs().glCurRec, 3);
+    EXPECT_EQ(Shown(), "Record - 3");
 }
 
 } // namespace
