@@ -140,21 +140,22 @@ std::string ReadRecordBytes(const std::string& proPath, std::int64_t offset, std
 RecordLines::RecordLines(const std::string& proPath, std::size_t bufferBytes)
     : reader_(proPath, bufferBytes) {}
 
-std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(const std::string&)>& onLine) {
+std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::string_view)>& onLine) {
     const std::int64_t start = RecordStartByte(e);
     if (reader_.Position() != start)
         reader_.Seek(start);
     const std::int64_t count = RecordLineCount(e);
     std::int64_t done = 0;
-    while (done < count && reader_.Next(line_)) {
-        onLine(line_);
+    std::string_view line;
+    while (done < count && reader_.NextView(line)) {
+        onLine(line);
         ++done;
     }
     return done;
 }
 
 std::int64_t RecordLines::Copy(const NdxRec& e, OutputFile& out, bool emptyLineAfterRecord1) {
-    const std::int64_t lines = Read(e, [&out](const std::string& line) { out.WriteLine(line); });
+    const std::int64_t lines = Read(e, [&out](std::string_view line) { out.WriteLine(line); });
     if (emptyLineAfterRecord1 && e.lRecNum == 1)
         out.Write("\r\n");
     return lines;

@@ -52,7 +52,7 @@ public:
 
     // Calls onLine with each of the record's lines (without their line ends) and returns how many there were;
     // a record cut short by the end of the file gives fewer lines, never invented empty ones.
-    std::int64_t Read(const NdxRec& e, const std::function<void(const std::string& line)>& onLine);
+    std::int64_t Read(const NdxRec& e, const std::function<void(std::string_view line)>& onLine);
 
     // Writes the record's lines, each with CR LF, and one empty line after the record whose number is 1 when
     // emptyLineAfterRecord1 (in place of the separator its entry leaves out).
@@ -60,7 +60,6 @@ public:
 
 private:
     LineReader reader_;
-    std::string line_;
 };
 
 // Keep marks. An entry is marked when iKept is not 0 or its keep-file name is not all blanks.

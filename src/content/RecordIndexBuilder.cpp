@@ -102,12 +102,12 @@ IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string&
         return Entry(1, 1, firstBytes, firstLine, firstLine + firstLines - 1);
     };
 
-    std::string line;
+    std::string_view line;
     std::int64_t lineNo = 0;
     std::int64_t labels = 0;
     std::int64_t previousStart = 0;
     bool previousEmpty = false;
-    while (reader.Next(line)) {
+    while (reader.NextView(line)) {
         ++lineNo;
         if (IsContentRecordLabel(line)) {
             ++labels;
