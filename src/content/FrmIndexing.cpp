@@ -38,11 +38,6 @@ private:
     FrmIndexing& window_;
 };
 
-bool FileNameHasPoint(const std::string& path) {
-    const std::size_t sep = path.find_last_of("\\/:");
-    return path.find('.', sep == std::string::npos ? 0 : sep + 1) != std::string::npos;
-}
-
 // The window goes away and the main window comes back; giCancel is left for the caller.
 void CancelIndexing(FrmIndexing& window) {
     window.running = false;
@@ -131,6 +126,10 @@ void FrmIndexing::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+std::string IndexNameFor(const std::string& proFile) {
+    return BaseNameOf(proFile) + ".NDX";
+}
+
 FrmIndexing& IndexingWindow() {
     if (!gIndexing)
         gIndexing = new FrmIndexing;
@@ -144,8 +143,8 @@ FrmIndexing* IndexingWindowIfLoaded() {
 void BuildRecordIndex() {
     RunState& rs = Rs();
     rs.gsProFile = rs.gsInFile;
-    rs.gsBaseName = FileNameHasPoint(rs.gsProFile) ? BaseNameOf(rs.gsProFile) : rs.gsProFile;
-    rs.gsNdxFile = rs.gsBaseName + ".NDX";
+    rs.gsBaseName = BaseNameOf(rs.gsProFile);
+    rs.gsNdxFile = IndexNameFor(rs.gsProFile);
 
     FrmIndexing& window = IndexingWindow();
     window.ClearOdometers();

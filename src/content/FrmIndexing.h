@@ -1,6 +1,7 @@
 #pragma once
 // The record index builder as the content tools run it, with its progress window frmIndexing.
 #include <QWidget>
+#include <string>
 
 class QPushButton;
 
@@ -36,8 +37,11 @@ protected:
 FrmIndexing& IndexingWindow();
 FrmIndexing* IndexingWindowIfLoaded();
 
-// Builds the index of the record file chosen in the open dialog (gsInFile): sets gsProFile, gsBaseName and
-// gsNdxFile (base name + ".NDX", in the current directory), shows the progress window with the main window
+// The index the builder writes for a record file: its base name + ".NDX", in the current directory.
+std::string IndexNameFor(const std::string& proFile);
+
+// Builds the index of the record file chosen in the open dialog (gsInFile, whose last extension is ".PRO"):
+// sets gsProFile, gsBaseName and gsNdxFile (IndexNameFor), shows the progress window with the main window
 // disabled, and writes the index. Leaves giCancel at 1 when the user cancelled or the file was refused (then
 // the caller resets it and abandons its command), and glRecCount at the number of records after a full run.
 // A run-time error is raised again after the window is cleaned up.

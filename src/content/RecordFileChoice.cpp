@@ -110,9 +110,9 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
                 continue;
             }
         } else {
-            const std::string base = BaseNameOf(rs.gsProFile);
-            if (SameFileOnDisk(base + ".NDX", rs.gsProFile)) {
-                Refuse("The index " + FromPath(base + ".NDX") + " would replace its own record file.",
+            const std::string index = IndexNameFor(rs.gsProFile);
+            if (SameFileOnDisk(index, rs.gsProFile)) {
+                Refuse("The index " + FromPath(index) + " would replace its own record file.",
                        "File Open Error");
                 continue;
             }

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
+#include <unistd.h>
 
 using namespace qb;
 using qbtest::FileExists;
@@ -228,6 +229,8 @@ TEST_F(SifterGui, RecordFileChoiceRefusals) {
     WriteFile("elsewhere/lone.NDX", std::string(277, '\0'));
     WriteFile("bad.PRO", ReadFile("five.PRO"));
     WriteFile("bad.NDX", std::string(277 * 2, '\0'));
+    WriteFile("loop.PRO", ReadFile("five.PRO"));
+    ASSERT_EQ(::symlink("loop.PRO", "loop.NDX"), 0); // its index would be the record file itself
     struct Row {
         const char* file;
         const char* title;
@@ -246,6 +249,7 @@ TEST_F(SifterGui, RecordFileChoiceRefusals) {
          QString::fromStdString(Path("empty.PRO")) + "\r\nis a zero-length file.", MsgIcon::Exclamation},
         {"elsewhere/lone.NDX", "File Open Error", ".PRO file not found.", MsgIcon::Exclamation},
         {"bad.NDX", "File Format Error", {}, MsgIcon::Critical},
+        {"loop.PRO", "File Open Error", {}, MsgIcon::Exclamation},
     };
     for (const Row& row : rows) {
         prompts.messages.clear();
@@ -261,6 +265,7 @@ TEST_F(SifterGui, RecordFileChoiceRefusals) {
         EXPECT_TRUE(Rs().gsNdxFile.empty()) << row.file;
     }
     EXPECT_EQ(ReadFile("bad.NDX"), std::string(277 * 2, '\0')); // nothing written into a refused index
+    EXPECT_EQ(ReadFile("loop.PRO"), ReadFile("five.PRO"));
     EXPECT_EQ(prompts.fileRequests.back().filter,
               ".PRO & .NDX Files|*.PRO;*.NDX|.PRO Files|*.PRO|.NDX Files|*.NDX|All Files (*.*)|*.*|");
 }
