@@ -35,14 +35,6 @@ void EmptyChoiceNames() {
     DialogFileName().clear();
 }
 
-// True when both paths name one file (links included).
-bool SameFileOnDisk(const std::string& a, const std::string& b) {
-    struct stat sa {
-    }, sb{};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 void Refuse(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Exclamation) {
     EmptyChoiceNames();
     Prompt().Message(text, title, icon);
@@ -111,7 +103,7 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
             }
         } else {
             const std::string index = IndexNameFor(rs.gsProFile);
-            if (SameFileOnDisk(index, rs.gsProFile)) {
+            if (SameFile(index, rs.gsProFile)) {
                 Refuse("The index " + FromPath(index) + " would replace its own record file.",
                        "File Open Error");
                 continue;

@@ -18,7 +18,7 @@ namespace {
 
 void RefuseOutputOverInput(const FilterPaths& paths) {
     for (const std::string* out : {&paths.pro, &paths.ndx, &paths.fsc})
-        if (!out->empty() && IsSameFile(*out, paths.input))
+        if (!out->empty() && SameFile(*out, paths.input))
             throw RunTimeError(kErrPathFileAccess, "The capture must not be named like its output files");
 }
 
@@ -132,13 +132,6 @@ std::string_view LineTrimmed(std::string_view text) {
     return text.substr(b, text.find_last_not_of(' ') - b + 1);
 }
 
-bool IsSameFile(const std::string& path, const std::string& other) {
-    struct stat a {};
-    struct stat b {};
-    return ::stat(path.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
-}
-
 namespace {
 bool FileNameHasPoint(const std::string& path) {
     const std::size_t sep = path.find_last_of("\\/:");
@@ -162,7 +155,7 @@ std::string FilterInputRefusal(const std::string& capture) {
         return "Input file must not have .PRO extension.";
     const FilterOutputNames names = NameFilterOutputs(capture);
     for (const std::string* out : {&names.pro, &names.ndx, &names.fsc, &names.wrk})
-        if (IsSameFile(*out, capture))
+        if (SameFile(*out, capture))
             return "The capture must not be named like the filter's output files.";
     return {};
 }

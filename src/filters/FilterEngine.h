@@ -102,7 +102,5 @@ FilterOutputNames NameFilterOutputs(const std::string& capture);
 // The message with which the filters' input choice refuses a capture (a processed record file, or a
 // capture that one of its own outputs would name), or "" when the capture can be filtered.
 std::string FilterInputRefusal(const std::string& capture);
-// True when path and other name the same existing file.
-bool IsSameFile(const std::string& path, const std::string& other);
 
 } // namespace qb

@@ -8,6 +8,8 @@ namespace qb {
 
 // -1 when a regular file exists at path, 0 when not.
 std::int32_t Exist(const std::string& path);
+// True when both paths name one existing file on disk (links and other spellings included).
+bool SameFile(const std::string& a, const std::string& b);
 // Size in bytes; -1 when the file cannot be examined.
 std::int64_t FileSize(const std::string& path);
 // Lines as the line reader counts them; -1 when the file cannot be read.

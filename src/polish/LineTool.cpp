@@ -14,14 +14,6 @@ bool IsLineToolLabel(std::string_view line) {
     return line.starts_with("Record -");
 }
 
-bool SamePhysicalFile(const std::string& a, const std::string& b) {
-    struct stat sa {
-    }, sb{};
-    if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 namespace {
 
 // True when some byte of the line is below 32 or above 126: only such a line can be changed by the
@@ -71,7 +63,7 @@ void LineRun::Open() {
 void LineRun::CreateOutput(const std::string& path) {
     CloseOutput();
     // The last guard of the rule that no run writes over its own input, whatever the dialogs let by.
-    if (SamePhysicalFile(path, inPath_))
+    if (SameFile(path, inPath_))
         throw RunTimeError(kErrPathFileAccess, "Path/File access error: the output would be the input file");
     const int n = Files().FreeFile();
     Files().OpenOutput(n, path);

@@ -16,10 +16,6 @@ namespace qb {
 // line tools.
 bool IsLineToolLabel(std::string_view line);
 
-// True when both paths name one existing file (same device and inode, links followed), so that a
-// different spelling, a symbolic link or a hard link of the input is still recognised as the input.
-bool SamePhysicalFile(const std::string& a, const std::string& b);
-
 // The format check's refusal, shown with the critical icon under "File Format Error".
 inline constexpr const char* kNotRecordFileText = "This does not appear to be a filtered record file.";
 

@@ -117,7 +117,7 @@ bool ChooseOutput(const LineToolSetup& setup) {
     if (setup.saveFilter.isEmpty()) {
         rs.gsOutFile = setup.deriveOutput ? setup.deriveOutput(rs.gsInFile) : std::string();
         gDialogFileName.clear();
-        if (SamePhysicalFile(rs.gsOutFile, rs.gsInFile)) {
+        if (SameFile(rs.gsOutFile, rs.gsInFile)) {
             RefuseOwnInput();
             return false;
         }
@@ -133,7 +133,7 @@ bool ChooseOutput(const LineToolSetup& setup) {
     const FileChoice choice = Prompt().SaveFile(request);
     gDialogFileName = choice.path;
     const std::string path = ToPath(choice.path);
-    if (path == rs.gsInFile || SamePhysicalFile(path, rs.gsInFile)) {
+    if (path == rs.gsInFile || SameFile(path, rs.gsInFile)) {
         RefuseOwnInput();
         return false;
     }

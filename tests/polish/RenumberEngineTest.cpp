@@ -1,6 +1,7 @@
 // The line-tool loop and the renumber rule, without windows.
 #include "TestSupport.h"
 #include "platform/LineReader.h"
+#include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "polish/Renumber.h"
 
@@ -122,7 +123,7 @@ TEST(RenumberEngine, OutputThatIsTheInputIsRefused) {
     ASSERT_EQ(::link(cwd.Path("in.txt").c_str(), cwd.Path("hard.txt").c_str()), 0);
     ::mkdir(cwd.Path("sub").c_str(), 0777);
     for (const std::string& out : {cwd.Path("soft.txt"), cwd.Path("hard.txt"), cwd.Path("sub/../in.txt")}) {
-        EXPECT_TRUE(SamePhysicalFile(out, cwd.Path("in.txt"))) << out;
+        EXPECT_TRUE(SameFile(out, cwd.Path("in.txt"))) << out;
         LineRun run(cwd.Path("in.txt"), out);
         int error = 0;
         try {
@@ -135,7 +136,7 @@ TEST(RenumberEngine, OutputThatIsTheInputIsRefused) {
         run.DeleteCreatedOutputs();
         EXPECT_EQ(ReadFile(cwd.Path("in.txt")), input) << out;
     }
-    EXPECT_FALSE(SamePhysicalFile(cwd.Path("new.txt"), cwd.Path("in.txt")));
+    EXPECT_FALSE(SameFile(cwd.Path("new.txt"), cwd.Path("in.txt")));
 }
 
 } // namespace
