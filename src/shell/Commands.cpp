@@ -1,11 +1,13 @@
 #include "shell/Commands.h"
 
 #include "content/ContentCommands.h"
+#include "content/FrmSift.h"
 #include "filters/FilterCommands.h"
 #include "platform/Prompts.h"
 #include "polish/PolishCommands.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
+#include "shell/FrmAbout.h"
 #include "shell/Services.h"
 #include "shell/Startup.h"
 
@@ -58,6 +60,11 @@ void InstallCommandTable() {
     SetCommandRow(kCmdExit, {nullptr, ShutDown});
     InstallFilterCommands();
     InstallContentCommands();
+    // The sifter's Help > About shows the program's own about box.
+    SetSifterAboutBox([](QWidget* owner) {
+        FrmAbout about(owner);
+        about.exec();
+    });
     InstallPolishCommands();
 }
 
