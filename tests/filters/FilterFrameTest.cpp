@@ -1,5 +1,6 @@
 // The filter run frame through DoCommand, as a user's clicks run it: the open dialog answered by the
 // scripted prompts, frmFilter found by its object names.
+#include "FakeMain.h"
 #include "FilterTestSupport.h"
 #include "TestSupport.h"
 
@@ -30,20 +31,7 @@ using namespace qbtest;
 
 namespace {
 
-class FakeMain : public qb::MainFace {
-public:
-    QWidget* Widget() override { return &window; }
-    QString PanelText(Panel p) const override {
-        auto it = panels.find(p);
-        return it == panels.end() ? QString() : it->second;
-    }
-    void SetPanelText(Panel p, const QString& text) override { panels[p] = text; }
-    qint64 PaneLeftTwips() const override { return 0; }
-    qint64 ToolBarStripHeightTwips() const override { return 0; }
-
-    QWidget window;
-    std::map<Panel, QString> panels;
-};
+using qbtest::FakeMain;
 
 QWidget* FilterWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -73,7 +61,7 @@ protected:
         qb::SetMainFace(&main);
         qb::SetErrorReporter([this](const QString& text) { errors.push_back(text); });
         qb::SetMainWindowEnabler([] { qb::EnableMainWindow(true); });
-        main.window.show();
+        main.widget.show();
         qb::YieldingProgress::SetDefaultIntervalMs(0);
     }
     void TearDown() override {
@@ -94,7 +82,7 @@ protected:
 
     bool Idle() const {
         QWidget* form = FilterWindow();
-        return (!form || form->isHidden()) && main.window.isEnabled() && qb::Rs().giCancel == 0;
+        return (!form || form->isHidden()) && main.widget.isEnabled() && qb::Rs().giCancel == 0;
     }
 
     TempCwd cwd;
@@ -124,7 +112,7 @@ TEST_F(FilterFrameTest, SuccessShowsThePathsAndOkReturnsTheMainWindow) {
     EXPECT_TRUE(Button("cmdOkay")->isVisible());
     EXPECT_TRUE(Button("cmdOkay")->isEnabled());
     EXPECT_FALSE(Button("cmdCancel")->isVisible());
-    EXPECT_FALSE(main.window.isEnabled()); // until OK
+    EXPECT_FALSE(main.widget.isEnabled()); // until OK
 
     using Panel = qb::MainFace::Panel;
     EXPECT_EQ(main.PanelText(Panel::FileSize), QString::number(qb::FileSize("SESSION.LOG")));

@@ -1,4 +1,5 @@
 // Renumber through DoCommand with scripted dialogs: the line-tool frame as a user's clicks run it.
+#include "FakeMain.h"
 #include "TestSupport.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
@@ -29,21 +30,7 @@ using qbtest::WriteFile;
 
 namespace {
 
-// A stand-in for the main window: its enabled state and its status panels.
-class FakeMain : public MainFace {
-public:
-    QWidget* Widget() override { return &widget; }
-    QString PanelText(Panel p) const override {
-        auto it = panels.find(p);
-        return it == panels.end() ? QString() : it->second;
-    }
-    void SetPanelText(Panel p, const QString& text) override { panels[p] = text; }
-    qint64 PaneLeftTwips() const override { return 0; }
-    qint64 ToolBarStripHeightTwips() const override { return 0; }
-
-    QWidget widget;
-    std::map<Panel, QString> panels;
-};
+using qbtest::FakeMain;
 
 class RenumberWindow : public ::testing::Test {
 protected:

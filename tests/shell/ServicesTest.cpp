@@ -1,5 +1,6 @@
 // The shared run services and the dispatcher, without windows.
 #include "shell/Services.h"
+#include "FakeMain.h"
 #include "TestSupport.h"
 #include "platform/Files.h"
 #include "platform/Prompts.h"
@@ -19,17 +20,7 @@ using qbtest::WriteFile;
 
 namespace {
 
-// A main window reduced to its panels; never shown.
-class FakeMain : public MainFace {
-public:
-    QWidget* Widget() override { return &widget; }
-    QString PanelText(Panel p) const override { return panels.count(p) ? panels.at(p) : QString(); }
-    void SetPanelText(Panel p, const QString& text) override { panels[p] = text; }
-    qint64 PaneLeftTwips() const override { return 2955; }
-    qint64 ToolBarStripHeightTwips() const override { return 885; }
-    QWidget widget;
-    std::map<Panel, QString> panels;
-};
+using qbtest::FakeMain;
 
 class Services : public ::testing::Test {
 protected:
@@ -95,7 +86,7 @@ TEST(ReplaceAllTest, ReplacesLeftToRightAndResumesAfterTheInsertedText) {
 }
 
 TEST_F(Services, ShowElapsedTimeReadsThePanels) {
-    FakeMain main;
+    FakeMain main{2955, 885};
     SetMainFace(&main);
     struct Case {
         const char* start;
@@ -123,7 +114,7 @@ TEST_F(Services, ShowElapsedTimeReadsThePanels) {
 }
 
 TEST_F(Services, ClearStatusPanelsEmptiesTheFiveTimePanels) {
-    FakeMain main;
+    FakeMain main{2955, 885};
     SetMainFace(&main);
     for (auto p : {MainFace::Panel::StartTime, MainFace::Panel::FinishTime, MainFace::Panel::Elapsed,
                    MainFace::Panel::FileSize, MainFace::Panel::FileLines, MainFace::Panel::StatusMsg})
@@ -213,7 +204,7 @@ TEST_F(Services, GetFilterInputFileRefusesAndAsksAgain) {
 TEST_F(Services, GetFilterInputFileShowsTheFilterWindowAndDisablesTheMainWindow) {
     TempCwd cwd;
     WriteFile(cwd.Path("JAN.LOG"), "x\r\n");
-    FakeMain main;
+    FakeMain main{2955, 885};
     SetMainFace(&main);
     QWidget form;
     static QWidget* gForm = nullptr;

@@ -1,0 +1,31 @@
+#pragma once
+// A stand-in for the main window as the shared services see it: an enabled state and its panels.
+#include "shell/Services.h"
+
+#include <QWidget>
+#include <map>
+
+namespace qbtest {
+
+class FakeMain : public qb::MainFace {
+public:
+    explicit FakeMain(qint64 paneLeftTwips = 0, qint64 stripHeightTwips = 0)
+        : paneLeft_(paneLeftTwips), strip_(stripHeightTwips) {}
+    QWidget* Widget() override { return &widget; }
+    QString PanelText(Panel p) const override {
+        auto it = panels.find(p);
+        return it == panels.end() ? QString() : it->second;
+    }
+    void SetPanelText(Panel p, const QString& text) override { panels[p] = text; }
+    qint64 PaneLeftTwips() const override { return paneLeft_; }
+    qint64 ToolBarStripHeightTwips() const override { return strip_; }
+
+    QWidget widget;
+    std::map<Panel, QString> panels;
+
+private:
+    qint64 paneLeft_;
+    qint64 strip_;
+};
+
+} // namespace qbtest
