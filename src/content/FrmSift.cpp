@@ -363,8 +363,7 @@ void FrmSift::ShowRecord(const QString& text, bool partial, const QString& keptT
                          long long order) {
     pnlPartialDisplay->setVisible(partial);
     txtRecord->setPlainText(text);
-    pnlKeptFileName->setCaption(keptTo);
-    pnlKeptFileName->update();
+    ShowKeptTo(keptTo);
     ShowRecToView(recToView);
     ShowOrder(order);
 }
@@ -383,6 +382,11 @@ void FrmSift::ShowViewMode(const QString& mode) {
     palette.setColor(QPalette::Window, mode == kOrdView ? kOrdViewBack : kProViewBack);
     pnlViewMode->setPalette(palette);
     pnlViewMode->update();
+}
+
+void FrmSift::ShowKeptTo(const QString& keepFile) {
+    pnlKeptFileName->setCaption(keepFile);
+    pnlKeptFileName->update();
 }
 
 void FrmSift::ShowCurrentKeepFile(const QString& name) {
@@ -650,8 +654,17 @@ bool FrmSift::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmSift::closeEvent(QCloseEvent* event) {
+    // Nothing closes the sifter while a run yields, nor when the exit stopped to keep unwritten marks.
+    if (SifterBusy()) {
+        event->ignore();
+        return;
+    }
     if (SifterIsOpen())
         Guarded(ExitSifter);
+    if (SifterIsOpen()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     // The close box unloads the window: the next use loads it again with the stored font.
     if (gSift == this) {

@@ -85,6 +85,7 @@ public:
     void ShowOrder(long long n);
     void ShowViewMode(const QString& mode); // ".PRO View" on white, ".ORD View" on light yellow
     void ShowCurrentKeepFile(const QString& name);
+    void ShowKeptTo(const QString& keepFile); // the shown record's keep-file field
     bool KeepListShown() const;
     void ShowKeepList(bool shown);
 

@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::int64_t kEntryBytes = static_cast<std::int64_t>(NdxRec::kBytes);
 constexpr std::int64_t kEntriesPerBlock = 4096;
+// The keep mark's fields, iKept and sKeepFile, are the entry's last bytes.
+constexpr std::size_t kMarkAt = 20;
 
 // A file descriptor opened for reading or for reading and writing, closed on every path.
 class Fd {
@@ -138,12 +140,25 @@ std::string ReadRecordBytes(const std::string& proPath, std::int64_t offset, std
 }
 
 RecordLines::RecordLines(const std::string& proPath, std::size_t bufferBytes)
-    : reader_(proPath, bufferBytes) {}
+    : reader_(proPath, bufferBytes), readOnLimit_(static_cast<std::int64_t>(bufferBytes)) {}
+
+void RecordLines::MoveTo(std::int64_t start) {
+    if (reader_.Position() == start)
+        return;
+    // A record a little further on (records taken in file order with some left out between them) is reached
+    // by reading on through the lines between: a seek would throw away the buffer and read it again.
+    if (start > reader_.Position() && start - reader_.Position() <= readOnLimit_) {
+        std::string_view skipped;
+        while (reader_.Position() < start && reader_.NextView(skipped)) {
+        }
+        if (reader_.Position() == start)
+            return;
+    }
+    reader_.Seek(start);
+}
 
 std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::string_view)>& onLine) {
-    const std::int64_t start = RecordStartByte(e);
-    if (reader_.Position() != start)
-        reader_.Seek(start);
+    MoveTo(RecordStartByte(e));
     const std::int64_t count = RecordLineCount(e);
     std::int64_t done = 0;
     std::string_view line;
@@ -181,6 +196,54 @@ std::int64_t ClearIndexKeepMarks(const std::string& ndxPath, std::int64_t numRec
         ++cleared;
     });
     return cleared;
+}
+
+NdxRec WriteKeepMark(const std::string& ndxPath, std::int64_t k, bool kept, std::string_view keepFile) {
+    const Fd file(ndxPath, O_RDWR);
+    std::string raw(NdxRec::kBytes, '\0');
+    if (k < 1 || file.ReadAt(raw.data(), raw.size(), (k - 1) * kEntryBytes) != raw.size())
+        RaiseError(kErrInputPastEnd);
+    NdxRec e = NdxRec::Decode(raw);
+    e.iKept = kept ? 1 : 0;
+    e.SetKeepFileName(kept ? keepFile : std::string_view());
+    const std::string bytes = e.Encode();
+    file.WriteAt(std::string_view(bytes).substr(kMarkAt), (k - 1) * kEntryBytes + kMarkAt);
+    return e;
+}
+
+void ClearKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries) {
+    if (entries.empty())
+        return;
+    const Fd file(ndxPath, O_RDWR);
+    // Clearing never lengthens the index.
+    if (entries.front() < 1 || entries.back() > file.Size() / kEntryBytes)
+        RaiseError(kErrInputPastEnd);
+    const std::string cleared = [] {
+        NdxRec e;
+        return e.Encode().substr(kMarkAt);
+    }();
+    std::string block;
+    for (std::size_t i = 0; i < entries.size();) {
+        // A run of consecutive entries is read and written back whole; a lone entry gets its cleared
+        // fields alone.
+        std::size_t j = i + 1;
+        while (j < entries.size() && entries[j] == entries[j - 1] + 1 &&
+               static_cast<std::int64_t>(j - i) < kEntriesPerBlock)
+            ++j;
+        const std::int64_t first = entries[i];
+        const std::int64_t count = static_cast<std::int64_t>(j - i);
+        if (count == 1) {
+            file.WriteAt(cleared, (first - 1) * kEntryBytes + kMarkAt);
+        } else {
+            block.resize(static_cast<std::size_t>(count * kEntryBytes));
+            if (file.ReadAt(block.data(), block.size(), (first - 1) * kEntryBytes) != block.size())
+                RaiseError(kErrInputPastEnd);
+            for (std::int64_t n = 0; n < count; ++n)
+                block.replace(static_cast<std::size_t>(n * kEntryBytes + kMarkAt), cleared.size(), cleared);
+            file.WriteAt(block, (first - 1) * kEntryBytes);
+        }
+        i = j;
+    }
 }
 
 std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int64_t numRecs) {

@@ -50,6 +50,9 @@ class RecordLines {
 public:
     explicit RecordLines(const std::string& proPath, std::size_t bufferBytes = std::size_t{256} << 10);
 
+    // The byte the next line is read from.
+    std::int64_t Position() const { return reader_.Position(); }
+
     // Calls onLine with each of the record's lines (without their line ends) and returns how many there were;
     // a record cut short by the end of the file gives fewer lines, never invented empty ones.
     std::int64_t Read(const NdxRec& e, const std::function<void(std::string_view line)>& onLine);
@@ -59,7 +62,10 @@ public:
     std::int64_t Copy(const NdxRec& e, OutputFile& out, bool emptyLineAfterRecord1);
 
 private:
+    void MoveTo(std::int64_t start);
+
     LineReader reader_;
+    std::int64_t readOnLimit_;
 };
 
 // Keep marks. An entry is marked when iKept is not 0 or its keep-file name is not all blanks.
@@ -69,5 +75,11 @@ bool EntryHasKeepMark(std::string_view raw);
 std::int64_t ClearIndexKeepMarks(const std::string& ndxPath, std::int64_t numRecs);
 // Numbers of the entries whose iKept is not 0, in increasing order.
 std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int64_t numRecs);
+// Sets entry k's keep mark (iKept 1 and the name, or 0 and blanks) and writes only those two fields back, so
+// the entry's other fields stay as they are on disk. Returns the entry as it now stands; raises 62 when the
+// index has no entry k.
+NdxRec WriteKeepMark(const std::string& ndxPath, std::int64_t k, bool kept, std::string_view keepFile);
+// Clears the marks of the given entries (numbers in increasing order, each within the index).
+void ClearKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries);
 
 } // namespace qb

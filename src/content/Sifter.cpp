@@ -23,6 +23,7 @@ namespace qb {
 namespace {
 
 bool gOpen = false;
+bool gBusy = false;
 std::string gSiftedIndex;
 
 const RecordFileChoiceSteps& SifterChoice() {
@@ -32,11 +33,6 @@ const RecordFileChoiceSteps& SifterChoice() {
 
 bool InOrdView() {
     return Rs().gsViewMode == kOrdView;
-}
-
-// The record on the screen: glCurRec in ".PRO View", the record at position glCurRec in ".ORD View".
-std::int32_t ShownRecord() {
-    return InOrdView() ? RecordAtPosition(Rs().glCurRec) : Rs().glCurRec;
 }
 
 void HandMainWindowBack() {
@@ -145,7 +141,7 @@ void ShowRecord(bool ordView) {
         const std::string bytes =
             ReadRecordBytes(rs.gsProFile, RecordStartByte(entry), partial ? kMaxDisplayBytes : entry.lLength);
         const std::int32_t order = ordView ? rs.glCurRec : PositionOfRecord(rs.glCurRec);
-        SifterWindow().ShowRecord(FromBytes(bytes), partial, FromBytes(entry.sKeepFile), rs.glCurRec, order);
+        SifterWindow().ShowRecord(FromBytes(bytes), partial, FromPath(entry.sKeepFile), rs.glCurRec, order);
     });
 }
 
@@ -192,24 +188,21 @@ struct ChosenFile {
 // the new choice is cancelled, refused or fails.
 void OpenAnotherRecordFile() {
     RunState& rs = Rs();
-    AskOversightQuestions();
-    if (!gOpen) // a write the questions started failed and reset the sifter
+    if (!AskOversightQuestions() || !gOpen) // a write the questions started failed
         return;
     const ChosenFile open = ChosenFile::Current();
     FrmSift& window = SifterWindow();
-    window.setEnabled(false);
     RecordFileChosen chosen = RecordFileChosen::Abandoned;
     try {
+        const SifterBusyScope busy; // the new file may be indexed, which yields
         chosen = ChooseRecordFile(SifterChoice());
     } catch (const RunTimeError& e) {
         open.MakeCurrent();
-        window.setEnabled(true);
         if (e.number() == kErrCancel)
             return;
         rs.RecordError(e.number(), e.description());
         throw;
     }
-    window.setEnabled(true);
     if (chosen == RecordFileChosen::Abandoned) {
         open.MakeCurrent();
         return;
@@ -233,11 +226,35 @@ bool SifterIsOpen() {
     return gOpen;
 }
 
+std::int32_t ShownRecord() {
+    return InOrdView() ? RecordAtPosition(Rs().glCurRec) : Rs().glCurRec;
+}
+
+bool SifterBusy() {
+    return gBusy;
+}
+
+SifterBusyScope::SifterBusyScope() : outer_(!gBusy) {
+    gBusy = true;
+    if (FrmSift* window = SifterWindowIfLoaded(); window && outer_)
+        window->setEnabled(false);
+}
+
+SifterBusyScope::~SifterBusyScope() {
+    if (!outer_)
+        return;
+    gBusy = false;
+    if (FrmSift* window = SifterWindowIfLoaded())
+        window->setEnabled(true);
+}
+
 const std::string& SiftedIndex() {
     return gSiftedIndex;
 }
 
 void OpenSifter() {
+    if (gBusy)
+        return;
     if (gOpen) {
         OpenAnotherRecordFile();
         return;
@@ -374,15 +391,19 @@ void ToggleOrderView() {
     window.ShowRecToView(rs.glCurRec);
 }
 
-void AskOversightQuestions() {
+bool AskOversightQuestions() {
     RunState& rs = Rs();
     if (rs.giKeepDirty == 1 &&
         Prompt().Message("You have done some keeping either without using Write Kept"
                          " Records or since the last time you used Write Kept Records,"
                          " and are now exiting the sifter.  On exiting, the keeping information"
                          " will be lost.\r\n\r\nWould you like to use Write Kept Records now?",
-                         "Keeping Oversight", MsgIcon::Exclamation, MsgButtons::YesNo) == MsgAnswer::Yes)
+                         "Keeping Oversight", MsgIcon::Exclamation, MsgButtons::YesNo) == MsgAnswer::Yes) {
         DoCommand(kCmdWriteKeptRecords);
+        // Only a write that went through clears the flag; the error has been reported.
+        if (rs.giKeepDirty == 1)
+            return false;
+    }
     if (rs.giOrderDirty == 1 &&
         Prompt().Message("You have done some reordering either without using Write Order"
                          " or since the last time you used Write Order, and are now"
@@ -390,17 +411,21 @@ void AskOversightQuestions() {
                          " will be lost.\r\n\r\nWould you like to use Write Order now?",
                          "Reordering Oversight", MsgIcon::Exclamation, MsgButtons::YesNo) == MsgAnswer::Yes)
         DoCommand(kCmdWriteReorderedRecords);
+    return true;
 }
 
 void ExitSifter() {
     RunState& rs = Rs();
+    if (gBusy)
+        return;
     if (FrmSift* window = SifterWindowIfLoaded())
         window->ShowKeepList(false);
     if (!gOpen) {
         CloseSifterWindow();
         return;
     }
-    AskOversightQuestions();
+    if (!AskOversightQuestions() && gOpen)
+        return; // the sifter stays open with the marks the failed write left
     rs.giKeepDirty = 0;
     rs.giOrderDirty = 0;
     if (!gOpen) // a write the questions started failed and reset the sifter

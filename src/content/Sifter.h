@@ -19,6 +19,11 @@ void ShowRecordProView();  // 1602: show record glCurRec
 void JumpToRecord();       // 1609
 void FindTextInRecord();   // 1610
 void RepeatFindInRecord(); // 1611
+// Keeping (SifterKeep.cpp).
+void KeepRecord();       // 1603: ask the keep file, mark the shown record, move to the next
+void KeepExpress();      // 1604: mark the shown record for the current keep file, move to the next
+void UnkeepRecord();     // 1605: clear the shown record's mark
+void WriteKeptRecords(); // 1607: append every kept record to its keep file
 
 // Called directly by the window (and by Keep).
 void GoToNextRecord();
@@ -37,8 +42,9 @@ void ExitSifter();
 void ResetSifter();
 
 // Asks "Keeping Oversight" and "Reordering Oversight" for unwritten work; a Yes writes it (1607, 1608). The
-// dirty flags are left for the caller.
-void AskOversightQuestions();
+// dirty flags are left for the caller. False when a write of the kept records that the user asked for failed:
+// the marks not written are still set, and the caller keeps the sifter open rather than drop them.
+bool AskOversightQuestions();
 
 // Clears every keep mark of the sifted index; does nothing unless gsNdxFile is the index the sifter opened.
 void ClearKeepMarks();
@@ -49,5 +55,22 @@ void FillKeepList();
 bool SifterIsOpen();
 // The index the sifter has open ("" when closed); keep marks are written into no other file.
 const std::string& SiftedIndex();
+// The number of the record on the screen: glCurRec in ".PRO View", the record at position glCurRec in
+// ".ORD View".
+std::int32_t ShownRecord();
+
+// While a run of the sifter yields to the event loop (a write of kept records, an index built by File >
+// Open), the sifter takes no input: its window is disabled and no keep, write, open or exit starts.
+bool SifterBusy();
+class SifterBusyScope {
+public:
+    SifterBusyScope();
+    ~SifterBusyScope();
+    SifterBusyScope(const SifterBusyScope&) = delete;
+    SifterBusyScope& operator=(const SifterBusyScope&) = delete;
+
+private:
+    bool outer_;
+};
 
 } // namespace qb

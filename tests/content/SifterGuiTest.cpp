@@ -449,7 +449,10 @@ TEST_F(SifterGui, ExitAtTheFirstOrLastRecordDeletesTheBookmark) {
 TEST_F(SifterGui, ExitAsksAboutUnwrittenWorkInOrder) {
     std::vector<int> sent;
     for (int code : {kCmdWriteKeptRecords, kCmdWriteReorderedRecords})
-        SetCommandRow(code, {nullptr, [&sent, code] { sent.push_back(code); }});
+        SetCommandRow(code, {nullptr, [&sent, code] {
+                                 sent.push_back(code);
+                                 Rs().giKeepDirty = 0; // as a write that went through leaves it
+                             }});
     OpenFive();
     Rs().giKeepDirty = 1;
     Rs().giOrderDirty = 1;

@@ -1,0 +1,178 @@
+#include "content/FrmKeepFile.h"
+
+#include "content/KeepFiles.h"
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+#include "platform/Screen.h"
+#include "shell/RunState.h"
+#include "shell/Services.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qb {
+
+namespace {
+
+FrmKeepFile* gKeepFile = nullptr;
+
+constexpr const char* kSpecificationError = "File Specification Error";
+
+void ShowInvalidCharacter(const QString& c) {
+    Prompt().Message(c + " is not a valid character in a file name", "", MsgIcon::None);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+void ShowKeepNameFault(const KeepNameCheck& check, const QString& name) {
+    QString text;
+    switch (check.fault) {
+    case KeepNameFault::None:
+        return;
+    case KeepNameFault::Empty:
+        text = "Specify the name of the keep file.";
+        break;
+    case KeepNameFault::TooLong:
+        text = "Your file name now has over 250 characters.";
+        break;
+    case KeepNameFault::FolderPart:
+        text = "Specify just a file name without a drive or path.";
+        break;
+    case KeepNameFault::ParentFolder:
+        text = "A keep file name may not contain \"..\".";
+        break;
+    case KeepNameFault::ControlCharacter:
+        text = "A keep file name may not contain control characters.";
+        break;
+    case KeepNameFault::InvalidCharacter:
+        ShowInvalidCharacter(QString(QLatin1Char(check.character)));
+        return;
+    case KeepNameFault::OwnFile:
+        text = name + " is the record file being sifted or one of its own files (its .NDX, .ORD or .WRK)." +
+               "\r\n\r\nSpecify another keep file.";
+        break;
+    }
+    Prompt().Message(text, kSpecificationError, MsgIcon::Exclamation);
+}
+
+FrmKeepFile::FrmKeepFile() : QDialog(nullptr) {
+    setObjectName("frmKeepFile");
+    setWindowTitle("Specify Keep File");
+    QFont face = font(); // laid out for an 8-point face
+    face.setPointSizeF(8);
+    setFont(face);
+    auto place = [](QWidget* w, qint64 left, qint64 top, qint64 width, qint64 height) {
+        w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width),
+                       TwipsToPixelsY(height));
+    };
+    Label1 = MakeLabel(this, "Label1", "Specify just a file name without a drive or path.");
+    place(Label1, 240, 180, 4800, 285);
+    Label2 = MakeLabel(this, "Label2", "Example:  search.kep");
+    place(Label2, 240, 480, 4800, 285);
+    Label3 = MakeLabel(this, "Label3", "Not:          C:\\logs\\search.kep");
+    place(Label3, 240, 780, 4800, 285);
+    txtKeepFile = new QLineEdit(this);
+    txtKeepFile->setObjectName("txtKeepFile");
+    place(txtKeepFile, 240, 1170, 4800, 330);
+    txtKeepFile->installEventFilter(this);
+    connect(txtKeepFile, &QLineEdit::textChanged, this, &FrmKeepFile::txtKeepFile_Change);
+    cmdOkay = new QPushButton("Okay", this);
+    cmdOkay->setObjectName("cmdOkay");
+    cmdOkay->setDefault(true);
+    place(cmdOkay, 1380, 1710, 1200, 390);
+    connect(cmdOkay, &QPushButton::clicked, this, &FrmKeepFile::cmdOkay_Click);
+    cmdCancel = new QPushButton("Cancel", this);
+    cmdCancel->setObjectName("cmdCancel");
+    cmdCancel->setAutoDefault(false);
+    place(cmdCancel, 2760, 1710, 1200, 390);
+    connect(cmdCancel, &QPushButton::clicked, this, &FrmKeepFile::cmdCancel_Click);
+    setFixedSize(TwipsToPixelsX(5280), TwipsToPixelsY(2340));
+    CenterForm(this);
+}
+
+void FrmKeepFile::Ask(const std::vector<std::string>& ownFiles) {
+    ownFiles_ = ownFiles;
+    Rs().giCancel = 0;
+    txtKeepFile->setFocus();
+    txtKeepFile->selectAll();
+    exec();
+}
+
+void FrmKeepFile::cmdOkay_Click() {
+    const QString typed = txtKeepFile->text();
+    // The name is used without its leading and trailing blanks.
+    const std::string name = TrimBlanks(ToPath(typed));
+    const KeepNameCheck check = CheckKeepFileName(name, ownFiles_);
+    if (check.fault != KeepNameFault::None) {
+        ShowKeepNameFault(check, FromPath(name));
+        txtKeepFile->setFocus();
+        return;
+    }
+    accept();
+}
+
+void FrmKeepFile::cmdCancel_Click() {
+    Rs().giCancel = 1;
+    QDialog::reject();
+}
+
+void FrmKeepFile::reject() {
+    cmdCancel_Click();
+}
+
+void FrmKeepFile::closeEvent(QCloseEvent* event) {
+    txtKeepFile->clear();
+    Rs().giCancel = 1;
+    QDialog::closeEvent(event);
+}
+
+void FrmKeepFile::txtKeepFile_Change(const QString& text) {
+    if (text.size() <= static_cast<qsizetype>(kMaxKeepNameLength))
+        return;
+    Prompt().Message("Your file name now has over 250 characters.", kSpecificationError,
+                     MsgIcon::Exclamation);
+    txtKeepFile->setText(text.left(static_cast<qsizetype>(kMaxKeepNameLength)));
+}
+
+bool FrmKeepFile::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtKeepFile && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            break; // the dialog's keys, not typed characters
+        default: {
+            const QString text = key->text();
+            if (text.size() == 1 && IsRefusedTypedCharacter(text.at(0).unicode())) {
+                ShowInvalidCharacter(text);
+                return true;
+            }
+        }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+FrmKeepFile& KeepFileDialog() {
+    if (!gKeepFile)
+        gKeepFile = new FrmKeepFile;
+    return *gKeepFile;
+}
+
+FrmKeepFile* KeepFileDialogIfLoaded() {
+    return gKeepFile;
+}
+
+} // namespace qb

@@ -1,0 +1,105 @@
+#include "content/FrmWriting.h"
+
+#include "platform/Panel3D.h"
+#include "platform/Screen.h"
+#include "shell/Services.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+
+namespace qb {
+
+namespace {
+
+FrmWriting* gWriting = nullptr;
+
+Panel3D* MakePanel(QWidget* parent, const char* name, Panel3D::Bevel bevel, const QString& caption = {}) {
+    auto* panel = new Panel3D(parent, bevel);
+    panel->setObjectName(name);
+    panel->setCaption(caption);
+    return panel;
+}
+
+} // namespace
+
+FrmWriting::FrmWriting() : QWidget(nullptr, Qt::Dialog) {
+    setObjectName("frmWriting");
+    setWindowTitle(kKeptCaption);
+    QFont face = font(); // laid out for an 8-point face
+    face.setPointSizeF(8);
+    setFont(face);
+    auto* grid = new QGridLayout(this);
+    Panel3D1 = MakePanel(this, "Panel3D1", Panel3D::Bevel::None, "Record ....");
+    pnlRecord = MakePanel(this, "pnlRecord", Panel3D::Bevel::Inset);
+    Panel3D2 = MakePanel(this, "Panel3D2", Panel3D::Bevel::None, "Line .........");
+    pnlLine = MakePanel(this, "pnlLine", Panel3D::Bevel::Inset);
+    Panel3D3 = MakePanel(this, "Panel3D3", Panel3D::Bevel::None, "File:");
+    pnlFile = MakePanel(this, "pnlFile", Panel3D::Bevel::Inset);
+    for (Panel3D* odometer : {pnlRecord, pnlLine}) {
+        odometer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        odometer->setMinimumWidth(TwipsToPixelsX(1500));
+    }
+    pnlFile->setMinimumWidth(TwipsToPixelsX(3600));
+    grid->addWidget(Panel3D1, 0, 0);
+    grid->addWidget(pnlRecord, 0, 1, Qt::AlignLeft);
+    grid->addWidget(Panel3D2, 1, 0);
+    grid->addWidget(pnlLine, 1, 1, Qt::AlignLeft);
+    grid->addWidget(Panel3D3, 2, 0);
+    grid->addWidget(pnlFile, 2, 1);
+    resize(TwipsToPixelsX(5400), TwipsToPixelsY(1700));
+}
+
+void FrmWriting::Begin(const QString& caption) {
+    setWindowTitle(caption);
+    for (Panel3D* panel : {pnlRecord, pnlLine, pnlFile})
+        panel->setCaption("");
+    running_ = true;
+    CenterForm(this);
+    show();
+    repaint();
+}
+
+void FrmWriting::ShowCounts(long long record, long long line) {
+    pnlRecord->setCaption(Panel3D::OdometerText(record));
+    pnlLine->setCaption(Panel3D::OdometerText(line));
+    pnlRecord->repaint();
+    pnlLine->repaint();
+}
+
+void FrmWriting::ShowFile(const QString& name) {
+    pnlFile->setCaption(" " + name);
+    pnlFile->repaint();
+}
+
+void FrmWriting::End() {
+    running_ = false;
+    hide();
+    setWindowTitle(kKeptCaption);
+}
+
+void FrmWriting::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void FrmWriting::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && running_)
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+FrmWriting& WritingWindow() {
+    if (!gWriting)
+        gWriting = new FrmWriting;
+    return *gWriting;
+}
+
+FrmWriting* WritingWindowIfLoaded() {
+    return gWriting;
+}
+
+} // namespace qb

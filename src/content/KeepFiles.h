@@ -1,0 +1,78 @@
+#pragma once
+// Keep files: the names a user may give them, and the writer that appends the kept records of a sifted
+// record file to them and clears each record's keep mark once the record is safely in its keep file.
+#include "platform/Progress.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb {
+
+// The longest keep-file name the keep-file dialog takes.
+inline constexpr std::size_t kMaxKeepNameLength = 250;
+
+// A character typed into the keep-file dialog that is dropped with a message: codes 0 to 7 and 9 to 21, and
+// " * / : < > ? \ |. Backspace (8) and the codes 22 to 31 (the box's paste, cut and undo keys) pass.
+bool IsRefusedTypedCharacter(char32_t c);
+
+// The text without leading and trailing blanks.
+std::string TrimBlanks(std::string_view text);
+
+// What makes a keep-file name unusable.
+enum class KeepNameFault {
+    None,
+    Empty,
+    TooLong,          // over kMaxKeepNameLength bytes
+    FolderPart,       // a drive or folder ("/", "\", ":"), or "." alone
+    ParentFolder,     // ".."
+    ControlCharacter, // a code below 32, or 127
+    InvalidCharacter, // " * < > ? |
+    OwnFile,          // the record file being sifted, its index, its .ORD or its .WRK
+};
+struct KeepNameCheck {
+    KeepNameFault fault = KeepNameFault::None;
+    char character = 0; // the character found, for ControlCharacter and InvalidCharacter
+};
+// Checks a keep-file name (already without its leading and trailing blanks): a bare file name in the current
+// directory that is none of ownFiles (compared as files, so other spellings and links of them are found).
+KeepNameCheck CheckKeepFileName(std::string_view name, const std::vector<std::string>& ownFiles);
+
+// What the writer may vary; tests shrink the numbers to reach their edges with small files.
+struct KeepWriteOptions {
+    // Keep files held open at once; one more closes the one used longest ago.
+    std::size_t openKeepFiles = 8;
+    // Every this many written records the keep files are flushed and those records' marks cleared.
+    std::size_t recordsPerCommit = 8192;
+    std::size_t keepFileBufferBytes = std::size_t{1} << 20;
+};
+
+struct KeptRecordsWritten {
+    std::int64_t records = 0; // records appended, over all keep files
+    std::int64_t lines = 0;   // their lines, the empty line after record 1 not counted
+};
+
+// Appends every kept record of the index (entries 1 to min(numRecs, entries in the file) whose iKept is not
+// 0), in index order, to its keep file: the entry's name without leading and trailing blanks, in the current
+// directory, created when missing. Each record is copied through the index (lines with CR LF, one empty line
+// after the record whose number is 1, nothing after the last record); a keep file that held something not
+// ended by a line end gets one first. The record file is read on, not sought, while the records come in file
+// order.
+//
+// A record's mark is cleared only once the record is flushed to its keep file. On a failure the keep files
+// are closed, what was written of a record not finished (or of a keep file whose writing failed since its
+// last flush) is cut off again, the marks of the records not written stay set, and the error is raised. A
+// name CheckKeepFileName refuses raises 52 before anything is written.
+//
+// progress.Update gets the line within the record being written and the records written so far (that one
+// included); onKeepFile is told the keep file's name whenever it changes.
+KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::string& proPath,
+                                     std::int64_t numRecs, const std::vector<std::string>& ownFiles,
+                                     Progress& progress,
+                                     const std::function<void(const std::string& keepFile)>& onKeepFile,
+                                     const KeepWriteOptions& options = {});
+
+} // namespace qb

@@ -1,0 +1,188 @@
+// The sifter's keeping: Keep, Keep Express and Unkeep mark the shown record in its index entry; Write Kept
+// Records appends the marked records to their keep files.
+#include "content/FrmKeepFile.h"
+#include "content/FrmSift.h"
+#include "content/FrmWriting.h"
+#include "content/IndexedRecords.h"
+#include "content/KeepFiles.h"
+#include "content/Sifter.h"
+#include "filters/RecordIndex.h"
+#include "platform/Paths.h"
+#include "platform/Progress.h"
+#include "platform/Prompts.h"
+#include "platform/RunTimeError.h"
+#include "platform/Screen.h"
+#include "shell/RunState.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+
+namespace qb {
+
+namespace {
+
+// The record file being sifted and its own files, none of which may be a keep file.
+std::vector<std::string> OwnFiles() {
+    const RunState& rs = Rs();
+    return {rs.gsProFile, rs.gsNdxFile, rs.gsBaseName + ".ORD", rs.gsBaseName + ".WRK"};
+}
+
+bool CanKeep() {
+    return SifterIsOpen() && !SifterBusy() && !SiftedIndex().empty();
+}
+
+// A yield that repaints but takes no input, so no second command starts in the middle of a keep.
+void Repaint() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The shown record's entry read afresh and only its mark written back; the shared buffer then holds it.
+void MarkShownRecord(bool kept, const std::string& keepFile) {
+    gNdxRec() = WriteKeepMark(SiftedIndex(), ShownRecord(), kept, keepFile);
+}
+
+void RefreshKeepList() {
+    if (FrmSift* window = SifterWindowIfLoaded(); window && window->KeepListShown())
+        FillKeepList();
+}
+
+// What Keep and Keep Express do once the record is marked.
+void AfterKeep() {
+    Rs().giKeepDirty = 1;
+    RefreshKeepList();
+    GoToNextRecord();
+}
+
+// A failed keep is reported and the sifter stays open: closing it would clear every other mark made.
+template <typename Body> void RecordingErrors(Body body) {
+    try {
+        body();
+    } catch (const RunTimeError& e) {
+        Rs().RecordError(e.number(), e.description());
+        throw;
+    }
+}
+
+// frmWriting's odometers and file panel, repainted on the yielding clock.
+class WritingProgress final : public YieldingProgress {
+public:
+    explicit WritingProgress(FrmWriting& window) : YieldingProgress(nullptr), window_(window) {}
+    void SetKeepFile(const std::string& name) {
+        keepFile_ = name;
+        fileShown_ = false;
+    }
+
+protected:
+    void Repaint() override {
+        window_.ShowCounts(records(), lines());
+        if (!fileShown_) {
+            window_.ShowFile(FromPath(keepFile_));
+            fileShown_ = true;
+        }
+    }
+
+private:
+    FrmWriting& window_;
+    std::string keepFile_;
+    bool fileShown_ = true;
+};
+
+// frmWriting shown, the hourglass up and the sifter taking no input, for the length of a write.
+class WritingRun {
+public:
+    explicit WritingRun(FrmWriting& window) : window_(window) {
+        window_.Begin(FrmWriting::kKeptCaption);
+        SetPointer(Pointer::Hourglass);
+    }
+    ~WritingRun() {
+        window_.End();
+        SetPointer(Pointer::Default);
+    }
+    WritingRun(const WritingRun&) = delete;
+    WritingRun& operator=(const WritingRun&) = delete;
+
+private:
+    const SifterBusyScope busy_;
+    FrmWriting& window_;
+};
+
+} // namespace
+
+void KeepRecord() {
+    if (!CanKeep())
+        return;
+    RunState& rs = Rs();
+    RecordingErrors([&] {
+        FrmKeepFile& dialog = KeepFileDialog();
+        dialog.Ask(OwnFiles());
+        if (rs.giCancel == 1) {
+            rs.giCancel = 0;
+            return;
+        }
+        const std::string typed = ToPath(dialog.txtKeepFile->text());
+        if (TrimBlanks(typed).empty())
+            return;
+        rs.gsKeepFile = typed; // as typed, blanks and all; the writer takes the name without them
+        MarkShownRecord(true, rs.gsKeepFile);
+        SifterWindow().ShowCurrentKeepFile(FromPath(rs.gsKeepFile));
+        Repaint();
+        AfterKeep();
+    });
+}
+
+void KeepExpress() {
+    if (!CanKeep())
+        return;
+    RunState& rs = Rs();
+    if (rs.gsKeepFile.empty()) {
+        Prompt().Message("There is no current keep file.  You must use Keep at least once before using Keep "
+                         "Express.",
+                         "No Keep File", MsgIcon::Exclamation);
+        return;
+    }
+    // File > Open keeps the current keep file; it may name a file of the record file now open.
+    const std::string name = TrimBlanks(rs.gsKeepFile);
+    const KeepNameCheck check = CheckKeepFileName(name, OwnFiles());
+    if (check.fault != KeepNameFault::None) {
+        ShowKeepNameFault(check, FromPath(name));
+        return;
+    }
+    RecordingErrors([&] {
+        MarkShownRecord(true, rs.gsKeepFile);
+        Repaint();
+        AfterKeep();
+    });
+}
+
+void UnkeepRecord() {
+    if (!CanKeep())
+        return;
+    RecordingErrors([] {
+        MarkShownRecord(false, {});
+        SifterWindow().ShowKeptTo(FromPath(gNdxRec().sKeepFile));
+        RefreshKeepList();
+    });
+}
+
+void WriteKeptRecords() {
+    if (!SifterIsOpen() || SifterBusy())
+        return;
+    RunState& rs = Rs();
+    RecordingErrors([&] {
+        {
+            FrmWriting& window = WritingWindow();
+            const WritingRun run(window);
+            QCoreApplication::processEvents();
+            WritingProgress progress(window);
+            AppendKeptRecords(SiftedIndex(), rs.gsProFile, rs.glNumRecs, OwnFiles(), progress,
+                              [&progress](const std::string& keepFile) { progress.SetKeepFile(keepFile); });
+        }
+        Repaint();
+        ClearKeepMarks();
+        rs.gsKeepFile.clear();
+        Repaint();
+        rs.giKeepDirty = 0;
+    });
+}
+
+} // namespace qb

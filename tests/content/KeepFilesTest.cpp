@@ -1,0 +1,266 @@
+// Keep files: the names a keep file may have, and the writer that appends the kept records and clears their
+// marks only once they are safely written.
+#include "content/KeepFiles.h"
+#include "TestSupport.h"
+#include "content/IndexedRecords.h"
+#include "content/RecordIndexBuilder.h"
+#include "platform/LineReader.h"
+#include "platform/RunTimeError.h"
+
+#include <QDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace qb;
+using qbtest::FileExists;
+using qbtest::ReadFile;
+using qbtest::TempCwd;
+using qbtest::WriteFile;
+
+namespace {
+
+const std::vector<std::string> kOwnFiles = {"five.PRO", "five.NDX", "five.ORD", "five.WRK"};
+
+// The five records of five.PRO as the writer copies them (record 1 with the empty line after it).
+const std::string kRec[] = {
+    "",
+    "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n",
+    "Record - 2\r\n\r\nTI- Beta two\r\nAB- The beta record mentions abc and abc again.\r\n\r\n",
+    "Record - 3\r\n\r\nTI- Gamma three\r\n\r\n",
+    "Record - 4\r\n\r\nTI- Delta four\r\nSO- Journal of Delta\r\n\r\n",
+    "Record - 5\r\n\r\nTI- Epsilon five\r\nAU- Evans, E.\r\n",
+};
+
+class KeepWriter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Small buffers, so that the five short records cross buffer ends.
+        LineReader::SetDefaultBufferBytes(16);
+        WriteFile("five.PRO", ReadFile(qbtest::Fixture("content/five.PRO")));
+        NoProgress none;
+        WriteRecordIndex("five.PRO", "five.NDX", none);
+        clean = ReadFile("five.NDX");
+    }
+    void TearDown() override { LineReader::SetDefaultBufferBytes(std::size_t{4} << 20); }
+
+    // Marks entry k for keepFile, as Keep does.
+    void Keep(std::int64_t k, const std::string& keepFile) { WriteKeepMark("five.NDX", k, true, keepFile); }
+    // The index as it was built with the given entries still marked.
+    std::string IndexWithMarks(const std::vector<std::pair<std::int64_t, std::string>>& marks) {
+        std::string bytes = clean;
+        for (const auto& [k, name] : marks) {
+            NdxRec e = NdxRec::Decode(std::string_view(bytes).substr((k - 1) * 277, 277));
+            e.iKept = 1;
+            e.SetKeepFileName(name);
+            bytes.replace(static_cast<std::size_t>((k - 1) * 277), 277, e.Encode());
+        }
+        return bytes;
+    }
+    KeptRecordsWritten Write(const KeepWriteOptions& options = {}) {
+        NoProgress none;
+        return AppendKeptRecords("five.NDX", "five.PRO", 5, kOwnFiles, none, nullptr, options);
+    }
+
+    TempCwd cwd;
+    std::string clean;
+};
+
+TEST(KeepFileNames, WhatAKeepFileMayBeCalled) {
+    TempCwd cwd;
+    WriteFile("five.PRO", "x");
+    WriteFile("five.NDX", "x");
+    ASSERT_EQ(::symlink("five.PRO", "link.kep"), 0);
+    QDir().mkpath("sub");
+    const std::string longest(250, 'k');
+    struct Row {
+        std::string name;
+        KeepNameFault fault;
+        char character;
+    } rows[] = {
+        {"search.kep", KeepNameFault::None, 0},
+        {"no extension", KeepNameFault::None, 0},
+        {longest, KeepNameFault::None, 0},
+        {longest + "k", KeepNameFault::TooLong, 0},
+        {"", KeepNameFault::Empty, 0},
+        {"sub/a.kep", KeepNameFault::FolderPart, 0},
+        {"C:\\logs\\search.kep", KeepNameFault::FolderPart, 0},
+        {"a:kep", KeepNameFault::FolderPart, 0},
+        {".", KeepNameFault::FolderPart, 0},
+        {"..", KeepNameFault::ParentFolder, 0},
+        {"a..kep", KeepNameFault::ParentFolder, 0},
+        {"a\tb", KeepNameFault::ControlCharacter, '\t'},
+        {"a\x7f", KeepNameFault::ControlCharacter, '\x7f'},
+        {"a\x16", KeepNameFault::ControlCharacter, '\x16'},
+        {"a*b", KeepNameFault::InvalidCharacter, '*'},
+        {"what?", KeepNameFault::InvalidCharacter, '?'},
+        {"a|b", KeepNameFault::InvalidCharacter, '|'},
+        {"\"q\"", KeepNameFault::InvalidCharacter, '"'},
+        {"<a>", KeepNameFault::InvalidCharacter, '<'},
+        {"five.PRO", KeepNameFault::OwnFile, 0},
+        {"five.NDX", KeepNameFault::OwnFile, 0},
+        {"five.ORD", KeepNameFault::OwnFile, 0}, // not there yet, still the sifter's
+        {"five.WRK", KeepNameFault::OwnFile, 0},
+        {"link.kep", KeepNameFault::OwnFile, 0},
+        {"five.pro", KeepNameFault::None, 0},
+        {"five.PRO.kep", KeepNameFault::None, 0},
+    };
+    for (const Row& row : rows) {
+        const KeepNameCheck check = CheckKeepFileName(row.name, kOwnFiles);
+        EXPECT_EQ(check.fault, row.fault) << row.name;
+        EXPECT_EQ(check.character, row.character) << row.name;
+    }
+}
+
+TEST(KeepFileNames, TypedCharactersRefused) {
+    const std::u32string refused = U"\x01\x07\x09\x0d\x15\"*/:<>?\\|";
+    const std::u32string accepted = U"\x08\x16\x18\x1f aZ.-_~'\x7f\u00e9";
+    for (const char32_t c : refused)
+        EXPECT_TRUE(IsRefusedTypedCharacter(c)) << static_cast<int>(c);
+    for (const char32_t c : accepted)
+        EXPECT_FALSE(IsRefusedTypedCharacter(c)) << static_cast<int>(c);
+}
+
+TEST_F(KeepWriter, RecordsGoInIndexOrderToTheirOwnKeepFilesAndTheirMarksAreCleared) {
+    Keep(3, "a.kep");
+    Keep(1, "a.kep");
+    Keep(2, "b.kep");
+    Keep(5, " a.kep "); // blanks around a name are not part of it
+    const KeptRecordsWritten written = Write();
+    EXPECT_EQ(written.records, 4);
+    EXPECT_EQ(written.lines, 4 + 5 + 4 + 4);
+    EXPECT_EQ(ReadFile("a.kep"), kRec[1] + kRec[3] + kRec[5]);
+    EXPECT_EQ(ReadFile("b.kep"), kRec[2]);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+
+    // A second run appends.
+    Keep(4, "b.kep");
+    Write();
+    EXPECT_EQ(ReadFile("b.kep"), kRec[2] + kRec[4]);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
+TEST_F(KeepWriter, NothingKeptWritesNothing) {
+    EXPECT_EQ(Write().records, 0);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+    EXPECT_EQ(QDir().entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(KeepWriter, AnExistingKeepFileGetsALineEndBeforeTheRecordsOnlyWhenItLacksOne) {
+    struct Row {
+        const char* before;
+        std::string after;
+    } rows[] = {
+        {"", kRec[2]},
+        {"old\r\n", "old\r\n" + kRec[2]},
+        {"old\n", "old\n" + kRec[2]},
+        {"old\r", "old\r" + kRec[2]},
+        {"old", "old\r\n" + kRec[2]},
+        {"Record - 9\r\n\r\nTI- x", "Record - 9\r\n\r\nTI- x\r\n" + kRec[2]},
+    };
+    for (const Row& row : rows) {
+        WriteFile("k.kep", row.before);
+        Keep(2, "k.kep");
+        Write();
+        EXPECT_EQ(ReadFile("k.kep"), row.after) << row.before;
+    }
+}
+
+TEST_F(KeepWriter, FewOpenKeepFilesAndCommitsAfterEveryRecordWriteTheSame) {
+    const char* names[] = {"", "x.kep", "y.kep", "z.kep", "x.kep", "y.kep"};
+    for (std::int64_t k = 1; k <= 5; ++k)
+        Keep(k, names[k]);
+    KeepWriteOptions tight;
+    tight.openKeepFiles = 1;
+    tight.recordsPerCommit = 1;
+    tight.keepFileBufferBytes = 7;
+    Write(tight);
+    EXPECT_EQ(ReadFile("x.kep"), kRec[1] + kRec[4]);
+    EXPECT_EQ(ReadFile("y.kep"), kRec[2] + kRec[5]);
+    EXPECT_EQ(ReadFile("z.kep"), kRec[3]);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
+TEST_F(KeepWriter, RecordsLeftOutBetweenAreReadPast) {
+    Keep(2, "s.kep");
+    Keep(4, "s.kep");
+    Keep(5, "s.kep");
+    Write();
+    EXPECT_EQ(ReadFile("s.kep"), kRec[2] + kRec[4] + kRec[5]);
+}
+
+TEST_F(KeepWriter, AKeepFileThatCannotBeOpenedStopsTheRunWithTheMarksOfTheRestSet) {
+    QDir().mkpath("dir.kep");
+    Keep(1, "a.kep");
+    Keep(2, "dir.kep");
+    Keep(3, "c.kep");
+    Keep(4, "a.kep");
+    try {
+        Write();
+        ADD_FAILURE() << "no error";
+    } catch (const RunTimeError& e) {
+        EXPECT_EQ(e.number(), kErrPathFileAccess);
+    }
+    EXPECT_EQ(ReadFile("a.kep"), kRec[1]);
+    EXPECT_FALSE(FileExists("c.kep"));
+    EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks({{2, "dir.kep"}, {3, "c.kep"}, {4, "a.kep"}}));
+
+    // Once the way is clear, the rest follows without repeating record 1.
+    QDir().rmdir("dir.kep");
+    Write();
+    EXPECT_EQ(ReadFile("a.kep"), kRec[1] + kRec[4]);
+    EXPECT_EQ(ReadFile("dir.kep"), kRec[2]);
+    EXPECT_EQ(ReadFile("c.kep"), kRec[3]);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
+TEST_F(KeepWriter, ANameNoKeepFileMayHaveStopsTheRunBeforeAnythingIsWritten) {
+    for (const char* bad : {"five.PRO", "../up.kep", "sub/a.kep", ""}) {
+        WriteFile("five.NDX", clean);
+        Keep(1, "a.kep");
+        Keep(3, bad);
+        const std::string marked = ReadFile("five.NDX");
+        try {
+            Write();
+            ADD_FAILURE() << bad << ": no error";
+        } catch (const RunTimeError& e) {
+            EXPECT_EQ(e.number(), kErrBadFileName) << bad;
+        }
+        EXPECT_FALSE(FileExists("a.kep")) << bad;
+        EXPECT_EQ(ReadFile("five.NDX"), marked) << bad;
+        EXPECT_EQ(ReadFile("five.PRO"), ReadFile(qbtest::Fixture("content/five.PRO"))) << bad;
+    }
+}
+
+// A disk that fills up in the middle of a record: the keep file keeps the whole records written before, and
+// only their marks are cleared.
+TEST_F(KeepWriter, AFullDiskCutsOffThePartOfARecordAndLeavesItsMarkSet) {
+    const std::string old(2000, 'o'); // the keep file lies past the index's bytes, which stay writable
+    WriteFile("k.kep", old + "\r\n");
+    Keep(1, "k.kep");
+    Keep(2, "k.kep");
+    Keep(3, "k.kep");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved;
+    limit.rlim_cur = old.size() + 2 + kRec[1].size() + kRec[2].size() + 5;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    KeepWriteOptions tight;
+    tight.recordsPerCommit = 1;
+    tight.keepFileBufferBytes = 8;
+    int error = 0;
+    try {
+        Write(tight);
+    } catch (const RunTimeError& e) {
+        error = e.number();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(error, kErrDiskFull);
+    EXPECT_EQ(ReadFile("k.kep"), old + "\r\n" + kRec[1] + kRec[2]);
+    EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks({{3, "k.kep"}}));
+}
+
+} // namespace

@@ -1,0 +1,497 @@
+// The sifter's keeping through DoCommand, offscreen, with scripted answers: Keep with its dialog, Keep
+// Express, Unkeep, the keep list, Write Kept Records with frmWriting, its failures, and the exit's question.
+#include "TestSupport.h"
+#include "content/ContentCommands.h"
+#include "content/FrmKeepFile.h"
+#include "content/FrmSift.h"
+#include "content/FrmWriting.h"
+#include "content/IndexedRecords.h"
+#include "content/Sifter.h"
+#include "content/SifterState.h"
+#include "filters/FilterCommands.h"
+#include "platform/Panel3D.h"
+#include "platform/Progress.h"
+#include "platform/Prompts.h"
+#include "shell/CommandCodes.h"
+#include "shell/Dispatcher.h"
+#include "shell/RunState.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace qb;
+using qbtest::FileExists;
+using qbtest::ReadFile;
+using qbtest::TempCwd;
+using qbtest::WriteFile;
+
+namespace {
+
+std::string Expected(const std::string& name) {
+    return ReadFile(qbtest::Fixture("content/" + name));
+}
+
+// Acts on the keep-file dialog as soon as it is up (it runs its own modal loop).
+void WhenKeepDialogShows(std::function<void(FrmKeepFile&)> act, int triesLeft = 500) {
+    QTimer::singleShot(0, [act, triesLeft] {
+        FrmKeepFile* dialog = KeepFileDialogIfLoaded();
+        if (dialog && dialog->isVisible()) {
+            act(*dialog);
+            return;
+        }
+        if (triesLeft > 0)
+            WhenKeepDialogShows(act, triesLeft - 1);
+        else
+            ADD_FAILURE() << "the keep-file dialog did not show";
+    });
+}
+
+class SifterKeep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Rs().Reset();
+        ClearCommandTable();
+        InstallContentCommands();
+        SetPrompts(&prompts);
+        SetErrorReporter([this](const QString& text) { errors.push_back(text); });
+        YieldingProgress::SetDefaultIntervalMs(0);
+        WriteFile("five.PRO", Expected("five.PRO"));
+    }
+    void TearDown() override {
+        ClearCommandTable();
+        if (SifterIsOpen()) {
+            Rs().giKeepDirty = 0;
+            ExitSifter();
+        }
+        if (FrmKeepFile* dialog = KeepFileDialogIfLoaded())
+            dialog->txtKeepFile->clear();
+        SetErrorReporter(nullptr);
+        SetPrompts(nullptr);
+    }
+
+    FrmSift& W() { return SifterWindow(); }
+    std::string Shown() { return W().txtRecord->toPlainText().section('\n', 0, 0).toStdString(); }
+    QString LastTitle() { return prompts.messages.empty() ? QString() : prompts.messages.back().title; }
+    QString LastText() { return prompts.messages.empty() ? QString() : prompts.messages.back().text; }
+
+    void Open(const std::string& name) {
+        prompts.AnswerFile(QString::fromStdString(cwd.Path(name)));
+        DoCommand(kCmdOpenSifter);
+        ASSERT_TRUE(SifterIsOpen()) << name;
+    }
+    void Button(int i) { W().cmdTB[static_cast<std::size_t>(i)]->click(); }
+    void JumpTo(int record) {
+        prompts.AnswerInput(QString::number(record));
+        DoCommand(kCmdJumpToRecord);
+        ASSERT_EQ(Rs().glCurRec, record);
+    }
+    // Keep (1603), typing name into the dialog and pressing Okay.
+    void KeepAs(const QString& name) {
+        WhenKeepDialogShows([name](FrmKeepFile& dialog) {
+            dialog.txtKeepFile->clear();
+            QTest::keyClicks(dialog.txtKeepFile, name);
+            dialog.cmdOkay->click();
+            if (dialog.isVisible()) {
+                ADD_FAILURE() << "Okay refused " << name.toStdString();
+                dialog.cmdCancel->click();
+            }
+        });
+        DoCommand(kCmdKeepRecord);
+    }
+    // The index as it was built with the given entries marked.
+    std::string IndexWithMarks(const std::string& clean,
+                               const std::vector<std::pair<int, std::string>>& marks) {
+        std::string bytes = clean;
+        for (const auto& [k, name] : marks) {
+            NdxRec e =
+                NdxRec::Decode(std::string_view(bytes).substr(static_cast<std::size_t>(k - 1) * 277, 277));
+            e.iKept = 1;
+            e.SetKeepFileName(name);
+            bytes.replace(static_cast<std::size_t>(k - 1) * 277, 277, e.Encode());
+        }
+        return bytes;
+    }
+
+    TempCwd cwd;
+    ScriptedPrompts prompts;
+    std::vector<QString> errors;
+};
+
+TEST_F(SifterKeep, KeepForTwoKeepFilesWriteThemAndAppendOnTheNextWrite) {
+    Open("five.PRO");
+    const std::string clean = ReadFile("five.NDX");
+
+    JumpTo(3);
+    KeepAs("a.kep");
+    EXPECT_EQ(Rs().glCurRec, 4); // Keep moves on
+    EXPECT_EQ(Rs().gsKeepFile, "a.kep");
+    EXPECT_EQ(Rs().giKeepDirty, 1);
+    EXPECT_EQ(W().pnlCurrentKeepFile->caption(), "a.kep");
+    Button(1); // First
+    Button(5); // Keep Exp: record 1 for a.kep
+    EXPECT_EQ(Shown(), "Record - 2");
+    KeepAs("b.kep");
+    EXPECT_EQ(Shown(), "Record - 3");
+    EXPECT_EQ(W().pnlKeptFileName->caption().trimmed(), "a.kep");
+    EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks(clean, {{1, "a.kep"}, {2, "b.kep"}, {3, "a.kep"}}));
+
+    QTest::keyClick(W().txtRecord, Qt::Key_L, Qt::ControlModifier); // the keep list
+    ASSERT_EQ(W().lstKeepList->count(), 3);
+    EXPECT_EQ(W().lstKeepList->item(0)->text(), "1");
+    EXPECT_EQ(W().lstKeepList->item(2)->text(), "3");
+
+    Button(8); // Wrt Kept
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("a.kep"), Expected("five-kept-1-3.expected"));
+    EXPECT_EQ(ReadFile("b.kep"), Expected("five-kept-2.expected"));
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+    EXPECT_EQ(Rs().giKeepDirty, 0);
+    EXPECT_EQ(Rs().gsKeepFile, "");
+    FrmWriting& writing = WritingWindow();
+    EXPECT_FALSE(writing.isVisible());
+    EXPECT_EQ(writing.windowTitle(), "Writing Kept Records");
+    EXPECT_EQ(writing.pnlRecord->caption(), " 3 ");
+    EXPECT_EQ(writing.pnlFile->caption(), " a.kep");
+    EXPECT_EQ(writing.Panel3D1->caption(), "Record ....");
+    EXPECT_EQ(writing.Panel3D2->caption(), "Line .........");
+    EXPECT_EQ(writing.Panel3D3->caption(), "File:");
+    // The display is left as it was until the next keep or display.
+    EXPECT_EQ(W().pnlCurrentKeepFile->caption(), "b.kep");
+    EXPECT_TRUE(SifterIsOpen());
+    EXPECT_TRUE(W().isEnabled());
+
+    // Keep Express has no current keep file after a write.
+    Button(5);
+    EXPECT_EQ(LastTitle(), "No Keep File");
+    EXPECT_EQ(Shown(), "Record - 3");
+
+    // The dialog offers the last name typed; keeping and writing again appends.
+    Button(2); // Last
+    WhenKeepDialogShows([](FrmKeepFile& dialog) {
+        EXPECT_EQ(dialog.txtKeepFile->text(), "b.kep");
+        dialog.txtKeepFile->setText("a.kep");
+        QTest::keyClick(dialog.txtKeepFile, Qt::Key_Return); // Okay is the default button
+    });
+    DoCommand(kCmdKeepRecord);
+    EXPECT_EQ(LastTitle(), "Last Record"); // Keep on the last record marks it, then cannot move on
+    EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks(clean, {{5, "a.kep"}}));
+    DoCommand(kCmdWriteKeptRecords);
+    EXPECT_EQ(ReadFile("a.kep"), Expected("five-kept-1-3-then-5.expected"));
+    EXPECT_EQ(ReadFile("b.kep"), Expected("five-kept-2.expected"));
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
+TEST_F(SifterKeep, KeepExpressBeforeAnyKeepSaysThereIsNoKeepFile) {
+    Open("five.PRO");
+    const std::string clean = ReadFile("five.NDX");
+    QTest::keyClick(W().txtRecord, Qt::Key_K, Qt::AltModifier);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(LastTitle(), "No Keep File");
+    EXPECT_EQ(LastText(),
+              "There is no current keep file.  You must use Keep at least once before using Keep Express.");
+    EXPECT_EQ(prompts.messages.back().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(Rs().glCurRec, 1);
+    EXPECT_EQ(Rs().giKeepDirty, 0);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
+TEST_F(SifterKeep, KeepUnkeepAndTheKeepListActOnTheRecordShownInOrdView) {
+    Open("five.PRO");
+    const std::string clean = ReadFile("five.NDX");
+    RecordOrder() = {0, 1, 4, 2, 3, 5, 0};
+    QTest::keyClick(W().txtRecord, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(W().txtRecord, Qt::Key_O, Qt::AltModifier); // Order Toggle
+    Button(4);
+    ASSERT_EQ(Rs().glCurRec, 2);
+    ASSERT_EQ(Shown(), "Record - 4");
+    KeepAs("o.kep"); // position 2 shows record 4
+    EXPECT_EQ(Shown(), "Record - 2");
+    Button(5); // position 3 shows record 2
+    EXPECT_EQ(Shown(), "Record - 3");
+    EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks(clean, {{2, "o.kep"}, {4, "o.kep"}}));
+    ASSERT_EQ(W().lstKeepList->count(), 2);
+    EXPECT_EQ(W().lstKeepList->item(0)->text(), "2");
+    EXPECT_EQ(W().lstKeepList->item(1)->text(), "4");
+
+    Button(3); // back to position 3, record 2
+    EXPECT_EQ(W().pnlKeptFileName->caption().trimmed(), "o.kep");
+    QTest::keyClick(W().txtRecord, Qt::Key_U, Qt::ControlModifier); // Unkeep
+    EXPECT_EQ(Rs().glCurRec, 3);                                    // Unkeep does not move
+    EXPECT_EQ(Shown(), "Record - 2");
+    EXPECT_EQ(W().pnlKeptFileName->caption(), QString(255, ' '));
+    EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks(clean, {{4, "o.kep"}}));
+    ASSERT_EQ(W().lstKeepList->count(), 1);
+    EXPECT_EQ(W().lstKeepList->item(0)->text(), "4");
+    EXPECT_EQ(Rs().giKeepDirty, 1);
+    EXPECT_EQ(Rs().gsKeepFile, "o.kep");
+}
+
+TEST_F(SifterKeep, TheKeepFileDialogRefusesCharactersAndNames) {
+    Open("five.PRO");
+    const std::string clean = ReadFile("five.NDX");
+    ASSERT_EQ(::symlink("five.PRO", "link.kep"), 0);
+    WhenKeepDialogShows([this](FrmKeepFile& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Specify Keep File");
+        EXPECT_TRUE(dialog.isModal());
+        EXPECT_EQ(dialog.Label1->text(), "Specify just a file name without a drive or path.");
+        EXPECT_EQ(dialog.Label2->text(), "Example:  search.kep");
+        EXPECT_EQ(dialog.Label3->text(), "Not:          C:\\logs\\search.kep");
+        EXPECT_EQ(dialog.cmdOkay->text(), "Okay");
+        EXPECT_EQ(dialog.cmdCancel->text(), "Cancel");
+        QLineEdit* box = dialog.txtKeepFile;
+
+        // Typed characters that no file name holds are dropped with a message; the others are taken.
+        box->setText("ab");
+        for (const char* typed : {":", "*", "?", "\"", "|", "<", ">", "\\", "/", "\x07", "\x03", "\x15"}) {
+            prompts.messages.clear();
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromLatin1(typed));
+            QApplication::sendEvent(box, &key);
+            EXPECT_EQ(box->text(), "ab") << typed;
+            ASSERT_EQ(prompts.messages.size(), 1u) << typed;
+            EXPECT_EQ(LastText(), QString::fromLatin1(typed) + " is not a valid character in a file name");
+            EXPECT_EQ(LastTitle(), "");
+            EXPECT_EQ(prompts.messages.back().icon, MsgIcon::None);
+        }
+        prompts.messages.clear();
+        QTest::keyClicks(box, "c.d-e f");
+        EXPECT_EQ(box->text(), "abc.d-e f");
+        EXPECT_TRUE(prompts.messages.empty());
+
+        // The 251st character.
+        box->setText(QString(250, 'x'));
+        EXPECT_TRUE(prompts.messages.empty());
+        QTest::keyClick(box, 'y');
+        EXPECT_EQ(box->text(), QString(250, 'x'));
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(LastTitle(), "File Specification Error");
+        EXPECT_EQ(LastText(), "Your file name now has over 250 characters.");
+        EXPECT_EQ(prompts.messages.back().icon, MsgIcon::Exclamation);
+
+        // Names Okay refuses (pasted, so no typed test saw them); the dialog stays up.
+        const QString ownFile = " is the record file being sifted or one of its own files (its .NDX, .ORD or "
+                                ".WRK).\r\n\r\nSpecify another keep file.";
+        struct Row {
+            QString name, title, text;
+        } rows[] = {
+            {"", "File Specification Error", "Specify the name of the keep file."},
+            {"   ", "File Specification Error", "Specify the name of the keep file."},
+            {"sub/a.kep", "File Specification Error", "Specify just a file name without a drive or path."},
+            {"C:\\logs\\search.kep", "File Specification Error",
+             "Specify just a file name without a drive or path."},
+            {"a..kep", "File Specification Error", "A keep file name may not contain \"..\"."},
+            {"a\tb.kep", "File Specification Error", "A keep file name may not contain control characters."},
+            {"a*.kep", "", "* is not a valid character in a file name"},
+            {"five.PRO", "File Specification Error", "five.PRO" + ownFile},
+            {" five.NDX ", "File Specification Error", "five.NDX" + ownFile},
+            {"five.ORD", "File Specification Error", "five.ORD" + ownFile},
+            {"five.WRK", "File Specification Error", "five.WRK" + ownFile},
+            {"link.kep", "File Specification Error", "link.kep" + ownFile},
+        };
+        for (const Row& row : rows) {
+            prompts.messages.clear();
+            box->setText(row.name);
+            dialog.cmdOkay->click();
+            EXPECT_TRUE(dialog.isVisible()) << row.name.toStdString();
+            ASSERT_EQ(prompts.messages.size(), 1u) << row.name.toStdString();
+            EXPECT_EQ(LastTitle(), row.title) << row.name.toStdString();
+            EXPECT_EQ(LastText(), row.text) << row.name.toStdString();
+        }
+        box->setText("kept.kep");
+        QTest::keyClick(box, Qt::Key_Escape); // Esc is Cancel
+    });
+    DoCommand(kCmdKeepRecord);
+    EXPECT_FALSE(KeepFileDialog().isVisible());
+    EXPECT_EQ(Rs().giCancel, 0);
+    EXPECT_EQ(Rs().glCurRec, 1);
+    EXPECT_EQ(Rs().gsKeepFile, "");
+    EXPECT_EQ(Rs().giKeepDirty, 0);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+
+    // Cancel keeps the text for next time; the close box marks nothing and empties it.
+    WhenKeepDialogShows([](FrmKeepFile& dialog) {
+        EXPECT_EQ(dialog.txtKeepFile->text(), "kept.kep");
+        dialog.close();
+    });
+    DoCommand(kCmdKeepRecord);
+    EXPECT_EQ(Rs().glCurRec, 1);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+    WhenKeepDialogShows([](FrmKeepFile& dialog) {
+        EXPECT_EQ(dialog.txtKeepFile->text(), "");
+        dialog.cmdCancel->click();
+    });
+    DoCommand(kCmdKeepRecord);
+    EXPECT_EQ(Rs().giCancel, 0);
+}
+
+TEST_F(SifterKeep, ANameTypedWithALeadingBlankIsStoredWithItAndWrittenWithout) {
+    Open("five.PRO");
+    KeepAs(" lead.kep");
+    EXPECT_EQ(Rs().gsKeepFile, " lead.kep");
+    EXPECT_EQ(ReadIndexEntry("five.NDX", 1).KeepFileName(), " lead.kep");
+    DoCommand(kCmdWriteKeptRecords);
+    EXPECT_EQ(ReadFile("lead.kep"), "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
+}
+
+TEST_F(SifterKeep, AFailedWriteIsReportedAndLeavesTheMarksOfTheRecordsNotWritten) {
+    Open("five.PRO");
+    const std::string clean = ReadFile("five.NDX");
+    QDir().mkpath("dir.kep");
+    KeepAs("a.kep");   // record 1
+    KeepAs("dir.kep"); // record 2: a folder, which cannot be opened as a keep file
+    KeepAs("c.kep");   // record 3
+    DoCommand(kCmdWriteKeptRecords);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Error number 75\r\nPath/File access error");
+    EXPECT_EQ(Rs().gsErrNum, " 75");
+    EXPECT_EQ(ReadFile("a.kep"), "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
+    EXPECT_FALSE(FileExists("c.kep"));
+    EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks(clean, {{2, "dir.kep"}, {3, "c.kep"}}));
+    // The sifter is still there with its unwritten keeping, ready for another try.
+    EXPECT_TRUE(SifterIsOpen());
+    EXPECT_TRUE(W().isEnabled());
+    EXPECT_FALSE(WritingWindow().isVisible());
+    EXPECT_EQ(Rs().giKeepDirty, 1);
+    EXPECT_EQ(Rs().gsKeepFile, "c.kep");
+
+    // A Yes at the exit that fails again keeps the sifter open rather than drop the marks.
+    prompts.AnswerMessage(MsgAnswer::Yes);
+    QTest::keyClick(W().txtRecord, Qt::Key_F7);
+    EXPECT_EQ(LastTitle(), "Keeping Oversight");
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(SifterIsOpen());
+    EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks(clean, {{2, "dir.kep"}, {3, "c.kep"}}));
+
+    QDir().rmdir("dir.kep");
+    prompts.AnswerMessage(MsgAnswer::Yes);
+    QTest::keyClick(W().txtRecord, Qt::Key_F7);
+    EXPECT_FALSE(SifterIsOpen());
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(ReadFile("a.kep"), "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
+    EXPECT_EQ(ReadFile("dir.kep"), Expected("five-kept-2.expected"));
+    EXPECT_EQ(ReadFile("c.kep"), "Record - 3\r\n\r\nTI- Gamma three\r\n\r\n");
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
+TEST_F(SifterKeep, TheExitAsksAboutKeepingFirstAndLeavesTheIndexAsBuilt) {
+    struct Row {
+        MsgAnswer keeping;
+        bool written;
+    } rows[] = {{MsgAnswer::Yes, true}, {MsgAnswer::No, false}};
+    for (const Row& row : rows) {
+        std::vector<int> sent;
+        SetCommandRow(kCmdWriteReorderedRecords,
+                      {nullptr, [&sent] { sent.push_back(kCmdWriteReorderedRecords); }});
+        std::remove("k.kep");
+        prompts.messages.clear();
+        Open("five.PRO");
+        const std::string clean = ReadFile("five.NDX");
+        Button(4);
+        KeepAs("k.kep"); // record 2
+        Rs().giOrderDirty = 1;
+        prompts.AnswerMessage(row.keeping);
+        prompts.AnswerMessage(MsgAnswer::Yes);
+        Button(13); // Exit
+        EXPECT_FALSE(SifterIsOpen());
+        ASSERT_EQ(prompts.messages.size(), 2u);
+        EXPECT_EQ(prompts.messages[0].title, "Keeping Oversight");
+        EXPECT_EQ(
+            prompts.messages[0].text,
+            "You have done some keeping either without using Write Kept Records or since the last time you "
+            "used Write Kept Records, and are now exiting the sifter.  On exiting, the keeping information "
+            "will be lost.\r\n\r\nWould you like to use Write Kept Records now?");
+        EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Exclamation);
+        EXPECT_EQ(prompts.messages[1].title, "Reordering Oversight");
+        EXPECT_EQ(sent, std::vector<int>{kCmdWriteReorderedRecords});
+        EXPECT_EQ(FileExists("k.kep"), row.written);
+        if (row.written) {
+            EXPECT_EQ(ReadFile("k.kep"), Expected("five-kept-2.expected"));
+        }
+        EXPECT_EQ(ReadFile("five.NDX"), clean);
+        EXPECT_EQ(ReadFile("five.WRK"), "3\r\n");
+        EXPECT_EQ(Rs().giKeepDirty, 0);
+        EXPECT_EQ(Rs().giOrderDirty, 0);
+        EXPECT_TRUE(errors.empty());
+    }
+}
+
+TEST_F(SifterKeep, TheSifterTakesNoInputWhileKeptRecordsAreWritten) {
+    Open("five.PRO");
+    const std::string clean = ReadFile("five.NDX");
+    KeepAs("all.kep");
+    for (int i = 0; i < 4; ++i)
+        Button(5);
+    ASSERT_EQ(KeptEntryNumbers("five.NDX", 5), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+    bool tried = false;
+    bool enabledMidRun = true;
+    std::function<void()> tryInput = [&] {
+        if (!WritingWindow().Running()) {
+            QTimer::singleShot(0, tryInput);
+            return;
+        }
+        tried = true;
+        enabledMidRun = W().isEnabled();
+        // Every way in: the buttons, the commands, the keys, the close box.
+        Button(8);
+        Button(6);
+        Button(13);
+        DoCommand(kCmdWriteKeptRecords);
+        DoCommand(kCmdKeepExpress);
+        DoCommand(kCmdUnkeepRecord);
+        DoCommand(kCmdOpenSifter);
+        QTest::keyClick(W().txtRecord, Qt::Key_F7);
+        W().close();
+        WritingWindow().close();
+        ExitSifter();
+    };
+    QTimer::singleShot(0, tryInput);
+    DoCommand(kCmdWriteKeptRecords);
+    EXPECT_TRUE(tried);
+    EXPECT_FALSE(enabledMidRun);
+    EXPECT_TRUE(SifterIsOpen());
+    EXPECT_TRUE(W().isEnabled());
+    EXPECT_TRUE(W().isVisible());
+    // Written once: every record in file order, record 1 with the empty line after it, is the record file.
+    EXPECT_EQ(ReadFile("all.kep"), ReadFile("five.PRO"));
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+    EXPECT_TRUE(prompts.messages.empty() || LastTitle() == "Last Record");
+    EXPECT_TRUE(errors.empty());
+}
+
+// The road of a request: an STN capture filtered, the record file sifted, two records kept and written.
+TEST_F(SifterKeep, FilterWithStnSiftKeepAndWrite) {
+    InstallFilterCommands();
+    WriteFile("STN.CAP", ReadFile(qbtest::Fixture("filters/stn/session.cap")));
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("STN.CAP")));
+    DoCommand(kCmdFilterSTN);
+    ASSERT_TRUE(FileExists("STN.PRO"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmFilter" && w->isVisible())
+            if (auto* okay = w->findChild<QPushButton*>("cmdOkay"))
+                okay->click();
+
+    Open("STN.PRO");
+    const std::string clean = ReadFile("STN.NDX");
+    JumpTo(3);
+    KeepAs("stn.kep");
+    Button(1);
+    Button(5);
+    Button(8);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("stn.kep"), Expected("stn-kept-1-3.expected"));
+    EXPECT_EQ(ReadFile("STN.NDX"), clean);
+    Button(13);
+    EXPECT_FALSE(SifterIsOpen());
+    EXPECT_EQ(ReadFile("STN.NDX"), clean);
+}
+
+} // namespace
