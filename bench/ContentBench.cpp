@@ -2,11 +2,21 @@
 //   index FILE.PRO         Build the record index as the content tools do (base name + ".NDX" here)
 //   --gui index FILE.PRO   The sifter opened on it through DoCommand (1600), timed: opening (index built,
 //                          first record shown), moving to the next record, and the exit with nothing kept
+//   keep-mark FILE.NDX KEEPFILE
+//                          Mark every record of an index kept for KEEPFILE, as Keep would one by one
+//   keep-write FILE.PRO    Write Kept Records' writer on FILE.PRO and its index (base name + ".NDX" here)
+//   --gui keep-write FILE.PRO
+//                          The sifter opened on the index through DoCommand (1600), then Write Kept Records
+//                          (1607) timed with frmWriting, and the exit
 #include "BenchTools.h"
 
 #include "content/FrmSift.h"
+#include "content/IndexedRecords.h"
+#include "content/KeepFiles.h"
 #include "content/RecordIndexBuilder.h"
 #include "content/Sifter.h"
+#include "filters/RecordIndex.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
 #include "platform/Prompts.h"
@@ -111,6 +121,65 @@ RunResult IndexGui(const std::vector<std::string>& args) {
     return RunResult{0, records, qb::FileSize(args[0]), false};
 }
 
+std::vector<std::string> OwnFilesOf(const std::string& proFile) {
+    const std::string base = qb::BaseNameOf(proFile);
+    return {proFile, base + ".NDX", base + ".ORD", base + ".WRK"};
+}
+
+// Not timed by the benchmark: it readies the index for keep-write.
+RunResult KeepMark(const std::vector<std::string>& args) {
+    NeedArgs(args, 2);
+    qb::RandomFile index(args[0], qb::NdxRec::kBytes, qb::RandomFile::Access::ReadWrite);
+    const std::int64_t entries = index.RecordCount();
+    std::string raw;
+    for (std::int64_t k = 1; k <= entries; ++k) {
+        index.Get(k, raw);
+        qb::NdxRec e = qb::NdxRec::Decode(raw);
+        e.iKept = 1;
+        e.SetKeepFileName(args[1]);
+        index.Put(k, e.Encode());
+    }
+    index.Close();
+    return RunResult{0, entries, entries * static_cast<long long>(qb::NdxRec::kBytes), false};
+}
+
+RunResult KeepWriteEngine(const std::vector<std::string>& args) {
+    NeedArgs(args, 1);
+    const std::string ndx = qb::BaseNameOf(args[0]) + ".NDX";
+    ClockedProgress progress;
+    const qb::KeptRecordsWritten written =
+        qb::AppendKeptRecords(ndx, args[0], qb::IndexEntryCount(ndx), OwnFilesOf(args[0]), progress, nullptr);
+    return RunResult{written.lines, written.records, qb::FileSize(args[0]), written.records == 0};
+}
+
+RunResult KeepWriteGui(const std::vector<std::string>& args) {
+    NeedArgs(args, 1);
+    const std::string ndx = qb::BaseNameOf(args[0]) + ".NDX";
+    qb::ScriptedPrompts prompts;
+    prompts.AnswerFile(qb::FromPath(ndx));
+    qb::SetPrompts(&prompts);
+    QString error;
+    qb::SetErrorReporter([&error](const QString& text) { error = text; });
+    qb::DoCommand(qb::kCmdOpenSifter);
+    QCoreApplication::processEvents();
+    if (!qb::SifterIsOpen() || !error.isEmpty())
+        throw qb::RunTimeError(qb::kErrFileNotFound, "the sifter did not open " + ndx);
+    const std::int32_t records = qb::Rs().glNumRecs;
+
+    QElapsedTimer clock;
+    clock.start();
+    qb::SifterWindow().mnuKeep_Click(5); // Write Kept Records
+    const double writeMs = MillisecondsSince(clock);
+    if (!error.isEmpty())
+        throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
+    qb::SifterWindow().mnuFile_Click(3);
+    qb::SetPrompts(nullptr);
+    std::printf("keep write_ms=%.1f\n", writeMs);
+    return RunResult{0, records, qb::FileSize(args[0]), false};
+}
+
 const qbbench::BenchToolRegistration kIndex({"index", "FILE.PRO", IndexEngine, IndexGui});
+const qbbench::BenchToolRegistration kKeepMark({"keep-mark", "FILE.NDX KEEPFILE", KeepMark, nullptr});
+const qbbench::BenchToolRegistration kKeepWrite({"keep-write", "FILE.PRO", KeepWriteEngine, KeepWriteGui});
 
 } // namespace

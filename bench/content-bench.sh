@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# The record index builder and the sifter on a generated record file, timed in one run against
-# `grep -c '^Record - '` on the same file.
-#   bench/content-bench.sh [BUILD_DIR] [RECORDS] [RUNS]
-# Prints wall time and peak memory of grep and of `quillbrook-bench run index` (best of RUNS) with their
-# ratio (goal: at most 15), then the sifter opened through DoCommand offscreen: opening with the index built
-# and the first record shown (goal: at most 1.5 s), moving to the next record (goal: under 5 ms) and the exit
-# with nothing kept (goal: under 50 ms).
+# The record index builder, the sifter and its keep-file writer on a generated record file, each timed in
+# one run against a grep over the same file.
+#   bench/content-bench.sh [BUILD_DIR] [RECORDS] [RUNS] [PARTS]
+# PARTS (default "index,sift,keep") picks what runs:
+#   index  wall time and peak memory of `grep -c '^Record - '` and of `quillbrook-bench run index` (best of
+#          RUNS) with their ratio (goal: at most 15);
+#   sift   the sifter opened through DoCommand offscreen: opening with the index built and the first record
+#          shown (goal: at most 1.5 s), moving to the next record (goal: under 5 ms) and the exit with nothing
+#          kept (goal: under 50 ms);
+#   keep   every record kept, then Write Kept Records' writer (`run keep-write`) against the line-by-line copy
+#          `grep -v QQQQ FILE > OUT` (best of RUNS; goal: at most 3x), the keep file checked against the
+#          record file, and the same write through DoCommand (1607) with frmWriting.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 records=${2:-100000}
 runs=${3:-3}
+parts=${4:-index,sift,keep}
+want() { [[ ",$parts," == *",$1,"* ]]; }
 bench=$build/bench/quillbrook-bench
 [ -x "$bench" ] || { echo "no $bench: build the quillbrook-bench target first" >&2; exit 2; }
 
@@ -64,10 +71,12 @@ run_index() { (cd "$work" && "$bench" run index "$input" > "$work/index.txt"); }
 export -f run_grep run_index
 export input work bench
 
+echo "input: $input ($bytes bytes)"
+if want index; then
 read -r grep_s grep_kb < <(measure bash -c run_grep)
 read -r index_s index_kb < <(measure bash -c run_index)
 
-echo "input: $input ($bytes bytes, $(cat "$work/grep.txt") labels)"
+echo "labels: $(cat "$work/grep.txt")"
 echo "runner: $(cat "$work/index.txt")"
 # The index is checked independently: one 277-byte entry per label.
 [ "$(stat -c %s "$work/BIG.NDX")" = "$(( $(cat "$work/grep.txt") * 277 ))" ] ||
@@ -75,7 +84,9 @@ echo "runner: $(cat "$work/index.txt")"
 printf 'grep -c   %8.3f s  peak %7d KB\n' "$grep_s" "$grep_kb"
 printf 'index     %8.3f s  peak %7d KB\n' "$index_s" "$index_kb"
 awk -v i="$index_s" -v g="$grep_s" 'BEGIN { printf "ratio index/grep = %.2f (goal <= 15)\n", i / g }'
+fi
 
+if want sift; then
 # The sifter, offscreen, best of RUNS openings.
 best=""
 for _ in $(seq "$runs"); do
@@ -95,3 +106,34 @@ awk -v line="$best" 'BEGIN {
            "%.3f ms worst (goal < 5 ms); exit %.1f ms (goal < 50 ms)\n", v["open_ms"] / 1000, v["next_avg_ms"],
            v["next_p95_ms"], v["next_max_ms"], v["exit_ms"]
 }'
+fi
+
+if want keep; then
+# Every record kept for one keep file; each timed write starts from a marked index and no keep file.
+(cd "$work" && "$bench" run index "$input" > /dev/null)
+mark() { (cd "$work" && rm -f KEPT.kep && "$bench" run keep-mark BIG.NDX KEPT.kep > /dev/null); }
+run_copy() { grep -v QQQQ "$input" > "$work/copy.txt"; }
+run_keep() { (cd "$work" && "$bench" run keep-write "$input" > "$work/keep.txt"); }
+export -f run_copy run_keep
+read -r copy_s copy_kb < <(measure bash -c run_copy)
+keep_s=""
+keep_kb=0
+for _ in $(seq "$runs"); do
+    mark
+    read -r s kb < <(runs=1 measure bash -c run_keep)
+    if [ -z "$keep_s" ] || awk -v a="$s" -v b="$keep_s" 'BEGIN { exit !(a < b) }'; then keep_s=$s; fi
+    [ "$kb" -gt "$keep_kb" ] && keep_kb=$kb
+done
+echo "runner: $(cat "$work/keep.txt")"
+# Every record kept, record 1 with its empty line after it: the keep file is the record file again.
+cmp -s "$input" "$work/KEPT.kep" || { echo "the keep file is not the record file's records" >&2; exit 1; }
+printf 'grep -v   %8.3f s  peak %7d KB\n' "$copy_s" "$copy_kb"
+printf 'keep      %8.3f s  peak %7d KB\n' "$keep_s" "$keep_kb"
+awk -v k="$keep_s" -v g="$copy_s" 'BEGIN { printf "ratio keep-write/grep -v = %.2f (goal <= 3)\n", k / g }'
+
+mark
+rm -f "$work/BIG.WRK"
+line=$(cd "$work" && QT_QPA_PLATFORM=offscreen "$bench" run --gui keep-write "$input" | grep '^keep ')
+cmp -s "$input" "$work/KEPT.kep" || { echo "the keep file is not the record file's records" >&2; exit 1; }
+echo "Write Kept Records through DoCommand: ${line#keep }"
+fi
