@@ -205,6 +205,24 @@ TEST_F(SifterKeep, KeepExpressBeforeAnyKeepSaysThereIsNoKeepFile) {
     EXPECT_EQ(ReadFile("five.NDX"), clean);
 }
 
+TEST_F(SifterKeep, KeepExpressRefusesAKeepFileThatIsOneOfTheFileNowOpen) {
+    WriteFile("two.PRO", "Record - 1\r\n\r\nTI- One\r\n\r\nRecord - 2\r\n\r\nTI- Two\r\n");
+    Open("five.PRO");
+    KeepAs("two.WRK");
+    prompts.AnswerMessage(MsgAnswer::No); // Keeping Oversight
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("two.PRO")));
+    W().MenuItem("mnuFile", 0)->trigger(); // File > Open carries the current keep file over
+    ASSERT_EQ(Rs().gsNdxFile, "two.NDX");
+    const std::string clean = ReadFile("two.NDX");
+    Button(5);
+    EXPECT_EQ(LastTitle(), "File Specification Error");
+    EXPECT_EQ(LastText(),
+              "two.WRK is the record file being sifted or one of its own files (its .NDX, .ORD or "
+              ".WRK).\r\n\r\nSpecify another keep file.");
+    EXPECT_EQ(Rs().glCurRec, 1);
+    EXPECT_EQ(ReadFile("two.NDX"), clean);
+}
+
 TEST_F(SifterKeep, KeepUnkeepAndTheKeepListActOnTheRecordShownInOrdView) {
     Open("five.PRO");
     const std::string clean = ReadFile("five.NDX");
