@@ -1,8 +1,10 @@
 #include "content/FrmKeepFile.h"
 
+#include "content/FormParts.h"
 #include "content/KeepFiles.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
+#include "platform/Routines.h"
 #include "platform/Screen.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
@@ -23,12 +25,6 @@ constexpr const char* kSpecificationError = "File Specification Error";
 
 void ShowInvalidCharacter(const QString& c) {
     Prompt().Message(c + " is not a valid character in a file name", "", MsgIcon::None);
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
 }
 
 } // namespace
@@ -110,7 +106,7 @@ void FrmKeepFile::Ask(const std::vector<std::string>& ownFiles) {
 void FrmKeepFile::cmdOkay_Click() {
     const QString typed = txtKeepFile->text();
     // The name is used without its leading and trailing blanks.
-    const std::string name = TrimBlanks(ToPath(typed));
+    const std::string name = QPTrim(ToPath(typed));
     const KeepNameCheck check = CheckKeepFileName(name, ownFiles_);
     if (check.fault != KeepNameFault::None) {
         ShowKeepNameFault(check, FromPath(name));

@@ -1,5 +1,6 @@
 #include "content/FrmSift.h"
 
+#include "content/FormParts.h"
 #include "content/Sifter.h"
 #include "platform/Panel3D.h"
 #include "platform/Prompts.h"
@@ -101,18 +102,6 @@ template <typename Body> void Guarded(Body body) {
         if (e.number() != kErrCancel)
             ShowErrorRecovery();
     }
-}
-
-Panel3D* MakePanel(QWidget* parent, const char* name, Panel3D::Bevel bevel = Panel3D::Bevel::Inset) {
-    auto* panel = new Panel3D(parent, bevel);
-    panel->setObjectName(name);
-    return panel;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "content/FrmWriting.h"
 
+#include "content/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Screen.h"
 #include "shell/Services.h"
@@ -13,13 +14,6 @@ namespace qb {
 namespace {
 
 FrmWriting* gWriting = nullptr;
-
-Panel3D* MakePanel(QWidget* parent, const char* name, Panel3D::Bevel bevel, const QString& caption = {}) {
-    auto* panel = new Panel3D(parent, bevel);
-    panel->setObjectName(name);
-    panel->setCaption(caption);
-    return panel;
-}
 
 } // namespace
 

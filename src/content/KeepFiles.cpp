@@ -226,13 +226,6 @@ bool IsRefusedTypedCharacter(char32_t c) {
            c == '>' || c == '?' || c == '\\' || c == '|';
 }
 
-std::string TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 KeepNameCheck CheckKeepFileName(std::string_view name, const std::vector<std::string>& ownFiles) {
     if (name.empty())
         return {KeepNameFault::Empty, 0};
@@ -270,7 +263,7 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
         if (raw[20] == 0 && raw[21] == 0)
             return;
         const NdxRec e = NdxRec::Decode(raw);
-        const std::string name = TrimBlanks(e.KeepFileName());
+        const std::string name = QPTrim(e.KeepFileName());
         auto known = byName.find(name);
         if (known == byName.end()) {
             if (CheckKeepFileName(name, ownFiles).fault != KeepNameFault::None)

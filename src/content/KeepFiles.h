@@ -19,9 +19,6 @@ inline constexpr std::size_t kMaxKeepNameLength = 250;
 // " * / : < > ? \ |. Backspace (8) and the codes 22 to 31 (the box's paste, cut and undo keys) pass.
 bool IsRefusedTypedCharacter(char32_t c);
 
-// The text without leading and trailing blanks.
-std::string TrimBlanks(std::string_view text);
-
 // What makes a keep-file name unusable.
 enum class KeepNameFault {
     None,

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/Progress.h"
 #include "platform/Prompts.h"
+#include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
 #include "shell/RunState.h"
@@ -120,7 +121,7 @@ void KeepRecord() {
             return;
         }
         const std::string typed = ToPath(dialog.txtKeepFile->text());
-        if (TrimBlanks(typed).empty())
+        if (QPTrim(typed).empty())
             return;
         rs.gsKeepFile = typed; // as typed, blanks and all; the writer takes the name without them
         MarkShownRecord(true, rs.gsKeepFile);
@@ -141,7 +142,7 @@ void KeepExpress() {
         return;
     }
     // File > Open keeps the current keep file; it may name a file of the record file now open.
-    const std::string name = TrimBlanks(rs.gsKeepFile);
+    const std::string name = QPTrim(rs.gsKeepFile);
     const KeepNameCheck check = CheckKeepFileName(name, OwnFiles());
     if (check.fault != KeepNameFault::None) {
         ShowKeepNameFault(check, FromPath(name));

@@ -1,0 +1,25 @@
+#pragma once
+// Controls of the content tools' windows, made with the object names tests find them by.
+#include "platform/Panel3D.h"
+
+#include <QLabel>
+#include <QString>
+
+namespace qb {
+
+inline Panel3D* MakePanel(QWidget* parent, const char* name, Panel3D::Bevel bevel = Panel3D::Bevel::Inset,
+                          const QString& caption = {}) {
+    auto* panel = new Panel3D(parent, bevel);
+    panel->setObjectName(name);
+    if (!caption.isEmpty())
+        panel->setCaption(caption);
+    return panel;
+}
+
+inline QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace qb
