@@ -56,6 +56,8 @@ FrmRenumber::FrmRenumber() : QWidget(nullptr, Qt::Tool) {
     cmdCancel = new QPushButton("Cancel", pnlBackground);
     cmdCancel->setObjectName("cmdCancel");
     cmdCancel->setMouseTracking(true);
+    // A move over Cancel would otherwise pass on to the background and empty the hint just shown.
+    cmdCancel->setAttribute(Qt::WA_NoMousePropagation);
     cmdCancel->installEventFilter(this);
     cmdOkay = new QPushButton("Okay", pnlBackground);
     cmdOkay->setObjectName("cmdOkay");

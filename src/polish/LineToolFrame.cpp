@@ -240,6 +240,11 @@ void RunLineTool(const LineToolSetup& setup) {
             RenumberFormProgress progress(form, rs.glLineCount);
             switch (run->Run(*rule, progress)) {
             case LineRun::Outcome::Finished:
+                // Cancel pressed during the last repaint: the user saw the run still under way.
+                if (rs.giCancel == 1) {
+                    CancelLineTool(setup, run.get());
+                    return;
+                }
                 rs.glRecCount = Narrow(run->Records());
                 ShowFinished(form);
                 if (setup.forgetInputAtEnd)

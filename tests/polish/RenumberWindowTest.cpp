@@ -119,15 +119,28 @@ TEST_F(RenumberWindow, ActivationResetsAnIdleWindow) {
     EXPECT_EQ(form.pnlProgress->floodPercent(), 0);
 }
 
+// The mouse moving over Cancel, then over the window's panels and background, in this order. A move
+// that the button does not take passes on to its parents, and must not empty the button's hint.
 TEST_F(RenumberWindow, StatusHints) {
     FrmRenumber& form = RenumberForm();
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(form.cmdCancel, &enter);
     EXPECT_EQ(main.PanelText(MainFace::Panel::StatusMsg), "Interrupt and abandon this process.");
-    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(&form, &move);
-    EXPECT_EQ(main.PanelText(MainFace::Panel::StatusMsg), "");
+    struct Case {
+        QWidget* under;
+        QString hint;
+    };
+    const Case cases[] = {
+        {form.cmdCancel, "Interrupt and abandon this process."}, {form.pnlLineOdom, ""},
+        {form.cmdCancel, "Interrupt and abandon this process."}, {form.pnlBackground, ""},
+        {form.cmdCancel, "Interrupt and abandon this process."}, {&form, ""},
+    };
+    for (const Case& c : cases) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(c.under, &move);
+        EXPECT_EQ(main.PanelText(MainFace::Panel::StatusMsg), c.hint) << c.under->objectName().toStdString();
+    }
 }
 
 // Each refusal is followed by the open dialog again, which the user then cancels: nothing is written,
@@ -244,6 +257,38 @@ TEST_F(RenumberWindow, CancelDeletesThePartialOutput) {
     EXPECT_EQ(RenumberForm().pnlLineOdom->caption(), "");
     EXPECT_TRUE(main.widget.isEnabled());
     EXPECT_EQ(main.PanelText(MainFace::Panel::StartTime), ""); // Cancel empties the time panels
+}
+
+// With the window repainted only at the end, the last yield is the run's only chance to see Cancel: a
+// press then abandons the run like any other, and leaves no cancel flag behind for the next command.
+TEST_F(RenumberWindow, CancelDuringTheLastRepaintAbandonsTheRun) {
+    YieldingProgress::SetDefaultIntervalMs(3600 * 1000);
+    const std::string input = "Record - 7\r\nbody\r\n";
+    WriteFile(Path("in.txt"), input);
+    Answer(Path("in.txt"));
+    Answer(Path("out.txt"));
+    bool pressed = false;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        FrmRenumber* f = LoadedRenumberForm();
+        if (f && f->isVisible() && !f->cmdCancel->isHidden() && !pressed) {
+            pressed = true;
+            f->cmdCancel->click();
+        }
+    });
+    clicker.start(0);
+    DoCommand(kCmdRenumberRecordLabels);
+    clicker.stop();
+
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(Rs().giCancel, 0);
+    EXPECT_FALSE(FileExists(Path("out.txt")));
+    EXPECT_EQ(ReadFile(Path("in.txt")), input);
+    EXPECT_FALSE(RenumberForm().isVisible());
+    EXPECT_FALSE(LineToolActive());
+    EXPECT_TRUE(main.widget.isEnabled());
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(RenumberWindow, WriteErrorsEndTheRunThroughTheErrorPath) {
