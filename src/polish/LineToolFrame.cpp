@@ -39,11 +39,12 @@ std::int32_t Narrow(std::int64_t n) {
     return static_cast<std::int32_t>(n);
 }
 
-// Odometers and bar of frmRenumber, repainted at the run's yields only.
+// Odometers and bar of frmRenumber, repainted at the run's yields only; with a run given, also the
+// output that run is writing.
 class RenumberFormProgress : public YieldingProgress {
 public:
-    RenumberFormProgress(FrmRenumber& form, std::int64_t lineCount)
-        : YieldingProgress(&Rs().giCancel), form_(form), lineCount_(lineCount) {}
+    RenumberFormProgress(FrmRenumber& form, std::int64_t lineCount, const LineRun* showOutputOf)
+        : YieldingProgress(&Rs().giCancel), form_(form), lineCount_(lineCount), run_(showOutputOf) {}
 
 protected:
     void Repaint() override {
@@ -57,11 +58,17 @@ protected:
         form_.pnlRecOdom->repaint();
         form_.pnlProgress->repaint();
         Rs().glRecCount = Narrow(records());
+        if (run_ && Rs().gsOutFile != run_->OutputPath()) {
+            Rs().gsOutFile = run_->OutputPath();
+            form_.pnlFileName->setCaption(FromPath(Rs().gsOutFile));
+            form_.pnlFileName->repaint();
+        }
     }
 
 private:
     FrmRenumber& form_;
     std::int64_t lineCount_;
+    const LineRun* run_;
 };
 
 void YieldOnce() {
@@ -235,9 +242,12 @@ void RunLineTool(const LineToolSetup& setup) {
             SetMainPanel(MainFace::Panel::FileSize, QString::number(FileSize(rs.gsInFile)));
             SetMainPanel(MainFace::Panel::FileLines, QString::number(rs.glLineCount));
             SetMainPanel(MainFace::Panel::StartTime, TimeOfDayText());
+            if (setup.showPathsWhileRunning)
+                form.pnlUnalteredFileName->setCaption(FromPath(rs.gsInFile));
 
             const std::unique_ptr<LineRule> rule = setup.makeRule();
-            RenumberFormProgress progress(form, rs.glLineCount);
+            RenumberFormProgress progress(form, rs.glLineCount,
+                                          setup.showPathsWhileRunning ? run.get() : nullptr);
             switch (run->Run(*rule, progress)) {
             case LineRun::Outcome::Finished:
                 // Cancel pressed during the last repaint: the user saw the run still under way.
@@ -246,6 +256,8 @@ void RunLineTool(const LineToolSetup& setup) {
                     return;
                 }
                 rs.glRecCount = Narrow(run->Records());
+                if (setup.showPathsWhileRunning)
+                    rs.gsOutFile = run->OutputPath();
                 ShowFinished(form);
                 if (setup.forgetInputAtEnd)
                     rs.gsInFile.clear();

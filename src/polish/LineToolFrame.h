@@ -47,6 +47,9 @@ struct LineToolSetup {
     std::function<void()> onCancel;
     // The file tools with derived names forget the input after a finished run.
     bool forgetInputAtEnd = false;
+    // For a rule that creates its outputs itself: the window shows the input path from the file-opening
+    // step on and each output as it is created, and gsOutFile follows the current output.
+    bool showPathsWhileRunning = false;
 };
 
 // Runs one line tool from its open step to its end; raises a run-time error again after cleaning up.

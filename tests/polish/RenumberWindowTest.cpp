@@ -291,6 +291,101 @@ TEST_F(RenumberWindow, CancelDuringTheLastRepaintAbandonsTheRun) {
     EXPECT_TRUE(errors.empty());
 }
 
+// A tool whose rule creates one output per record, as the divide tool does: the window shows the input
+// from the start and each output as it comes, and a cancel deletes every output of the run and nothing
+// else.
+class OnePerRecord : public LineRule {
+public:
+    explicit OnePerRecord(std::string stem) : stem_(std::move(stem)) {}
+    void OnLabel(LineRun& run, std::string&) override {
+        run.CreateOutput(stem_ + std::to_string(run.Records()) + ".txt");
+    }
+    void OnLine(LineRun& run, std::string& line) override { run.Out().WriteLine(line); }
+
+private:
+    std::string stem_;
+};
+
+TEST_F(RenumberWindow, ARuleThatCreatesItsOutputs) {
+    WriteFile(Path("in.txt"), "Record - 1\r\none\r\nRecord - 2\r\ntwo\r\n");
+    WriteFile(Path("part3.txt"), "an earlier run's output\r\n");
+    LineToolSetup setup;
+    setup.title = "Divide Records To Files";
+    setup.outputLabel = "Output File:";
+    setup.openFilter = kLineToolListB;
+    setup.deriveOutput = [](const std::string&) { return std::string(); };
+    setup.showPathsWhileRunning = true;
+    setup.makeRule = [this] { return std::make_unique<OnePerRecord>(cwd.Path("part")); };
+    SetCommandRow(kCmdDivideRecordsToFiles, {nullptr, [&setup] { RunLineTool(setup); }});
+    struct Case {
+        const char* name;
+        int cancelAtLine; // 0: run to the end
+        bool partsKept;
+    };
+    const Case cases[] = {{"finished", 0, true}, {"cancelled", 4, false}};
+    for (const Case& c : cases) {
+        Answer(Path("in.txt"));
+        std::map<QString, std::pair<std::string, std::string>> shown; // line odometer -> path panels
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            FrmRenumber* f = LoadedRenumberForm();
+            if (!f || !f->isVisible() || f->phase() != FrmRenumber::Phase::Running)
+                return;
+            const QString line = f->pnlLineOdom->caption();
+            if (!shown.count(line))
+                shown[line] = {f->pnlFileName->caption().toStdString(),
+                               f->pnlUnalteredFileName->caption().toStdString()};
+            if (line == " " + QString::number(c.cancelAtLine) + " ")
+                f->cmdCancel->click();
+        });
+        watcher.start(0);
+        DoCommand(kCmdDivideRecordsToFiles);
+        watcher.stop();
+
+        EXPECT_TRUE(errors.empty()) << c.name;
+        const auto first = std::make_pair(Path("part1.txt"), Path("in.txt"));
+        const auto second = std::make_pair(Path("part2.txt"), Path("in.txt"));
+        EXPECT_EQ(shown[" 2 "], first) << c.name;
+        EXPECT_EQ(shown[" 3 "], second) << c.name;
+        EXPECT_EQ(FileExists(Path("part1.txt")), c.partsKept) << c.name;
+        EXPECT_EQ(FileExists(Path("part2.txt")), c.partsKept) << c.name;
+        EXPECT_EQ(ReadFile(Path("part3.txt")), "an earlier run's output\r\n") << c.name;
+        if (c.partsKept) {
+            EXPECT_EQ(ReadFile(Path("part1.txt")), "one\r\n");
+            EXPECT_EQ(ReadFile(Path("part2.txt")), "two\r\n");
+            EXPECT_EQ(Rs().gsOutFile, Path("part2.txt"));
+            EXPECT_EQ(LoadedRenumberForm()->pnlFileName->caption(), FromPath(Path("part2.txt")));
+            EXPECT_EQ(LoadedRenumberForm()->windowTitle(), "Divide Records To Files");
+            LoadedRenumberForm()->cmdOkay->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            EXPECT_FALSE(RenumberForm().isVisible());
+            EXPECT_TRUE(main.widget.isEnabled());
+        }
+    }
+}
+
+// The open dialog cancelled right after a finished run, or its save dialog: that run's output stays.
+TEST_F(RenumberWindow, ACancelledDialogKeepsTheLastRunsOutput) {
+    WriteFile(Path("in.txt"), "Record - 8\r\nbody\r\n");
+    const std::vector<std::vector<std::string>> secondRuns = {{}, {Path("in.txt")}};
+    for (const auto& answers : secondRuns) {
+        ::remove(Path("out.txt").c_str());
+        Answer(Path("in.txt"));
+        Answer(Path("out.txt"));
+        DoCommand(kCmdRenumberRecordLabels);
+        ASSERT_TRUE(LoadedRenumberForm() && LoadedRenumberForm()->phase() == FrmRenumber::Phase::Finished);
+        LoadedRenumberForm()->cmdOkay->click();
+        for (const std::string& a : answers)
+            Answer(a);
+        DoCommand(kCmdRenumberRecordLabels);
+        EXPECT_EQ(ReadFile(Path("out.txt")), "Record - 1\r\nbody\r\n") << answers.size();
+        EXPECT_EQ(Rs().gsErrNum, " " + std::to_string(kErrCancel));
+        EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(main.widget.isEnabled());
+    }
+}
+
 TEST_F(RenumberWindow, WriteErrorsEndTheRunThroughTheErrorPath) {
     WriteFile(Path("in.txt"), "Record - 9\r\n\r\nbody\r\n");
     struct Case {
