@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 
 namespace qb {
 
@@ -101,6 +102,13 @@ FrmSettings::FrmSettings(QWidget* parent) : QDialog(parent) {
     cmdCancel = new QPushButton("Cancel", this);
     cmdCancel->setObjectName("cmdCancel");
     PlaceTwips(cmdCancel, 4260, 1410, 750, 825);
+
+    // F1 opens the dialog's own help topic; the main window behind it is disabled and cannot answer.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [this] {
+        const int topic = HelpTopicOf(focusWidget());
+        ShowHelpTopic(topic ? topic : HelpTopicOf(this));
+    });
 
     connect(dir1, &DirListBox::Change, this, [this] { txtWorkingDir->setText(dir1->path()); });
     connect(cmdSave, &QPushButton::clicked, this, &FrmSettings::cmdSave_Click);

@@ -128,6 +128,22 @@ TEST_F(Dialogs, SettingsPlacedOverThePaneAndUsableWhileTheMainWindowIsDisabled) 
     QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
 }
 
+TEST_F(Dialogs, F1InTheSettingsDialogOpensItsOwnHelpTopic) {
+    qbtest::TempCwd programFolder;
+    qbtest::WriteFile(programFolder.Path("QUIL3_B.HLP"), "help");
+    Rs().gsAppPath = programFolder.dir().path().toStdString();
+    FrmSettings& dialog = OpenSettings();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 2000));
+    // The main window is disabled behind it: the dialog answers F1 itself, from any of its controls.
+    for (QWidget* target : {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(dialog.txtWorkingDir)}) {
+        prompts.helpRequests.clear();
+        QTest::keyClick(target, Qt::Key_F1);
+        ASSERT_EQ(prompts.helpRequests.size(), 1u) << target->objectName().toStdString();
+        EXPECT_EQ(prompts.helpRequests[0].second, 141);
+    }
+    QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
+}
+
 TEST_F(Dialogs, FontOptionsStartClearedEachTimeAndCancelSetsTheFlag) {
     struct Seen {
         bool anyChecked = true, sessionOnly = false;
