@@ -26,9 +26,13 @@ TEST(DialogRulesTest, RecordHeaderGrammar) {
         {" 123/3/1", true, "first slash at position 5"},
         {" 5/3/12     ", true, "trailing blanks are trimmed"},
         {" 5/12345,7890/1", true, "type of 10 characters"},
+        {" 5/3/1     what?", true, "H2 looks at the first \"?\" only"},
         {"  5/3/1", false, "H4"},
         {"5/3/1", false, "H3"},
         {" 5/FULL/1", false, "H11"},
+        {" 5/ABC/1", false, "H11: three characters without comma or KWIC"},
+        {" 2/kwic/1", false, "H11: KWIC in capitals only"},
+        {" 5/31", false, "H1: one slash"},
         {" 5/1234567890/1", false, "H11: 10 characters without comma or KWIC"},
         {" 5/12345,78901/1", false, "H9: 11 characters"},
         {" 123456/3/1", false, "H8"},
@@ -112,6 +116,13 @@ TEST(DialogAllFilterTest, RecordLinesAndBlankLines) {
         {"end after a longer line: one blank line",
          {" 1/5/1", "a", "bc", "?t s1"},
          {"Record - 1", "", "a", "bc", ""}},
+        {"end after an empty line: no blank line", {" 1/5/1", "a", "", "?"}, {"Record - 1", "", "a", ""}},
+        {"end right after the header: the header counts as the previous line",
+         {" 1/5/1", "?", "a"},
+         {"Record - 1", "", ""}},
+        {"an end line outside a record writes nothing",
+         {" 1/5/1", "ab", "?", "outside text", "?", "more"},
+         {"Record - 1", "", "ab", ""}},
         {"E2", {" 1/5/1", "ab", " ? ds", "outside"}, {"Record - 1", "", "ab", ""}},
         {"E3: OFF once trimmed", {" 1/5/1", "text", "  OFF ", "after"}, {"Record - 1", "", "text", ""}},
         {"E3: >>>", {" 1/5/1", "text", ">>>", "after"}, {"Record - 1", "", "text", ""}},
@@ -124,6 +135,9 @@ TEST(DialogAllFilterTest, RecordLinesAndBlankLines) {
         {"lines between records are not copied",
          {" 1/5/1", "ab", "?", "outside", " 1/5/2", "c"},
          {"Record - 1", "", "ab", "", "", "", "Record - 2", "", "c"}},
+        {"a header right after a header",
+         {"x", " 1/5/1", " 1/5/2", "a"},
+         {"", "Record - 1", "", "", "", "Record - 2", "", "a"}},
         {"header as the last line", {"x", " 1/5/1"}, {"", "Record - 1", ""}},
         {"capture ending inside a record", {" 1/5/1", "a", "", ""}, {"Record - 1", "", "a", ""}},
     };
@@ -152,6 +166,14 @@ TEST(DialogAllFilterTest, SearchStrategyFile) {
         {"display sets and a combined search; a plain search sets nothing",
          {"?ds", "S1 10 HEART", "? s heart AND attack", "S2 5 HEART AND ATTACK", "?s heart", "x"},
          {"?ds", "S1 10 HEART", "", "? s heart AND attack", "S2 5 HEART AND ATTACK", ""}},
+        {"display sets with a blank, in capitals", {"? DS", "S1 x", "?"}, {"? DS", "S1 x", ""}},
+        {"a combined search needs \" and \" with its blanks",
+         {"?s sand castle", "x", "?s a and b", "y"},
+         {"?s a and b", "y"}},
+        {"a command whose \"?\" is at position 2 does not begin a begin command", {" ?b 155", "x", "?"}, {}},
+        {"one line that begins and displays sets: a separator for each",
+         {"?b 1 ?display sets", "x", "?"},
+         {"?b 1 ?display sets", "x", "", ""}},
         {"display sets anywhere in a line",
          {"x ?Display Sets now", "y", "?"},
          {"x ?Display Sets now", "y", ""}},
@@ -163,6 +185,10 @@ TEST(DialogAllFilterTest, SearchStrategyFile) {
          {"?s office", "a"}},
         {"a command with its ? at position 2", {" ?LOGOFF", "Logoff: ok"}, {" ?LOGOFF", "Logoff: ok", ""}},
         {"the >>> line after a logoff command", {"?off", ">>> Logoff: x"}, {"?off"}},
+        {"a \"?\" at position 3 makes no logoff command; its Logoff: line is not written",
+         {"  ?logoff", "Logoff: x"},
+         {}},
+        {"logoff words are case-sensitive", {"?LogOff", "x", "Logoff: y"}, {}},
         {"no begin, sets or logoff command: no file", {"?t 1/5/2", "?s heart"}, {}},
     };
     for (const Case& c : cases) {
@@ -239,4 +265,16 @@ TEST(DialogAllFilterTest, LongRecordIsFiltered) {
     EXPECT_EQ(run.result.records, 1);
     EXPECT_EQ(run.result.proLines, 40002);
     EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
+}
+
+// So is a strategy file of more than 32,767 lines.
+TEST(DialogAllFilterTest, LongStrategyFileIsWritten) {
+    TempCwd cwd;
+    std::string capture = Crlf({" 1/5/1", "r", "?b 1"});
+    for (int i = 0; i < 40000; ++i)
+        capture += "line\r\n";
+    const EngineRun run = RunEngineOn(FilterHost::DialogAll, capture);
+    EXPECT_EQ(run.result.fscLines, 40001);
+    EXPECT_TRUE(run.fscExists);
+    EXPECT_EQ(run.fsc.size(), 6u + 40000u * 6u);
 }
