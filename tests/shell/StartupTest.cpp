@@ -1,16 +1,24 @@
 #include "shell/Startup.h"
+#include "ShellTestSupport.h"
 #include "TestSupport.h"
+#include "platform/Files.h"
+#include "platform/Panel3D.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "shell/CommandCodes.h"
+#include "shell/Commands.h"
 #include "shell/Dispatcher.h"
+#include "shell/FrmError.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmSettings.h"
 #include "shell/RunState.h"
 
+#include <QAction>
 #include <QDir>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qb;
@@ -99,6 +107,70 @@ TEST_F(StartupSettings, SaveRoundTripsPositionBeyondSixteenBitsAndTheCurrentFold
     LoadStartupSettings();
     EXPECT_EQ(QDir::currentPath(), work.path());
     EXPECT_NEAR(MainWindow().GeometryTwips().left, 40000, TwipsPerPixelX());
+}
+
+// Shut-down runs once per process (ctest runs every case in a process of its own).
+TEST_F(StartupSettings, ExitClosesFilesEmptiesTextsReleasesTheViewerThenSavesOnce) {
+    if (ShutDownRunning())
+        GTEST_SKIP() << "an earlier case in this process shut the program down";
+    qbtest::TempCwd cwd;
+    InstallCommandTable();
+    FrmMain& main = MainWindow();
+    main.SetWindowStateCode(0);
+    main.show();
+    static int file = 0;
+    static std::vector<std::string> seen;
+    seen.clear();
+    file = Files().FreeFile();
+    Files().OpenOutput(file, "A.PRO");
+    Rs().gsInFile = "A.LOG";
+    SetViewerRelease([] {
+        seen.push_back(
+            std::string("release: file ") + (Files().IsOpen(file) ? "open" : "closed") + ", gsInFile '" +
+            Rs().gsInFile + "', settings " +
+            (GetSetting("Window Position", "WindowState", "<none>") == "<none>" ? "unsaved" : "saved"));
+    });
+    main.findChild<QAction*>("mnuFile(3)")->trigger();
+    EXPECT_EQ(seen, std::vector<std::string>{"release: file closed, gsInFile '', settings unsaved"});
+    EXPECT_EQ(GetSetting("Window Position", "WindowState"), "0");
+    EXPECT_EQ(GetSetting("Working Directory", "LastWorkDir"), cwd.dir().path());
+    EXPECT_FALSE(main.isVisible());
+
+    // A second request, from any route, does not run it again.
+    SaveSetting("Window Position", "WindowState", "7");
+    DoCommand(kCmdExit);
+    main.close();
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(GetSetting("Window Position", "WindowState"), "7");
+    SetViewerRelease(nullptr);
+}
+
+TEST_F(StartupSettings, FailedSaveAtExitIsReportedAndTheProgramGoesOn) {
+    if (ShutDownRunning())
+        GTEST_SKIP() << "an earlier case in this process shut the program down";
+    qbtest::TempCwd cwd;
+    qbtest::WriteFile(cwd.Path("blocker"), "x");
+    UseSettingsFolder(cwd.dir().filePath("blocker/store")); // cannot be made: a file is in the way
+    InstallCommandTable();
+    FrmMain& main = MainWindow();
+    main.show();
+    QString shown;
+    qbtest::OnModal("frmError", [&](QWidget* w) {
+        auto* error = static_cast<FrmError*>(w);
+        shown = error->pnlErrorMsg->caption();
+        QTest::mouseClick(error->cmdOkay, Qt::LeftButton);
+    });
+    main.findChild<QAction*>("mnuFile(3)")->trigger();
+    EXPECT_TRUE(shown.startsWith("Error number 75\r\n")) << shown.toStdString();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(main.isEnabled());
+
+    // Once the store can be written, closing the window shuts the program down.
+    UseSettingsFolder(store_.path());
+    main.close();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(GetSetting("Window Position", "WindowState"), "0");
+    EXPECT_EQ(GetSetting("Working Directory", "LastWorkDir"), cwd.dir().path());
 }
 
 TEST(RunStateTest, ClearGlobalStringsEmptiesTextsOnly) {
