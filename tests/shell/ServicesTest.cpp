@@ -241,6 +241,48 @@ TEST_F(Services, ZeroRecordsDeletesTheOutputsAndSaysSo) {
     EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Exclamation);
 }
 
+TEST_F(Services, FinishFilterClosesTheRunsFilesAndShowsTheThreeNames) {
+    TempCwd cwd;
+    static std::vector<QString> shown;
+    shown.clear();
+    FilterFormHooks hooks;
+    hooks.showFinished = [](const QString& in, const QString& pro, const QString& ndx) {
+        shown = {in, pro, ndx};
+    };
+    SetFilterFormHooks(hooks);
+    WriteFile(cwd.Path("JAN.LOG"), "x\r\n");
+    RunState& rs = Rs();
+    rs.gsInFile = "JAN.LOG";
+    rs.gsProFile = "JAN.PRO";
+    rs.gsNdxFile = "JAN.NDX";
+    rs.giInNum = Files().FreeFile();
+    Files().OpenInput(rs.giInNum, "JAN.LOG");
+    rs.glProNum = Files().FreeFile();
+    Files().OpenOutput(rs.glProNum, "JAN.PRO");
+    rs.giNdxNum = Files().FreeFile();
+    Files().OpenOutput(rs.giNdxNum, "JAN.NDX");
+    FinishFilter();
+    EXPECT_FALSE(Files().IsOpen(rs.giInNum));
+    EXPECT_FALSE(Files().IsOpen(rs.glProNum));
+    EXPECT_FALSE(Files().IsOpen(rs.giNdxNum));
+    EXPECT_EQ(shown, (std::vector<QString>{" JAN.LOG", " JAN.PRO", " JAN.NDX"}));
+    EXPECT_TRUE(prompts.messages.empty());
+
+    // A record file that cannot be written out at its close is not reported as finished.
+    if (!FileExists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    shown.clear();
+    rs.glProNum = Files().FreeFile();
+    Files().OpenOutput(rs.glProNum, "/dev/full");
+    Files().Out(rs.glProNum).WriteLine("Record - 1");
+    FinishFilter();
+    EXPECT_FALSE(Files().IsOpen(rs.glProNum));
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text.left(16), "Error number  61");
+    EXPECT_EQ(prompts.messages[0].title, "Error");
+}
+
 TEST_F(Services, DeleteIndexFileDeletesOnlyAnExistingIndex) {
     TempCwd cwd;
     WriteFile(cwd.Path("B.NDX"), "x");
