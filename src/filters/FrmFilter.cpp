@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <cmath>
 
 namespace qb {
 
@@ -203,7 +204,8 @@ int FilterFloodPercent(std::int64_t lines, std::int64_t lineCount) {
     if (lines <= 0)
         return 0;
     const std::int64_t whole = lineCount > lines ? lineCount : lines;
-    return static_cast<int>(lines * 100 / whole);
+    // The share is a fraction, rounded to the bar's whole percent (halves to even), not cut off.
+    return static_cast<int>(std::nearbyint(static_cast<double>(lines) / static_cast<double>(whole) * 100.0));
 }
 
 } // namespace qb

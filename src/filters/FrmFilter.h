@@ -55,8 +55,9 @@ FrmFilter& frmFilter();
 // ResetProgressWindows).
 void InstallFilterFormHooks();
 
-// Floods percent of the bar for lines read of lineCount, kept within 0-100 (a count of 0 or one
-// smaller than the lines read gives 100 rather than a division by zero or an overflowing bar).
+// Floods percent of the bar for lines read of lineCount: the share rounded to a whole percent, kept
+// within 0-100 (a count of 0 or one smaller than the lines read gives 100 rather than a division by
+// zero or an overflowing bar).
 int FilterFloodPercent(std::int64_t lines, std::int64_t lineCount);
 
 } // namespace qb
