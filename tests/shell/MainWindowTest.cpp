@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -223,6 +224,153 @@ TEST_F(MainWindowTest, EveryMenuItemAndToolBarButtonSendsItsCode) {
             EXPECT_EQ(gEvents, row.expected) << row.name;
             EXPECT_EQ(Rs().glRecCount, 0) << row.name;
         }
+    }
+}
+
+TEST_F(MainWindowTest, MenuCaptionsShortcutsAndHelpTopics) {
+    FrmMain& main = MainWindow();
+    struct Row {
+        const char* name;
+        const char* caption; // "" for a separator
+        const char* shortcut;
+        int topic;
+    };
+    const Row rows[] = {
+        {"mnuFileMain", "&File", "", 100},
+        {"mnuFile(0)", "&View", "Ctrl+V", 137},
+        {"mnuFile(1)", "&DOS", "Ctrl+F1", 136},
+        {"mnuFile(2)", "", "", 0},
+        {"mnuFile(3)", "E&xit", "F7", 100},
+        {"mnuFilterMain", "Fil&ter", "", 102},
+        {"mnuFilter(0)", "BRS ..", "", 106},
+        {"mnuFilter(1)", "DataStar", "", 106},
+        {"mnuFilter(2)", "DIALOG", "", 107},
+        {"mnuFilterDialog(0)", "&All Types to One File", "", 108},
+        {"mnuFilterDialog(1)", "Specified Types to &One File", "", 109},
+        {"mnuFilterDialog(2)", "Specfied Types to &Separate Files", "", 110},
+        {"mnuFilterDialog(3)", "", "", 0},
+        {"mnuFilterDialog(4)", "DIAL&MAILed Prints to One File", "", 111},
+        {"mnuFilter(3)", "DJN/R //Text", "", 106},
+        {"mnuFilter(4)", "Nat'l Lib of Med", "", 106},
+        {"mnuFilter(5)", "Orbit/Questel", "", 106},
+        {"mnuFilter(6)", "Ovid", "", 106},
+        {"mnuFilter(7)", "STN", "", 106},
+        {"mnuFilter(8)", "", "", 0},
+        {"mnuFilter(9)", "Ad Hoc", "", 113},
+        {"mnuContentMain", "&Content", "", 115},
+        {"mnuContent(0)", "&Sift", "Ctrl+S", 116},
+        {"mnuContent(1)", "&Query by Form", "Ctrl+Q", 123},
+        {"mnuContent(2)", "&Rank", "Ctrl+R", 124},
+        {"mnuContent(3)", "S&ort", "Ctrl+O", 125},
+        {"mnuContent(4)", "", "", 0},
+        {"mnuContent(5)", "&Diction", "Ctrl+D", 134},
+        {"mnuPolishMain", "&Polish", "", 115},
+        {"mnuPolish(0)", "&Label Changes", "", 115},
+        {"mnuPolishLabel(0)", "Re&number", "Ctrl+N", 128},
+        {"mnuPolishLabel(1)", "Dele&te", "Ctrl+T", 129},
+        {"mnuPolishLabel(2)", "Re&place", "Ctrl+P", 130},
+        {"mnuPolish(1)", "Breaks", "", 115},
+        {"mnuPolishBreaks(0)", "Pa&ge", "Ctrl+G", 131},
+        {"mnuPolishBreaks(1)", "&Line in TAGed", "Ctrl+L", 132},
+        {"mnuPolish(2)", "D&ivide", "Ctrl+I", 127},
+        {"mnuPolish(3)", "&Undelimit", "Ctrl+U", 133},
+        {"mnuPolish(4)", "", "", 0},
+        {"mnuPolish(5)", "&Header / Cover Page", "Ctrl+H", 135},
+        {"mnuSettingsMain", "&Settings", "", 141},
+        {"mnuSettings(0)", "Startup &Directory", "", 141},
+        {"mnuHelpMain", "&Help", "", 100},
+        {"mnuHelp(0)", "&Contents", "", 100},
+        {"mnuHelp(1)", "&About", "", 100},
+    };
+    for (const Row& row : rows) {
+        const QList<QAction*> found = main.findChildren<QAction*>(row.name);
+        ASSERT_EQ(found.size(), 1) << row.name;
+        const QAction* a = found.front();
+        EXPECT_EQ(a->isSeparator(), row.caption[0] == '\0') << row.name;
+        EXPECT_EQ(a->text(), row.caption) << row.name;
+        EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText), row.shortcut) << row.name;
+        EXPECT_EQ(a->property(kHelpTopicProperty).toInt(), row.topic) << row.name;
+    }
+    // The menu bar holds the six menus in this order.
+    QStringList bar;
+    for (const QAction* a : main.menuBar()->actions())
+        bar << a->text();
+    EXPECT_EQ(bar, (QStringList{"&File", "Fil&ter", "&Content", "&Polish", "&Settings", "&Help"}));
+}
+
+TEST_F(MainWindowTest, ToolBarCaptionsTooltipsAndHints) {
+    FrmMain& main = MainWindow();
+    struct Row {
+        const char* name;
+        const char* caption;
+        const char* text;    // the tooltip is " " + text + " ", the hint " " + text
+        const char* tooltip; // where the tooltip differs
+        const char* hint;    // where the hint differs
+    };
+    const char* help = "Read the online documentation for this program.";
+    const char* exit = "Quit Quillbrook.";
+    const Row rows[] = {
+        {"cmdTB_Filt(0)", "Ad Hoc", "Clean up unsupported files after marking records.", nullptr, nullptr},
+        {"cmdTB_Filt(1)", "BRS ..", "Clean up searches of Ovid when BRS .. (dot dot) mode was used.", nullptr,
+         nullptr},
+        {"cmdTB_Filt(2)", "DataStar", "Clean up searches of DataStar.", nullptr, nullptr},
+        {"cmdTB_Filt(3)", "Dialog", nullptr,
+         " Clean up searches of Dialog, using option in Dialog Filtering Options panel below. ",
+         " Clean up searches of Dialog, using option in Dialog Filtering Options panel above."},
+        {"cmdTB_Filt(4)", "DJN/R", "Clean up searches of Dow Jones News/Retrieval //TEXT.", nullptr, nullptr},
+        {"cmdTB_Filt(5)", "NLM", "Clean up searches of National Library of Medicine.", nullptr, nullptr},
+        {"cmdTB_Filt(6)", "Orbit", "Clean up searches of Orbit/Questel.", nullptr, nullptr},
+        {"cmdTB_Filt(7)", "Ovid", "Clean up searches of Ovid.", nullptr, nullptr},
+        {"cmdTB_Filt(8)", "STN", "Clean up searches of STN.", nullptr, nullptr},
+        {"cmdTB_Filt(9)", "Help", help, nullptr, nullptr},
+        {"cmdTB_Filt(10)", "Exit", exit, nullptr, nullptr},
+        {"cmdTB_Content(0)", "Sift", "View filtered records, write 'keepers' to new files, reorder records.",
+         nullptr, nullptr},
+        {"cmdTB_Content(1)", "Query", "Apply Query by Form (QBF) to a filtered record file.", nullptr,
+         nullptr},
+        {"cmdTB_Content(2)", "Rank", "Order filtered records by weighted terms.", nullptr, nullptr},
+        {"cmdTB_Content(3)", "Sort", "Alphabetize filtered records on a field tagged at left margin.",
+         nullptr, nullptr},
+        {"cmdTB_Content(4)", "Diction",
+         "Generate list of words in order of frequency (except words in OMIT.LST).", nullptr, nullptr},
+        {"cmdTB_Content(5)", "Help", help, " Read the online documentation for this program.  ", nullptr},
+        {"cmdTB_Content(6)", "Exit", exit, nullptr, nullptr},
+        {"cmdTB_Polish(0)", "Renum",
+         "Change 'Record - N' style labels to numerical order after Sift, Query, Rank, Sort.", nullptr,
+         nullptr},
+        {"cmdTB_Polish(1)", "Delete", "Remove record labels from a filtered record file.", nullptr, nullptr},
+        {"cmdTB_Polish(2)", "Replace",
+         "Replace 'Record - N' style labels with markers or labels of your own.", nullptr, nullptr},
+        {"cmdTB_Polish(3)", "Pg Brks", "Insert hard page breaks every N number of records, for printing.",
+         nullptr, nullptr},
+        {"cmdTB_Polish(4)", "Ln Brks",
+         "Remove hard carriage returns within fields of Dialog TAGed/delimited records.", nullptr, nullptr},
+        {"cmdTB_Polish(5)", "Divide",
+         "Separate filtered records into a series of files, one record to a file.", nullptr, nullptr},
+        {"cmdTB_Polish(6)", "Undelimit",
+         "Remove vertical bar field and record delimiters from Dialog TAGed records.", nullptr, nullptr},
+        {"cmdTB_Polish(7)", "Header", "Create a file header or cover sheet with date, subject, etc.", nullptr,
+         nullptr},
+        {"cmdTB_Polish(8)", "Help", help, nullptr, nullptr},
+        {"cmdTB_Polish(9)", "Exit", exit, nullptr, nullptr},
+        {"cmdTB_Util(0)", "Viewer", "View files (with no editing or processing).", nullptr, nullptr},
+        {"cmdTB_Util(1)", "DOS", "Open a DOS window where multiple DOS commands can be performed.", nullptr,
+         nullptr},
+        {"cmdTB_Util(2)", "INI", "Configure working directory.", nullptr, nullptr},
+        {"cmdTB_Util(3)", "Help", help, nullptr, nullptr},
+        {"cmdTB_Util(4)", "Exit", exit, nullptr, nullptr},
+    };
+    std::size_t count = 0;
+    for (const auto* bar : {&main.cmdTB_Filt, &main.cmdTB_Content, &main.cmdTB_Polish, &main.cmdTB_Util})
+        count += bar->size();
+    EXPECT_EQ(count, std::size(rows));
+    for (const Row& row : rows) {
+        const auto* button = main.findChild<ToolBarButton*>(row.name);
+        ASSERT_NE(button, nullptr) << row.name;
+        const QString text = row.text ? QString(row.text) : QString();
+        EXPECT_EQ(button->text(), row.caption) << row.name;
+        EXPECT_EQ(button->toolTip(), row.tooltip ? QString(row.tooltip) : " " + text + " ") << row.name;
+        EXPECT_EQ(button->hint(), row.hint ? QString(row.hint) : " " + text) << row.name;
     }
 }
 
