@@ -62,10 +62,15 @@ const QScreen* MainScreen() {
     return QGuiApplication::primaryScreen();
 }
 
-QSize ScreenTwips() {
+// The screen the main window is on, in twips of the whole desktop.
+struct ScreenRectTwips {
+    qint64 left, top, width, height;
+};
+ScreenRectTwips ScreenTwips() {
     const QScreen* screen = MainScreen();
-    const QSize px = screen ? screen->geometry().size() : QSize(1024, 768);
-    return QSize(static_cast<int>(PixelsToTwipsX(px.width())), static_cast<int>(PixelsToTwipsY(px.height())));
+    const QRect px = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    return {PixelsToTwipsX(px.x()), PixelsToTwipsY(px.y()), PixelsToTwipsX(px.width()),
+            PixelsToTwipsY(px.height())};
 }
 } // namespace
 
@@ -186,11 +191,13 @@ void PositionForm(QWidget* frm) {
         paneLeft = gMain->PaneLeftTwips();
         strip = gMain->ToolBarStripHeightTwips();
     }
-    const QSize screen = ScreenTwips();
-    const PlaceTwips p = PositionRule(mainLeft, mainTop, paneLeft, strip, screen.width(), screen.height(),
-                                      PixelsToTwipsX(frm->frameGeometry().width()),
-                                      PixelsToTwipsY(frm->frameGeometry().height()));
-    frm->move(TwipsToPixelsX(p.left), TwipsToPixelsY(p.top));
+    // The rule keeps the window on the main window's screen: it works in that screen's coordinates, so
+    // that a main window on a second screen does not send its tool windows back to the first.
+    const ScreenRectTwips screen = ScreenTwips();
+    const PlaceTwips p = PositionRule(
+        mainLeft - screen.left, mainTop - screen.top, paneLeft, strip, screen.width, screen.height,
+        PixelsToTwipsX(frm->frameGeometry().width()), PixelsToTwipsY(frm->frameGeometry().height()));
+    frm->move(TwipsToPixelsX(p.left + screen.left), TwipsToPixelsY(p.top + screen.top));
 }
 
 void CenterForm(QWidget* frm) {

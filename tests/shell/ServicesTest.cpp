@@ -318,7 +318,7 @@ TEST(PositionRuleTest, PlacesOverThePaneAndKeepsOnTheScreen) {
         {"near the right edge", 14000, 1500, 6000, 4000, 19200 - 6000 - 200, 3135},
         {"near the bottom edge", 500, 12000, 6000, 4000, 3655, 14400 - 4000 - 200},
         {"off the left of the screen", -5000, -3000, 6000, 4000, 200, 500},
-        {"on a second monitor, beyond 16 bits", 40000, 1500, 6000, 4000, 19200 - 6000 - 200, 3135},
+        {"beyond 16 bits, off the right of the screen", 40000, 1500, 6000, 4000, 19200 - 6000 - 200, 3135},
         {"wider than the screen", 0, 0, 25000, 4000, 19200 - 25000 - 200, 1635},
     };
     for (const Case& c : cases) {
