@@ -208,6 +208,34 @@ TEST_F(FilterFrameTest, ZeroRecordsShowsTheMessageAndLeavesNothing) {
     }
 }
 
+// STN and Orbit/Questel write no search strategy file: one of the capture's base name is not theirs to
+// delete, whether the run ends with zero records or is cancelled.
+TEST_F(FilterFrameTest, HostsWithoutAStrategyFileLeaveAnOldOneAlone) {
+    for (const int command : {qb::kCmdFilterSTN, qb::kCmdFilterOrbit}) {
+        SCOPED_TRACE(command);
+        WriteFile("SESSION.FSC", "old strategy");
+        WriteFile("SESSION.WRK", "3");
+        Choose("filters/dialog-all/session.cap", "SESSION.LOG"); // no STN or Orbit record
+        qb::DoCommand(command);
+        EXPECT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(ReadFile("SESSION.FSC"), "old strategy");
+        EXPECT_EQ(ReadFile("SESSION.WRK"), "3"); // zero records leave the sifter's bookmark
+        prompts.messages.clear();
+        Choose("filters/stn/session.cap", "SESSION.LOG");
+        qb::SetFilterYieldHook([&](std::int64_t lines) {
+            if (lines == 8)
+                Button("cmdCancel")->click();
+        });
+        qb::DoCommand(command);
+        qb::SetFilterYieldHook({});
+        EXPECT_FALSE(FileExists("SESSION.PRO"));
+        EXPECT_FALSE(FileExists("SESSION.NDX"));
+        EXPECT_EQ(ReadFile("SESSION.FSC"), "old strategy");
+        EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(Idle());
+    }
+}
+
 // A .PRO that cannot be created: the error reaches DoCommand, and the old index and strategy file of
 // that name, which this run never created, are left alone.
 TEST_F(FilterFrameTest, OutputThatCannotBeCreatedTakesTheErrorPath) {
