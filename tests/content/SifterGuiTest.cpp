@@ -24,7 +24,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
@@ -218,6 +222,66 @@ TEST_F(SifterGui, NullSearchTextAndTheViewersLastSearch) {
     EXPECT_EQ(W().txtRecord->textCursor().selectedText(), "Alpha");
     DoCommand(kCmdRepeatFindInRecord); // from after the selection; no wrap
     EXPECT_EQ(LastText(), "No further occurences of search text.");
+
+    // With the caret at the very end the search finds nothing before it.
+    QTextCursor atEnd = W().txtRecord->textCursor();
+    atEnd.movePosition(QTextCursor::End);
+    W().txtRecord->setTextCursor(atEnd);
+    prompts.AnswerInput(QString("Alpha"));
+    DoCommand(kCmdFindTextInRecord);
+    EXPECT_EQ(LastText(), "Search text not iFound.");
+    EXPECT_FALSE(W().txtRecord->textCursor().hasSelection());
+}
+
+// Which moves show the record again: First always, Last and Jump only when the number changes, Next and
+// Previous not at the ends (where they only say so).
+TEST_F(SifterGui, WhichMovesShowTheRecordAgain) {
+    OpenFive();
+    int displays = 0;
+    SetCommandRow(kCmdShowRecordProView, {nullptr, [&displays] {
+                                              ++displays;
+                                              ShowRecordProView();
+                                          }});
+    struct Row {
+        const char* name;
+        std::int32_t from;
+        std::function<void()> press;
+        std::int32_t to;
+        int displays;
+        const char* title; // "" when no message
+    } rows[] = {
+        {"First on the first", 1, [&] { Button(1); }, 1, 1, ""},
+        {"First", 4, [&] { Button(1); }, 1, 1, ""},
+        {"Previous on the first", 1, [&] { Button(3); }, 1, 0, "First Record"},
+        {"Previous", 4, [&] { Button(3); }, 3, 1, ""},
+        {"Next on the last", 5, [&] { Button(4); }, 5, 0, "Last Record"},
+        {"Next", 2, [&] { Button(4); }, 3, 1, ""},
+        {"Last on the last", 5, [&] { Button(2); }, 5, 0, ""},
+        {"Last", 2, [&] { Button(2); }, 5, 1, ""},
+        {"Jump to the current number", 3,
+         [&] {
+             prompts.AnswerInput(QString("3"));
+             Button(0);
+         },
+         3, 0, ""},
+        {"Jump", 3,
+         [&] {
+             prompts.AnswerInput(QString("4"));
+             Button(0);
+         },
+         4, 1, ""},
+    };
+    for (const Row& row : rows) {
+        Rs().glCurRec = row.from;
+        DoCommand(kCmdShowRecordProView);
+        displays = 0;
+        prompts.messages.clear();
+        row.press();
+        EXPECT_EQ(Rs().glCurRec, row.to) << row.name;
+        EXPECT_EQ(displays, row.displays) << row.name;
+        EXPECT_EQ(Shown(), "Record - " + std::to_string(row.to)) << row.name;
+        EXPECT_EQ(LastTitle(), row.title) << row.name;
+    }
 }
 
 TEST_F(SifterGui, RecordFileChoiceRefusals) {
@@ -227,6 +291,7 @@ TEST_F(SifterGui, RecordFileChoiceRefusals) {
     WriteFile("empty.PRO", "");
     QDir().mkpath("elsewhere");
     WriteFile("elsewhere/lone.NDX", std::string(277, '\0'));
+    WriteFile("elsewhere/lone.PRO", ReadFile("five.PRO")); // beside the index, not in the current folder
     WriteFile("bad.PRO", ReadFile("five.PRO"));
     WriteFile("bad.NDX", std::string(277 * 2, '\0'));
     WriteFile("loop.PRO", ReadFile("five.PRO"));
@@ -504,6 +569,7 @@ TEST_F(SifterGui, KeysAndToolBarReachTheirCommands) {
                      kCmdWriteKeptRecords, kCmdWriteReorderedRecords, kCmdDos})
         SetCommandRow(code, {nullptr, [&sent, code] { sent.push_back(code); }});
     OpenFive();
+    SetCommandRow(kCmdOpenSifter, {nullptr, [&sent] { sent.push_back(kCmdOpenSifter); }});
     struct Row {
         const char* name;
         std::function<void()> press;
@@ -525,6 +591,26 @@ TEST_F(SifterGui, KeysAndToolBarReachTheirCommands) {
         {"Ctrl+K does nothing", [&] { Key(Qt::Key_K, Qt::ControlModifier); }, {}, 1},
         {"Ctrl+F1", [&] { Key(Qt::Key_F1, Qt::ControlModifier); }, {kCmdDos}, 1},
         {"Ctrl+F6 does nothing", [&] { Key(Qt::Key_F6, Qt::ControlModifier); }, {}, 1},
+        {"Alt+keypad plus does nothing",
+         [&] { Key(Qt::Key_Plus, Qt::AltModifier | Qt::KeypadModifier); },
+         {},
+         1},
+        {"Alt+keypad slash does nothing",
+         [&] { Key(Qt::Key_Slash, Qt::AltModifier | Qt::KeypadModifier); },
+         {},
+         1},
+        {"Ctrl+keypad slash does nothing",
+         [&] { Key(Qt::Key_Slash, Qt::ControlModifier | Qt::KeypadModifier); },
+         {},
+         1},
+        {"Ctrl+keypad separator does nothing",
+         [&] { Key(Qt::Key_Comma, Qt::ControlModifier | Qt::KeypadModifier); },
+         {},
+         1},
+        {"Ctrl+O is File > Open, not Write Order",
+         [&] { Key(Qt::Key_O, Qt::ControlModifier); },
+         {kCmdOpenSifter},
+         1},
         {"Keep Exp", [&] { Button(5); }, {kCmdKeepExpress}, 1},
         {"Keep", [&] { Button(6); }, {kCmdKeepRecord}, 1},
         {"Unkeep", [&] { Button(7); }, {kCmdUnkeepRecord}, 1},
