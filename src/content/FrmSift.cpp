@@ -286,8 +286,10 @@ void FrmSift::BuildPanels() {
     txtRecord = new QPlainTextEdit(bg);
     txtRecord->setObjectName("txtRecord");
     txtRecord->setReadOnly(true);
-    txtRecord->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A vertical scroll bar only: lines wider than the box wrap rather than run out of sight.
+    txtRecord->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     txtRecord->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtRecord->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtRecord->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     txtRecord->setProperty(kHelpTopicProperty, kHelpSifter);
     txtRecord->installEventFilter(this);

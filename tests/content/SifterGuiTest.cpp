@@ -749,6 +749,25 @@ TEST_F(SifterGui, TheWindowAsDrawn) {
     EXPECT_EQ(W().txtRecord->height(), TwipsToPixelsY(400));
 }
 
+// The record box is a read-only text box with a vertical scroll bar only: a line wider than the box wraps
+// onto the next rows rather than running out of sight.
+TEST_F(SifterGui, TheRecordBoxWrapsLinesWiderThanItself) {
+    const std::string wide =
+        "AB- " + std::string(30, 'w') + " " + QString("word ").repeated(120).toStdString();
+    WriteFile("wide.PRO", "Record - 1\r\n\r\n" + wide + "\r\n\r\nRecord - 2\r\n\r\nTI- b\r\n");
+    Open("wide.PRO");
+    ASSERT_TRUE(SifterIsOpen());
+    QApplication::processEvents();
+    QPlainTextEdit* box = W().txtRecord;
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
+    const QTextBlock line = box->document()->findBlockByNumber(2);
+    ASSERT_EQ(line.text().toStdString(), wide);
+    EXPECT_GT(line.layout()->lineCount(), 1);
+}
+
 // The road of a request: a capture filtered with STN, its records sifted, the sifter left at a record and
 // resumed there through the index.
 TEST_F(SifterGui, FilterACaptureWithStnThenSiftItsRecords) {
