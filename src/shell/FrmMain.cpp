@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QRadioButton>
@@ -833,6 +834,18 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove &&
         (watched == this || watched == central_ || watched == pnlPane)) {
         pnlStatusMsg->setCaption("");
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+               IsOurMenu(watched)) {
+        // F1 on an open menu: the help topic of the highlighted item, or of the menu itself.
+        auto* menu = static_cast<QMenu*>(watched);
+        const QAction* item = menu->activeAction();
+        const int topic = item && item->property(kHelpTopicProperty).isValid()
+                              ? item->property(kHelpTopicProperty).toInt()
+                              : HelpTopicOf(menu);
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        ShowHelpTopic(topic);
+        return true;
     } else if (event->type() == QEvent::KeyPress) {
         // Form_KeyDown: Alt+F4 and F7 (any shift state) act as File > Exit, from any control of the window.
         const QWidget* target = watched->isWidgetType() ? static_cast<QWidget*>(watched)->window() : nullptr;
@@ -845,6 +858,15 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool FrmMain::IsOurMenu(const QObject* object) const {
+    if (!qobject_cast<const QMenu*>(object))
+        return false;
+    for (; object; object = object->parent())
+        if (object == this)
+            return true;
+    return false;
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {

@@ -119,6 +119,8 @@ private:
     void ToolButtonEnter(ToolBarButton* button);
     void ToolButtonExit(ToolBarButton* button);
     void ShowHelpOfActiveWindow();
+    // A menu of this window (the menu bar's menus and their submenus).
+    bool IsOurMenu(const QObject* object) const;
     Panel3D* PanelOf(Panel p) const;
 
     QWidget* central_;

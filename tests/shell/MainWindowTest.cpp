@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -772,6 +773,38 @@ TEST_F(MainWindowTest, F1OpensTheHelpFileOrSaysItIsMissing) {
     // The menu items keep their topics.
     EXPECT_EQ(main.findChild<QAction*>("mnuPolishLabel(2)")->property(kHelpTopicProperty).toInt(), 130);
     EXPECT_EQ(main.findChild<QAction*>("mnuFilterDialog(2)")->text(), "Specfied Types to &Separate Files");
+}
+
+TEST_F(MainWindowTest, F1OnAnOpenMenuOpensTheHighlightedItemsTopic) {
+    qbtest::TempCwd programFolder;
+    qbtest::WriteFile(programFolder.Path("QUIL3_B.HLP"), "help");
+    Rs().gsAppPath = programFolder.dir().path().toStdString();
+    FrmMain& main = MainWindow();
+    QMenu* labels = main.findChild<QMenu*>("mnuPolish(0)");
+    ASSERT_NE(labels, nullptr);
+    struct Row {
+        const char* name;
+        QMenu* menu;
+        QAction* highlighted;
+        int topic;
+    };
+    const Row rows[] = {
+        {"File > DOS", main.mnuFileMain, main.mnuFile[1], 136},
+        {"File menu, nothing highlighted", main.mnuFileMain, nullptr, 100},
+        {"Filter > DIALOG", main.mnuFilterMain, main.mnuFilter[2], 107},
+        {"Polish > Label Changes > Replace", labels, main.mnuPolishLabel[2], 130},
+        {"Settings > Startup Directory", main.mnuSettingsMain, main.mnuSettings[0], 141},
+    };
+    for (const Row& row : rows) {
+        prompts.helpRequests.clear();
+        row.menu->popup(main.mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row.menu->isVisible(); }, 2000)) << row.name;
+        row.menu->setActiveAction(row.highlighted);
+        QTest::keyClick(row.menu, Qt::Key_F1);
+        ASSERT_EQ(prompts.helpRequests.size(), 1u) << row.name;
+        EXPECT_EQ(prompts.helpRequests[0].second, row.topic) << row.name;
+        EXPECT_FALSE(row.menu->isVisible()) << row.name;
+    }
 }
 
 TEST_F(MainWindowTest, ServicesReachTheMainWindowsPanels) {
