@@ -165,6 +165,21 @@ TEST(RecordWriterTest, CounterBeyondItsLimitIsOverflow) {
     }
 }
 
+// A count that reaches the limit exactly still fits.
+TEST(RecordWriterTest, CounterAtItsLimitFits) {
+    TempCwd cwd;
+    qb::CreatedOutputs created;
+    qb::RecordFileWriter w(21);
+    w.Open("X.PRO", "X.NDX", created);
+    w.WriteLabel(1);
+    w.WriteEmptyLine();
+    w.WriteLine("abc");
+    EXPECT_NO_THROW(w.WriteEmptyLine()); // 21 bytes
+    w.CloseLastIndexEntry();
+    w.Close();
+    EXPECT_EQ(Plain(ReadIndex("X.NDX")), (std::vector<Entry>{{1, 0, 21, 1, 4}}));
+}
+
 TEST(RecordWriterTest, CreatedOutputsDeletesOnlyItsOwn) {
     TempCwd cwd;
     WriteFile("MINE.PRO", "x");
