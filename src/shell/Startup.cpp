@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <cstdint>
+#include <limits>
 
 namespace qb {
 
@@ -27,6 +29,16 @@ void (*gViewerRelease)() = nullptr;
 
 const QString kWinPos = "Window Position";
 const QString kWorkDir = "Working Directory";
+
+// A "Window Position" value: 32 bits wide (a window on a second screen lies beyond 16 bits); a value that
+// is not a number, or does not fit, leaves the default in place.
+qint64 WindowValue(const char* key, qint64 defaultValue) {
+    const long long value = GetSettingNumber(kWinPos, key, defaultValue);
+    return value < std::numeric_limits<std::int32_t>::min() ||
+                   value > std::numeric_limits<std::int32_t>::max()
+               ? defaultValue
+               : value;
+}
 
 // Runs body; a run-time error is recorded in the run state and raised again.
 template <class F> void Trapped(F body) {
@@ -53,11 +65,11 @@ bool ShutDownRunning() {
 void LoadStartupSettings() {
     Trapped([] {
         // A stored value that is not a number leaves the default in place.
-        const int state = static_cast<int>(GetSettingNumber(kWinPos, "WindowState", 0));
-        const qint64 height = GetSettingNumber(kWinPos, "Height", 5000);
-        const qint64 left = GetSettingNumber(kWinPos, "Left", 500);
-        const qint64 top = GetSettingNumber(kWinPos, "Top", 1500);
-        const qint64 width = GetSettingNumber(kWinPos, "Width", 6500);
+        const int state = static_cast<int>(WindowValue("WindowState", 0));
+        const qint64 height = WindowValue("Height", 5000);
+        const qint64 left = WindowValue("Left", 500);
+        const qint64 top = WindowValue("Top", 1500);
+        const qint64 width = WindowValue("Width", 6500);
         FrmMain& main = MainWindow();
         if (state == 2) {
             main.SetWindowStateCode(2);

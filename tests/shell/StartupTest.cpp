@@ -88,10 +88,15 @@ TEST_F(StartupSettings, WorkingDirectoryOverrideTable) {
 TEST_F(StartupSettings, BadNumbersKeepTheirDefaults) {
     SaveSetting("Window Position", "Left", "left");
     SaveSetting("Window Position", "Width", "");
+    // Beyond the 32 bits the values are kept in.
+    SaveSetting("Window Position", "Top", "99999999999");
+    SaveSetting("Window Position", "Height", "-4294967296");
     LoadStartupSettings();
     const FrmMain::TwipsRect g = MainWindow().GeometryTwips();
     EXPECT_NEAR(g.left, 500, TwipsPerPixelX());
     EXPECT_NEAR(g.width, 6500, TwipsPerPixelX());
+    EXPECT_NEAR(g.top, 1500, TwipsPerPixelY());
+    EXPECT_NEAR(g.height, 5000, TwipsPerPixelY());
 }
 
 TEST_F(StartupSettings, SaveRoundTripsPositionBeyondSixteenBitsAndTheCurrentFolder) {
