@@ -208,6 +208,42 @@ TEST_F(FilterFrameTest, ZeroRecordsShowsTheMessageAndLeavesNothing) {
     }
 }
 
+// The first line's previous line is what the run state held when the run began: its previous line for
+// Dialog, its current line for STN. The run leaves both empty.
+TEST_F(FilterFrameTest, FirstLineSeesTheRunStateLineOfItsHost) {
+    struct Case {
+        int command;
+        bool setCurrentLine; // else the previous line
+        const char* held;
+        std::initializer_list<std::string_view> capture, pro;
+    };
+    const Case cases[] = {
+        {qb::kCmdFilterDialogAll, false, "left over", {" 1/5/1", "a"}, {"", "Record - 1", "", "a"}},
+        {qb::kCmdFilterDialogAll, true, "left over", {" 1/5/1", "a"}, {"Record - 1", "", "a"}},
+        {qb::kCmdFilterSTN,
+         true,
+         "*** BIBLIO GROUP ***",
+         {"-1- (ABC)", "t", "*** BIBLIO GROUP ***", "u"},
+         {"Record - 1", "", "u"}},
+        {qb::kCmdFilterSTN,
+         false,
+         "*** BIBLIO GROUP ***",
+         {"-1- (ABC)", "t", "*** BIBLIO GROUP ***", "u"},
+         {"Record - 1", "", "t", "Record - 2", "", "u"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << (c.setCurrentLine ? " gsLine" : " gsPrevLine"));
+        (c.setCurrentLine ? qb::Rs().gsLine : qb::Rs().gsPrevLine) = c.held;
+        WriteFile("HELD.LOG", Crlf(c.capture));
+        prompts.AnswerFile(qb::FromPath(cwd.Path("HELD.LOG")));
+        qb::DoCommand(c.command);
+        EXPECT_EQ(ReadFile("HELD.PRO"), Crlf(c.pro));
+        EXPECT_EQ(qb::Rs().gsLine, "");
+        EXPECT_EQ(qb::Rs().gsPrevLine, "");
+        Button("cmdOkay")->click();
+    }
+}
+
 // STN and Orbit/Questel write no search strategy file: one of the capture's base name is not theirs to
 // delete, whether the run ends with zero records or is cancelled.
 TEST_F(FilterFrameTest, HostsWithoutAStrategyFileLeaveAnOldOneAlone) {
