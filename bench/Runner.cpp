@@ -5,6 +5,7 @@
 #include "platform/RunTimeError.h"
 #include "shell/Commands.h"
 #include "shell/FrmMain.h"
+#include "shell/Services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         // The user starts a tool from a main window that is already up: show it before the clock starts,
         // without start-up's settings or folder change.
         qb::MainWindow().show();
+        qb::MainWindowHandedBack();
         QCoreApplication::processEvents();
     }
 

@@ -35,19 +35,23 @@ timed() {
         exit 1
     }
     end=$(date +%s%N)
-    awk -F': ' -v ns=$((end - start)) '
+    run=$(sed -n 's/.* seconds=\([0-9.]*\).*/\1/p' out.txt)
+    awk -F': ' -v ns=$((end - start)) -v run="${run:--}" '
         /Maximum resident set size/ { kb = $2 }
-        END { printf "%.4f %d\n", ns / 1e9, kb }' time.txt
+        END { printf "%.4f %d %s\n", ns / 1e9, kb, run }' time.txt
 }
 
 clean() { rm -f -- *.PRO *.NDX *.FSC; }
 
-best() { # best wall time and peak memory of "wall kb" lines on stdin
-    awk 'NR == 1 || $1 < w { w = $1 } $2 > k { k = $2 } END { printf "%.3f %d\n", w, k }'
+best() { # best wall time, peak memory and best run time of "wall kb run" lines on stdin
+    awk 'NR == 1 || $1 < w { w = $1 } $2 > k { k = $2 } NR == 1 || $3 < r { r = $3 }
+         END { printf "%.3f %d %.3f\n", w, k, r }'
 }
 
 fail=0
-printf '%-10s %8s %8s %8s %8s %8s %10s %10s\n' tool mawk_s engine_s gui_s eng/mawk gui/eng engine_MB gui_MB
+# gui/eng compares the runner's own timing of the run (from the click on a shown main window to OK), the
+# figure the limit is about; gui/eng_wall adds the program's start (Qt and the main window) for reference.
+printf '%-10s %8s %8s %8s %8s %8s %12s %10s %10s\n' tool mawk_s engine_s gui_s eng/mawk gui/eng gui/eng_wall engine_MB gui_MB
 
 # The pattern mawk counts is the host's own record start; limit is the engine/mawk ratio to meet.
 for tool in dialog-all stn orbit; do
@@ -67,13 +71,16 @@ for tool in dialog-all stn orbit; do
         r=$((r + 1))
     done
     set -- $(best <mawk.t) $(best <engine.t) $(best <gui.t)
-    mawk_s=$1 engine_s=$3 engine_kb=$4 gui_s=$5 gui_kb=$6
-    line=$(awk -v m="$mawk_s" -v e="$engine_s" -v g="$gui_s" -v ek="$engine_kb" -v gk="$gui_kb" -v t="$tool" \
-        'BEGIN { printf "%-10s %8.3f %8.3f %8.3f %8.2f %8.2f %10.1f %10.1f", t, m, e, g, e / m, g / e, ek / 1024, gk / 1024 }')
-    verdict=$(awk -v m="$mawk_s" -v e="$engine_s" -v g="$gui_s" -v ek="$engine_kb" -v gk="$gui_kb" -v l="$limit" \
+    mawk_s=$1 engine_s=$4 engine_kb=$5 engine_run=$6 gui_s=$7 gui_kb=$8 gui_run=$9
+    line=$(awk -v m="$mawk_s" -v e="$engine_s" -v g="$gui_s" -v er="$engine_run" -v gr="$gui_run" \
+        -v ek="$engine_kb" -v gk="$gui_kb" -v t="$tool" \
+        'BEGIN { printf "%-10s %8.3f %8.3f %8.3f %8.2f %8.2f %12.2f %10.1f %10.1f",
+                 t, m, e, g, e / m, gr / er, g / e, ek / 1024, gk / 1024 }')
+    verdict=$(awk -v m="$mawk_s" -v e="$engine_s" -v er="$engine_run" -v gr="$gui_run" -v ek="$engine_kb" \
+        -v gk="$gui_kb" -v l="$limit" \
         'BEGIN { bad = ""
                  if (l != "-" && e / m > l) bad = bad " engine/mawk>" l
-                 if (g / e > 1.3) bad = bad " gui/engine>1.3"
+                 if (gr / er > 1.3) bad = bad " gui/engine>1.3"
                  if (ek >= 65536 || gk >= 65536) bad = bad " memory>=64MB"
                  print (bad == "" ? "ok" : "FAIL" bad) }')
     echo "$line  $verdict"

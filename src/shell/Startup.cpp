@@ -162,6 +162,9 @@ void StartProgram() {
     main.show();
     main.setEnabled(true);
     splash->close();
+    // The main window takes over from the splash: as after any other window of the program, it closes
+    // every file and loads the shared progress windows, hidden, in their entry state.
+    MainWindowHandedBack();
     SetPointer(Pointer::Default);
 }
 
