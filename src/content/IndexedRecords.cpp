@@ -1,5 +1,6 @@
 #include "content/IndexedRecords.h"
 
+#include "platform/RawIO.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
@@ -40,32 +41,9 @@ public:
 
     // Reads up to count bytes at offset; fewer at the end of the file.
     std::size_t ReadAt(char* into, std::size_t count, std::int64_t offset) const {
-        std::size_t got = 0;
-        while (got < count) {
-            const ssize_t r =
-                ::pread(fd_, into + got, count - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r < 0)
-                RaiseFromErrno(errno, kErrDeviceIO);
-            if (r == 0)
-                break;
-            got += static_cast<std::size_t>(r);
-        }
-        return got;
+        return qb::ReadAt(fd_, into, count, offset);
     }
-    void WriteAt(std::string_view bytes, std::int64_t offset) const {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t w = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                       static_cast<off_t>(offset) + static_cast<off_t>(done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0)
-                RaiseFromErrno(errno, kErrDeviceIO);
-            done += static_cast<std::size_t>(w);
-        }
-    }
+    void WriteAt(std::string_view bytes, std::int64_t offset) const { qb::WriteAt(fd_, bytes, offset); }
 
 private:
     int fd_ = -1;

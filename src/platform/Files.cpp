@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include "platform/RawIO.h"
 #include "platform/RunTimeError.h"
 
 #include <cerrno>
@@ -53,17 +54,7 @@ void OutputFile::Write(std::string_view bytes) {
     }
     Flush();
     if (bytes.size() >= buf_.size()) {
-        const char* p = bytes.data();
-        std::size_t left = bytes.size();
-        while (left) {
-            ssize_t n = ::write(fd_, p, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                RaiseFromErrno(errno, kErrDeviceIO);
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
+        WriteAll(fd_, bytes);
         return;
     }
     std::memcpy(buf_.data(), bytes.data(), bytes.size());
@@ -71,18 +62,9 @@ void OutputFile::Write(std::string_view bytes) {
 }
 
 void OutputFile::Flush() {
-    const char* p = buf_.data();
-    std::size_t left = used_;
+    const std::size_t used = used_;
     used_ = 0;
-    while (left) {
-        ssize_t n = ::write(fd_, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            RaiseFromErrno(errno, kErrDeviceIO);
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    WriteAll(fd_, std::string_view(buf_.data(), used));
 }
 
 void OutputFile::Close() {
@@ -119,19 +101,8 @@ bool RandomFile::Get(std::int64_t n, std::string& out) {
     if (n < 1)
         RaiseError(kErrBadRecordNumber);
     out.assign(recordBytes_, '\0');
-    const off_t at = static_cast<off_t>((n - 1) * static_cast<std::int64_t>(recordBytes_));
-    std::size_t got = 0;
-    while (got < recordBytes_) {
-        ssize_t r = ::pread(fd_, out.data() + got, recordBytes_ - got, at + static_cast<off_t>(got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            RaiseFromErrno(errno, kErrDeviceIO);
-        if (r == 0)
-            break;
-        got += static_cast<std::size_t>(r);
-    }
-    return got == recordBytes_;
+    const std::int64_t at = (n - 1) * static_cast<std::int64_t>(recordBytes_);
+    return ReadAt(fd_, out.data(), recordBytes_, at) == recordBytes_;
 }
 
 void RandomFile::Put(std::int64_t n, std::string_view record) {
@@ -139,16 +110,7 @@ void RandomFile::Put(std::int64_t n, std::string_view record) {
         RaiseError(kErrBadRecordNumber);
     if (record.size() != recordBytes_)
         RaiseError(kErrBadRecordLength);
-    const off_t at = static_cast<off_t>((n - 1) * static_cast<std::int64_t>(recordBytes_));
-    std::size_t done = 0;
-    while (done < recordBytes_) {
-        ssize_t w = ::pwrite(fd_, record.data() + done, recordBytes_ - done, at + static_cast<off_t>(done));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w < 0)
-            RaiseFromErrno(errno, kErrDeviceIO);
-        done += static_cast<std::size_t>(w);
-    }
+    WriteAt(fd_, record, (n - 1) * static_cast<std::int64_t>(recordBytes_));
 }
 
 std::int64_t RandomFile::SizeBytes() const {

@@ -1,6 +1,7 @@
 #include "platform/Routines.h"
 
 #include "platform/LineReader.h"
+#include "platform/RawIO.h"
 #include "platform/RunTimeError.h"
 
 #include <algorithm>
@@ -343,19 +344,8 @@ void FSeek(std::int32_t handle, std::int64_t offset) {
 
 void FGet(std::int32_t handle, std::string& buffer) {
     Handle& h = HandleOf(handle);
-    std::size_t got = 0;
-    while (got < buffer.size()) {
-        ssize_t r = ::pread(h.fd, buffer.data() + got, buffer.size() - got, h.pos + static_cast<off_t>(got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            RaiseFromErrno(errno, kErrDeviceIO);
-        if (r == 0)
-            break;
-        got += static_cast<std::size_t>(r);
-    }
-    buffer.resize(got);
-    h.pos += static_cast<std::int64_t>(got);
+    buffer.resize(ReadAt(h.fd, buffer.data(), buffer.size(), h.pos));
+    h.pos += static_cast<std::int64_t>(buffer.size());
 }
 
 bool FLInput(std::int32_t handle, std::string& line) {
@@ -392,16 +382,8 @@ bool FLInput(std::int32_t handle, std::string& line) {
 
 void FPut(std::int32_t handle, std::string_view text) {
     Handle& h = HandleOf(handle);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t w = ::pwrite(h.fd, text.data() + done, text.size() - done, h.pos + static_cast<off_t>(done));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w < 0)
-            RaiseFromErrno(errno, kErrDeviceIO);
-        done += static_cast<std::size_t>(w);
-    }
-    h.pos += static_cast<std::int64_t>(done);
+    WriteAt(h.fd, text, h.pos);
+    h.pos += static_cast<std::int64_t>(text.size());
 }
 
 void FClose(std::int32_t handle) {

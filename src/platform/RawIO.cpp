@@ -1,0 +1,51 @@
+#include "platform/RawIO.h"
+
+#include "platform/RunTimeError.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace qb {
+
+std::size_t ReadAt(int fd, char* into, std::size_t count, std::int64_t offset) {
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t r =
+            ::pread(fd, into + got, count - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            RaiseFromErrno(errno, kErrDeviceIO);
+        if (r == 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    return got;
+}
+
+void WriteAt(int fd, std::string_view bytes, std::int64_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            RaiseFromErrno(errno, kErrDeviceIO);
+        done += static_cast<std::size_t>(w);
+    }
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            RaiseFromErrno(errno, kErrDeviceIO);
+        done += static_cast<std::size_t>(w);
+    }
+}
+
+} // namespace qb
