@@ -132,34 +132,6 @@ std::string_view LineTrimmed(std::string_view text) {
     return text.substr(b, text.find_last_not_of(' ') - b + 1);
 }
 
-namespace {
-bool FileNameHasPoint(const std::string& path) {
-    const std::size_t sep = path.find_last_of("\\/:");
-    return path.find('.', sep == std::string::npos ? 0 : sep + 1) != std::string::npos;
-}
-} // namespace
-
-FilterOutputNames NameFilterOutputs(const std::string& capture) {
-    const bool namePoint = FileNameHasPoint(capture);
-    FilterOutputNames names;
-    names.baseName = namePoint ? BaseNameOf(capture) : capture;
-    names.pro = names.baseName + ".PRO";
-    names.ndx = names.baseName + ".NDX";
-    names.fsc = names.baseName + ".FSC";
-    names.wrk = names.baseName + ".WRK";
-    return names;
-}
-
-std::string FilterInputRefusal(const std::string& capture) {
-    if (FileNameHasPoint(capture) && capture.find(".PRO") != std::string::npos)
-        return "Input file must not have .PRO extension.";
-    const FilterOutputNames names = NameFilterOutputs(capture);
-    for (const std::string* out : {&names.pro, &names.ndx, &names.fsc, &names.wrk})
-        if (SameFile(*out, capture))
-            return "The capture must not be named like the filter's output files.";
-    return {};
-}
-
 FilterResult RunFilterEngine(HostRules& rules, const FilterPaths& paths, Progress& progress,
                              const FilterOptions& options, CreatedOutputs& created) {
     RefuseOutputOverInput(paths);

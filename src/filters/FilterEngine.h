@@ -6,6 +6,8 @@
 #include "platform/Files.h"
 #include "platform/Progress.h"
 
+#include "shell/Services.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -92,15 +94,5 @@ inline bool LineBegins(std::string_view text, std::string_view prefix) {
 bool LineHas(std::string_view text, std::string_view needle, std::size_t anchor = 0);
 // The text without leading and trailing blanks (QPTrim, without a copy).
 std::string_view LineTrimmed(std::string_view text);
-
-// Output names of a capture as the filters' input choice derives them: beside the capture when its file
-// name has no ".", otherwise the base name (no folder, no last extension) in the current directory.
-struct FilterOutputNames {
-    std::string baseName, pro, ndx, fsc, wrk;
-};
-FilterOutputNames NameFilterOutputs(const std::string& capture);
-// The message with which the filters' input choice refuses a capture (a processed record file, or a
-// capture that one of its own outputs would name), or "" when the capture can be filtered.
-std::string FilterInputRefusal(const std::string& capture);
 
 } // namespace qb

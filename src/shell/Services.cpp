@@ -23,8 +23,6 @@
 
 namespace qb {
 
-static bool FileNameHasPoint(const std::string& path);
-
 namespace {
 MainFace* gMain = nullptr;
 FilterFormHooks gFilterForm;
@@ -295,34 +293,17 @@ void GetFilterInputFile() {
                 Prompt().Message("File not found.", "File Open Error", MsgIcon::Exclamation);
                 continue;
             }
-            std::string base, pro;
-            if (!FileNameHasPoint(chosen)) {
-                base = chosen;
-                pro = chosen + ".PRO";
-            } else if (chosen.find(".PRO") != std::string::npos) {
-                Prompt().Message("Input file must not have .PRO extension.", "Open File Error",
-                                 MsgIcon::Exclamation);
-                request.fileName.clear();
-                continue;
-            } else {
-                base = BaseNameOf(chosen);
-                pro = base + ".PRO";
-            }
-            // No run may write over its own input: refuse a capture that one of its outputs would name.
-            const QString canonicalIn = QFileInfo(choice.path).canonicalFilePath();
-            bool clash = false;
-            for (const char* ext : {".PRO", ".NDX", ".FSC", ".WRK"})
-                clash = clash || QFileInfo(FromPath(base + ext)).canonicalFilePath() == canonicalIn;
-            if (clash) {
-                Prompt().Message("The capture must not be named like the filter's output files.",
-                                 "Open File Error", MsgIcon::Exclamation);
+            // A processed record file, or a capture that one of its own outputs would overwrite.
+            if (const std::string refusal = FilterInputRefusal(chosen); !refusal.empty()) {
+                Prompt().Message(FromBytes(refusal), "Open File Error", MsgIcon::Exclamation);
                 request.fileName.clear();
                 continue;
             }
+            const FilterOutputNames names = NameFilterOutputs(chosen);
             rs.gsInFile = chosen;
-            rs.gsBaseName = base;
-            rs.gsProFile = pro;
-            rs.gsNdxFile = base + ".NDX";
+            rs.gsBaseName = names.baseName;
+            rs.gsProFile = names.pro;
+            rs.gsNdxFile = names.ndx;
             break;
         }
         QWidget* form = gFilterForm.window ? gFilterForm.window() : nullptr;
@@ -383,10 +364,29 @@ std::string BaseNameOf(const std::string& path) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// True when the file-name part of path holds a point.
-static bool FileNameHasPoint(const std::string& path) {
+bool FileNameHasPoint(const std::string& path) {
     const std::size_t sep = path.find_last_of("\\/:");
     return path.find('.', sep == std::string::npos ? 0 : sep + 1) != std::string::npos;
+}
+
+FilterOutputNames NameFilterOutputs(const std::string& capture) {
+    FilterOutputNames names;
+    names.baseName = FileNameHasPoint(capture) ? BaseNameOf(capture) : capture;
+    names.pro = names.baseName + ".PRO";
+    names.ndx = names.baseName + ".NDX";
+    names.fsc = names.baseName + ".FSC";
+    names.wrk = names.baseName + ".WRK";
+    return names;
+}
+
+std::string FilterInputRefusal(const std::string& capture) {
+    if (FileNameHasPoint(capture) && capture.find(".PRO") != std::string::npos)
+        return "Input file must not have .PRO extension.";
+    const FilterOutputNames names = NameFilterOutputs(capture);
+    for (const std::string* out : {&names.pro, &names.ndx, &names.fsc, &names.wrk})
+        if (SameFile(*out, capture))
+            return "The capture must not be named like the filter's output files.";
+    return {};
 }
 
 void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement) {

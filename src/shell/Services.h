@@ -105,6 +105,19 @@ void ShowZeroRecords();
 
 // The file name without folder ("\", "/" or ":") and without its last extension.
 std::string BaseNameOf(const std::string& path);
+// True when the file-name part of path (not a folder name) holds a point.
+bool FileNameHasPoint(const std::string& path);
+
+// Output names of a capture as the filters' input choice derives them: beside the capture when its file
+// name has no ".", otherwise the base name (no folder, no last extension) in the current directory.
+struct FilterOutputNames {
+    std::string baseName, pro, ndx, fsc, wrk;
+};
+FilterOutputNames NameFilterOutputs(const std::string& capture);
+// The message with which the filters' input choice refuses a capture (a processed record file, or a
+// capture that one of its own outputs would name), or "" when the capture can be filtered.
+std::string FilterInputRefusal(const std::string& capture);
+
 // Replaces every occurrence of find, left to right; the search resumes after the inserted text.
 void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement);
 
