@@ -1,9 +1,14 @@
 #pragma once
-// The headless runner's tools. Each layer adds its tools in a source file of its own here
-// (FilterBench.cpp, ContentBench.cpp, PolishBench.cpp) with a static BenchToolRegistration.
+// The headless runner's tools. Each layer adds its tools in source files of its own here: the engine
+// runs (FilterBench.cpp, ContentBench.cpp, PolishBench.cpp, Qt Core only) and the runs through the
+// windows (*BenchGui.cpp), each with a static BenchToolRegistration. Tools of a layer's table (the filter
+// hosts) are read from the table whenever the list is asked for.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QCoreApplication;
 
 namespace qbbench {
 
@@ -15,19 +20,39 @@ struct RunResult {
     bool zeroRecords = false; // exit 3
 };
 
+using ToolRun = std::function<RunResult(const std::vector<std::string>& args)>;
+
 struct BenchTool {
     std::string name;
     std::string usage; // arguments after the tool name, e.g. "INPUT" or "INPUT OUTPUT"
     // The engine alone, in the current directory, naming and writing outputs as the program does.
-    std::function<RunResult(const std::vector<std::string>& args)> engine;
+    ToolRun engine;
     // The same through DoCommand with the real windows and scripted prompts (optional).
-    std::function<RunResult(const std::vector<std::string>& args)> gui;
+    ToolRun gui;
 };
 
+// Adds tools to the list: engine sources first, then window sources, which may fill in the gui run of
+// a tool an engine source added.
+using ToolSource = std::function<void(std::vector<BenchTool>& tools)>;
 struct BenchToolRegistration {
     explicit BenchToolRegistration(BenchTool tool);
+    enum class Side { Engine, Windows };
+    BenchToolRegistration(Side side, ToolSource source);
 };
 
-const std::vector<BenchTool>& BenchToolList();
+std::vector<BenchTool> BenchToolList();
+
+// What --gui needs before a tool runs (the application object with widgets, the command table, the main
+// window shown); registered by the window side. Without it the runner has no --gui.
+using GuiSession = std::function<std::unique_ptr<QCoreApplication>(int& argc, char** argv)>;
+struct GuiSessionRegistration {
+    explicit GuiSessionRegistration(GuiSession start);
+};
+bool HaveGuiSession();
+std::unique_ptr<QCoreApplication> StartGuiSession(int& argc, char** argv);
+
+// Runs one tool, prints its summary line and returns the exit status (0 done, 3 zero records, 1 run-time
+// error, 2 usage).
+int RunTool(const std::string& name, bool gui, const std::vector<std::string>& args);
 
 } // namespace qbbench

@@ -1,16 +1,12 @@
-// The polish tools in the headless runner.
-//   renumber INPUT OUTPUT   Renumber record labels (command 2400)
+// The line tools in the headless runner, one tool per row of the line tools' table (renumber, ...):
+//   TOOL INPUT OUTPUT   a tool whose output is chosen in its save dialog
+//   TOOL INPUT          a tool whose output is named after its input or created by its rule
+// The line count for the progress bar is taken as the tool takes it, then the rule runs over the input.
 #include "BenchTools.h"
 
-#include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "polish/FrmRenumber.h"
-#include "polish/Renumber.h"
-#include "shell/CommandCodes.h"
-#include "shell/Dispatcher.h"
-#include "shell/RunState.h"
+#include "polish/LineTools.h"
 
 #include <cstdio>
 
@@ -18,21 +14,20 @@ namespace {
 
 using qbbench::RunResult;
 
-void NeedArgs(const std::vector<std::string>& args, std::size_t n) {
-    if (args.size() != n)
-        throw qb::RunTimeError(qb::kErrInvalidCall, "wrong number of arguments");
-}
-
-// What the tool itself does: the line count for its progress bar, then the copy.
-RunResult RenumberEngine(const std::vector<std::string>& args) {
-    NeedArgs(args, 2);
+RunResult LineToolEngine(const qb::LineToolInfo& info, const std::vector<std::string>& args) {
+    const bool chosen = !info.setup.saveFilter.isEmpty();
+    if (args.size() != (chosen ? 2u : 1u))
+        throw qb::RunTimeError(qb::kErrInvalidCall, std::string("expected the arguments: ") + info.usage);
+    const std::string output =
+        chosen ? args[1] : (info.setup.deriveOutput ? info.setup.deriveOutput(args[0]) : std::string());
     const std::int32_t lineCount = qb::LineCount(args[0]);
     (void)lineCount;
-    qb::LineRun run(args[0], args[1]);
-    qb::RenumberRule rule;
+    qb::CreatedOutputs created;
+    qb::LineRun run(args[0], output, created);
+    const std::unique_ptr<qb::LineRule> rule = info.setup.makeRule();
     qb::NoProgress progress;
     run.Open();
-    const qb::LineRun::Outcome outcome = run.Run(rule, progress);
+    const qb::LineRun::Outcome outcome = run.Run(*rule, progress);
     RunResult r{run.Lines(), run.Records(), run.BytesWritten(), false};
     if (outcome == qb::LineRun::Outcome::FormatRefused) {
         std::fprintf(stderr, "%s\n", run.Refusal().c_str());
@@ -43,30 +38,16 @@ RunResult RenumberEngine(const std::vector<std::string>& args) {
     return r;
 }
 
-// The same through DoCommand, frmRenumber and scripted file dialogs; Okay is pressed at the end.
-RunResult RenumberGui(const std::vector<std::string>& args) {
-    NeedArgs(args, 2);
-    qb::ScriptedPrompts prompts;
-    prompts.AnswerFile(qb::FromPath(args[0]));
-    prompts.AnswerFile(qb::FromPath(args[1]));
-    qb::SetPrompts(&prompts);
-    QString error;
-    qb::SetErrorReporter([&error](const QString& text) { error = text; });
-    qb::DoCommand(qb::kCmdRenumberRecordLabels);
-    qb::SetPrompts(nullptr);
-    if (!error.isEmpty())
-        throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
-    for (const auto& m : prompts.messages)
-        std::fprintf(stderr, "%s: %s\n", qPrintable(m.title), qPrintable(m.text));
-    qb::FrmRenumber* form = qb::LoadedRenumberForm();
-    if (!form || form->phase() != qb::FrmRenumber::Phase::Finished)
-        return RunResult{0, 0, 0, true};
-    RunResult r{form->pnlLineOdom->caption().trimmed().toLongLong(),
-                form->pnlRecOdom->caption().trimmed().toLongLong(), qb::FileSize(args[1]), false};
-    form->cmdOkay->click();
-    return r;
-}
-
-const qbbench::BenchToolRegistration kRenumber({"renumber", "INPUT OUTPUT", RenumberEngine, RenumberGui});
+const qbbench::BenchToolRegistration
+    kLineTools(qbbench::BenchToolRegistration::Side::Engine, [](std::vector<qbbench::BenchTool>& tools) {
+        for (const qb::LineToolInfo& info : qb::LineTools()) {
+            const std::string name = info.tool;
+            tools.push_back({name, info.usage,
+                             [name](const std::vector<std::string>& args) {
+                                 return LineToolEngine(*qb::FindLineTool(name), args);
+                             },
+                             nullptr});
+        }
+    });
 
 } // namespace

@@ -2,33 +2,10 @@
 //   quillbrook-bench run [--gui] TOOL ARGS...
 #include "BenchTools.h"
 
-#include "platform/RunTimeError.h"
-#include "shell/Commands.h"
-#include "shell/FrmMain.h"
-#include "shell/Services.h"
-
-#include <QApplication>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
-
-namespace qbbench {
-
-namespace {
-std::vector<BenchTool>& Tools() {
-    static std::vector<BenchTool> tools;
-    return tools;
-}
-} // namespace
-
-BenchToolRegistration::BenchToolRegistration(BenchTool tool) {
-    Tools().push_back(std::move(tool));
-}
-const std::vector<BenchTool>& BenchToolList() {
-    return Tools();
-}
-
-} // namespace qbbench
+#include <memory>
 
 namespace {
 int Usage() {
@@ -49,43 +26,21 @@ int main(int argc, char** argv) {
     if (at >= argc)
         return Usage();
     const std::string name = argv[at++];
-    std::vector<std::string> args(argv + at, argv + argc);
+    const std::vector<std::string> args(argv + at, argv + argc);
 
-    if (gui && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (gui && !qbbench::HaveGuiSession()) {
+        std::fprintf(stderr, "this runner has no --gui (built without the windows)\n");
+        return 2;
+    }
     std::unique_ptr<QCoreApplication> app;
     if (gui)
-        app = std::make_unique<QApplication>(argc, argv);
+        app = qbbench::StartGuiSession(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
-    qb::InstallCommandTable();
-    if (gui) {
-        // The user starts a tool from a main window that is already up: show it before the clock starts,
-        // without start-up's settings or folder change.
-        qb::MainWindow().show();
-        qb::MainWindowHandedBack();
-        QCoreApplication::processEvents();
-    }
-
-    for (const auto& tool : qbbench::BenchToolList()) {
-        if (tool.name != name)
-            continue;
-        if (gui && !tool.gui) {
-            std::fprintf(stderr, "%s has no --gui run\n", name.c_str());
-            return 2;
-        }
-        try {
-            QElapsedTimer clock;
-            clock.start();
-            qbbench::RunResult r = gui ? tool.gui(args) : tool.engine(args);
-            const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-            std::printf("%s lines=%lld records=%lld bytes=%lld seconds=%.3f\n", name.c_str(), r.lines,
-                        r.records, r.bytes, seconds);
-            return r.zeroRecords ? 3 : 0;
-        } catch (const qb::RunTimeError& e) {
-            std::fprintf(stderr, "Error number %d: %s\n", e.number(), e.description().c_str());
-            return 1;
-        }
-    }
-    return Usage();
+    bool known = false;
+    for (const auto& tool : qbbench::BenchToolList())
+        known = known || tool.name == name;
+    if (!known)
+        return Usage();
+    return qbbench::RunTool(name, gui, args);
 }

@@ -6,17 +6,32 @@
 
 namespace qb {
 
+namespace {
+
+// The content tools' commands: one row per code with its entry procedure.
+struct ContentCommand {
+    int code;
+    void (*target)();
+};
+
+constexpr ContentCommand kContentCommands[] = {
+    {kCmdOpenSifter, OpenSifter},
+    {kCmdShowRecordOrdView, ShowRecordOrdView},
+    {kCmdShowRecordProView, ShowRecordProView},
+    {kCmdKeepRecord, KeepRecord},
+    {kCmdKeepExpress, KeepExpress},
+    {kCmdUnkeepRecord, UnkeepRecord},
+    {kCmdWriteKeptRecords, WriteKeptRecords},
+    {kCmdJumpToRecord, JumpToRecord},
+    {kCmdFindTextInRecord, FindTextInRecord},
+    {kCmdRepeatFindInRecord, RepeatFindInRecord},
+};
+
+} // namespace
+
 void InstallContentCommands() {
-    SetCommandRow(kCmdOpenSifter, {nullptr, OpenSifter});
-    SetCommandRow(kCmdShowRecordOrdView, {nullptr, ShowRecordOrdView});
-    SetCommandRow(kCmdShowRecordProView, {nullptr, ShowRecordProView});
-    SetCommandRow(kCmdKeepRecord, {nullptr, KeepRecord});
-    SetCommandRow(kCmdKeepExpress, {nullptr, KeepExpress});
-    SetCommandRow(kCmdUnkeepRecord, {nullptr, UnkeepRecord});
-    SetCommandRow(kCmdWriteKeptRecords, {nullptr, WriteKeptRecords});
-    SetCommandRow(kCmdJumpToRecord, {nullptr, JumpToRecord});
-    SetCommandRow(kCmdFindTextInRecord, {nullptr, FindTextInRecord});
-    SetCommandRow(kCmdRepeatFindInRecord, {nullptr, RepeatFindInRecord});
+    for (const ContentCommand& row : kContentCommands)
+        SetCommandRow(row.code, {nullptr, row.target});
 }
 
 } // namespace qb

@@ -6,56 +6,21 @@
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
+#include "shell/RunFrame.h"
 #include "shell/RunState.h"
-#include "shell/Services.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 
 namespace qb {
 
 namespace {
 
-FrmIndexing* gIndexing = nullptr;
-
-void SetMainPanel(MainFace::Panel panel, const QString& text) {
-    if (MainFace* face = Main())
-        face->SetPanelText(panel, text);
-}
-
-// Repaints the odometers on the yielding clock, not for every line.
-class IndexingProgress final : public YieldingProgress {
-public:
-    IndexingProgress(const std::int32_t* cancel, FrmIndexing& window)
-        : YieldingProgress(cancel), window_(window) {}
-
-protected:
-    void Repaint() override { window_.ShowCounts(lines(), records()); }
-
-private:
-    FrmIndexing& window_;
-};
-
-// The window goes away and the main window comes back; giCancel is left for the caller.
-void CancelIndexing(FrmIndexing& window) {
-    window.running = false;
-    window.hide();
-    EnableMainWindow(true);
-}
-
-void EndIndexing(FrmIndexing& window) {
-    SetMainPanel(MainFace::Panel::FinishTime, TimeOfDayText());
-    ShowElapsedTime();
-    window.running = false;
-    EnableMainWindow(true);
-    window.hide();
-}
+WindowSlot<FrmIndexing> gIndexing;
 
 } // namespace
 
-FrmIndexing::FrmIndexing() : QWidget(nullptr, Qt::Dialog) {
+FrmIndexing::FrmIndexing() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenIdle = false}) {
     setObjectName("frmIndexing");
     setWindowTitle("Indexing Record File");
     QFont face = font(); // laid out for an 8-point face
@@ -79,7 +44,7 @@ FrmIndexing::FrmIndexing() : QWidget(nullptr, Qt::Dialog) {
     }
     cmdCancel = new QPushButton("Cancel", this);
     cmdCancel->setObjectName("cmdCancel");
-    connect(cmdCancel, &QPushButton::clicked, this, &FrmIndexing::cmdCancel_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
     grid->addWidget(pnlIndexingLine, 0, 0);
     grid->addWidget(pnlLineOdom, 0, 1);
@@ -104,26 +69,8 @@ void FrmIndexing::ShowCounts(long long lines, long long records) {
     pnlRecOdom->repaint();
 }
 
-void FrmIndexing::cmdCancel_Click() {
-    Rs().giCancel = 1;
-    ClearStatusPanels();
-}
-
-void FrmIndexing::closeEvent(QCloseEvent* event) {
-    if (running) {
-        cmdCancel_Click();
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
-}
-
-void FrmIndexing::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && running) {
-        cmdCancel_Click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+void FrmIndexing::ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t) {
+    ShowCounts(lines, records);
 }
 
 std::string IndexNameFor(const std::string& proFile) {
@@ -131,13 +78,11 @@ std::string IndexNameFor(const std::string& proFile) {
 }
 
 FrmIndexing& IndexingWindow() {
-    if (!gIndexing)
-        gIndexing = new FrmIndexing;
-    return *gIndexing;
+    return gIndexing.Get();
 }
 
 FrmIndexing* IndexingWindowIfLoaded() {
-    return gIndexing;
+    return gIndexing.IfLoaded();
 }
 
 void BuildRecordIndex() {
@@ -148,41 +93,33 @@ void BuildRecordIndex() {
 
     FrmIndexing& window = IndexingWindow();
     window.ClearOdometers();
-    PositionForm(&window);
-    window.show();
-    EnableMainWindow(false);
-    window.repaint();
-    ClearStatusPanels();
-    SetMainPanel(MainFace::Panel::FileSize, QString::number(FileSize(rs.gsProFile)));
-    SetMainPanel(MainFace::Panel::StartTime, TimeOfDayText());
-
-    IndexBuildResult result;
-    rs.giCancel = 0; // only a Cancel pressed during this run may stop it
-    window.running = true;
-    try {
-        IndexingProgress progress(&rs.giCancel, window);
-        result = WriteRecordIndex(rs.gsProFile, rs.gsNdxFile, progress);
-    } catch (const RunTimeError& e) {
-        rs.RecordError(e.number(), e.description());
-        CancelIndexing(window);
-        throw;
-    }
-    switch (result.outcome) {
-    case IndexBuildResult::Outcome::Cancelled:
-        CancelIndexing(window);
-        return;
-    case IndexBuildResult::Outcome::TooFewLabels:
-        Prompt().Message("This does not appear to be a filtered record file.", "File Format Error",
-                         MsgIcon::Critical);
-        rs.giCancel = 1;
-        CancelIndexing(window);
-        EndIndexing(window);
-        return;
-    case IndexBuildResult::Outcome::Built:
-        rs.glRecCount = static_cast<std::int32_t>(result.labels);
-        EndIndexing(window);
-        return;
-    }
+    RunFrame frame(window);
+    // The builder leaves giCancel at 1 for its caller after a Cancel or a refusal.
+    const auto abandon = [&frame] { frame.Abandon(/*keepCancelFlag=*/true); };
+    frame.Guard(
+        [&] {
+            frame.ShowWindow();
+            frame.StartPanels(rs.gsProFile, false);
+            const IndexBuildResult result = WriteRecordIndex(rs.gsProFile, rs.gsNdxFile, frame.Sink());
+            switch (result.outcome) {
+            case IndexBuildResult::Outcome::Cancelled:
+                abandon();
+                return;
+            case IndexBuildResult::Outcome::TooFewLabels:
+                Prompt().Message("This does not appear to be a filtered record file.", "File Format Error",
+                                 MsgIcon::Critical);
+                rs.giCancel = 1;
+                frame.FinishPanels();
+                abandon();
+                return;
+            case IndexBuildResult::Outcome::Built:
+                rs.glRecCount = static_cast<std::int32_t>(result.labels);
+                frame.FinishPanels();
+                frame.HideWindow();
+                return;
+            }
+        },
+        abandon);
 }
 
 } // namespace qb

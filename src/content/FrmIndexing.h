@@ -1,6 +1,7 @@
 #pragma once
 // The record index builder as the content tools run it, with its progress window frmIndexing.
-#include <QWidget>
+#include "shell/ProgressWindow.h"
+
 #include <string>
 
 class QPushButton;
@@ -9,7 +10,7 @@ namespace qb {
 
 class Panel3D;
 
-class FrmIndexing : public QWidget {
+class FrmIndexing : public ProgressWindow {
     Q_OBJECT
 public:
     FrmIndexing();
@@ -22,15 +23,7 @@ public:
 
     void ClearOdometers();
     void ShowCounts(long long lines, long long records);
-    bool running = false;
-
-public slots:
-    void cmdCancel_Click();
-
-protected:
-    // The close box and Esc act as Cancel, so the run always ends through its own clean-up.
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) override;
 };
 
 // Loaded by its first use; null before.

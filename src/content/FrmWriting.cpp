@@ -3,21 +3,18 @@
 #include "content/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Screen.h"
-#include "shell/Services.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
-#include <QKeyEvent>
 
 namespace qb {
 
 namespace {
 
-FrmWriting* gWriting = nullptr;
+WindowSlot<FrmWriting> gWriting;
 
 } // namespace
 
-FrmWriting::FrmWriting() : QWidget(nullptr, Qt::Dialog) {
+FrmWriting::FrmWriting() : ProgressWindow(Qt::Dialog, {.interruptible = false, .okayWhenIdle = false}) {
     setObjectName("frmWriting");
     setWindowTitle(kKeptCaption);
     QFont face = font(); // laid out for an 8-point face
@@ -48,10 +45,6 @@ void FrmWriting::Begin(const QString& caption) {
     setWindowTitle(caption);
     for (Panel3D* panel : {pnlRecord, pnlLine, pnlFile})
         panel->setCaption("");
-    running_ = true;
-    CenterForm(this);
-    show();
-    repaint();
 }
 
 void FrmWriting::ShowCounts(long long record, long long line) {
@@ -66,34 +59,20 @@ void FrmWriting::ShowFile(const QString& name) {
     pnlFile->repaint();
 }
 
-void FrmWriting::End() {
-    running_ = false;
-    hide();
+void FrmWriting::ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t) {
+    ShowCounts(records, lines);
+}
+
+void FrmWriting::ResetForRun() {
     setWindowTitle(kKeptCaption);
 }
 
-void FrmWriting::closeEvent(QCloseEvent* event) {
-    if (running_) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
-}
-
-void FrmWriting::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && running_)
-        return;
-    QWidget::keyPressEvent(event);
-}
-
 FrmWriting& WritingWindow() {
-    if (!gWriting)
-        gWriting = new FrmWriting;
-    return *gWriting;
+    return gWriting.Get();
 }
 
 FrmWriting* WritingWindowIfLoaded() {
-    return gWriting;
+    return gWriting.IfLoaded();
 }
 
 } // namespace qb

@@ -1,12 +1,12 @@
 #pragma once
 // frmWriting: the sifter writers' progress window (records, line within the record, output file).
-#include <QWidget>
+#include "shell/ProgressWindow.h"
 
 namespace qb {
 
 class Panel3D;
 
-class FrmWriting : public QWidget {
+class FrmWriting : public ProgressWindow {
     Q_OBJECT
 public:
     FrmWriting();
@@ -20,22 +20,15 @@ public:
     Panel3D* Panel3D3;
     Panel3D* pnlFile;
 
-    // Sets the caption, empties the panels, centres the window, shows it and repaints it; a writer is then
-    // under way until End.
+    // Sets the caption and empties the panels, before the run frame shows the window. A writer has no
+    // interrupt: the close box and Esc do nothing while it runs.
     void Begin(const QString& caption);
     void ShowCounts(long long record, long long line);
     void ShowFile(const QString& name); // " " + name
-    // Hides the window and gives it back its own caption.
-    void End();
-    bool Running() const { return running_; }
-
-protected:
-    // A writer has no interrupt: the close box and Esc do nothing while it runs.
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    bool running_ = false;
+    // The writers report the line within the record as lines and the records written as records.
+    void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) override;
+    // Gives the window back its own caption.
+    void ResetForRun() override;
 };
 
 // Loaded by its first use.

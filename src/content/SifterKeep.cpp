@@ -8,11 +8,11 @@
 #include "content/Sifter.h"
 #include "filters/RecordIndex.h"
 #include "platform/Paths.h"
-#include "platform/Progress.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
+#include "shell/RunFrame.h"
 #include "shell/RunState.h"
 
 #include <QCoreApplication>
@@ -64,47 +64,16 @@ template <typename Body> void RecordingErrors(Body body) {
     }
 }
 
-// frmWriting's odometers and file panel, repainted on the yielding clock.
-class WritingProgress final : public YieldingProgress {
+// The hourglass up and the sifter taking no input, for the length of a write.
+class WritingScope {
 public:
-    explicit WritingProgress(FrmWriting& window) : YieldingProgress(nullptr), window_(window) {}
-    void SetKeepFile(const std::string& name) {
-        keepFile_ = name;
-        fileShown_ = false;
-    }
-
-protected:
-    void Repaint() override {
-        window_.ShowCounts(records(), lines());
-        if (!fileShown_) {
-            window_.ShowFile(FromPath(keepFile_));
-            fileShown_ = true;
-        }
-    }
-
-private:
-    FrmWriting& window_;
-    std::string keepFile_;
-    bool fileShown_ = true;
-};
-
-// frmWriting shown, the hourglass up and the sifter taking no input, for the length of a write.
-class WritingRun {
-public:
-    explicit WritingRun(FrmWriting& window) : window_(window) {
-        window_.Begin(FrmWriting::kKeptCaption);
-        SetPointer(Pointer::Hourglass);
-    }
-    ~WritingRun() {
-        window_.End();
-        SetPointer(Pointer::Default);
-    }
-    WritingRun(const WritingRun&) = delete;
-    WritingRun& operator=(const WritingRun&) = delete;
+    WritingScope() { SetPointer(Pointer::Hourglass); }
+    ~WritingScope() { SetPointer(Pointer::Default); }
+    WritingScope(const WritingScope&) = delete;
+    WritingScope& operator=(const WritingScope&) = delete;
 
 private:
     const SifterBusyScope busy_;
-    FrmWriting& window_;
 };
 
 } // namespace
@@ -172,11 +141,33 @@ void WriteKeptRecords() {
     RecordingErrors([&] {
         {
             FrmWriting& window = WritingWindow();
-            const WritingRun run(window);
-            QCoreApplication::processEvents();
-            WritingProgress progress(window);
-            AppendKeptRecords(SiftedIndex(), rs.gsProFile, rs.glNumRecs, OwnFiles(), progress,
-                              [&progress](const std::string& keepFile) { progress.SetKeepFile(keepFile); });
+            const WritingScope scope;
+            // The sifter stays the user's window (the main window is hidden); the writer has no interrupt.
+            RunFrame frame(window, {.placement = RunFrame::Options::Placement::Centred,
+                                    .disableMain = false,
+                                    .interruptible = false});
+            window.Begin(FrmWriting::kKeptCaption);
+            frame.Guard(
+                [&] {
+                    frame.ShowWindow();
+                    QCoreApplication::processEvents();
+                    std::string keepFile;
+                    bool fileShown = true;
+                    frame.AlsoAtYield([&] {
+                        if (!fileShown) {
+                            window.ShowFile(FromPath(keepFile));
+                            fileShown = true;
+                        }
+                    });
+                    AppendKeptRecords(SiftedIndex(), rs.gsProFile, rs.glNumRecs, OwnFiles(), frame.Sink(),
+                                      [&](const std::string& name) {
+                                          keepFile = name;
+                                          fileShown = false;
+                                      });
+                    window.ResetForRun();
+                    frame.HideWindow();
+                },
+                [&] { frame.Abandon(); });
         }
         Repaint();
         ClearKeepMarks();

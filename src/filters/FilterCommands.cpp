@@ -1,17 +1,17 @@
 #include "filters/FilterCommands.h"
 
 #include "filters/FilterFrame.h"
-#include "filters/FrmFilter.h"
-#include "shell/CommandCodes.h"
+#include "filters/FilterHosts.h"
 #include "shell/Dispatcher.h"
+
+#include <string>
 
 namespace qb {
 
 void InstallFilterCommands() {
-    InstallFilterFormHooks();
-    SetCommandRow(kCmdFilterDialogAll, {nullptr, FilterDialogAll});
-    SetCommandRow(kCmdFilterOrbit, {nullptr, FilterOrbit});
-    SetCommandRow(kCmdFilterSTN, {nullptr, FilterSTN});
+    for (const FilterHostInfo& host : FilterHosts())
+        SetCommandRow(host.command,
+                      {nullptr, [tool = std::string(host.tool)] { RunFilterFrame(FilterHostNamed(tool)); }});
 }
 
 } // namespace qb

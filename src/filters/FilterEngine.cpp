@@ -3,8 +3,8 @@
 #include "platform/LineReader.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "shell/Services.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
@@ -123,6 +123,14 @@ bool LineHas(std::string_view text, std::string_view needle, std::size_t anchor)
             return true;
     }
     return false;
+}
+
+int FilterFloodPercent(std::int64_t lines, std::int64_t lineCount) {
+    if (lines <= 0)
+        return 0;
+    const std::int64_t whole = lineCount > lines ? lineCount : lines;
+    // The share is a fraction, rounded to the bar's whole percent (halves to even), not cut off.
+    return static_cast<int>(std::nearbyint(static_cast<double>(lines) / static_cast<double>(whole) * 100.0));
 }
 
 std::string_view LineTrimmed(std::string_view text) {

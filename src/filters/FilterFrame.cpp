@@ -1,72 +1,41 @@
 #include "filters/FilterFrame.h"
 
 #include "filters/FilterHosts.h"
+#include "filters/FilterNames.h"
 #include "filters/FrmFilter.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "platform/Screen.h"
+#include "shell/MainFace.h"
+#include "shell/RunFrame.h"
 #include "shell/RunState.h"
-#include "shell/Services.h"
+#include "shell/SharedDialogs.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <new>
 
 namespace qb {
 
 namespace {
 
-std::function<void(std::int64_t)>& YieldHook() {
-    static std::function<void(std::int64_t)> hook;
-    return hook;
+void RecordAndReport(const RunTimeError& e) {
+    Rs().RecordError(e.number(), e.description());
+    SetPointer(Pointer::Default);
+    if (e.number() != kErrCancel)
+        ShowServiceErrorBox();
 }
 
-// Repaints the odometers and the bar of frmFilter, and yields, about every 30 ms.
-class FilterRepaint final : public YieldingProgress {
-public:
-    FilterRepaint(FrmFilter& form, const std::int32_t* cancel, const std::int64_t& lineCount)
-        : YieldingProgress(cancel), form_(form), lineCount_(lineCount) {}
-
-protected:
-    void Repaint() override {
-        form_.ShowProgress(lines(), records(), FilterFloodPercent(lines(), lineCount_));
-        if (YieldHook())
-            YieldHook()(lines());
-    }
-
-private:
-    FrmFilter& form_;
-    const std::int64_t& lineCount_;
-};
-
-// The engine reports every line. Reading the clock costs more than filtering a line, so the clock is
-// looked at once every few hundred lines (a few microseconds of work); when the interval is 0 (tests)
-// every line goes through, so that a cancel takes effect at an exact line.
-class FilterProgressSink final : public Progress {
-public:
-    FilterProgressSink(FrmFilter& form, const std::int32_t* cancel, const std::int64_t& lineCount)
-        : repaint_(form, cancel, lineCount), every_(YieldingProgress::DefaultIntervalMs() > 0 ? 256 : 1) {}
-    bool Update(std::int64_t lines, std::int64_t records) override {
-        if (--countdown_ > 0)
-            return false;
-        countdown_ = every_;
-        return repaint_.Update(lines, records);
-    }
-    void Finish(std::int64_t lines, std::int64_t records) override { repaint_.Finish(lines, records); }
-
-private:
-    FilterRepaint repaint_;
-    int every_;
-    int countdown_ = 1;
-};
-
-void SetMainPanel(MainFace::Panel panel, const QString& text) {
-    if (Main())
-        Main()->SetPanelText(panel, text);
+// Deletes a file only when it exists; a failed deletion is a run-time error.
+void DeleteIfExists(const std::string& path) {
+    Rs().glExist = Exist(path);
+    if (Rs().glExist == -1 && std::remove(path.c_str()) != 0)
+        RaiseFromErrno(errno, kErrPathFileAccess);
 }
 
-// At the end of every run, whatever its outcome, so that the next run starts from empty texts and
-// numbers its output lines from 1.
+// At the end of every run, whatever its outcome, so that the next run starts from empty texts.
 void ClearRunStrings() {
     RunState& rs = Rs();
     rs.gsInFile.clear();
@@ -76,114 +45,144 @@ void ClearRunStrings() {
     rs.gsBaseName.clear();
     rs.gsLine.clear();
     rs.gsPrevLine.clear();
-    rs.glOutLines = 0;
-}
-
-void HideFilterForm() {
-    FrmFilter& form = frmFilter();
-    form.SetRunning(false);
-    EnableMainWindow(true);
-    form.hide();
 }
 
 // Cancel and errors: deletes what this run created (and the sifter's bookmark of a .PRO it replaced),
 // then gives the main window back. Returns the errno of a deletion that failed, or 0.
-int CancelFilterRun(CreatedOutputs& created, const std::string& bookmark) {
-    Rs().giCancel = 0;
-    const bool proReplaced = created.Contains(Rs().gsProFile);
-    int failed = created.DeleteAll();
+int CancelFilterRun(RunFrame& frame, const std::string& bookmark) {
+    const bool proReplaced = frame.Created().Contains(Rs().gsProFile);
+    int failed = frame.Abandon();
     if (proReplaced && Exist(bookmark) == -1 && std::remove(bookmark.c_str()) != 0 && failed == 0)
         failed = errno;
     ClearRunStrings();
-    ResetFilterForm();
-    HideFilterForm();
     return failed;
 }
 
 } // namespace
 
-void SetFilterYieldHook(std::function<void(std::int64_t lines)> hook) {
-    YieldHook() = std::move(hook);
-}
-
-void RunFilterFrame(FilterHost host) {
-    const FilterHostInfo& info = HostInfo(host);
+void RunFilterFrame(const FilterHostInfo& host) {
     RunState& rs = Rs();
-    GetFilterInputFile();
+    FrmFilter& form = frmFilter();
+    RunFrame frame(form);
+    GetFilterInputFile(frame);
     if (rs.giAbort == 1) {
         rs.giAbort = 0;
         return;
     }
-    rs.giCancel = 0;
-    FrmFilter& form = frmFilter();
-    form.SetRunning(true);
-    CreatedOutputs created;
     const std::string bookmark = rs.gsBaseName + ".WRK";
     int cancelFailure = 0;
-    try {
-        FilterPaths paths{rs.gsInFile, rs.gsProFile, rs.gsNdxFile,
-                          info.strategyFile ? rs.gsBaseName + ".FSC" : std::string()};
-        rs.gsWorkFile = paths.fsc;
-        std::int64_t lineCount = 0;
-        FilterOptions options;
-        options.prevLineAtStart = info.prevFromCurrentLine ? rs.gsLine : rs.gsPrevLine;
-        options.deleteOldIndex = [](const std::string&) { DeleteIndexFile(); };
-        options.afterOpen = [&] {
-            ClearStatusPanels();
-            SetMainPanel(MainFace::Panel::FileSize, QString::number(FileSize(rs.gsInFile)));
-            SetMainPanel(MainFace::Panel::StartTime, TimeOfDayText());
-            rs.glLineCount = LineCount(rs.gsInFile);
-            lineCount = rs.glLineCount;
-            SetMainPanel(MainFace::Panel::FileLines, QString::number(rs.glLineCount));
-            form.setWindowTitle(info.caption);
-        };
-        FilterProgressSink sink(form, &rs.giCancel, lineCount);
-        const FilterResult result = RunHostFilter(host, paths, sink, options, created);
-        rs.glRecCount = static_cast<std::int32_t>(result.records);
+    frame.Guard(
+        [&] {
+            FilterPaths paths{rs.gsInFile, rs.gsProFile, rs.gsNdxFile,
+                              host.strategyFile ? rs.gsBaseName + ".FSC" : std::string()};
+            rs.gsWorkFile = paths.fsc;
+            FilterOptions options;
+            options.prevLineAtStart = host.prevFromCurrentLine ? rs.gsLine : rs.gsPrevLine;
+            options.deleteOldIndex = [](const std::string&) { DeleteIndexFile(); };
+            options.afterOpen = [&] {
+                frame.StartPanels(rs.gsInFile, true);
+                form.setWindowTitle(host.caption);
+            };
+            const FilterResult result = RunHostFilter(host, paths, frame.Sink(), options, frame.Created());
+            rs.glRecCount = static_cast<std::int32_t>(result.records);
 
-        // A Cancel pressed during the last repaint still counts: OK is not shown yet.
-        if (result.cancelled || rs.giCancel == 1) {
-            cancelFailure = CancelFilterRun(created, bookmark);
-        } else {
-            SetMainPanel(MainFace::Panel::FinishTime, TimeOfDayText());
-            ShowElapsedTime();
-            if (result.records == 0) {
-                ShowZeroRecords();
-                created.DeleteAll(); // anything the service could not remove
-                ResetFilterForm();
-                ClearRunStrings();
-                HideFilterForm();
+            // A Cancel pressed during the last repaint still counts: OK is not shown yet.
+            if (result.cancelled || frame.Interrupted()) {
+                cancelFailure = CancelFilterRun(frame, bookmark);
                 return;
             }
-            form.SetRunning(false);
+            frame.FinishPanels();
+            if (result.records == 0) {
+                ShowZeroRecords();
+                frame.Abandon(); // anything the zero-records step could not remove
+                ClearRunStrings();
+                return;
+            }
+            frame.ShowFinished();
             FinishFilter();
             ClearRunStrings();
-            return;
-        }
-    } catch (const RunTimeError& e) {
-        rs.RecordError(e.number(), e.description());
-        CancelFilterRun(created, bookmark);
-        throw;
-    } catch (const std::bad_alloc&) {
-        rs.RecordError(kErrOutOfMemory, ErrorDescription(kErrOutOfMemory));
-        CancelFilterRun(created, bookmark);
-        throw RunTimeError(kErrOutOfMemory);
-    }
+        },
+        [&] { CancelFilterRun(frame, bookmark); });
     // A partial output that could not be deleted is an error, not a quiet cancel.
     if (cancelFailure != 0)
         RaiseFromErrno(cancelFailure, kErrPathFileAccess);
 }
 
-void FilterDialogAll() {
-    RunFilterFrame(FilterHost::DialogAll);
+void GetFilterInputFile(RunFrame& frame) {
+    RunState& rs = Rs();
+    try {
+        FileDialogRequest request;
+        request.title = "Open";
+        request.filter = "All Files (*.*)|*.*|.REF Files|*.REF|.LOG Files|*.LOG|.CAP Files|*.CAP|";
+        request.filterIndex = 1;
+        for (;;) {
+            const FileChoice choice = Prompt().OpenFile(request);
+            const std::string chosen = ToPath(choice.path);
+            rs.glExist = Exist(chosen);
+            if (rs.glExist == 0) {
+                request.fileName.clear();
+                Prompt().Message("File not found.", "File Open Error", MsgIcon::Exclamation);
+                continue;
+            }
+            // A processed record file, or a capture that one of its own outputs would overwrite.
+            if (const std::string refusal = FilterInputRefusal(chosen); !refusal.empty()) {
+                Prompt().Message(FromBytes(refusal), "Open File Error", MsgIcon::Exclamation);
+                request.fileName.clear();
+                continue;
+            }
+            const FilterOutputNames names = NameFilterOutputs(chosen);
+            rs.gsInFile = chosen;
+            rs.gsBaseName = names.baseName;
+            rs.gsProFile = names.pro;
+            rs.gsNdxFile = names.ndx;
+            break;
+        }
+        frame.ShowWindow();
+    } catch (const RunTimeError& e) {
+        rs.giAbort = 1;
+        RecordAndReport(e);
+        EnableMainWindow(true);
+    }
 }
 
-void FilterOrbit() {
-    RunFilterFrame(FilterHost::Orbit);
+void DeleteIndexFile() {
+    try {
+        DeleteIfExists(Rs().gsNdxFile);
+    } catch (const RunTimeError& e) {
+        Rs().RecordError(e.number(), e.description());
+        throw;
+    }
 }
 
-void FilterSTN() {
-    RunFilterFrame(FilterHost::Stn);
+void FinishFilter() {
+    try {
+        RunState& rs = Rs();
+        Files().Close(rs.giInNum);
+        Files().Close(rs.glProNum);
+        Files().Close(rs.giNdxNum);
+        frmFilter().ShowFinished(" " + FromBytes(rs.gsInFile), " " + FromBytes(rs.gsProFile),
+                                 " " + FromBytes(rs.gsNdxFile));
+    } catch (const RunTimeError& e) {
+        RecordAndReport(e);
+    }
+}
+
+void ShowZeroRecords() {
+    RunState& rs = Rs();
+    try {
+        Files().CloseQuietly(rs.giInNum);
+        Files().CloseQuietly(rs.glProNum);
+        Files().CloseQuietly(rs.giWorkNum);
+        for (const std::string* name : {&rs.gsProFile, &rs.gsNdxFile, &rs.gsWorkFile})
+            if (!name->empty())
+                DeleteIfExists(*name);
+        Prompt().Message(
+            "The filter has recognized no\r\nrecords.  This can be caused\r\nby mis-matching filters "
+            "and\r\nsystems.",
+            "Zero Records", MsgIcon::Exclamation);
+    } catch (const RunTimeError& e) {
+        RecordAndReport(e);
+    }
 }
 
 } // namespace qb

@@ -2,25 +2,28 @@
 
 #include "filters/DialogFilter.h"
 #include "filters/StnFilter.h"
+#include "platform/RunTimeError.h"
 #include "shell/CommandCodes.h"
 
 namespace qb {
 
-const std::vector<FilterHostInfo>& FilterHosts() {
-    static const std::vector<FilterHostInfo> hosts = {
-        {FilterHost::DialogAll, "dialog-all", kCmdFilterDialogAll, "Filtering All DIALOG Types to One File",
-         true, false},
-        {FilterHost::Stn, "stn", kCmdFilterSTN, "Filtering STN Search", false, true},
-        {FilterHost::Orbit, "orbit", kCmdFilterOrbit, "Filtering Orbit/Questel Search", false, true},
-    };
-    return hosts;
+namespace {
+
+template <class Rules, class... Args> std::function<std::unique_ptr<HostRules>()> Make(Args... args) {
+    return [=] { return std::make_unique<Rules>(args...); };
 }
 
-const FilterHostInfo& HostInfo(FilterHost host) {
-    for (const FilterHostInfo& info : FilterHosts())
-        if (info.host == host)
-            return info;
-    return FilterHosts().front();
+} // namespace
+
+std::vector<FilterHostInfo>& FilterHosts() {
+    static std::vector<FilterHostInfo> hosts = {
+        {"dialog-all", kCmdFilterDialogAll, "Filtering All DIALOG Types to One File", true, false,
+         Make<DialogAllRules>()},
+        {"stn", kCmdFilterSTN, "Filtering STN Search", false, true, Make<StnRules>(StnRules::Host::Stn)},
+        {"orbit", kCmdFilterOrbit, "Filtering Orbit/Questel Search", false, true,
+         Make<StnRules>(StnRules::Host::Orbit)},
+    };
+    return hosts;
 }
 
 const FilterHostInfo* FindFilterHost(std::string_view tool) {
@@ -30,23 +33,17 @@ const FilterHostInfo* FindFilterHost(std::string_view tool) {
     return nullptr;
 }
 
-std::unique_ptr<HostRules> MakeHostRules(FilterHost host) {
-    switch (host) {
-    case FilterHost::DialogAll:
-        return std::make_unique<DialogAllRules>();
-    case FilterHost::Stn:
-        return std::make_unique<StnRules>(StnRules::Host::Stn);
-    case FilterHost::Orbit:
-        return std::make_unique<StnRules>(StnRules::Host::Orbit);
-    }
-    return nullptr;
+const FilterHostInfo& FilterHostNamed(std::string_view tool) {
+    if (const FilterHostInfo* info = FindFilterHost(tool))
+        return *info;
+    throw RunTimeError(kErrInvalidCall, "no filter host named " + std::string(tool));
 }
 
-FilterResult RunHostFilter(FilterHost host, FilterPaths paths, Progress& progress,
+FilterResult RunHostFilter(const FilterHostInfo& host, FilterPaths paths, Progress& progress,
                            const FilterOptions& options, CreatedOutputs& created) {
-    if (!HostInfo(host).strategyFile)
+    if (!host.strategyFile)
         paths.fsc.clear();
-    std::unique_ptr<HostRules> rules = MakeHostRules(host);
+    std::unique_ptr<HostRules> rules = host.makeRules();
     return RunFilterEngine(*rules, paths, progress, options, created);
 }
 

@@ -1,34 +1,35 @@
 #pragma once
-// The hosts whose filters run in frmFilter, with what the frame and the headless runner need of each.
+// The table of hosts whose filters run in the filter run frame: one row per host, from which the command
+// table and the headless runner register it. Adding a host is its rules class and its row.
 #include "filters/FilterEngine.h"
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 namespace qb {
 
-enum class FilterHost { DialogAll, Stn, Orbit };
-
 struct FilterHostInfo {
-    FilterHost host;
     const char* tool;    // name in the headless runner
     int command;         // command code
     const char* caption; // caption of frmFilter during the run
     bool strategyFile;   // writes a search strategy file (.FSC)
     // The first line's previous line is the run state's current line (STN, Orbit), not its previous line.
     bool prevFromCurrentLine;
+    std::function<std::unique_ptr<HostRules>()> makeRules;
 };
 
-const std::vector<FilterHostInfo>& FilterHosts();
-const FilterHostInfo& HostInfo(FilterHost host);
+// The rows in menu order of their commands. Tests may add a made-up host before the command table and
+// the runner are filled.
+std::vector<FilterHostInfo>& FilterHosts();
 // The host with this runner name, or null.
 const FilterHostInfo* FindFilterHost(std::string_view tool);
-
-std::unique_ptr<HostRules> MakeHostRules(FilterHost host);
+// The host with this runner name; a name without a row raises 5 (a program fault, not a user's error).
+const FilterHostInfo& FilterHostNamed(std::string_view tool);
 
 // One host's engine over paths (fsc is ignored for hosts without a search strategy file).
-FilterResult RunHostFilter(FilterHost host, FilterPaths paths, Progress& progress,
+FilterResult RunHostFilter(const FilterHostInfo& host, FilterPaths paths, Progress& progress,
                            const FilterOptions& options, CreatedOutputs& created);
 
 } // namespace qb

@@ -1,15 +1,13 @@
 #include "filters/FrmFilter.h"
 
+#include "filters/FilterEngine.h"
 #include "platform/Panel3D.h"
 #include "platform/Screen.h"
+#include "shell/MainFace.h"
 #include "shell/RunState.h"
-#include "shell/Services.h"
 
-#include <QCloseEvent>
-#include <QKeyEvent>
-#include <QPointer>
+#include <QEvent>
 #include <QPushButton>
-#include <cmath>
 
 namespace qb {
 
@@ -43,14 +41,12 @@ void MakeLabel(QWidget* parent, const char* name, Twips at, const QString& capti
 constexpr int kFormWidth = 7200;
 constexpr int kFormHeight = 3780;
 
-QPointer<FrmFilter>& Instance() {
-    static QPointer<FrmFilter> form;
-    return form;
-}
+WindowSlot<FrmFilter> gForm;
+const bool kLoadedWithMainWindow = LoadWithMainWindow([] { gForm.Get(); });
 
 } // namespace
 
-FrmFilter::FrmFilter() : QWidget(nullptr) {
+FrmFilter::FrmFilter() : ProgressWindow(Qt::Window, {.interruptible = true, .okayWhenIdle = true}) {
     setObjectName("frmFilter");
     setWindowTitle("Filtering");
     setFixedSize(TwipsToPixelsX(kFormWidth), TwipsToPixelsY(kFormHeight));
@@ -81,6 +77,7 @@ FrmFilter::FrmFilter() : QWidget(nullptr) {
     cmdCancel->setMouseTracking(true);
     cmdCancel->installEventFilter(this);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    SetInterruptButton(cmdCancel);
 
     cmdOkay = new QPushButton("OK", this);
     cmdOkay->setObjectName("cmdOkay");
@@ -128,21 +125,17 @@ void FrmFilter::ShowFinished(const QString& in, const QString& pro, const QStrin
     cmdOkay->setFocus();
 }
 
-void FrmFilter::ShowProgress(std::int64_t lines, std::int64_t records, int percent) {
+void FrmFilter::ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) {
     pnlLineOdom->setCaption(Panel3D::OdometerText(lines));
     if (records > 0) // the record odometer stays empty until the first record
         pnlRecOdom->setCaption(Panel3D::OdometerText(records));
-    pnlProgress->setFloodPercent(percent);
-}
-
-void FrmFilter::cmdCancel_Click() {
-    Rs().giCancel = 1;
-    ClearStatusPanels();
+    pnlProgress->setFloodPercent(FilterFloodPercent(lines, lineCount));
 }
 
 void FrmFilter::cmdOkay_Click() {
     Rs().giCancel = 0;
-    ResetFilterForm();
+    ResetFields();
+    setPhase(Phase::Idle);
     EnableMainWindow(true);
     hide();
 }
@@ -150,26 +143,6 @@ void FrmFilter::cmdOkay_Click() {
 void FrmFilter::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     SetStatusHint(" Quillbrook is cleaning up a search.");
-}
-
-void FrmFilter::closeEvent(QCloseEvent* event) {
-    // The close box never leaves the main window disabled: it cancels a run, or stands for OK.
-    if (running_) {
-        event->ignore();
-        if (cmdCancel->isEnabled())
-            cmdCancel_Click();
-        return;
-    }
-    event->accept();
-    cmdOkay_Click();
-}
-
-void FrmFilter::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 bool FrmFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -183,29 +156,11 @@ bool FrmFilter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 FrmFilter& frmFilter() {
-    QPointer<FrmFilter>& form = Instance();
-    if (!form)
-        form = new FrmFilter();
-    return *form;
+    return gForm.Get();
 }
 
-void InstallFilterFormHooks() {
-    FilterFormHooks hooks;
-    hooks.window = []() -> QWidget* { return &frmFilter(); };
-    hooks.reset = [] { frmFilter().ResetFields(); };
-    hooks.resetForActivation = [] { frmFilter().ResetForActivation(); };
-    hooks.showFinished = [](const QString& in, const QString& pro, const QString& ndx) {
-        frmFilter().ShowFinished(in, pro, ndx);
-    };
-    SetFilterFormHooks(hooks);
-}
-
-int FilterFloodPercent(std::int64_t lines, std::int64_t lineCount) {
-    if (lines <= 0)
-        return 0;
-    const std::int64_t whole = lineCount > lines ? lineCount : lines;
-    // The share is a fraction, rounded to the bar's whole percent (halves to even), not cut off.
-    return static_cast<int>(std::nearbyint(static_cast<double>(lines) / static_cast<double>(whole) * 100.0));
+void ResetFilterForm() {
+    frmFilter().ResetFields();
 }
 
 } // namespace qb

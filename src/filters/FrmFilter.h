@@ -1,7 +1,8 @@
 #pragma once
 // frmFilter: the progress window every filter of the filter run frame shows while it runs, and which
 // shows the result paths with an OK button when a run has succeeded.
-#include <QWidget>
+#include "shell/ProgressWindow.h"
+
 #include <cstdint>
 
 class QPushButton;
@@ -10,25 +11,23 @@ namespace qb {
 
 class Panel3D;
 
-class FrmFilter : public QWidget {
+class FrmFilter : public ProgressWindow {
     Q_OBJECT
 public:
     FrmFilter();
 
     // ResetFilterForm: odometers and paths "", progress 0, Cancel shown and enabled, OK hidden.
     void ResetFields();
+    void ResetForRun() override { ResetFields(); }
     // ResetProgressWindows' row: odometers "", OK hidden and disabled, progress 0.
-    void ResetForActivation();
+    void ResetForActivation() override;
     // FinishFilter's step: the paths shown, Cancel hidden, OK shown with the focus.
     void ShowFinished(const QString& in, const QString& pro, const QString& ndx);
-    // The odometers and the bar, repainted at once.
-    void ShowProgress(std::int64_t lines, std::int64_t records, int percent);
-    // While a run is under way the close box and Esc act as Cancel.
-    void SetRunning(bool running) { running_ = running; }
-    bool Running() const { return running_; }
+    // The odometers and the bar (the share of the capture's lines read).
+    void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) override;
 
-    void cmdCancel_Click();
-    void cmdOkay_Click();
+    // OK (and the close box once no run is under way): the form reset and hidden, the main window back.
+    void cmdOkay_Click() override;
 
     Panel3D* pnlInFile;
     Panel3D* pnlProFile;
@@ -41,23 +40,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    bool running_ = false;
 };
 
-// The one frmFilter, loaded (hidden) at its first use.
+// The one frmFilter, loaded (hidden) at its first use and by the main window's activation.
 FrmFilter& frmFilter();
-// Plugs frmFilter into the shared run services (GetFilterInputFile, FinishFilter, ResetFilterForm,
-// ResetProgressWindows).
-void InstallFilterFormHooks();
-
-// Floods percent of the bar for lines read of lineCount: the share rounded to a whole percent, kept
-// within 0-100 (a count of 0 or one smaller than the lines read gives 100 rather than a division by
-// zero or an overflowing bar).
-int FilterFloodPercent(std::int64_t lines, std::int64_t lineCount);
+// ResetFilterForm: frmFilter back in its entry state (the Filter menu items call it before their code).
+void ResetFilterForm();
 
 } // namespace qb

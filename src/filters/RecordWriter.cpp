@@ -10,35 +10,6 @@
 
 namespace qb {
 
-// ---- CreatedOutputs
-
-void CreatedOutputs::Add(const std::string& path) {
-    if (!Contains(path))
-        paths_.push_back(path);
-}
-
-void CreatedOutputs::Remove(const std::string& path) {
-    paths_.erase(std::remove(paths_.begin(), paths_.end(), path), paths_.end());
-}
-
-bool CreatedOutputs::Contains(const std::string& path) const {
-    return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
-}
-
-int CreatedOutputs::DeleteAll() {
-    int firstError = 0;
-    for (auto it = paths_.rbegin(); it != paths_.rend(); ++it)
-        if (Exist(*it) == -1 && std::remove(it->c_str()) != 0 && firstError == 0)
-            firstError = errno;
-    paths_.clear();
-    return firstError;
-}
-
-void DeleteFileIfExists(const std::string& path) {
-    if (Exist(path) == -1 && std::remove(path.c_str()) != 0)
-        RaiseFromErrno(errno, kErrPathFileAccess);
-}
-
 // ---- RecordFileWriter
 
 namespace {
@@ -106,7 +77,6 @@ void RecordFileWriter::WriteIndexEntry(std::size_t length, bool recordStart) {
         pending_.iKept = 0;
         pending_.sKeepFile.assign(NdxRec::kKeepFileBytes, ' ');
         havePending_ = true;
-        gNdxRec() = pending_;
     }
     Advance(bytePos_, static_cast<std::int64_t>(length) + 2);
     lastNdxRec_ = recCount_;
@@ -117,7 +87,6 @@ void RecordFileWriter::PutEntry(const NdxRec& entry) {
     entry.EncodeTo(bytes);
     ndx_->Write(std::string_view(bytes, sizeof bytes));
     ++entriesPut_;
-    gNdxRec() = entry;
 }
 
 void RecordFileWriter::CloseLastIndexEntry() {

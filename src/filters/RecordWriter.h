@@ -18,25 +18,6 @@
 
 namespace qb {
 
-// The outputs one run has created (or replaced), so that cancel, error and zero-records paths delete
-// those and nothing else.
-class CreatedOutputs {
-public:
-    void Add(const std::string& path);
-    void Remove(const std::string& path);
-    bool Contains(const std::string& path) const;
-    const std::vector<std::string>& Paths() const { return paths_; }
-    // Deletes each one that still exists, newest first, and forgets them all. Returns the errno of the
-    // first deletion that failed, or 0.
-    int DeleteAll();
-
-private:
-    std::vector<std::string> paths_;
-};
-
-// Deletes path when a regular file of that name exists; a failed deletion raises.
-void DeleteFileIfExists(const std::string& path);
-
 class RecordFileWriter {
 public:
     // The index's fields are signed 32-bit: a .PRO with more bytes or lines than that overflows (error 6).

@@ -1,9 +1,12 @@
 #include "platform/Files.h"
 
 #include "platform/RawIO.h"
+#include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -233,6 +236,33 @@ RandomFile& FileTable::Rnd(int n) {
     if (!e.rnd)
         RaiseError(kErrBadFileMode);
     return *e.rnd;
+}
+
+void CreatedOutputs::Add(const std::string& path) {
+    if (!Contains(path))
+        paths_.push_back(path);
+}
+
+void CreatedOutputs::Remove(const std::string& path) {
+    paths_.erase(std::remove(paths_.begin(), paths_.end(), path), paths_.end());
+}
+
+bool CreatedOutputs::Contains(const std::string& path) const {
+    return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
+}
+
+int CreatedOutputs::DeleteAll() {
+    int firstError = 0;
+    for (auto it = paths_.rbegin(); it != paths_.rend(); ++it)
+        if (Exist(*it) == -1 && std::remove(it->c_str()) != 0 && firstError == 0)
+            firstError = errno;
+    paths_.clear();
+    return firstError;
+}
+
+void DeleteFileIfExists(const std::string& path) {
+    if (Exist(path) == -1 && std::remove(path.c_str()) != 0)
+        RaiseFromErrno(errno, kErrPathFileAccess);
 }
 
 } // namespace qb

@@ -294,6 +294,29 @@ void ReplaceChar(std::string& text, char from, char to) {
     std::replace(text.begin(), text.end(), from, to);
 }
 
+void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement) {
+    if (find.empty())
+        return;
+    std::size_t pos = 0;
+    while ((pos = text.find(find, pos)) != std::string::npos) {
+        text.replace(pos, find.size(), replacement);
+        pos += replacement.size();
+    }
+}
+
+std::string BaseNameOf(const std::string& path) {
+    const std::size_t sep = path.find_last_of("\\/:");
+    const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
+    // The extension is looked for in the file name only, never in a folder name.
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool FileNameHasPoint(const std::string& path) {
+    const std::size_t sep = path.find_last_of("\\/:");
+    return path.find('.', sep == std::string::npos ? 0 : sep + 1) != std::string::npos;
+}
+
 void Swap(std::string& a, std::string& b, std::size_t count) {
     count = std::min({count, a.size(), b.size()});
     std::swap_ranges(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(count), b.begin());

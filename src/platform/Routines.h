@@ -38,7 +38,14 @@ std::string Num2Time(std::int32_t seconds);
 // or 0 after the last word. A run of delimiters counts as one.
 std::string ParseString(std::int32_t& position, std::string_view line, std::string_view delimiters);
 void ReplaceChar(std::string& text, char from, char to);
+// Replaces every occurrence of find, left to right; the search resumes after the inserted text.
+void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement);
 void Swap(std::string& a, std::string& b, std::size_t count);
+
+// The file name without folder ("\", "/" or ":") and without its last extension.
+std::string BaseNameOf(const std::string& path);
+// True when the file-name part of path (not a folder name) holds a point.
+bool FileNameHasPoint(const std::string& path);
 
 // Handle-based binary access, used where a tool seeks in a file.
 void FCreate(const std::string& path);

@@ -1,21 +1,18 @@
 #include "polish/FrmRenumber.h"
 
 #include "platform/Screen.h"
-#include "polish/LineToolFrame.h"
-#include "shell/RunState.h"
-#include "shell/Services.h"
+#include "shell/MainFace.h"
 
-#include <QCloseEvent>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qb {
 
 namespace {
-QPointer<FrmRenumber> gForm;
+WindowSlot<FrmRenumber> gForm;
 
 Panel3D* MakePanel(QWidget* parent, const char* name, Panel3D::Bevel bevel, const QString& caption = {}) {
     auto* p = new Panel3D(parent, bevel);
@@ -26,7 +23,7 @@ Panel3D* MakePanel(QWidget* parent, const char* name, Panel3D::Bevel bevel, cons
 }
 } // namespace
 
-FrmRenumber::FrmRenumber() : QWidget(nullptr, Qt::Tool) {
+FrmRenumber::FrmRenumber() : ProgressWindow(Qt::Tool, {.interruptible = true, .okayWhenIdle = false}) {
     setObjectName("frmRenumber");
     setWindowTitle("Renumber Record File");
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -62,7 +59,7 @@ FrmRenumber::FrmRenumber() : QWidget(nullptr, Qt::Tool) {
     cmdOkay = new QPushButton("Okay", pnlBackground);
     cmdOkay->setObjectName("cmdOkay");
     cmdOkay->hide();
-    connect(cmdCancel, &QPushButton::clicked, this, &FrmRenumber::cmdCancel_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdOkay, &QPushButton::clicked, this, &FrmRenumber::cmdOkay_Click);
 
     auto* counts = new QGridLayout(SSPanel1);
@@ -99,44 +96,26 @@ FrmRenumber::FrmRenumber() : QWidget(nullptr, Qt::Tool) {
     setFixedSize(TwipsToPixelsX(6300), TwipsToPixelsY(4200));
 }
 
-void FrmRenumber::cmdCancel_Click() {
-    Rs().giCancel = 1;
-    ClearStatusPanels();
-}
-
 void FrmRenumber::cmdOkay_Click() {
     // Unloaded: the next run loads a fresh window, also when it starts before this one is gone.
-    if (gForm == this)
-        gForm = nullptr;
+    if (gForm.IfLoaded() == this)
+        gForm.Forget();
     hide();
-    phase_ = Phase::Idle;
-    GiveMainWindowBack();
+    setPhase(Phase::Idle);
+    EnableMainWindow(true);
     deleteLater();
 }
 
-void FrmRenumber::closeEvent(QCloseEvent* event) {
-    // The close box acts as the button in view, so the main window is never left disabled.
-    switch (phase_) {
-    case Phase::Running:
-        event->ignore();
-        cmdCancel_Click();
-        break;
-    case Phase::Finished:
-        event->ignore();
-        cmdOkay_Click();
-        break;
-    case Phase::Idle:
-        event->accept();
-        break;
-    }
-}
-
-void FrmRenumber::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && phase_ != Phase::Idle) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+void FrmRenumber::ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) {
+    // A count that fell short of the lines read (or failed) only affects the bar.
+    const int percent =
+        lineCount > 0 ? static_cast<int>(std::min<std::int64_t>(100, lines * 100 / lineCount)) : 0;
+    pnlLineOdom->setCaption(Panel3D::OdometerText(lines));
+    pnlRecOdom->setCaption(Panel3D::OdometerText(records));
+    pnlProgress->setFloodPercent(percent);
+    pnlLineOdom->repaint();
+    pnlRecOdom->repaint();
+    pnlProgress->repaint();
 }
 
 void FrmRenumber::mouseMoveEvent(QMouseEvent* event) {
@@ -152,42 +131,42 @@ bool FrmRenumber::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-FrmRenumber& RenumberForm() {
-    if (!gForm)
-        gForm = new FrmRenumber;
-    return *gForm;
-}
-
-FrmRenumber* LoadedRenumberForm() {
-    return gForm.data();
-}
-
-void ResetFrmRenumber() {
-    FrmRenumber& f = RenumberForm();
-    for (Panel3D* p : {f.pnlLineOdom, f.pnlRecOdom, f.pnlFileName, f.pnlUnalteredFileName})
+void FrmRenumber::ResetForRun() {
+    for (Panel3D* p : {pnlLineOdom, pnlRecOdom, pnlFileName, pnlUnalteredFileName})
         p->setCaption("");
-    f.cmdOkay->hide();
-    f.cmdCancel->show();
-    f.setWindowTitle("Renumber Record File");
-    f.pnlRenumRecsProc->show();
-    f.pnlRecOdom->show();
-    f.pnlRenumFile->setCaption("Renumbered File");
-    f.pnlRenumFileUnaltered->setCaption("Record File Unaltered");
-    f.pnlProgress->setFloodPercent(0);
+    cmdOkay->hide();
+    cmdCancel->show();
+    setWindowTitle("Renumber Record File");
+    pnlRenumRecsProc->show();
+    pnlRecOdom->show();
+    pnlRenumFile->setCaption("Renumbered File");
+    pnlRenumFileUnaltered->setCaption("Record File Unaltered");
+    pnlProgress->setFloodPercent(0);
 }
 
-void ResetFrmRenumberForActivation() {
-    FrmRenumber* f = LoadedRenumberForm();
-    if (!f || f->phase() != FrmRenumber::Phase::Idle)
+void FrmRenumber::ResetForActivation() {
+    if (phase() != Phase::Idle)
         return;
-    for (Panel3D* p : {f->pnlLineOdom, f->pnlRecOdom}) {
+    for (Panel3D* p : {pnlLineOdom, pnlRecOdom}) {
         p->setCaption("");
         p->repaint();
     }
-    f->pnlFileName->setCaption("");
-    f->pnlUnalteredFileName->setCaption("");
-    f->cmdOkay->hide();
-    f->pnlProgress->setFloodPercent(0);
+    pnlFileName->setCaption("");
+    pnlUnalteredFileName->setCaption("");
+    cmdOkay->hide();
+    pnlProgress->setFloodPercent(0);
+}
+
+FrmRenumber& RenumberForm() {
+    return gForm.Get();
+}
+
+FrmRenumber* LoadedRenumberForm() {
+    return gForm.IfLoaded();
+}
+
+void ResetRenumberForm() {
+    RenumberForm().ResetForRun();
 }
 
 } // namespace qb

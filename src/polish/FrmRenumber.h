@@ -2,22 +2,16 @@
 // frmRenumber: the progress window every polish line tool shares (odometers, progress bar, the output and
 // input paths, Cancel while a run is under way, Okay when it has finished).
 #include "platform/Panel3D.h"
+#include "shell/ProgressWindow.h"
 
 #include <QPushButton>
-#include <QWidget>
 
 namespace qb {
 
-class FrmRenumber : public QWidget {
+class FrmRenumber : public ProgressWindow {
     Q_OBJECT
 public:
-    // Idle: reset or hidden. Running: a line tool owns the window. Finished: waiting for Okay.
-    enum class Phase { Idle, Running, Finished };
-
     FrmRenumber();
-
-    Phase phase() const { return phase_; }
-    void setPhase(Phase p) { phase_ = p; }
 
     Panel3D* pnlBackground;
     Panel3D* SSPanel1;
@@ -34,17 +28,19 @@ public:
     QPushButton* cmdCancel;
     QPushButton* cmdOkay;
 
-    void cmdCancel_Click();
-    void cmdOkay_Click();
+    // Okay: the window is unloaded and the main window given back.
+    void cmdOkay_Click() override;
+    // Odometers and bar (the share of the input's lines read, cut off to a whole percent, at most 100).
+    void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) override;
+    // ResetRenumberForm's entry state.
+    void ResetForRun() override;
+    // The row of ResetProgressWindows. It leaves the window alone while a line tool runs or waits for
+    // Okay, so that a finished run keeps showing its files.
+    void ResetForActivation() override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    Phase phase_ = Phase::Idle;
 };
 
 // The window, loaded (not shown) when it is not loaded yet.
@@ -54,11 +50,7 @@ FrmRenumber* LoadedRenumberForm();
 
 // ResetRenumberForm: puts frmRenumber in its entry state without showing it (loading it if needed):
 // odometers and paths empty, Okay hidden, Cancel shown, the Renumber caption and labels, progress 0.
-// The shell's ResetRenumberForm (Services.h) runs it once InstallPolishCommands has installed it.
-void ResetFrmRenumber();
-
-// The row of ResetProgressWindows for frmRenumber (the main window's activation). It leaves the window
-// alone while a line tool runs or waits for Okay, so that a finished run keeps showing its files.
-void ResetFrmRenumberForActivation();
+// The Label Changes menu items call it before their code.
+void ResetRenumberForm();
 
 } // namespace qb

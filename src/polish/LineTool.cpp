@@ -47,15 +47,17 @@ std::string LineRule::FormatCheck(const LineRun& run) const {
 }
 
 LineRun::LineRun(std::string inPath, std::string outPath)
-    : inPath_(std::move(inPath)), outPath_(std::move(outPath)) {}
+    : inPath_(std::move(inPath)), outPath_(std::move(outPath)), created_(ownCreated_) {}
+
+LineRun::LineRun(std::string inPath, std::string outPath, CreatedOutputs& created)
+    : inPath_(std::move(inPath)), outPath_(std::move(outPath)), created_(created) {}
 
 LineRun::~LineRun() {
     CloseQuietly();
 }
 
 void LineRun::Open() {
-    inNum_ = Files().FreeFile();
-    Files().OpenInput(inNum_, inPath_);
+    in_ = std::make_unique<LineReader>(inPath_);
     if (!outPath_.empty())
         CreateOutput(outPath_);
 }
@@ -65,22 +67,18 @@ void LineRun::CreateOutput(const std::string& path) {
     // The last guard of the rule that no run writes over its own input, whatever the dialogs let by.
     if (SameFile(path, inPath_))
         throw RunTimeError(kErrPathFileAccess, "Path/File access error: the output would be the input file");
-    const int n = Files().FreeFile();
-    Files().OpenOutput(n, path);
-    outNum_ = n;
-    out_ = &Files().Out(n);
+    out_ = std::make_unique<OutputFile>(path, OutputFile::Mode::Truncate);
     outPath_ = path;
-    created_.push_back(path);
+    created_.Add(path);
 }
 
 void LineRun::CloseOutput() {
-    if (!outNum_)
+    if (!out_)
         return;
-    const int n = outNum_;
-    bytesBefore_ += out_->BytesWritten();
-    outNum_ = 0;
-    out_ = nullptr;
-    Files().Close(n);
+    // Released first: a failed close raises, and the output is closed either way.
+    const std::unique_ptr<OutputFile> out = std::move(out_);
+    bytesBefore_ += out->BytesWritten();
+    out->Close();
 }
 
 OutputFile& LineRun::Out() {
@@ -90,35 +88,25 @@ OutputFile& LineRun::Out() {
 }
 
 void LineRun::CloseQuietly() {
-    if (inNum_)
-        Files().CloseQuietly(inNum_);
-    if (outNum_)
-        Files().CloseQuietly(outNum_);
-    inNum_ = outNum_ = 0;
-    out_ = nullptr;
+    in_.reset();
+    out_.reset(); // the destructor closes without raising
 }
 
 void LineRun::DeleteCreatedOutputs() {
-    int failed = 0;
-    for (const std::string& path : created_) {
-        // Exist is true for regular files only: a device chosen as the output is never removed.
-        if (Exist(path) == -1 && std::remove(path.c_str()) != 0 && !failed)
-            failed = errno;
-    }
-    created_.clear();
-    if (failed)
+    // Exist is true for regular files only: a device chosen as the output is never removed.
+    if (const int failed = created_.DeleteAll())
         RaiseFromErrno(failed, kErrPathFileAccess);
 }
 
 bool LineRun::NextRawLine(std::string& line) {
-    if (!Files().In(inNum_).Next(line))
+    if (!in_ || !in_->Next(line))
         return false;
     ++lines_;
     return true;
 }
 
 bool LineRun::AtEnd() {
-    return Files().In(inNum_).AtEnd();
+    return !in_ || in_->AtEnd();
 }
 
 void LineRun::RefuseFormat(std::string text) {
@@ -127,7 +115,9 @@ void LineRun::RefuseFormat(std::string text) {
 }
 
 LineRun::Outcome LineRun::Run(LineRule& rule, Progress& progress) {
-    LineReader& in = Files().In(inNum_);
+    if (!in_)
+        RaiseError(kErrBadFileName);
+    LineReader& in = *in_;
     rule.Begin(*this);
     std::string line;
     bool checked = false;
@@ -156,8 +146,7 @@ LineRun::Outcome LineRun::Run(LineRule& rule, Progress& progress) {
             break;
     }
     rule.End(*this);
-    Files().Close(inNum_);
-    inNum_ = 0;
+    in_.reset();
     CloseOutput();
     progress.Finish(lines_, records_);
     return Outcome::Finished;

@@ -6,6 +6,7 @@
 #include "platform/Progress.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +46,10 @@ class LineRun {
 public:
     enum class Outcome { Finished, Cancelled, FormatRefused };
 
-    // outPath "" when the rule creates its outputs itself (CreateOutput).
+    // outPath "" when the rule creates its outputs itself (CreateOutput). Every output the run creates is
+    // added to created (the run frame's list), or to a list of the run's own.
     LineRun(std::string inPath, std::string outPath);
+    LineRun(std::string inPath, std::string outPath, CreatedOutputs& created);
     ~LineRun(); // closes quietly
     LineRun(const LineRun&) = delete;
     LineRun& operator=(const LineRun&) = delete;
@@ -80,19 +83,17 @@ public:
     std::int64_t Records() const { return records_; }
     const std::string& InputPath() const { return inPath_; }
     const std::string& OutputPath() const { return outPath_; } // the current (or last) output
-    const std::vector<std::string>& CreatedOutputs() const { return created_; }
+    const std::vector<std::string>& CreatedPaths() const { return created_.Paths(); }
     const std::string& Refusal() const { return refusal_; }
     std::int64_t BytesWritten() const { return bytesBefore_ + (out_ ? out_->BytesWritten() : 0); }
-    int InputNumber() const { return inNum_; }
-    int OutputNumber() const { return outNum_; }
 
 private:
     std::string inPath_;
     std::string outPath_;
-    int inNum_ = 0;
-    int outNum_ = 0;
-    OutputFile* out_ = nullptr; // the file table's entry for outNum_
-    std::vector<std::string> created_;
+    std::unique_ptr<LineReader> in_;
+    std::unique_ptr<OutputFile> out_;
+    CreatedOutputs ownCreated_;
+    CreatedOutputs& created_;
     std::int64_t lines_ = 0;
     std::int64_t records_ = 0;
     std::int64_t bytesBefore_ = 0; // bytes of outputs already closed

@@ -5,71 +5,25 @@
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "polish/FrmRenumber.h"
+#include "shell/MainFace.h"
+#include "shell/RunFrame.h"
 #include "shell/RunState.h"
-#include "shell/Services.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <climits>
-#include <new>
 
 namespace qb {
-
-const QString kLineToolListA = "All Files (*.*)|*.*|.PRO Files|*.PRO|.ORD Files|*.ORD|.BRK Files|*.BRK|"
-                               ".FMT Files|*.FMT|.QRY Files|*.QRY";
-const QString kLineToolListB = "All Files (*.*)|*.*|.PRO Files|*.PRO|.ORD Files|*.ORD|.RNK Files|*.RNK|"
-                               ".SRT Files|*.SRT|.BRK Files|*.BRK|.FMT Files|*.FMT|.QRY Files|*.QRY";
-const QString kLineToolListC =
-    "All Files (*.*)|*.*|.REF Files|*.REF|.LOG Files|*.LOG|.CAP Files|*.CAP|.PRO Files|*.PRO";
-const QString kLineToolListD = "All Files (*.*)|*.*";
 
 namespace {
 
 // The file name the line tools' common dialog holds between questions: the open dialog offers it again.
 QString gDialogFileName;
 
-void SetMainPanel(MainFace::Panel panel, const QString& text) {
-    if (Main())
-        Main()->SetPanelText(panel, text);
-}
-
 std::int32_t Narrow(std::int64_t n) {
     if (n > INT32_MAX)
         RaiseError(kErrOverflow);
     return static_cast<std::int32_t>(n);
 }
-
-// Odometers and bar of frmRenumber, repainted at the run's yields only; with a run given, also the
-// output that run is writing.
-class RenumberFormProgress : public YieldingProgress {
-public:
-    RenumberFormProgress(FrmRenumber& form, std::int64_t lineCount, const LineRun* showOutputOf)
-        : YieldingProgress(&Rs().giCancel), form_(form), lineCount_(lineCount), run_(showOutputOf) {}
-
-protected:
-    void Repaint() override {
-        // A count that fell short of the lines read (or failed) only affects the bar.
-        const int percent =
-            lineCount_ > 0 ? static_cast<int>(std::min<std::int64_t>(100, lines() * 100 / lineCount_)) : 0;
-        form_.pnlLineOdom->setCaption(Panel3D::OdometerText(lines()));
-        form_.pnlRecOdom->setCaption(Panel3D::OdometerText(records()));
-        form_.pnlProgress->setFloodPercent(percent);
-        form_.pnlLineOdom->repaint();
-        form_.pnlRecOdom->repaint();
-        form_.pnlProgress->repaint();
-        Rs().glRecCount = Narrow(records());
-        if (run_ && Rs().gsOutFile != run_->OutputPath()) {
-            Rs().gsOutFile = run_->OutputPath();
-            form_.pnlFileName->setCaption(FromPath(Rs().gsOutFile));
-            form_.pnlFileName->repaint();
-        }
-    }
-
-private:
-    FrmRenumber& form_;
-    std::int64_t lineCount_;
-    const LineRun* run_;
-};
 
 void YieldOnce() {
     QCoreApplication::processEvents();
@@ -158,37 +112,24 @@ bool ChooseOutput(const LineToolSetup& setup) {
 
 // Ends an abandoned run: files closed, this run's outputs deleted, window reset and hidden, the main
 // window given back. An output of an earlier run is never touched. Raises a failed deletion's error.
-void CancelLineTool(const LineToolSetup& setup, LineRun* run) {
-    Rs().giCancel = 0;
-    std::optional<RunTimeError> failed;
-    if (run) {
+void CancelLineTool(const LineToolSetup& setup, RunFrame& frame, LineRun* run) {
+    if (run)
         run->CloseQuietly();
-        try {
-            run->DeleteCreatedOutputs();
-        } catch (const RunTimeError& e) {
-            failed = e;
-        }
-    }
+    const int failed = frame.Abandon();
     if (setup.onCancel)
         setup.onCancel();
-    ResetFrmRenumber();
-    FrmRenumber& form = RenumberForm();
-    form.setPhase(FrmRenumber::Phase::Idle);
-    form.hide();
-    GiveMainWindowBack();
     if (failed)
-        throw *failed;
+        RaiseFromErrno(failed, kErrPathFileAccess);
 }
 
-void ShowFinished(FrmRenumber& form) {
+void ShowFinished(RunFrame& frame, FrmRenumber& form) {
     const RunState& rs = Rs();
-    SetMainPanel(MainFace::Panel::FinishTime, TimeOfDayText());
-    ShowElapsedTime();
+    frame.FinishPanels();
     form.pnlFileName->setCaption(FromPath(rs.gsOutFile));
     form.pnlUnalteredFileName->setCaption(FromPath(rs.gsInFile));
     form.cmdCancel->hide();
     form.cmdOkay->show();
-    form.setPhase(FrmRenumber::Phase::Finished);
+    frame.ShowFinished();
 }
 
 } // namespace
@@ -204,9 +145,11 @@ void GiveMainWindowBack() {
 
 void RunLineTool(const LineToolSetup& setup) {
     RunState& rs = Rs();
+    FrmRenumber& form = RenumberForm();
+    RunFrame frame(form);
     std::unique_ptr<LineRun> run;
-    try {
-        try {
+    frame.Guard(
+        [&] {
             for (;;) {
                 if (setup.resetCountBeforeOpen)
                     rs.glRecCount = 0;
@@ -221,67 +164,53 @@ void RunLineTool(const LineToolSetup& setup) {
             }
 
             // Window step.
-            FrmRenumber& form = RenumberForm();
             form.setWindowTitle(setup.title);
             form.pnlRenumFile->setCaption(setup.outputLabel);
-            PositionForm(&form);
-            form.setPhase(FrmRenumber::Phase::Running);
-            rs.giCancel = 0;
-            form.show();
-            EnableMainWindow(false);
-            form.repaint();
+            frame.ShowWindow();
 
             // File-opening step.
-            run = std::make_unique<LineRun>(rs.gsInFile, rs.gsOutFile);
+            run = std::make_unique<LineRun>(rs.gsInFile, rs.gsOutFile, frame.Created());
             run->Open();
-            rs.giInNum = run->InputNumber();
-            rs.glOutNum = run->OutputNumber();
             rs.glRecCount = 0;
-            rs.glLineCount = LineCount(rs.gsInFile);
-            ClearStatusPanels();
-            SetMainPanel(MainFace::Panel::FileSize, QString::number(FileSize(rs.gsInFile)));
-            SetMainPanel(MainFace::Panel::FileLines, QString::number(rs.glLineCount));
-            SetMainPanel(MainFace::Panel::StartTime, TimeOfDayText());
+            frame.StartPanels(rs.gsInFile, true);
             if (setup.showPathsWhileRunning)
                 form.pnlUnalteredFileName->setCaption(FromPath(rs.gsInFile));
 
             const std::unique_ptr<LineRule> rule = setup.makeRule();
-            RenumberFormProgress progress(form, rs.glLineCount,
-                                          setup.showPathsWhileRunning ? run.get() : nullptr);
-            switch (run->Run(*rule, progress)) {
+            const LineRun* shown = setup.showPathsWhileRunning ? run.get() : nullptr;
+            frame.AlsoAtYield([&rs, &form, &run, shown] {
+                rs.glRecCount = Narrow(run->Records());
+                // A rule that creates its outputs shows each one as it comes.
+                if (shown && rs.gsOutFile != shown->OutputPath()) {
+                    rs.gsOutFile = shown->OutputPath();
+                    form.pnlFileName->setCaption(FromPath(rs.gsOutFile));
+                    form.pnlFileName->repaint();
+                }
+            });
+            switch (run->Run(*rule, frame.Sink())) {
             case LineRun::Outcome::Finished:
                 // Cancel pressed during the last repaint: the user saw the run still under way.
-                if (rs.giCancel == 1) {
-                    CancelLineTool(setup, run.get());
+                if (frame.Interrupted()) {
+                    CancelLineTool(setup, frame, run.get());
                     return;
                 }
                 rs.glRecCount = Narrow(run->Records());
                 if (setup.showPathsWhileRunning)
                     rs.gsOutFile = run->OutputPath();
-                ShowFinished(form);
+                ShowFinished(frame, form);
                 if (setup.forgetInputAtEnd)
                     rs.gsInFile.clear();
                 return;
             case LineRun::Outcome::FormatRefused:
                 Prompt().Message(FromBytes(run->Refusal()), "File Format Error", MsgIcon::Critical);
-                CancelLineTool(setup, run.get());
+                CancelLineTool(setup, frame, run.get());
                 return;
             case LineRun::Outcome::Cancelled:
-                CancelLineTool(setup, run.get());
+                CancelLineTool(setup, frame, run.get());
                 return;
             }
-        } catch (const std::bad_alloc&) {
-            throw RunTimeError(kErrOutOfMemory);
-        }
-    } catch (const RunTimeError& e) {
-        rs.RecordError(e.number(), e.description());
-        try {
-            CancelLineTool(setup, run.get());
-        } catch (const RunTimeError&) {
-            // The error that ended the run is the one to report.
-        }
-        throw;
-    }
+        },
+        [&] { CancelLineTool(setup, frame, run.get()); });
 }
 
 } // namespace qb

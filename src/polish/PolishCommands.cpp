@@ -1,22 +1,19 @@
 #include "polish/PolishCommands.h"
 
-#include "polish/FrmRenumber.h"
-#include "polish/LabelTools.h"
-#include "shell/CommandCodes.h"
+#include "polish/LineToolFrame.h"
+#include "polish/LineTools.h"
 #include "shell/Dispatcher.h"
-#include "shell/Services.h"
+
+#include <string>
 
 namespace qb {
 
 void InstallPolishCommands() {
-    // The table is rebuilt on every install; the window hooks are registered once per process.
-    static const bool hooked = [] {
-        AddProgressWindowReset(ResetFrmRenumberForActivation);
-        SetRenumberFormReset(ResetFrmRenumber);
-        return true;
-    }();
-    (void)hooked;
-    SetCommandRow(kCmdRenumberRecordLabels, {nullptr, RenumberRecordLabels});
+    for (const LineToolInfo& info : LineTools())
+        SetCommandRow(info.command, {nullptr, [tool = std::string(info.tool)] {
+                                         if (const LineToolInfo* row = FindLineTool(tool))
+                                             RunLineTool(row->setup);
+                                     }});
 }
 
 } // namespace qb

@@ -2,8 +2,8 @@
 
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
+#include "shell/MainFace.h"
 #include "shell/RunState.h"
-#include "shell/Services.h"
 
 #include <exception>
 #include <map>
@@ -17,7 +17,6 @@ std::map<int, CommandRow>& Table() {
     return table;
 }
 std::function<void(const QString&)> gReporter;
-std::function<void()> gEnableMain;
 int gDepth = 0;
 
 // Counts the commands under way; the outermost one hands the main window back when it ends.
@@ -38,8 +37,7 @@ void HandleError(int number, const std::string& description) {
     if (number != kErrCancel)
         ShowErrorRecovery();
     ResetRecordCount();
-    if (gEnableMain)
-        gEnableMain();
+    EnableMainWindow(true);
 }
 } // namespace
 
@@ -55,9 +53,6 @@ void ClearCommandTable() {
 }
 void SetErrorReporter(std::function<void(const QString&)> reporter) {
     gReporter = std::move(reporter);
-}
-void SetMainWindowEnabler(std::function<void()> enable) {
-    gEnableMain = std::move(enable);
 }
 
 void ResetRecordCount() {

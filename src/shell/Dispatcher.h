@@ -25,10 +25,9 @@ void SetCommandRow(int code, CommandRow row);
 CommandRow GetCommandRow(int code);
 void ClearCommandTable();
 
-// How the dispatcher reports an error other than the cancel (the error-recovery window frmError), and
-// gives the main window back afterwards. The main window installs both; tests may replace them.
+// How the dispatcher reports an error other than the cancel (the error-recovery window frmError); the main
+// window installs it, tests may replace it. After an error the main window is given back.
 void SetErrorReporter(std::function<void(const QString& text)> reporter);
-void SetMainWindowEnabler(std::function<void()> enable);
 
 // Shows "Error number" + gsErrNum + CR LF + gsErrDesc in the error-recovery window, as the dispatcher does;
 // for the few commands that report an error themselves (the viewer's and the sifter's font commands).

@@ -1,10 +1,12 @@
 #include "shell/FrmMain.h"
 
+#include "filters/FrmFilter.h"
 #include "platform/Clock.h"
 #include "platform/KeyState.h"
 #include "platform/Panel3D.h"
 #include "platform/Prompts.h"
 #include "platform/Screen.h"
+#include "polish/FrmRenumber.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/FrmAbout.h"
@@ -218,7 +220,6 @@ FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent) {
     SetDialogOwner(this);
     SetMainFace(this);
     SetErrorReporter(ShowErrorWindow);
-    SetMainWindowEnabler([] { EnableMainWindow(true); });
     SetFontOptionsDialog(RunFontOptions);
 }
 

@@ -8,10 +8,9 @@ RunState& Rs() {
 }
 
 void RunState::ClearStrings() {
-    for (std::string* s : {&gsAppPath, &gsBaseName,   &gsStartTime, &gsFinishTime, &gsErrNum,  &gsErrDesc,
-                           &gsSepNdx1, &gsSepNdx2,    &gsSepNdx3,   &gsSepNdx4,    &gsSepNdx5, &gsWorkFile,
-                           &gsInFile,  &gsKeepFile,   &gsLine,      &gsPrevLine,   &gsNdxFile, &gsOutFile,
-                           &gsProFile, &gsSearchText, &gsTag,       &gsTmpFile,    &gsViewMode})
+    for (std::string* s :
+         {&gsAppPath, &gsBaseName, &gsStartTime, &gsFinishTime, &gsErrNum, &gsErrDesc, &gsWorkFile, &gsInFile,
+          &gsKeepFile, &gsLine, &gsPrevLine, &gsNdxFile, &gsOutFile, &gsProFile, &gsSearchText, &gsViewMode})
         s->clear();
 }
 

@@ -12,7 +12,6 @@ struct RunState {
     std::string gsBaseName;
     std::string gsStartTime, gsFinishTime;
     std::string gsErrNum, gsErrDesc;
-    std::string gsSepNdx1, gsSepNdx2, gsSepNdx3, gsSepNdx4, gsSepNdx5;
     std::string gsWorkFile;
     std::string gsInFile;
     std::string gsKeepFile;
@@ -21,17 +20,13 @@ struct RunState {
     std::string gsOutFile;
     std::string gsProFile;
     std::string gsSearchText;
-    std::string gsTag;
-    std::string gsTmpFile;
     std::string gsViewMode;
 
     // Numbers.
     std::int32_t glStartSecs = 0, glFinishSecs = 0, glElapsedSecs = 0;
     std::int32_t glExist = 0;
     std::int32_t glLineCount = 0;
-    std::int32_t glOutNum = 0;
     std::int32_t glProNum = 0;
-    std::int32_t glOutLines = 0;
     std::int32_t glRecCount = 0;
     std::int32_t glCurRec = 0;
     std::int32_t glNumRecs = 0;
@@ -39,8 +34,6 @@ struct RunState {
     std::int32_t giKeepDirty = 0, giOrderDirty = 0;
     std::int32_t giAbort = 0;
     std::int32_t giWorkNum = 0, giNdxNum = 0, giInNum = 0;
-    std::int32_t giNumTypes = 0;
-    std::int32_t giFiltering = 0;
 
     // Every text to "" (shut-down); numbers are left as they are.
     void ClearStrings();

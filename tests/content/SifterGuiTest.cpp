@@ -9,10 +9,10 @@
 #include "content/SifterState.h"
 #include "filters/FilterCommands.h"
 #include "platform/Panel3D.h"
-#include "platform/Progress.h"
 #include "platform/Prompts.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
+#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
@@ -363,7 +363,7 @@ TEST_F(SifterGui, TheBuildersRefusalLeavesAnEarlierIndexAndOpensNothing) {
 void CancelOnceIndexing() {
     QTimer::singleShot(0, [] {
         FrmIndexing* w = IndexingWindowIfLoaded();
-        if (w && w->running)
+        if (w && w->Running())
             w->cmdCancel->click();
         else
             CancelOnceIndexing();

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace qbtest;
-using qb::FilterHost;
+using qb::FilterHostNamed;
 
 TEST(DialogRulesTest, RecordHeaderGrammar) {
     struct Case {
@@ -144,7 +144,7 @@ TEST(DialogAllFilterTest, RecordLinesAndBlankLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempCwd cwd;
-        const EngineRun run = RunEngineOn(FilterHost::DialogAll, Crlf(c.capture));
+        const EngineRun run = RunEngineOn(FilterHostNamed("dialog-all"), Crlf(c.capture));
         EXPECT_EQ(run.pro, Crlf(c.pro));
         EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
         EXPECT_EQ(run.result.lines, static_cast<std::int64_t>(c.capture.size()));
@@ -195,7 +195,7 @@ TEST(DialogAllFilterTest, SearchStrategyFile) {
         SCOPED_TRACE(c.name);
         TempCwd cwd;
         std::string capture = Crlf({" 1/5/1", "r"}) + Crlf(c.capture);
-        const EngineRun run = RunEngineOn(FilterHost::DialogAll, capture);
+        const EngineRun run = RunEngineOn(FilterHostNamed("dialog-all"), capture);
         EXPECT_EQ(run.result.records, 1);
         EXPECT_EQ(run.fscExists, c.fsc.size() != 0);
         EXPECT_EQ(run.fsc, Crlf(c.fsc));
@@ -207,7 +207,7 @@ TEST(DialogAllFilterTest, SessionFixtureByteForByte) {
     TempCwd cwd;
     LineReaderSmallBuffer small; // the fixture crosses buffer boundaries
     const EngineRun run =
-        RunEngineOn(FilterHost::DialogAll, ReadFile(Fixture("filters/dialog-all/session.cap")));
+        RunEngineOn(FilterHostNamed("dialog-all"), ReadFile(Fixture("filters/dialog-all/session.cap")));
     EXPECT_EQ(run.pro, ReadFile(Fixture("filters/dialog-all/expected.PRO")));
     EXPECT_EQ(run.fsc, ReadFile(Fixture("filters/dialog-all/expected.FSC")));
     struct Entry {
@@ -235,7 +235,7 @@ TEST(DialogAllFilterTest, SessionFixtureByteForByte) {
 TEST(DialogAllFilterTest, EmptyCaptureAndCaptureWithoutHeadersHaveZeroRecords) {
     for (const std::string& capture : {std::string(), Crlf({"?b 155", "no records here", "?logoff"})}) {
         TempCwd cwd;
-        const EngineRun run = RunEngineOn(FilterHost::DialogAll, capture);
+        const EngineRun run = RunEngineOn(FilterHostNamed("dialog-all"), capture);
         EXPECT_EQ(run.result.records, 0);
         EXPECT_EQ(run.pro, "");
         EXPECT_EQ(run.entries.size(), 0u);
@@ -251,7 +251,7 @@ TEST(DialogAllFilterTest, FirstLineSeesThePreviousLineItIsGiven) {
     TempCwd cwd;
     qb::FilterOptions options;
     options.prevLineAtStart = "left over";
-    const EngineRun run = RunEngineOn(FilterHost::DialogAll, Crlf({" 1/5/1", "a"}), options);
+    const EngineRun run = RunEngineOn(FilterHostNamed("dialog-all"), Crlf({" 1/5/1", "a"}), options);
     EXPECT_EQ(run.pro, Crlf({"", "Record - 1", "", "a"}));
 }
 
@@ -261,7 +261,7 @@ TEST(DialogAllFilterTest, LongRecordIsFiltered) {
     std::string capture = Crlf({" 1/5/1"});
     for (int i = 0; i < 40000; ++i)
         capture += "line\r\n";
-    const EngineRun run = RunEngineOn(FilterHost::DialogAll, capture);
+    const EngineRun run = RunEngineOn(FilterHostNamed("dialog-all"), capture);
     EXPECT_EQ(run.result.records, 1);
     EXPECT_EQ(run.result.proLines, 40002);
     EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
@@ -273,7 +273,7 @@ TEST(DialogAllFilterTest, LongStrategyFileIsWritten) {
     std::string capture = Crlf({" 1/5/1", "r", "?b 1"});
     for (int i = 0; i < 40000; ++i)
         capture += "line\r\n";
-    const EngineRun run = RunEngineOn(FilterHost::DialogAll, capture);
+    const EngineRun run = RunEngineOn(FilterHostNamed("dialog-all"), capture);
     EXPECT_EQ(run.result.fscLines, 40001);
     EXPECT_TRUE(run.fscExists);
     EXPECT_EQ(run.fsc.size(), 6u + 40000u * 6u);

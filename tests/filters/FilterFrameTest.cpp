@@ -9,11 +9,12 @@
 #include "filters/FrmFilter.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
-#include "platform/Progress.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
+#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
+#include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 
@@ -60,16 +61,14 @@ protected:
         qb::SetPrompts(&prompts);
         qb::SetMainFace(&main);
         qb::SetErrorReporter([this](const QString& text) { errors.push_back(text); });
-        qb::SetMainWindowEnabler([] { qb::EnableMainWindow(true); });
         main.widget.show();
         qb::YieldingProgress::SetDefaultIntervalMs(0);
     }
     void TearDown() override {
-        qb::SetFilterYieldHook({});
+        qb::SetRunYieldHook({});
         qb::SetPrompts(nullptr);
         qb::SetMainFace(nullptr);
         qb::SetErrorReporter({});
-        qb::SetMainWindowEnabler({});
     }
 
     // Copies a fixture capture into the current folder under name and answers the open dialog with it.
@@ -128,7 +127,6 @@ TEST_F(FilterFrameTest, SuccessShowsThePathsAndOkReturnsTheMainWindow) {
     EXPECT_EQ(qb::Rs().gsInFile, "");
     EXPECT_EQ(qb::Rs().gsProFile, "");
     EXPECT_EQ(qb::Rs().gsWorkFile, "");
-    EXPECT_EQ(qb::Rs().glOutLines, 0);
 
     Button("cmdOkay")->click();
     EXPECT_TRUE(Idle());
@@ -143,7 +141,7 @@ TEST_F(FilterFrameTest, CancelAtLineNDeletesEveryOutputOfTheRun) {
         WriteFile("SESSION.WRK", "5"); // the sifter's bookmark of the .PRO this run replaces
         WriteFile("OTHER.PRO", "not this run's");
         std::int64_t seen = 0;
-        qb::SetFilterYieldHook([&](std::int64_t lines) {
+        qb::SetRunYieldHook([&](std::int64_t lines) {
             seen = lines;
             if (lines == cancelAt)
                 Button("cmdCancel")->click();
@@ -167,7 +165,7 @@ TEST_F(FilterFrameTest, CancelAtLineNDeletesEveryOutputOfTheRun) {
 
 TEST_F(FilterFrameTest, CloseBoxDuringARunCancelsIt) {
     Choose("filters/stn/session.cap", "STN.CAP");
-    qb::SetFilterYieldHook([&](std::int64_t lines) {
+    qb::SetRunYieldHook([&](std::int64_t lines) {
         if (lines == 8)
             FilterWindow()->close();
     });
@@ -258,12 +256,12 @@ TEST_F(FilterFrameTest, HostsWithoutAStrategyFileLeaveAnOldOneAlone) {
         EXPECT_EQ(ReadFile("SESSION.WRK"), "3"); // zero records leave the sifter's bookmark
         prompts.messages.clear();
         Choose("filters/stn/session.cap", "SESSION.LOG");
-        qb::SetFilterYieldHook([&](std::int64_t lines) {
+        qb::SetRunYieldHook([&](std::int64_t lines) {
             if (lines == 8)
                 Button("cmdCancel")->click();
         });
         qb::DoCommand(command);
-        qb::SetFilterYieldHook({});
+        qb::SetRunYieldHook({});
         EXPECT_FALSE(FileExists("SESSION.PRO"));
         EXPECT_FALSE(FileExists("SESSION.NDX"));
         EXPECT_EQ(ReadFile("SESSION.FSC"), "old strategy");
@@ -345,7 +343,7 @@ TEST_F(FilterFrameTest, SecondRunStartsClean) {
 
 TEST_F(FilterFrameTest, StatusHints) {
     Choose("filters/stn/session.cap", "STN.CAP");
-    qb::SetFilterYieldHook([&](std::int64_t lines) {
+    qb::SetRunYieldHook([&](std::int64_t lines) {
         if (lines != 1)
             return;
         EXPECT_EQ(main.PanelText(qb::MainFace::Panel::StatusMsg), " Quillbrook is cleaning up a search.");

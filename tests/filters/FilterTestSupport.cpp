@@ -73,7 +73,8 @@ std::string IndexMismatch(const std::string& pro, const std::vector<qb::NdxRec>&
     return why.str();
 }
 
-EngineRun RunEngineOn(qb::FilterHost host, const std::string& capture, const qb::FilterOptions& options) {
+EngineRun RunEngineOn(const qb::FilterHostInfo& host, const std::string& capture,
+                      const qb::FilterOptions& options) {
     WriteFile("CAP.LOG", capture);
     EngineRun run;
     qb::CreatedOutputs created;

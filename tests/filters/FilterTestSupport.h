@@ -42,6 +42,7 @@ struct EngineRun {
 
 // Runs host's engine on capture (written to CAP.LOG in the current folder) with outputs CAP.PRO,
 // CAP.NDX and CAP.FSC in the current folder, and reads them back.
-EngineRun RunEngineOn(qb::FilterHost host, const std::string& capture, const qb::FilterOptions& options = {});
+EngineRun RunEngineOn(const qb::FilterHostInfo& host, const std::string& capture,
+                      const qb::FilterOptions& options = {});
 
 } // namespace qbtest

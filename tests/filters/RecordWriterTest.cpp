@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "filters/FilterEngine.h"
-#include "filters/FrmFilter.h"
+#include "filters/FilterNames.h"
 #include "filters/RecordWriter.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
@@ -227,8 +227,8 @@ TEST(FilterEngineTest, RefusesACaptureThatItsOutputsWouldName) {
     // The engine refuses as well, and leaves the capture alone.
     qb::CreatedOutputs created;
     qb::NoProgress quiet;
-    EXPECT_THROW(qb::RunHostFilter(qb::FilterHost::DialogAll, {"X.NDX", "X.PRO", "X.NDX", "X.FSC"}, quiet, {},
-                                   created),
+    EXPECT_THROW(qb::RunHostFilter(qb::FilterHostNamed("dialog-all"), {"X.NDX", "X.PRO", "X.NDX", "X.FSC"},
+                                   quiet, {}, created),
                  qb::RunTimeError);
     EXPECT_EQ(ReadFile("X.NDX"), "capture");
     EXPECT_FALSE(FileExists("X.PRO"));

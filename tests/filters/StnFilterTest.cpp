@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace qbtest;
-using qb::FilterHost;
+using qb::FilterHostNamed;
 
 TEST(StnRulesTest, DashLinesAndDashHeadings) {
     struct Case {
@@ -98,7 +98,7 @@ struct SequenceCase {
     std::initializer_list<std::string_view> pro; // empty: zero records
 };
 
-void RunSequences(FilterHost host, std::initializer_list<SequenceCase> cases) {
+void RunSequences(const qb::FilterHostInfo& host, std::initializer_list<SequenceCase> cases) {
     for (const SequenceCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempCwd cwd;
@@ -113,7 +113,7 @@ void RunSequences(FilterHost host, std::initializer_list<SequenceCase> cases) {
 
 TEST(StnFilterTest, RecordLines) {
     RunSequences(
-        FilterHost::Stn,
+        FilterHostNamed("stn"),
         {
             {"the worked example",
              {"a prompt line", "L1   ANSWER 1 OF 5", "a line of text", "-A- (XYZ)", "", "  ", "=> d",
@@ -162,7 +162,7 @@ TEST(StnFilterTest, RecordLines) {
 }
 
 TEST(OrbitFilterTest, RecordLines) {
-    RunSequences(FilterHost::Orbit,
+    RunSequences(FilterHostNamed("orbit"),
                  {
                      {"an answer line starts nothing", {"L1 ANSWER 1 OF 2", "t"}, {}},
                      {"a reference line starts nothing", {"REFERENCE  1", "t"}, {}},
@@ -191,7 +191,7 @@ TEST(StnFilterTest, FirstLineSeesThePreviousLineItIsGiven) {
     TempCwd cwd;
     qb::FilterOptions options;
     options.prevLineAtStart = "*** BIBLIO GROUP ***";
-    const EngineRun run = RunEngineOn(FilterHost::Stn, Crlf({"-1- (ABC)", "t"}), options);
+    const EngineRun run = RunEngineOn(FilterHostNamed("stn"), Crlf({"-1- (ABC)", "t"}), options);
     EXPECT_EQ(run.result.records, 0);
 }
 
@@ -218,7 +218,7 @@ void ExpectEntries(const std::vector<qb::NdxRec>& entries, std::initializer_list
 TEST(StnFilterTest, SessionFixtureByteForByte) {
     TempCwd cwd;
     LineReaderSmallBuffer small;
-    const EngineRun run = RunEngineOn(FilterHost::Stn, ReadFile(Fixture("filters/stn/session.cap")));
+    const EngineRun run = RunEngineOn(FilterHostNamed("stn"), ReadFile(Fixture("filters/stn/session.cap")));
     EXPECT_EQ(run.pro, ReadFile(Fixture("filters/stn/expected.PRO")));
     ExpectEntries(run.entries, {{1, 0, 94, 1, 6},
                                 {2, 96, 38, 7, 9},
@@ -233,7 +233,8 @@ TEST(StnFilterTest, SessionFixtureByteForByte) {
 TEST(OrbitFilterTest, SessionFixtureByteForByte) {
     TempCwd cwd;
     LineReaderSmallBuffer small;
-    const EngineRun run = RunEngineOn(FilterHost::Orbit, ReadFile(Fixture("filters/orbit/session.cap")));
+    const EngineRun run =
+        RunEngineOn(FilterHostNamed("orbit"), ReadFile(Fixture("filters/orbit/session.cap")));
     EXPECT_EQ(run.pro, ReadFile(Fixture("filters/orbit/expected.PRO")));
     ExpectEntries(run.entries, {{1, 0, 131, 1, 8}, {2, 133, 46, 9, 12}, {3, 181, 27, 13, 15}});
     EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");

@@ -132,7 +132,7 @@ TEST(RenumberEngine, OutputThatIsTheInputIsRefused) {
             error = e.number();
         }
         EXPECT_EQ(error, kErrPathFileAccess) << out;
-        EXPECT_TRUE(run.CreatedOutputs().empty()) << out;
+        EXPECT_TRUE(run.CreatedPaths().empty()) << out;
         run.DeleteCreatedOutputs();
         EXPECT_EQ(ReadFile(cwd.Path("in.txt")), input) << out;
     }

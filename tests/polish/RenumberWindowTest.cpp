@@ -2,9 +2,9 @@
 #include "FakeMain.h"
 #include "TestSupport.h"
 #include "platform/Paths.h"
-#include "platform/Progress.h"
 #include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
+#include "platform/YieldingProgress.h"
 #include "polish/FrmRenumber.h"
 #include "polish/LineToolFrame.h"
 #include "polish/PolishCommands.h"
@@ -106,7 +106,7 @@ TEST_F(RenumberWindow, RenumbersAndWaitsForOkay) {
 }
 
 TEST_F(RenumberWindow, ActivationResetsAnIdleWindow) {
-    ResetFrmRenumber();
+    ResetRenumberForm();
     FrmRenumber& form = RenumberForm();
     form.pnlLineOdom->setCaption(" 7 ");
     form.pnlFileName->setCaption("old.txt");

@@ -1,6 +1,7 @@
 // The main window as a user drives it: menus, tool bars, outlook bar, status bar, keys, error recovery.
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
+#include "filters/FrmFilter.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyState.h"
@@ -8,6 +9,7 @@
 #include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
+#include "polish/FrmRenumber.h"
 #include "shell/CommandCodes.h"
 #include "shell/Commands.h"
 #include "shell/Dispatcher.h"
@@ -39,6 +41,20 @@ using Events = std::vector<std::string>;
 namespace {
 
 Events gEvents;
+
+// The menu handlers that reset frmFilter or frmRenumber before their code: the windows are marked before
+// every command, and a command finds the mark gone when the handler reset the window first.
+void MarkProgressWindows() {
+    frmFilter().pnlInFile->setCaption("marked");
+    RenumberForm().setWindowTitle("marked");
+}
+void NoteProgressWindowResets() {
+    if (frmFilter().pnlInFile->caption().isEmpty())
+        gEvents.push_back("ResetFilterForm");
+    if (RenumberForm().windowTitle() == "Renumber Record File")
+        gEvents.push_back("ResetRenumberForm");
+    MarkProgressWindows();
+}
 
 const int kAllCodes[] = {1,    100,  200,  201,  300,  301,  400,  500,  600,  800,  900,  1100,
                          1200, 1300, 1600, 1601, 1602, 1603, 1604, 1605, 1606, 1607, 1608, 1609,
@@ -75,11 +91,11 @@ protected:
     // Every code reaches a target that only says it ran; the menu handlers' own first steps say so too.
     void RecordEveryCommand() {
         for (int code : kAllCodes)
-            SetCommandRow(code, {nullptr, [code] { gEvents.push_back(std::to_string(code)); }});
-        FilterFormHooks hooks;
-        hooks.reset = [] { gEvents.push_back("ResetFilterForm"); };
-        SetFilterFormHooks(hooks);
-        SetRenumberFormReset([] { gEvents.push_back("ResetRenumberForm"); });
+            SetCommandRow(code, {nullptr, [code] {
+                                     NoteProgressWindowResets();
+                                     gEvents.push_back(std::to_string(code));
+                                 }});
+        MarkProgressWindows();
         static CoverStandIn* cover = new CoverStandIn;
         SetCoverForm([] { return static_cast<QWidget*>(cover); });
     }
@@ -676,7 +692,13 @@ TEST_F(MainWindowTest, HandingTheMainWindowBackClosesFilesAndResetsProgressWindo
     qbtest::TempCwd cwd;
     static int resets = 0;
     resets = 0;
-    AddProgressWindowReset([] { ++resets; });
+    // A progress window that counts the resets of the main window's activation while it lives.
+    class Counting : public ProgressWindow {
+    public:
+        Counting() : ProgressWindow(Qt::Window, {}) {}
+        void ShowProgress(std::int64_t, std::int64_t, std::int64_t) override {}
+        void ResetForActivation() override { ++resets; }
+    } counting;
     static int file = 0;
     static bool openInside = false;
 

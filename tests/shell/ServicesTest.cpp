@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "platform/Files.h"
 #include "platform/Prompts.h"
+#include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
@@ -12,6 +13,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 
 using namespace qb;
 using qbtest::FileExists;
@@ -31,7 +33,6 @@ protected:
     void TearDown() override {
         SetPrompts(nullptr);
         SetMainFace(nullptr);
-        SetFilterFormHooks({});
         Files().CloseAll();
     }
     ScriptedPrompts prompts;
@@ -125,175 +126,6 @@ TEST_F(Services, ClearStatusPanelsEmptiesTheFiveTimePanels) {
     EXPECT_EQ(main.PanelText(MainFace::Panel::StatusMsg), "x");
 }
 
-// GetFilterInputFile, one row per way the user answers the open dialog.
-TEST_F(Services, GetFilterInputFileRefusesAndAsksAgain) {
-    TempCwd cwd;
-    const std::string dir = cwd.dir().path().toStdString();
-    QDir(cwd.dir().path()).mkpath("MY.PROJECTS");
-    QDir(cwd.dir().path()).mkpath("CAPTURES");
-    for (const char* name : {"JAN.LOG", "OLD.PRO", "MY.PROJECTS/FEB.LOG", "CAPTURES/JAN", "MAR.NDX"})
-        WriteFile(dir + "/" + name, "x\r\n");
-
-    struct Case {
-        const char* name;
-        std::vector<std::string> answers; // files chosen in turn; the dialog is cancelled after them
-        std::vector<std::pair<QString, QString>> messages;
-        int abort;
-        std::string inFile, baseName, proFile, ndxFile;
-    };
-    const std::pair<QString, QString> notFound{"File not found.", "File Open Error"};
-    const std::pair<QString, QString> proRefused{"Input file must not have .PRO extension.",
-                                                 "Open File Error"};
-    const std::pair<QString, QString> nameClash{
-        "The capture must not be named like the filter's output files.", "Open File Error"};
-    const std::vector<Case> cases = {
-        {"plain capture", {dir + "/JAN.LOG"}, {}, 0, dir + "/JAN.LOG", "JAN", "JAN.PRO", "JAN.NDX"},
-        {"missing file, then cancel", {dir + "/GONE.LOG"}, {notFound}, 1, "", "", "", ""},
-        {"processed file, then a capture",
-         {dir + "/OLD.PRO", dir + "/JAN.LOG"},
-         {proRefused},
-         0,
-         dir + "/JAN.LOG",
-         "JAN",
-         "JAN.PRO",
-         "JAN.NDX"},
-        {".PRO in a folder name", {dir + "/MY.PROJECTS/FEB.LOG"}, {proRefused}, 1, "", "", "", ""},
-        {"no point: outputs beside it",
-         {dir + "/CAPTURES/JAN"},
-         {},
-         0,
-         dir + "/CAPTURES/JAN",
-         dir + "/CAPTURES/JAN",
-         dir + "/CAPTURES/JAN.PRO",
-         dir + "/CAPTURES/JAN.NDX"},
-        {"capture that its own index would overwrite", {dir + "/MAR.NDX"}, {nameClash}, 1, "", "", "", ""},
-        {"cancel at once", {}, {}, 1, "", "", "", ""},
-    };
-    for (const Case& c : cases) {
-        Rs().Reset();
-        ScriptedPrompts script;
-        SetPrompts(&script);
-        // Each refusal's message box takes its own answer from the queue.
-        for (std::size_t i = 0; i < c.answers.size(); ++i) {
-            script.AnswerFile(QString::fromStdString(c.answers[i]));
-            if (i + 1 < c.answers.size())
-                script.AnswerMessage(MsgAnswer::Ok);
-        }
-        GetFilterInputFile();
-        std::vector<std::pair<QString, QString>> shown;
-        for (const auto& m : script.messages)
-            shown.emplace_back(m.text, m.title);
-        EXPECT_EQ(shown, c.messages) << c.name;
-        EXPECT_EQ(Rs().giAbort, c.abort) << c.name;
-        if (c.abort)
-            continue;
-        EXPECT_EQ(Rs().gsInFile, c.inFile) << c.name;
-        EXPECT_EQ(Rs().gsBaseName, c.baseName) << c.name;
-        EXPECT_EQ(Rs().gsProFile, c.proFile) << c.name;
-        EXPECT_EQ(Rs().gsNdxFile, c.ndxFile) << c.name;
-        // Every dialog after a refusal comes back with an empty file name and the capture types.
-        ASSERT_FALSE(script.fileRequests.empty());
-        EXPECT_EQ(script.fileRequests.front().filter,
-                  "All Files (*.*)|*.*|.REF Files|*.REF|.LOG Files|*.LOG|.CAP Files|*.CAP|");
-        EXPECT_EQ(script.fileRequests.front().filterIndex, 1);
-        for (const auto& request : script.fileRequests)
-            EXPECT_EQ(request.fileName, "") << c.name;
-    }
-}
-
-TEST_F(Services, GetFilterInputFileShowsTheFilterWindowAndDisablesTheMainWindow) {
-    TempCwd cwd;
-    WriteFile(cwd.Path("JAN.LOG"), "x\r\n");
-    FakeMain main{2955, 885};
-    SetMainFace(&main);
-    QWidget form;
-    static QWidget* gForm = nullptr;
-    gForm = &form;
-    FilterFormHooks hooks;
-    hooks.window = [] { return gForm; };
-    SetFilterFormHooks(hooks);
-    prompts.AnswerFile(QString::fromStdString(cwd.Path("JAN.LOG")));
-    GetFilterInputFile();
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_FALSE(main.widget.isEnabled());
-    form.hide();
-}
-
-TEST_F(Services, ZeroRecordsDeletesTheOutputsAndSaysSo) {
-    TempCwd cwd;
-    for (const char* name : {"A.PRO", "A.NDX", "A.FSC", "A.LOG"})
-        WriteFile(cwd.Path(name), "x");
-    Rs().gsProFile = "A.PRO";
-    Rs().gsNdxFile = "A.NDX";
-    Rs().gsWorkFile = "A.FSC";
-    Rs().glProNum = Files().FreeFile();
-    Files().OpenOutput(Rs().glProNum, "A.PRO");
-    ShowZeroRecords();
-    EXPECT_FALSE(Files().IsOpen(Rs().glProNum));
-    EXPECT_FALSE(FileExists(cwd.Path("A.PRO")));
-    EXPECT_FALSE(FileExists(cwd.Path("A.NDX")));
-    EXPECT_FALSE(FileExists(cwd.Path("A.FSC")));
-    EXPECT_TRUE(FileExists(cwd.Path("A.LOG")));
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text, "The filter has recognized no\r\nrecords.  This can be caused\r\nby "
-                                        "mis-matching filters and\r\nsystems.");
-    EXPECT_EQ(prompts.messages[0].title, "Zero Records");
-    EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Exclamation);
-}
-
-TEST_F(Services, FinishFilterClosesTheRunsFilesAndShowsTheThreeNames) {
-    TempCwd cwd;
-    static std::vector<QString> shown;
-    shown.clear();
-    FilterFormHooks hooks;
-    hooks.showFinished = [](const QString& in, const QString& pro, const QString& ndx) {
-        shown = {in, pro, ndx};
-    };
-    SetFilterFormHooks(hooks);
-    WriteFile(cwd.Path("JAN.LOG"), "x\r\n");
-    RunState& rs = Rs();
-    rs.gsInFile = "JAN.LOG";
-    rs.gsProFile = "JAN.PRO";
-    rs.gsNdxFile = "JAN.NDX";
-    rs.giInNum = Files().FreeFile();
-    Files().OpenInput(rs.giInNum, "JAN.LOG");
-    rs.glProNum = Files().FreeFile();
-    Files().OpenOutput(rs.glProNum, "JAN.PRO");
-    rs.giNdxNum = Files().FreeFile();
-    Files().OpenOutput(rs.giNdxNum, "JAN.NDX");
-    FinishFilter();
-    EXPECT_FALSE(Files().IsOpen(rs.giInNum));
-    EXPECT_FALSE(Files().IsOpen(rs.glProNum));
-    EXPECT_FALSE(Files().IsOpen(rs.giNdxNum));
-    EXPECT_EQ(shown, (std::vector<QString>{" JAN.LOG", " JAN.PRO", " JAN.NDX"}));
-    EXPECT_TRUE(prompts.messages.empty());
-
-    // A record file that cannot be written out at its close is not reported as finished.
-    if (!FileExists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
-    shown.clear();
-    rs.glProNum = Files().FreeFile();
-    Files().OpenOutput(rs.glProNum, "/dev/full");
-    Files().Out(rs.glProNum).WriteLine("Record - 1");
-    FinishFilter();
-    EXPECT_FALSE(Files().IsOpen(rs.glProNum));
-    EXPECT_TRUE(shown.empty());
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text.left(16), "Error number  61");
-    EXPECT_EQ(prompts.messages[0].title, "Error");
-}
-
-TEST_F(Services, DeleteIndexFileDeletesOnlyAnExistingIndex) {
-    TempCwd cwd;
-    WriteFile(cwd.Path("B.NDX"), "x");
-    Rs().gsNdxFile = "B.NDX";
-    DeleteIndexFile();
-    EXPECT_FALSE(FileExists(cwd.Path("B.NDX")));
-    EXPECT_EQ(Rs().glExist, -1);
-    DeleteIndexFile(); // already gone: nothing to do
-    EXPECT_EQ(Rs().glExist, 0);
-}
-
 TEST_F(Services, FieldNavigationErrorAndServiceErrorBoxTexts) {
     ShowFieldNavigationError();
     Rs().RecordError(53, "File not found");
@@ -329,21 +161,38 @@ TEST(PositionRuleTest, PlacesOverThePaneAndKeepsOnTheScreen) {
     }
 }
 
-TEST_F(Services, HooksOfLaterWindowsAreCalled) {
-    static std::vector<std::string> calls;
+// A progress window as the registry sees it: it notes each reset.
+class NotedProgressWindow : public ProgressWindow {
+public:
+    NotedProgressWindow(std::string name, std::vector<std::string>& calls)
+        : ProgressWindow(Qt::Window, {}), name_(std::move(name)), calls_(calls) {}
+    void ShowProgress(std::int64_t, std::int64_t, std::int64_t) override {}
+    void ResetForActivation() override { calls_.push_back(name_); }
+
+private:
+    std::string name_;
+    std::vector<std::string>& calls_;
+};
+
+TEST_F(Services, ProgressWindowsJoinTheResetListWhileTheyLive) {
+    std::vector<std::string> calls;
+    {
+        NotedProgressWindow first("first", calls);
+        auto second = std::make_unique<NotedProgressWindow>("second", calls);
+        ResetProgressWindows();
+        EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+        EXPECT_FALSE(AnyProgressWindowBusy());
+        second->setPhase(ProgressWindow::Phase::Finished);
+        EXPECT_TRUE(AnyProgressWindowBusy());
+        second.reset();
+        EXPECT_FALSE(AnyProgressWindowBusy());
+        calls.clear();
+        ResetProgressWindows();
+        EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+    }
     calls.clear();
-    FilterFormHooks hooks;
-    hooks.reset = [] { calls.push_back("ResetFilterForm"); };
-    hooks.resetForActivation = [] { calls.push_back("frmFilter"); };
-    SetFilterFormHooks(hooks);
-    AddProgressWindowReset([] { calls.push_back("frmRenumber"); });
-    SetRenumberFormReset([] { calls.push_back("ResetRenumberForm"); });
-    ResetFilterForm();
-    ResetRenumberForm();
     ResetProgressWindows();
-    EXPECT_EQ(calls,
-              (std::vector<std::string>{"ResetFilterForm", "ResetRenumberForm", "frmFilter", "frmRenumber"}));
-    SetRenumberFormReset(nullptr);
+    EXPECT_TRUE(calls.empty());
 }
 
 // ---- Dispatcher
@@ -354,15 +203,18 @@ protected:
         Rs().Reset();
         ClearCommandTable();
         SetErrorReporter([this](const QString& text) { reports.push_back(text); });
-        SetMainWindowEnabler([this] { ++enables; });
+        SetMainFace(&main);
+        main.widget.setEnabled(false);
     }
     void TearDown() override {
         ClearCommandTable();
         SetErrorReporter(nullptr);
-        SetMainWindowEnabler(nullptr);
+        SetMainFace(nullptr);
     }
+    // 1 when the dispatcher has given the main window back (enabled it).
+    int Enabled() const { return main.widget.isEnabled() ? 1 : 0; }
     std::vector<QString> reports;
-    int enables = 0;
+    FakeMain main;
 };
 
 TEST_F(Dispatch, CodesWithoutActionOnlyResetTheRecordCounter) {
@@ -372,7 +224,7 @@ TEST_F(Dispatch, CodesWithoutActionOnlyResetTheRecordCounter) {
         EXPECT_EQ(Rs().glRecCount, 0) << code;
     }
     EXPECT_TRUE(reports.empty());
-    EXPECT_EQ(enables, 0);
+    EXPECT_EQ(Enabled(), 0);
 }
 
 TEST_F(Dispatch, RecordCounterIsZeroAfterEveryCommand) {
@@ -402,12 +254,12 @@ TEST_F(Dispatch, RecordCounterIsZeroAfterEveryCommand) {
     };
     for (const Case& c : cases) {
         reports.clear();
-        enables = 0;
+        main.widget.setEnabled(false);
         SetCommandRow(500, {nullptr, c.target});
         DoCommand(500);
         EXPECT_EQ(Rs().glRecCount, 0) << c.name;
         EXPECT_EQ(reports, c.reports) << c.name;
-        EXPECT_EQ(enables, c.enables) << c.name;
+        EXPECT_EQ(Enabled(), c.enables) << c.name;
     }
     EXPECT_EQ(Rs().gsErrNum, " 5");
 }

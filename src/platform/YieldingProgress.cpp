@@ -1,4 +1,4 @@
-#include "platform/Progress.h"
+#include "platform/YieldingProgress.h"
 
 namespace qb {
 

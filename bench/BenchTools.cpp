@@ -1,0 +1,80 @@
+#include "BenchTools.h"
+
+#include "platform/RunTimeError.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace qbbench {
+
+namespace {
+
+std::vector<ToolSource>& Sources(BenchToolRegistration::Side side) {
+    static std::vector<ToolSource> engine, windows;
+    return side == BenchToolRegistration::Side::Engine ? engine : windows;
+}
+
+GuiSession& Session() {
+    static GuiSession start;
+    return start;
+}
+
+} // namespace
+
+BenchToolRegistration::BenchToolRegistration(BenchTool tool) {
+    Sources(Side::Engine).push_back([tool](std::vector<BenchTool>& tools) { tools.push_back(tool); });
+}
+
+BenchToolRegistration::BenchToolRegistration(Side side, ToolSource source) {
+    Sources(side).push_back(std::move(source));
+}
+
+std::vector<BenchTool> BenchToolList() {
+    std::vector<BenchTool> tools;
+    for (const auto& source : Sources(BenchToolRegistration::Side::Engine))
+        source(tools);
+    for (const auto& source : Sources(BenchToolRegistration::Side::Windows))
+        source(tools);
+    return tools;
+}
+
+GuiSessionRegistration::GuiSessionRegistration(GuiSession start) {
+    Session() = std::move(start);
+}
+
+bool HaveGuiSession() {
+    return static_cast<bool>(Session());
+}
+
+std::unique_ptr<QCoreApplication> StartGuiSession(int& argc, char** argv) {
+    return Session()(argc, argv);
+}
+
+int RunTool(const std::string& name, bool gui, const std::vector<std::string>& args) {
+    for (const BenchTool& tool : BenchToolList()) {
+        if (tool.name != name)
+            continue;
+        if (gui && !tool.gui) {
+            std::fprintf(stderr, "%s has no --gui run\n", name.c_str());
+            return 2;
+        }
+        try {
+            QElapsedTimer clock;
+            clock.start();
+            const RunResult r = gui ? tool.gui(args) : tool.engine(args);
+            const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+            std::printf("%s lines=%lld records=%lld bytes=%lld seconds=%.3f\n", name.c_str(), r.lines, r.records,
+                        r.bytes, seconds);
+            std::fflush(stdout);
+            return r.zeroRecords ? 3 : 0;
+        } catch (const qb::RunTimeError& e) {
+            std::fprintf(stderr, "Error number %d: %s\n", e.number(), e.description().c_str());
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "no tool named %s\n", name.c_str());
+    return 2;
+}
+
+} // namespace qbbench

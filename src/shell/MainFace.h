@@ -1,0 +1,44 @@
+#pragma once
+// The main window as the tools see it: its enabled state, its status hint and its processing-time panels.
+#include <QString>
+
+class QWidget;
+
+namespace qb {
+
+// What the services need of the main window. The main window installs itself; before that (engine
+// tests, the headless runner) the services skip what concerns it.
+class MainFace {
+public:
+    enum class Panel { StartTime, FinishTime, Elapsed, FileSize, FileLines, StatusMsg };
+    virtual ~MainFace() = default;
+    virtual QWidget* Widget() = 0;
+    virtual QString PanelText(Panel p) const = 0;
+    virtual void SetPanelText(Panel p, const QString& text) = 0;
+    // Left edge of the pane and height of the tool-bar strip, in twips, for PositionForm.
+    virtual qint64 PaneLeftTwips() const = 0;
+    virtual qint64 ToolBarStripHeightTwips() const = 0;
+};
+void SetMainFace(MainFace* face);
+MainFace* Main();
+// Enables (and gives the focus to) or disables the main window, where there is one. Enabling it hands it
+// back to the user (MainWindowHandedBack).
+void EnableMainWindow(bool enabled = true);
+// What the main window does each time it becomes the user's again: close every open file and reset the
+// progress windows. Tools that give the main window back call it (EnableMainWindow(true) does); the
+// outermost DoCommand calls it when it ends. It does nothing while a command runs, nor while the main
+// window is disabled or hidden (a tool window still holds it), nor where there is no main window.
+void MainWindowHandedBack();
+// The status hint in the main window's status bar.
+void SetStatusHint(const QString& text);
+
+// One panel of the main window's status bar, where there is a main window.
+void SetMainPanel(MainFace::Panel panel, const QString& text);
+// Empties the processing-time panels (start, finish, elapsed, file size, file lines).
+void ClearStatusPanels();
+// The elapsed time between the start and finish panels, into its panel and the run state.
+void ShowElapsedTime();
+// The time-of-day text the tools put in the start and finish panels.
+QString TimeOfDayText();
+
+} // namespace qb

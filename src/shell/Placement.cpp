@@ -1,0 +1,80 @@
+#include "shell/Placement.h"
+
+#include "platform/Screen.h"
+#include "shell/MainFace.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace qb {
+
+namespace {
+
+// The screen the main window is on (the primary one before it exists).
+const QScreen* MainScreen() {
+    if (Main() && Main()->Widget()->screen())
+        return Main()->Widget()->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+// The screen the main window is on, in twips of the whole desktop.
+struct ScreenRectTwips {
+    qint64 left, top, width, height;
+};
+ScreenRectTwips ScreenTwips() {
+    const QScreen* screen = MainScreen();
+    const QRect px = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    return {PixelsToTwipsX(px.x()), PixelsToTwipsY(px.y()), PixelsToTwipsX(px.width()),
+            PixelsToTwipsY(px.height())};
+}
+
+} // namespace
+
+PlaceTwips PositionRule(qint64 mainLeft, qint64 mainTop, qint64 paneLeft, qint64 stripHeight,
+                        qint64 screenWidth, qint64 screenHeight, qint64 formWidth, qint64 formHeight) {
+    qint64 left = mainLeft + paneLeft + 200;
+    qint64 top = mainTop + stripHeight + 750;
+    if (left < 200)
+        left = 200;
+    else if (screenWidth - left < formWidth)
+        left = screenWidth - formWidth - 200;
+    if (top < 500)
+        top = 500;
+    else if (screenHeight - top < formHeight)
+        top = screenHeight - formHeight - 200;
+    return {left, top};
+}
+
+void PositionForm(QWidget* frm) {
+    if (!frm)
+        return;
+    qint64 mainLeft = 0, mainTop = 0, paneLeft = 0, strip = 0;
+    if (MainFace* main = Main()) {
+        const QRect g = main->Widget()->frameGeometry();
+        mainLeft = PixelsToTwipsX(g.x());
+        mainTop = PixelsToTwipsY(g.y());
+        paneLeft = main->PaneLeftTwips();
+        strip = main->ToolBarStripHeightTwips();
+    }
+    // The rule keeps the window on the main window's screen: it works in that screen's coordinates, so
+    // that a main window on a second screen does not send its tool windows back to the first.
+    const ScreenRectTwips screen = ScreenTwips();
+    const PlaceTwips p = PositionRule(
+        mainLeft - screen.left, mainTop - screen.top, paneLeft, strip, screen.width, screen.height,
+        PixelsToTwipsX(frm->frameGeometry().width()), PixelsToTwipsY(frm->frameGeometry().height()));
+    frm->move(TwipsToPixelsX(p.left + screen.left), TwipsToPixelsY(p.top + screen.top));
+}
+
+void CenterForm(QWidget* frm) {
+    if (!frm || (frm->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        return;
+    const QScreen* screen = MainScreen();
+    if (!screen)
+        return;
+    const QRect s = screen->geometry();
+    const QSize size = frm->frameGeometry().size();
+    frm->move(s.x() + (s.width() - size.width()) / 2, s.y() + (s.height() - size.height()) / 2);
+}
+
+} // namespace qb

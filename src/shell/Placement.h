@@ -1,0 +1,19 @@
+#pragma once
+// Where tool windows go: over the main window's pane, kept on its screen, or centred.
+#include <QtGlobal>
+
+class QWidget;
+
+namespace qb {
+
+// Places a tool window over the main window's pane, kept on the screen (pure rule on twips).
+struct PlaceTwips {
+    qint64 left, top;
+};
+PlaceTwips PositionRule(qint64 mainLeft, qint64 mainTop, qint64 paneLeft, qint64 stripHeight,
+                        qint64 screenWidth, qint64 screenHeight, qint64 formWidth, qint64 formHeight);
+void PositionForm(QWidget* frm);
+// Centres a window on the screen when it is in the normal state.
+void CenterForm(QWidget* frm);
+
+} // namespace qb

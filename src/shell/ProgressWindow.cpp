@@ -1,0 +1,95 @@
+#include "shell/ProgressWindow.h"
+
+#include "shell/MainFace.h"
+#include "shell/RunState.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <algorithm>
+#include <vector>
+
+namespace qb {
+
+namespace {
+
+std::vector<ProgressWindow*>& Loaded() {
+    static std::vector<ProgressWindow*> windows;
+    return windows;
+}
+
+std::vector<std::function<void()>>& Loaders() {
+    static std::vector<std::function<void()>> loaders;
+    return loaders;
+}
+
+} // namespace
+
+ProgressWindow::ProgressWindow(Qt::WindowFlags flags, Behaviour behaviour)
+    : QWidget(nullptr, flags), behaviour_(behaviour) {
+    Loaded().push_back(this);
+}
+
+ProgressWindow::~ProgressWindow() {
+    auto& windows = Loaded();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+}
+
+void ProgressWindow::cmdCancel_Click() {
+    Rs().giCancel = 1;
+    ClearStatusPanels();
+}
+
+void ProgressWindow::cmdOkay_Click() {
+    phase_ = Phase::Idle;
+    hide();
+}
+
+void ProgressWindow::closeEvent(QCloseEvent* event) {
+    // The close box never leaves the main window disabled: it interrupts a run, or stands for Okay.
+    switch (phase_) {
+    case Phase::Running:
+        event->ignore();
+        if (behaviour_.interruptible && (!interrupt_ || interrupt_->isEnabled()))
+            cmdCancel_Click();
+        return;
+    case Phase::Finished:
+        event->ignore();
+        cmdOkay_Click();
+        return;
+    case Phase::Idle:
+        event->accept();
+        if (behaviour_.okayWhenIdle)
+            cmdOkay_Click();
+        return;
+    }
+}
+
+void ProgressWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && (phase_ != Phase::Idle || behaviour_.okayWhenIdle)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool LoadWithMainWindow(std::function<void()> load) {
+    Loaders().push_back(std::move(load));
+    return true;
+}
+
+void ResetProgressWindows() {
+    for (const auto& load : Loaders())
+        load();
+    // A copy: a reset may load or delete a window.
+    const std::vector<ProgressWindow*> windows = Loaded();
+    for (ProgressWindow* w : windows)
+        w->ResetForActivation();
+}
+
+bool AnyProgressWindowBusy() {
+    return std::any_of(Loaded().begin(), Loaded().end(),
+                       [](const ProgressWindow* w) { return w->phase() != ProgressWindow::Phase::Idle; });
+}
+
+} // namespace qb

@@ -1,0 +1,83 @@
+#pragma once
+// What every tool's progress window shares: whether a run is under way, what its close box and Esc do,
+// its interrupt, and its place in the list that the main window's activation resets.
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+class QPushButton;
+
+namespace qb {
+
+class ProgressWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Idle: reset or hidden. Running: a run owns the window. Finished: the result is shown, Okay waits.
+    enum class Phase { Idle, Running, Finished };
+    struct Behaviour {
+        // The close box and Esc interrupt a run (a writer without an interrupt ignores them).
+        bool interruptible = true;
+        // The close box stands for Okay also when no run is shown.
+        bool okayWhenIdle = false;
+    };
+
+    ProgressWindow(Qt::WindowFlags flags, Behaviour behaviour);
+    ~ProgressWindow() override;
+
+    Phase phase() const { return phase_; }
+    void setPhase(Phase p) { phase_ = p; }
+    bool Running() const { return phase_ == Phase::Running; }
+
+    // The interrupt: giCancel to 1 and the processing-time panels emptied; the run stops after its
+    // next yield.
+    void cmdCancel_Click();
+    // Okay of a finished run (also the close box then): by default the window is hidden and idle.
+    virtual void cmdOkay_Click();
+
+    // The odometers and bar at a yield of the run; lineCount is the input's line count (0: unknown).
+    virtual void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) = 0;
+    // The entry state a run starts from and an abandoned run returns to.
+    virtual void ResetForRun() {}
+    // What the main window's activation resets (ResetProgressWindows).
+    virtual void ResetForActivation() {}
+
+protected:
+    // The interrupt button, where the window has one: the close box acts as it only while it is enabled.
+    void SetInterruptButton(QPushButton* button) { interrupt_ = button; }
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    Behaviour behaviour_;
+    Phase phase_ = Phase::Idle;
+    QPushButton* interrupt_ = nullptr;
+};
+
+// Resets every loaded progress window (ResetForActivation), after loading, hidden, the shared ones that
+// ask to be loaded with the main window.
+void ResetProgressWindows();
+// True while some progress window shows a run under way or a finished run waiting for its Okay.
+bool AnyProgressWindowBusy();
+
+// One window of a kind, loaded at its first use and held until it is deleted.
+template <class W> class WindowSlot {
+public:
+    W& Get() {
+        if (!window_)
+            window_ = new W;
+        return *window_;
+    }
+    W* IfLoaded() const { return window_.data(); }
+    // The next Get loads a fresh window (the old one deletes itself).
+    void Forget() { window_ = nullptr; }
+
+private:
+    QPointer<W> window_;
+};
+
+// A shared progress window that the main window's activation loads, hidden, when it is not loaded yet.
+// Returns true, for a static initialiser in the window's own source file.
+bool LoadWithMainWindow(std::function<void()> load);
+
+} // namespace qb

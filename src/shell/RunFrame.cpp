@@ -1,0 +1,133 @@
+#include "shell/RunFrame.h"
+
+#include "platform/Routines.h"
+#include "platform/YieldingProgress.h"
+#include "shell/MainFace.h"
+#include "shell/Placement.h"
+#include "shell/RunState.h"
+
+#include <QString>
+
+namespace qb {
+
+namespace {
+
+std::function<void(std::int64_t)>& YieldHook() {
+    static std::function<void(std::int64_t)> hook;
+    return hook;
+}
+
+} // namespace
+
+// Reading the clock costs more than the work on a line, so the clock is looked at once every few hundred
+// lines (a few microseconds of work); when the interval is 0 (tests) every line goes through, so that a
+// cancel takes effect at an exact line.
+class RunFrame::ThrottledSink final : public Progress {
+public:
+    explicit ThrottledSink(RunFrame& frame)
+        : repaint_(frame), every_(YieldingProgress::DefaultIntervalMs() > 0 ? 256 : 1) {}
+    bool Update(std::int64_t lines, std::int64_t records) override {
+        if (--countdown_ > 0)
+            return false;
+        countdown_ = every_;
+        return repaint_.Update(lines, records);
+    }
+    void Finish(std::int64_t lines, std::int64_t records) override { repaint_.Finish(lines, records); }
+
+private:
+    class Repainting final : public YieldingProgress {
+    public:
+        explicit Repainting(RunFrame& frame)
+            : YieldingProgress(frame.options_.interruptible ? &Rs().giCancel : nullptr), frame_(frame) {}
+
+    protected:
+        void Repaint() override {
+            frame_.window_.ShowProgress(lines(), records(), frame_.lineCount_);
+            if (frame_.alsoAtYield_)
+                frame_.alsoAtYield_();
+            if (YieldHook())
+                YieldHook()(lines());
+        }
+
+    private:
+        RunFrame& frame_;
+    };
+
+    Repainting repaint_;
+    int every_;
+    int countdown_ = 1;
+};
+
+RunFrame::RunFrame(ProgressWindow& window, Options options) : window_(window), options_(options) {}
+
+RunFrame::~RunFrame() = default;
+
+void RunFrame::ShowWindow() {
+    if (options_.placement == Options::Placement::OverPane)
+        PositionForm(&window_);
+    else
+        CenterForm(&window_);
+    window_.setPhase(ProgressWindow::Phase::Running);
+    Rs().giCancel = 0; // only a Cancel pressed during this run may stop it
+    window_.show();
+    if (options_.disableMain)
+        EnableMainWindow(false);
+    window_.repaint();
+}
+
+void RunFrame::StartPanels(const std::string& input, bool countLines) {
+    RunState& rs = Rs();
+    ClearStatusPanels();
+    SetMainPanel(MainFace::Panel::FileSize, QString::number(FileSize(input)));
+    SetMainPanel(MainFace::Panel::StartTime, TimeOfDayText());
+    if (countLines) {
+        rs.glLineCount = LineCount(input);
+        lineCount_ = rs.glLineCount;
+        SetMainPanel(MainFace::Panel::FileLines, QString::number(rs.glLineCount));
+    }
+}
+
+Progress& RunFrame::Sink() {
+    if (!sink_)
+        sink_ = std::make_unique<ThrottledSink>(*this);
+    return *sink_;
+}
+
+bool RunFrame::Interrupted() const {
+    return options_.interruptible && Rs().giCancel == 1;
+}
+
+void RunFrame::FinishPanels() {
+    SetMainPanel(MainFace::Panel::FinishTime, TimeOfDayText());
+    ShowElapsedTime();
+}
+
+void RunFrame::ShowFinished() {
+    window_.setPhase(ProgressWindow::Phase::Finished);
+}
+
+void RunFrame::HideWindow() {
+    window_.setPhase(ProgressWindow::Phase::Idle);
+    window_.hide();
+    if (options_.disableMain)
+        EnableMainWindow(true);
+}
+
+int RunFrame::Abandon(bool keepCancelFlag) {
+    if (!keepCancelFlag)
+        Rs().giCancel = 0;
+    const int failed = created_.DeleteAll();
+    window_.ResetForRun();
+    HideWindow();
+    return failed;
+}
+
+void RunFrame::Failed(const RunTimeError& e) {
+    Rs().RecordError(e.number(), e.description());
+}
+
+void SetRunYieldHook(std::function<void(std::int64_t lines)> hook) {
+    YieldHook() = std::move(hook);
+}
+
+} // namespace qb

@@ -1,0 +1,106 @@
+#pragma once
+// The run frame every tool kind goes through: it owns the progress window's run state, the
+// processing-time panels, the throttled progress sink, the cancel flag, the catching of run-time errors
+// and of out-of-memory, and the deletion of only this run's outputs. A tool kind's entry procedure
+// (filters, line tools, the index builder, the sifter's writers) supplies its window, its choices and its
+// engine call; the frame does the rest the same way for all of them.
+#include "platform/Files.h"
+#include "platform/Progress.h"
+#include "platform/RunTimeError.h"
+#include "shell/ProgressWindow.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+namespace qb {
+
+class RunFrame {
+public:
+    struct Options {
+        enum class Placement { OverPane, Centred };
+        Placement placement = Placement::OverPane;
+        // The main window is disabled for the run (the sifter's writers leave the hidden one alone).
+        bool disableMain = true;
+        // The sink stops the engine when giCancel is set (a writer without an interrupt runs to its end).
+        bool interruptible = true;
+    };
+
+    explicit RunFrame(ProgressWindow& window) : RunFrame(window, Options{}) {}
+    RunFrame(ProgressWindow& window, Options options);
+    ~RunFrame();
+    RunFrame(const RunFrame&) = delete;
+    RunFrame& operator=(const RunFrame&) = delete;
+
+    ProgressWindow& Window() { return window_; }
+
+    // The window step: placed, shown, the main window disabled, repainted; giCancel 0, the window Running.
+    void ShowWindow();
+    // The processing-time panels of a run over input: emptied, then the file size and the start time, and
+    // with countLines the line count (also glLineCount, and the denominator of the bar).
+    void StartPanels(const std::string& input, bool countLines);
+    // The progress sink of the run. The engine reports every line; the sink repaints the window and runs
+    // alsoAtYield when about 30 ms have passed, yields to the event loop, and then reads giCancel.
+    Progress& Sink();
+    void AlsoAtYield(std::function<void()> repaint) { alsoAtYield_ = std::move(repaint); }
+    // The outputs this run has created: cancel, error and refusal delete these and nothing else.
+    CreatedOutputs& Created() { return created_; }
+
+    // The user pressed the interrupt (also during the run's last repaint, before the result was shown).
+    bool Interrupted() const;
+    // The finish time and the elapsed time of a run that went through.
+    void FinishPanels();
+    // The window shows its result and waits for its Okay.
+    void ShowFinished();
+    // The window hidden and idle, the main window given back.
+    void HideWindow();
+    // Abandons the run: giCancel 0 (unless keepCancelFlag), this run's outputs deleted, the window back in
+    // its entry state and hidden, the main window given back. Returns the errno of a deletion that
+    // failed, or 0.
+    int Abandon(bool keepCancelFlag = false);
+
+    // Runs body. A run-time error or out-of-memory is recorded in the run state, cleanup runs (which
+    // abandons the run), and the error is raised again (out-of-memory as error 7); a failure inside the
+    // cleanup does not hide the error that ended the run.
+    template <typename Body, typename Cleanup> void Guard(Body&& body, Cleanup&& cleanup);
+
+private:
+    class ThrottledSink;
+    void Failed(const RunTimeError& e);
+
+    ProgressWindow& window_;
+    Options options_;
+    CreatedOutputs created_;
+    std::int64_t lineCount_ = 0;
+    std::function<void()> alsoAtYield_;
+    std::unique_ptr<ThrottledSink> sink_;
+};
+
+// Tests: runs at every yield of a run with the lines read so far, after the window is repainted and
+// before the cancel flag is read.
+void SetRunYieldHook(std::function<void(std::int64_t lines)> hook);
+
+template <typename Body, typename Cleanup> void RunFrame::Guard(Body&& body, Cleanup&& cleanup) {
+    std::optional<RunTimeError> failure;
+    try {
+        body();
+        return;
+    } catch (const RunTimeError& e) {
+        failure = e;
+    } catch (const std::bad_alloc&) {
+        failure = RunTimeError(kErrOutOfMemory);
+    }
+    Failed(*failure);
+    try {
+        cleanup();
+    } catch (const RunTimeError&) {
+        // The error that ended the run is the one to report.
+    } catch (const std::bad_alloc&) {
+    }
+    throw *failure;
+}
+
+} // namespace qb

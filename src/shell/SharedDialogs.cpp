@@ -1,0 +1,44 @@
+#include "shell/SharedDialogs.h"
+
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+#include "shell/RunState.h"
+
+#include <QProcess>
+
+namespace qb {
+
+namespace {
+std::function<QWidget*()> gCoverForm;
+std::function<FontOptionsChoice()> gFontOptions;
+} // namespace
+
+void SetCoverForm(std::function<QWidget*()> window) {
+    gCoverForm = std::move(window);
+}
+QWidget* CoverForm() {
+    return gCoverForm ? gCoverForm() : nullptr;
+}
+
+void SetFontOptionsDialog(std::function<FontOptionsChoice()> show) {
+    gFontOptions = std::move(show);
+}
+FontOptionsChoice ShowFontOptions() {
+    return gFontOptions ? gFontOptions() : FontOptionsChoice{};
+}
+
+void ShowFieldNavigationError() {
+    Prompt().Message("Use TAB key to advance from this field.", "Field Navigation Error",
+                     MsgIcon::Exclamation);
+}
+
+void ShowServiceErrorBox() {
+    Prompt().Message("Error number " + FromBytes(Rs().gsErrNum) + "\r" + FromBytes(Rs().gsErrDesc), "Error",
+                     MsgIcon::Exclamation);
+}
+
+int ExecProgram(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments) ? 33 : 2;
+}
+
+} // namespace qb

@@ -1,0 +1,36 @@
+#pragma once
+// Dialogs that a tool layer shows but the shell owns (font options), or that a tool layer owns and the
+// main window shows (the header or cover window), and the services' own message boxes.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace qb {
+
+// The header or cover window frmCover (loaded hidden by command 3230). The polish layer installs it; the
+// main window's Header / Cover Page places it over the pane and shows it modal.
+void SetCoverForm(std::function<QWidget*()> window);
+QWidget* CoverForm();
+
+// The font options shown before the file viewer's and the sifter's font dialogs (frmOptionsFonts).
+struct FontOptionsChoice {
+    bool screenFontsOnly = false; // chkFonts(0)
+    bool fixedFontsOnly = false;  // chkFonts(1)
+    bool ansiOnly = false;        // chkFonts(2)
+    bool saveSetting = false;     // optSave(0) "Save Setting"; otherwise "Session Only"
+};
+// Shows frmOptionsFonts modal and returns its choices. When the user cancelled, giCancel is 1 afterwards
+// (the caller sets it back to 0 and stops). The shell installs the dialog.
+FontOptionsChoice ShowFontOptions();
+void SetFontOptionsDialog(std::function<FontOptionsChoice()> show);
+
+void ShowFieldNavigationError();
+// The services' error box: "Error number" + gsErrNum + CR + gsErrDesc, title "Error".
+void ShowServiceErrorBox();
+
+// Starts a program from an argument list (never through a shell). 32 or more: started; below: the error.
+int ExecProgram(const QString& program, const QStringList& arguments);
+
+} // namespace qb

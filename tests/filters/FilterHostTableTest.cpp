@@ -1,0 +1,107 @@
+// A host is its rules class and one row of the host table: a made-up host added here reaches the command
+// table and the headless runner without any other change.
+#include "FakeMain.h"
+#include "FilterTestSupport.h"
+#include "TestSupport.h"
+
+#include "BenchTools.h"
+#include "filters/FilterCommands.h"
+#include "filters/FilterHosts.h"
+#include "filters/FrmFilter.h"
+#include "platform/Panel3D.h"
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+#include "platform/YieldingProgress.h"
+#include "shell/Dispatcher.h"
+#include "shell/MainFace.h"
+#include "shell/RunState.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace qbtest;
+
+namespace {
+
+// Every line "== TITLE" starts a record; the lines after it are copied into it.
+class MadeUpRules final : public qb::HostRules {
+public:
+    void Begin(qb::RecordFileWriter& pro, qb::OutputFile*, const std::string&) override { pro_ = &pro; }
+    void Line(std::string_view line, unsigned) override {
+        if (qb::LineBegins(line, "== ")) {
+            if (pro_->RecordCount() > 0)
+                pro_->WriteEmptyLine();
+            pro_->WriteLabel(pro_->RecordCount() + 1);
+            pro_->WriteEmptyLine();
+        } else if (pro_->RecordCount() > 0) {
+            pro_->WriteLine(line);
+        }
+    }
+
+private:
+    qb::RecordFileWriter* pro_ = nullptr;
+};
+
+constexpr int kMadeUpCommand = 4711;
+
+// Adds the row for the life of the test, and takes it away again.
+class MadeUpHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qb::FilterHosts().push_back({"made-up", kMadeUpCommand, "Filtering a Made-Up Host", false, false,
+                                     [] { return std::make_unique<MadeUpRules>(); }});
+        qb::Rs().Reset();
+        qb::ClearCommandTable();
+        qb::InstallFilterCommands();
+        qb::YieldingProgress::SetDefaultIntervalMs(0);
+    }
+    void TearDown() override {
+        qb::FilterHosts().pop_back();
+        qb::ClearCommandTable();
+        qb::SetPrompts(nullptr);
+        qb::SetMainFace(nullptr);
+    }
+    TempCwd cwd;
+};
+
+const std::string kCapture = Crlf({"? logon", "== first", "a line", "== second", "b line"});
+const std::string kExpected = Crlf({"Record - 1", "", "a line", "", "Record - 2", "", "b line"});
+
+TEST_F(MadeUpHost, ItsCommandRunsTheFilterFrame) {
+    WriteFile("MADE.LOG", kCapture);
+    FakeMain main;
+    qb::SetMainFace(&main);
+    main.widget.show();
+    qb::ScriptedPrompts prompts;
+    prompts.AnswerFile(qb::FromPath(cwd.Path("MADE.LOG")));
+    qb::SetPrompts(&prompts);
+    qb::DoCommand(kMadeUpCommand);
+
+    qb::FrmFilter& form = qb::frmFilter();
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(form.windowTitle(), "Filtering a Made-Up Host");
+    EXPECT_EQ(form.pnlRecOdom->caption(), " 2 ");
+    EXPECT_EQ(ReadFile("MADE.PRO"), kExpected);
+    EXPECT_EQ(IndexMismatch(ReadFile("MADE.PRO"), ReadIndex("MADE.NDX")), "");
+    EXPECT_FALSE(FileExists("MADE.FSC"));
+    form.cmdOkay->click();
+    EXPECT_TRUE(main.widget.isEnabled());
+}
+
+TEST_F(MadeUpHost, TheRunnerHasItAsATool) {
+    WriteFile("MADE.LOG", kCapture);
+    bool listed = false;
+    for (const qbbench::BenchTool& tool : qbbench::BenchToolList())
+        listed = listed || (tool.name == "made-up" && tool.usage == "INPUT");
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(qbbench::RunTool("made-up", false, {"MADE.LOG"}), 0);
+    EXPECT_EQ(ReadFile("MADE.PRO"), kExpected);
+
+    // No record: exit 3 and nothing left behind.
+    WriteFile("NONE.LOG", Crlf({"nothing", "here"}));
+    EXPECT_EQ(qbbench::RunTool("made-up", false, {"NONE.LOG"}), 3);
+    EXPECT_FALSE(FileExists("NONE.PRO"));
+    EXPECT_FALSE(FileExists("NONE.NDX"));
+}
+
+} // namespace
