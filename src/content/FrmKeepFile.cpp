@@ -8,6 +8,7 @@
 #include "platform/Screen.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "shell/WindowSlot.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -19,7 +20,7 @@ namespace qb {
 
 namespace {
 
-FrmKeepFile* gKeepFile = nullptr;
+WindowSlot<FrmKeepFile> gKeepFile;
 
 constexpr const char* kSpecificationError = "File Specification Error";
 
@@ -162,13 +163,11 @@ bool FrmKeepFile::eventFilter(QObject* watched, QEvent* event) {
 }
 
 FrmKeepFile& KeepFileDialog() {
-    if (!gKeepFile)
-        gKeepFile = new FrmKeepFile;
-    return *gKeepFile;
+    return gKeepFile.Get();
 }
 
 FrmKeepFile* KeepFileDialogIfLoaded() {
-    return gKeepFile;
+    return gKeepFile.IfLoaded();
 }
 
 } // namespace qb

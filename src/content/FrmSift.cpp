@@ -11,6 +11,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "shell/WindowSlot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +32,7 @@ namespace qb {
 
 namespace {
 
-FrmSift* gSift = nullptr;
+WindowSlot<FrmSift> gSift;
 std::function<void(QWidget*)> gAboutBox;
 
 constexpr const char* kFontSection = "Sifter Fonts";
@@ -658,8 +659,8 @@ void FrmSift::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     // The close box unloads the window: the next use loads it again with the stored font.
-    if (gSift == this) {
-        gSift = nullptr;
+    if (gSift.IfLoaded() == this) {
+        gSift.Forget();
         deleteLater();
     }
 }
@@ -675,15 +676,15 @@ void FrmSift::paintEvent(QPaintEvent* event) {
 }
 
 FrmSift& SifterWindow() {
-    if (!gSift) {
-        gSift = new FrmSift;
-        gSift->installEventFilter(gSift);
+    if (!gSift.IfLoaded()) {
+        FrmSift& window = gSift.Get();
+        window.installEventFilter(&window);
     }
-    return *gSift;
+    return gSift.Get();
 }
 
 FrmSift* SifterWindowIfLoaded() {
-    return gSift;
+    return gSift.IfLoaded();
 }
 
 } // namespace qb

@@ -4,6 +4,7 @@
 #include "shell/FrmMain.h"
 #include "shell/Services.h"
 #include "shell/TwipsLayout.h"
+#include "shell/WindowSlot.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -12,12 +13,10 @@
 namespace qb {
 
 FrmError& ErrorWindow() {
-    static QPointer<FrmError> window;
-    if (!window) {
-        window = new FrmError;
-        CenterForm(window);
-    }
-    return *window;
+    static WindowSlot<FrmError> window;
+    if (!window.IfLoaded())
+        CenterForm(&window.Get());
+    return window.Get();
 }
 
 void ShowErrorWindow(const QString& text) {

@@ -16,6 +16,7 @@
 #include "shell/Startup.h"
 #include "shell/ToolBarButton.h"
 #include "shell/TwipsLayout.h"
+#include "shell/WindowSlot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,7 +37,7 @@
 namespace qb {
 
 namespace {
-QPointer<FrmMain> gMainWindow;
+WindowSlot<FrmMain> gMainWindow;
 
 // Layout numbers of the window (twips).
 constexpr qint64 kToolStripHeight = 885;
@@ -157,15 +158,14 @@ ResizePlace ResizeRule(qint64 windowWidth, qint64 outlookWidth, qint64 keyStateW
 // ---- The window
 
 FrmMain& MainWindow() {
-    if (!gMainWindow) {
-        gMainWindow = new FrmMain;
-        gMainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!gMainWindow.IfLoaded()) {
+        gMainWindow.Get().setAttribute(Qt::WA_DeleteOnClose, false);
     }
-    return *gMainWindow;
+    return gMainWindow.Get();
 }
 
 bool MainWindowExists() {
-    return !gMainWindow.isNull();
+    return gMainWindow.IfLoaded() != nullptr;
 }
 
 void OwnByMainWindow(QWidget* window) {

@@ -4,6 +4,7 @@
 #include "shell/FrmMain.h"
 #include "shell/RunState.h"
 #include "shell/TwipsLayout.h"
+#include "shell/WindowSlot.h"
 
 #include <QCheckBox>
 #include <QPointer>
@@ -13,12 +14,10 @@
 namespace qb {
 
 FrmOptionsFonts& FontOptionsWindow() {
-    static QPointer<FrmOptionsFonts> window;
-    if (!window) {
-        window = new FrmOptionsFonts;
-        CenterForm(window);
-    }
-    return *window;
+    static WindowSlot<FrmOptionsFonts> window;
+    if (!window.IfLoaded())
+        CenterForm(&window.Get());
+    return window.Get();
 }
 
 FontOptionsChoice RunFontOptions() {

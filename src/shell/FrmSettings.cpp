@@ -6,6 +6,7 @@
 #include "shell/Services.h"
 #include "shell/Startup.h"
 #include "shell/TwipsLayout.h"
+#include "shell/WindowSlot.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,10 +22,8 @@
 namespace qb {
 
 FrmSettings& SettingsDialog() {
-    static QPointer<FrmSettings> dialog;
-    if (!dialog)
-        dialog = new FrmSettings;
-    return *dialog;
+    static WindowSlot<FrmSettings> dialog;
+    return dialog.Get();
 }
 
 DirListBox::DirListBox(QWidget* parent) : QTreeView(parent), model_(new QFileSystemModel(this)) {

@@ -1,7 +1,8 @@
 #pragma once
 // What every tool's progress window shares: whether a run is under way, what its close box and Esc do,
 // its interrupt, and its place in the list that the main window's activation resets.
-#include <QPointer>
+#include "shell/WindowSlot.h"
+
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -59,22 +60,6 @@ private:
 void ResetProgressWindows();
 // True while some progress window shows a run under way or a finished run waiting for its Okay.
 bool AnyProgressWindowBusy();
-
-// One window of a kind, loaded at its first use and held until it is deleted.
-template <class W> class WindowSlot {
-public:
-    W& Get() {
-        if (!window_)
-            window_ = new W;
-        return *window_;
-    }
-    W* IfLoaded() const { return window_.data(); }
-    // The next Get loads a fresh window (the old one deletes itself).
-    void Forget() { window_ = nullptr; }
-
-private:
-    QPointer<W> window_;
-};
 
 // A shared progress window that the main window's activation loads, hidden, when it is not loaded yet.
 // Returns true, for a static initialiser in the window's own source file.
