@@ -1,0 +1,111 @@
+// The run frame every tool kind goes through: its window step, its cleanup, and its error handling.
+#include "FakeMain.h"
+#include "TestSupport.h"
+
+#include "platform/RunTimeError.h"
+#include "platform/YieldingProgress.h"
+#include "shell/MainFace.h"
+#include "shell/RunFrame.h"
+#include "shell/RunState.h"
+
+#include <gtest/gtest.h>
+#include <new>
+
+using namespace qb;
+using qbtest::FakeMain;
+using qbtest::FileExists;
+using qbtest::TempCwd;
+using qbtest::WriteFile;
+
+namespace {
+
+// A progress window that notes what the frame shows it.
+class NotingWindow : public ProgressWindow {
+public:
+    NotingWindow() : ProgressWindow(Qt::Window, {}) {}
+    void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) override {
+        shown = {lines, records, lineCount};
+    }
+    void ResetForRun() override { ++resets; }
+    std::vector<std::int64_t> shown;
+    int resets = 0;
+};
+
+class RunFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Rs().Reset();
+        SetMainFace(&main);
+        main.widget.show();
+        YieldingProgress::SetDefaultIntervalMs(0);
+    }
+    void TearDown() override { SetMainFace(nullptr); }
+    TempCwd cwd;
+    FakeMain main;
+    NotingWindow window;
+};
+
+// Whatever ends a run (an error, out of memory), the window is left idle and hidden, the main window is
+// given back, only this run's outputs are gone, and the error is raised again with its number recorded.
+TEST_F(RunFrameTest, FailuresAbandonTheRunAndRaiseTheirError) {
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        int number;
+    };
+    const Case cases[] = {
+        {"run-time error", [] { RaiseError(kErrDiskFull); }, kErrDiskFull},
+        {"out of memory", [] { throw std::bad_alloc(); }, kErrOutOfMemory},
+    };
+    for (const Case& c : cases) {
+        WriteFile("EARLIER.OUT", "an earlier run's");
+        RunFrame frame(window);
+        int cleanups = 0;
+        try {
+            frame.Guard(
+                [&] {
+                    frame.ShowWindow();
+                    EXPECT_TRUE(window.Running()) << c.name;
+                    EXPECT_FALSE(main.widget.isEnabled()) << c.name;
+                    WriteFile("THIS.OUT", "partial");
+                    frame.Created().Add("THIS.OUT");
+                    c.fail();
+                },
+                [&] {
+                    ++cleanups;
+                    frame.Abandon();
+                });
+            ADD_FAILURE() << c.name << ": nothing raised";
+        } catch (const RunTimeError& e) {
+            EXPECT_EQ(e.number(), c.number) << c.name;
+        }
+        EXPECT_EQ(cleanups, 1) << c.name;
+        EXPECT_EQ(Rs().gsErrNum, " " + std::to_string(c.number)) << c.name;
+        EXPECT_EQ(window.phase(), ProgressWindow::Phase::Idle) << c.name;
+        EXPECT_FALSE(window.isVisible()) << c.name;
+        EXPECT_TRUE(main.widget.isEnabled()) << c.name;
+        EXPECT_FALSE(FileExists("THIS.OUT")) << c.name;
+        EXPECT_TRUE(FileExists("EARLIER.OUT")) << c.name;
+    }
+    EXPECT_EQ(window.resets, 2);
+}
+
+TEST_F(RunFrameTest, TheSinkShowsTheCountsAndStopsOnCancel) {
+    WriteFile("IN.TXT", "a\r\nb\r\nc\r\n");
+    RunFrame frame(window);
+    frame.ShowWindow();
+    frame.StartPanels("IN.TXT", true);
+    EXPECT_EQ(Rs().glLineCount, 3);
+    EXPECT_EQ(main.PanelText(MainFace::Panel::FileLines), "3");
+    EXPECT_FALSE(frame.Sink().Update(1, 0));
+    EXPECT_EQ(window.shown, (std::vector<std::int64_t>{1, 0, 3}));
+    window.cmdCancel_Click();
+    EXPECT_TRUE(frame.Sink().Update(2, 1));
+    EXPECT_TRUE(frame.Interrupted());
+    EXPECT_EQ(main.PanelText(MainFace::Panel::FileLines), ""); // the interrupt empties the panels
+    frame.Abandon();
+    EXPECT_EQ(Rs().giCancel, 0);
+    EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace
