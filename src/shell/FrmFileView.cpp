@@ -14,6 +14,7 @@
 #include "shell/FrmSplit.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "shell/SplitFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -473,13 +474,7 @@ void FrmFileView::CopySelection() {
 void FrmFileView::ShowSplitDialog() {
     const FileDisplay* d = MhFileDisplay1;
     if (d->SelLength() == 0 || d->SelStart() == 0 || d->SelectedLine() == 0) {
-        Prompt().Message(
-            "To use the Split command it is necessary first to select the line where the file being viewed will "
-            "be split.  The line is selected by clicking on it with the mouse.\r\n\r\nThe segment of the file "
-            "from the beginning to the line just before the selected one will be written to the first new "
-            "file, and the segment of the file from the selected line to the end will be written to the second "
-            "new file.",
-            "Split File Error", MsgIcon::Exclamation);
+        Prompt().Message(kSplitNeedsALine, "Split File Error", MsgIcon::Exclamation);
         return;
     }
     FrmSplit& split = SplitWindow();

@@ -6,6 +6,13 @@
 
 namespace qb {
 
+// The viewer's refusal of a split while no line is selected.
+inline constexpr const char* kSplitNeedsALine =
+    "To use the Split command it is necessary first to select the line where the file being viewed will be "
+    "split.  The line is selected by clicking on it with the mouse.\r\n\r\nThe segment of the file from the "
+    "beginning to the line just before the selected one will be written to the first new file, and the "
+    "segment of the file from the selected line to the end will be written to the second new file.";
+
 struct SplitCounts {
     std::int64_t firstLines = 0, secondLines = 0;
     std::int64_t bytes = 0; // written to both files
