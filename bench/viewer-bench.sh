@@ -10,7 +10,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 size_mb=${2:-200}
 runs=${3:-5}
 bench=$build/bench/quillbrook-bench
