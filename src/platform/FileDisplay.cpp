@@ -24,7 +24,9 @@ QString Shown(const std::string& bytes) {
     QChar* out = s.data();
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        *out++ = b == '\t' ? QChar(u' ') : (b < 32 || b == 127) ? QChar(u'\u00B7') : QChar(static_cast<char16_t>(b));
+        *out++ = b == '\t'              ? QChar(u' ')
+                 : (b < 32 || b == 127) ? QChar(u'\u00B7')
+                                        : QChar(static_cast<char16_t>(b));
     }
     return s;
 }
@@ -239,11 +241,11 @@ void FileDisplay::SetSearchText(const std::string& text) {
             if (line < top_ || line >= top_ + VisibleLines())
                 ScrollTo(line);
             // The match's columns in view.
-            const int x = static_cast<int>(std::min<std::int64_t>(
-                (at - index_->LineStart(line)) * CharWidth(), kScrollMax));
+            const int x = static_cast<int>(
+                std::min<std::int64_t>((at - index_->LineStart(line)) * CharWidth(), kScrollMax));
             QScrollBar* h = horizontalScrollBar();
-            if (x < h->value() || x + static_cast<int>(searchText_.size()) * CharWidth() >
-                                      h->value() + viewport()->width())
+            if (x < h->value() ||
+                x + static_cast<int>(searchText_.size()) * CharWidth() > h->value() + viewport()->width())
                 h->setValue(std::max(0, x - viewport()->width() / 4));
         } else {
             selLength_ = 0;
@@ -357,7 +359,8 @@ void FileDisplay::paintEvent(QPaintEvent* event) {
         if (c1 <= 0)
             continue;
         auto xAt = [&](std::int64_t c) {
-            return x0 + fm.horizontalAdvance(text.left(static_cast<qsizetype>(std::min<std::int64_t>(c, text.size()))));
+            return x0 + fm.horizontalAdvance(
+                            text.left(static_cast<qsizetype>(std::min<std::int64_t>(c, text.size()))));
         };
         const int left = xAt(c0);
         // A selection that takes in the line end runs to the right edge.

@@ -129,8 +129,8 @@ std::int64_t LineIndex::Find(std::string_view text, std::int64_t from) const {
     std::vector<char> block(gSearchBlockBytes + overlap);
     std::int64_t at = std::max<std::int64_t>(from, 0);
     while (at < fileBytes_) {
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(
-            static_cast<std::int64_t>(block.size()), fileBytes_ - at));
+        const auto want = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), fileBytes_ - at));
         const std::size_t got = ReadAt(fd_, block.data(), want, at);
         if (got < text.size())
             return -1;

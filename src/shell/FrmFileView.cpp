@@ -26,8 +26,8 @@
 #include <QPushButton>
 #include <cerrno>
 #include <limits>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 namespace qb {
 
@@ -59,7 +59,8 @@ struct ToolButtonDef {
 const ToolButtonDef kToolBar[FrmFileView::kToolButtons] = {
     {"Open", " Close this file and open another for viewing. ", "mnuFile", 0},
     {"DOS", " Open a DOS window where multiple DOS commands can be performed. ", "mnuFile", 1},
-    {"Split", " Divide the file into two segments and write each segment to its own new file. ", "mnuFile", 3},
+    {"Split", " Divide the file into two segments and write each segment to its own new file. ", "mnuFile",
+     3},
     {"Copy", " Copy selected text to the Windows clipboard for pasting to other Windows applications. ",
      "mnuEdit", 0},
     {"Find", " Search for text in the currently displayed file. ", "mnuSearch", 0},
@@ -73,9 +74,10 @@ const ToolButtonDef kToolBar[FrmFileView::kToolButtons] = {
     {"Exit", " Quit using the file viewer and return to the Quillbrook main screen. ", "mnuFile", 5},
 };
 
-const char* kOpenFilter = "All Files|*.*|.LOG Files|*.log|.CAP Files|*.cap|.REF Files|*.ref|.PRO Files|*.pro|"
-                          ".FSC Files|*.fsc|.KEP Files|*.kep|.ORD Files|*.ord|.QRY Files|*.qry|.RNK Files|*.rnk|"
-                          ".TBL Files|*.tbl|.SRT Files|*.srt|.FMT Files|*.fmt|.BRK Files|*.brk|.DIC Files|*.dic";
+const char* kOpenFilter =
+    "All Files|*.*|.LOG Files|*.log|.CAP Files|*.cap|.REF Files|*.ref|.PRO Files|*.pro|"
+    ".FSC Files|*.fsc|.KEP Files|*.kep|.ORD Files|*.ord|.QRY Files|*.qry|.RNK Files|*.rnk|"
+    ".TBL Files|*.tbl|.SRT Files|*.srt|.FMT Files|*.fmt|.BRK Files|*.brk|.DIC Files|*.dic";
 
 void UseDesignFont(QWidget* w) {
     QFont f = w->font();
@@ -441,13 +443,14 @@ void FrmFileView::StepToNextRecordLabel() {
 void FrmFileView::JumpToLine() {
     for (;;) {
         const std::int64_t n = MhFileDisplay1->LineCount();
-        const std::optional<QString> answer = Prompt().Input(
-            "Jump to what line?\r\n\r\n(1 to " + QString::number(n) + ")", "Jump to Line", "");
+        const std::optional<QString> answer =
+            Prompt().Input("Jump to what line?\r\n\r\n(1 to " + QString::number(n) + ")", "Jump to Line", "");
         if (!answer || answer->isEmpty())
             return;
         const std::optional<std::int64_t> k = ParseLineNumber(*answer);
         if (InstrTbl(1, ToBytes(*answer), "0123456789") == 0 || !k) {
-            Prompt().Message("Please choose a number.", "Zero or Non-numeric Input Error", MsgIcon::Exclamation);
+            Prompt().Message("Please choose a number.", "Zero or Non-numeric Input Error",
+                             MsgIcon::Exclamation);
             continue;
         }
         if (*k > n) {
@@ -468,7 +471,8 @@ void FrmFileView::CopySelection() {
     if (!text.empty())
         QGuiApplication::clipboard()->setText(FromBytes(text));
     else // the clipboard keeps what it held
-        Prompt().Message("No text has been selected for the copy command.", "Copy Error", MsgIcon::Exclamation);
+        Prompt().Message("No text has been selected for the copy command.", "Copy Error",
+                         MsgIcon::Exclamation);
 }
 
 void FrmFileView::ShowSplitDialog() {
@@ -576,6 +580,14 @@ void FrmFileView::cmdTB_Click(int index) {
         item->trigger();
 }
 
+QAction* FrmFileView::ShortcutAction(const QKeyEvent* key) const {
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction* action : findChildren<QAction*>())
+        if (!action->shortcut().isEmpty() && action->shortcut() == pressed)
+            return action;
+    return nullptr;
+}
+
 bool FrmFileView::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Enter:
@@ -592,13 +604,25 @@ bool FrmFileView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
         MhFileDisplay1->setFocus();
         break;
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
-            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    case QEvent::ShortcutOverride:
+        // The window's items come before any key handling of its controls.
+        if (ShortcutAction(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (QAction* action = ShortcutAction(key)) {
+            action->trigger();
+            return true;
+        }
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
             ShowHelpTopic(kHelpFileViewer);
             return true;
         }
         break;
+    }
     default:
         break;
     }
@@ -606,8 +630,10 @@ bool FrmFileView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 FrmFileView& FileViewWindow() {
-    if (!gView)
+    if (!gView) {
         gView = new FrmFileView;
+        gView->installEventFilter(gView);
+    }
     return *gView;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -89,6 +90,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The window previews keys before its controls; hover faces of the tool bar; the mouse gives the display
+    // the focus.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -96,6 +99,7 @@ private:
     void BuildToolBar();
     void BuildPanels();
     void ApplyLayout();
+    QAction* ShortcutAction(const QKeyEvent* key) const;
 
     void MhFileDisplay1_LoadComplete();
     void MhFileDisplay1_SearchRequest();

@@ -28,9 +28,10 @@ FrmSplit* gSplit = nullptr;
 // The two names taken from the boxes when the split starts.
 std::string gsSplitFile1, gsSplitFile2;
 
-const char* kSaveFilter = "All Files (*.*)|*.*|.COV Files|*.cov|.PRO Files|*.PRO|.KEP Files|*.kep|.ORD Files|*.ord|"
-                          ".QRY Files|*.QRY|.RNK Files|*.rnk|.SRT Files|*.srt|.REN Files|*.ren|.BRK Files|*.brk|"
-                          ".FMT Files|*.fmt|";
+const char* kSaveFilter =
+    "All Files (*.*)|*.*|.COV Files|*.cov|.PRO Files|*.PRO|.KEP Files|*.kep|.ORD Files|*.ord|"
+    ".QRY Files|*.QRY|.RNK Files|*.rnk|.SRT Files|*.srt|.REN Files|*.ren|.BRK Files|*.brk|"
+    ".FMT Files|*.fmt|";
 
 int Px(qint64 twips) {
     return TwipsToPixelsX(twips);

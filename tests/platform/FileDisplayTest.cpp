@@ -43,8 +43,8 @@ TEST_F(Display, LinesAndSelectionsAreTheLineReadersAlsoWhereCrLfStraddlesAnEdge)
     std::vector<std::string> raw; // each line with its own line end
     const char* ends[] = {"\r\n", "\n", "\r", "\r\n", "\r\n"};
     for (int i = 0; i < 60; ++i) {
-        std::string line = std::string(static_cast<std::size_t>(i % 7), static_cast<char>('a' + i % 26)) +
-                           ends[i % 5];
+        std::string line =
+            std::string(static_cast<std::size_t>(i % 7), static_cast<char>('a' + i % 26)) + ends[i % 5];
         raw.push_back(line);
         bytes += line;
     }
@@ -75,9 +75,8 @@ TEST_F(Display, LinesAndSelectionsAreTheLineReadersAlsoWhereCrLfStraddlesAnEdge)
 TEST_F(Display, SearchRunsFromTheSelectionStartBetweenItsTwoEvents) {
     Load("s.txt", "alpha\r\nbeta gamma\r\nbeta\r\n");
     std::vector<std::string> events;
-    QObject::connect(&display, &FileDisplay::SearchRequest, [&] {
-        events.push_back("request " + std::to_string(display.SelStart()));
-    });
+    QObject::connect(&display, &FileDisplay::SearchRequest,
+                     [&] { events.push_back("request " + std::to_string(display.SelStart())); });
     QObject::connect(&display, &FileDisplay::SearchComplete, [&] {
         events.push_back("complete " + std::to_string(display.SelStart()) + "/" +
                          std::to_string(display.SelLength()));
@@ -88,12 +87,11 @@ TEST_F(Display, SearchRunsFromTheSelectionStartBetweenItsTwoEvents) {
         std::int64_t start, length, line;
     };
     const Step steps[] = {
-        {0, "beta", 8, 4, 2},   // nothing selected: from the start of the file
-        {9, "beta", 20, 4, 3},  // from just after the first match's start
-        {20, "beta", 20, 4, 3}, // a match at the selection start itself
-        {21, "beta", 21, 0, 0}, // nothing further: the length is 0, the start stays
-        {1, "gamma", 13, 5, 2},
-        {1, "Gamma", 1, 0, 0}, // case counts
+        {0, "beta", 8, 4, 2},                          // nothing selected: from the start of the file
+        {9, "beta", 20, 4, 3},                         // from just after the first match's start
+        {20, "beta", 20, 4, 3},                        // a match at the selection start itself
+        {21, "beta", 21, 0, 0},                        // nothing further: the length is 0, the start stays
+        {1, "gamma", 13, 5, 2}, {1, "Gamma", 1, 0, 0}, // case counts
     };
     for (const Step& s : steps) {
         events.clear();

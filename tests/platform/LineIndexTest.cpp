@@ -110,9 +110,9 @@ TEST(LineIndex, FindsTextAcrossSearchBlockEdgesFromAnyOffset) {
         std::int64_t at;
     };
     const Case cases[] = {
-        {"abX", 0, 3},  {"abX", 4, 11}, {"abX", 12, -1}, {"X", 0, 5},      {"XX", 0, 18},
-        {"c", 3, 6},    {"cab", 0, 2},  {"b\r\na", 0, 8}, {"none", 0, -1},  {"XX", 19, -1},
-        {"abc", 0, 0},  {"", 0, -1},    {"X", 100, -1},   {"XXX", 0, -1},
+        {"abX", 0, 3}, {"abX", 4, 11}, {"abX", 12, -1},  {"X", 0, 5},     {"XX", 0, 18},
+        {"c", 3, 6},   {"cab", 0, 2},  {"b\r\na", 0, 8}, {"none", 0, -1}, {"XX", 19, -1},
+        {"abc", 0, 0}, {"", 0, -1},    {"X", 100, -1},   {"XXX", 0, -1},
     };
     for (std::size_t block : {1, 2, 3, 5, 4096}) {
         LineIndex::SetSearchBlockBytes(block);

@@ -14,6 +14,7 @@
 #include "shell/FrmSplit.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "shell/Startup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,7 +108,8 @@ TEST_F(Viewer, OpensAFileInPlaceOfTheMainWindowAndGivesItBackOnExit) {
     EXPECT_EQ(V().pnlLinesInFile->caption(), "23 ");
     EXPECT_EQ(V().pnlViewLine->caption(), "1 ");
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
-    EXPECT_TRUE(prompts.fileRequests[0].filter.startsWith("All Files|*.*|.LOG Files|*.log|.CAP Files|*.cap|"));
+    EXPECT_TRUE(
+        prompts.fileRequests[0].filter.startsWith("All Files|*.*|.LOG Files|*.log|.CAP Files|*.cap|"));
     EXPECT_TRUE(prompts.fileRequests[0].filter.endsWith(".BRK Files|*.brk|.DIC Files|*.dic"));
     D().SetTopLine(6);
     EXPECT_EQ(V().pnlViewLine->caption(), "6 ");
@@ -118,6 +120,63 @@ TEST_F(Viewer, OpensAFileInPlaceOfTheMainWindowAndGivesItBackOnExit) {
     EXPECT_TRUE(MainWindow().isEnabled());
     EXPECT_FALSE(D().HasFile());
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Viewer, MenuItemsAndToolBarButtonsHaveTheirCaptionsKeysAndTips) {
+    Open("five.PRO");
+    struct Item {
+        const char* name;
+        const char* caption;
+        QKeySequence key;
+    };
+    const Item items[] = {
+        {"mnuFile(0)", "&Open", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"mnuFile(1)", "&DOS", QKeySequence(Qt::CTRL | Qt::Key_F1)},
+        {"mnuFile(3)", "&Split", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"mnuFile(5)", "E&xit Viewer", QKeySequence(Qt::Key_F7)},
+        {"mnuEdit(0)", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"mnuSearch(0)", "&Find Text", QKeySequence(Qt::Key_F2)},
+        {"mnuSearch(1)", "&Repeat Search", QKeySequence(Qt::Key_F3)},
+        {"mnuSearch(2)", "&Jump to Line", QKeySequence(Qt::Key_F4)},
+        {"mnuSearch(3)", "Record &Stepper", QKeySequence(Qt::Key_F8)},
+        {"mnuSearch(5)", "&Top", QKeySequence()},
+        {"mnuSearch(6)", "&Bottom", QKeySequence()},
+        {"mnuOptions(0)", "&Font", QKeySequence()},
+        {"mnuHelp(0)", "File &Viewer Help", QKeySequence()},
+        {"mnuHelp(1)", "&About", QKeySequence()},
+    };
+    for (const Item& item : items) {
+        auto* action = V().findChild<QAction*>(item.name);
+        ASSERT_NE(action, nullptr) << item.name;
+        EXPECT_EQ(action->text(), item.caption) << item.name;
+        EXPECT_EQ(action->shortcut(), item.key) << item.name;
+    }
+    const char* captions[] = {"Open", "DOS", "Split",  "Copy", "Find", "Repeat", "Step",
+                              "Jump", "Top", "Bottom", "Font", "Help", "Exit"};
+    for (int i = 0; i < FrmFileView::kToolButtons; ++i) {
+        EXPECT_EQ(V().cmdTB[static_cast<std::size_t>(i)]->text(), captions[i]) << i;
+        EXPECT_TRUE(V().cmdTB[static_cast<std::size_t>(i)]->toolTip().startsWith(' ')) << i;
+    }
+    EXPECT_EQ(V().cmdTB[6]->toolTip(),
+              " Step through the file record-by-record, if it is a filtered record file. ");
+
+    // The keys reach their items from the display; F1 opens the viewer's help topic.
+    V().activateWindow();
+    D().setFocus();
+    QTest::keyClick(&D(), Qt::Key_F8);
+    EXPECT_EQ(D().TopLine(), 6);
+    qbtest::TempCwd programFolder;
+    WriteFile(programFolder.Path("QUIL3_B.HLP"), "help");
+    Rs().gsAppPath = programFolder.dir().path().toStdString();
+    QTest::keyClick(&D(), Qt::Key_F1);
+    ASSERT_FALSE(prompts.helpRequests.empty());
+    EXPECT_EQ(prompts.helpRequests.back().second, kHelpFileViewer);
+    QTest::keyClick(&D(), Qt::Key_C, Qt::ControlModifier); // the label the stepper selected
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Record - ");
+
+    // Shut-down's release reaches the display.
+    ReleaseViewerFile();
+    EXPECT_FALSE(D().HasFile());
 }
 
 TEST_F(Viewer, RefusesEmptyFilesAndNonFilesAndAsksAgainACancelIsSilent) {
@@ -132,7 +191,8 @@ TEST_F(Viewer, RefusesEmptyFilesAndNonFilesAndAsksAgainACancelIsSilent) {
     DoCommand(kCmdViewFile);
     ASSERT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(prompts.messages[0].title, "Zero-Length File");
-    EXPECT_EQ(prompts.messages[0].text.toStdString(), cwd.Path("empty.txt") + "\r\n\r\nis a zero-length file.");
+    EXPECT_EQ(prompts.messages[0].text.toStdString(),
+              cwd.Path("empty.txt") + "\r\n\r\nis a zero-length file.");
     EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(prompts.messages[1].title, "File Open Error");
     EXPECT_EQ(prompts.fileRequests.size(), 3u);
@@ -185,8 +245,9 @@ TEST_F(Viewer, FindAndRepeatWalkTheMatchesThenStartOverAndShareTheSearchText) {
     Open("abc.txt");
     Button(5); // Repeat before any search
     EXPECT_EQ(LastTitle(), "No Search To Repeat");
-    EXPECT_EQ(LastText(), "There is no prior search to repeat.  You may, however, use the 'Find Text' command "
-                          "or 'Search' button now, if you like.");
+    EXPECT_EQ(LastText(),
+              "There is no prior search to repeat.  You may, however, use the 'Find Text' command "
+              "or 'Search' button now, if you like.");
     prompts.AnswerInput(QString("ab"));
     Button(4); // Find
     ASSERT_EQ(prompts.inputPrompts.size(), 1u);
@@ -280,7 +341,7 @@ TEST_F(Viewer, JumpAsksUntilItGetsALineOfTheFileAndTakesAnyLineNumber) {
         EXPECT_EQ(prompts.messages[i].text, expected[i].second) << i;
     }
     EXPECT_EQ(D().TopLine(), 33000); // beyond 16 bits
-    Item("mnuSearch", 2); // an empty answer ends it silently
+    Item("mnuSearch", 2);            // an empty answer ends it silently
     EXPECT_EQ(prompts.messages.size(), expected.size());
     EXPECT_EQ(D().TopLine(), 33000);
 }
@@ -366,7 +427,8 @@ TEST_F(Viewer, FontIsAppliedAndKeptOnlyWithSaveSettingAndACancelChangesNothing) 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Open("five.PRO");
     EXPECT_EQ(D().font().pointSizeF(), 10);
-    for (const char* key : {"FontName", "FontSize", "FontBold", "FontItalic", "FontUnderline", "FontStrikethru"})
+    for (const char* key :
+         {"FontName", "FontSize", "FontBold", "FontItalic", "FontUnderline", "FontStrikethru"})
         SaveSetting("File Viewer Fonts", key, "");
 }
 
@@ -426,7 +488,7 @@ TEST_F(Split, WritesTheLinesBeforeTheClickedLineAndTheRestThenShowsTheFileAgain)
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(ReadFile("one.txt"), Lines(1, 3));
     EXPECT_EQ(ReadFile("two.txt"), Lines(4, 10)); // CR LF also after a last line that had none
-    EXPECT_EQ(ReadFile("ten.txt"), ten); // the input is not changed
+    EXPECT_EQ(ReadFile("ten.txt"), ten);          // the input is not changed
     EXPECT_EQ(S().pnlProgress->floodPercent(), 100);
     EXPECT_TRUE(S().cmdOkay->isVisible());
     EXPECT_FALSE(S().cmdCancel->isVisible());
@@ -470,12 +532,8 @@ TEST_F(Split, RefusesNamesThatWouldOverwriteTheInputOrEachOtherOrLeaveTheFolder)
     ::mkdir(cwd.Path("sub").c_str(), 0700);
     const QString viewed = QString::fromStdString(cwd.Path("ten.txt"));
     const std::pair<QString, QString> refused[] = {
-        {"same.txt", "same.txt"},
-        {"same.txt", " same.txt "},
-        {"ten.txt", "b.txt"},
-        {"a.txt", "./ten.txt"},
-        {"sub/a.txt", "b.txt"},
-        {"a.txt", ".."},
+        {"same.txt", "same.txt"}, {"same.txt", " same.txt "}, {"ten.txt", "b.txt"},
+        {"a.txt", "./ten.txt"},   {"sub/a.txt", "b.txt"},     {"a.txt", ".."},
         {"a\tb.txt", "b.txt"},
     };
     for (const auto& [first, second] : refused) {
