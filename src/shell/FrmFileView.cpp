@@ -15,6 +15,7 @@
 #include "shell/RunState.h"
 #include "shell/Services.h"
 #include "shell/SplitFile.h"
+#include "shell/Startup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -360,8 +361,8 @@ void FrmFileView::ExitViewer() {
 }
 
 void FrmFileView::closeEvent(QCloseEvent* event) {
-    // Nothing closes the viewer while a split holds it.
-    if (!isEnabled()) {
+    // Nothing but shut-down closes the viewer while a split holds it.
+    if (!isEnabled() && !ShutDownRunning()) {
         event->ignore();
         return;
     }
