@@ -8,9 +8,7 @@
 #include "platform/RunTimeError.h"
 #include "shell/SplitFile.h"
 
-#include <cerrno>
 #include <charconv>
-#include <sys/stat.h>
 
 namespace {
 
@@ -22,15 +20,11 @@ void NeedArgs(const std::vector<std::string>& args, std::size_t n) {
         throw qb::RunTimeError(qb::kErrInvalidCall, "wrong number of arguments");
 }
 
-// The open step's refusals: only a regular file with something in it is shown.
+// The open step's refusals, as the viewer makes them.
 void CheckViewable(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        qb::RaiseFromErrno(errno, qb::kErrPathFileAccess);
-    if (!S_ISREG(st.st_mode))
-        throw Refused{"File Open Error", path + "\r\n\r\nis not a file that can be viewed."};
-    if (st.st_size <= 0)
-        throw Refused{"Zero-Length File", path + "\r\n\r\nis a zero-length file."};
+    const qb::ViewableFile check = qb::CheckViewableFile(path);
+    if (!check.refusalTitle.empty())
+        throw Refused{check.refusalTitle, check.refusalText};
 }
 
 RunResult ViewEngine(const std::vector<std::string>& args) {

@@ -669,23 +669,14 @@ void ViewFile() {
             gOpenFilterIndex = choice.filterIndex;
             rs.gsInFile = ToPath(choice.path);
             QCoreApplication::processEvents();
-            // Only a regular file is opened: a pipe or a device would hang the display.
-            struct stat st {};
-            if (::stat(rs.gsInFile.c_str(), &st) != 0)
-                RaiseFromErrno(errno, kErrPathFileAccess);
-            if (!S_ISREG(st.st_mode)) {
-                Prompt().Message(choice.path + "\r\n\r\nis not a file that can be viewed.", "File Open Error",
+            const ViewableFile check = CheckViewableFile(rs.gsInFile);
+            if (!check.refusalTitle.empty()) {
+                Prompt().Message(FromPath(check.refusalText), FromBytes(check.refusalTitle),
                                  MsgIcon::Exclamation);
                 rs.gsInFile.clear();
                 continue;
             }
-            bytes = static_cast<std::int64_t>(st.st_size);
-            if (bytes <= 0) {
-                Prompt().Message(choice.path + "\r\n\r\nis a zero-length file.", "Zero-Length File",
-                                 MsgIcon::Exclamation);
-                rs.gsInFile.clear();
-                continue;
-            }
+            bytes = check.bytes;
             break;
         }
         FrmFileView& view = FileViewWindow();

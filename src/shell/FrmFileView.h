@@ -4,7 +4,9 @@
 #include <QMainWindow>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 class QAction;
 class QKeyEvent;

@@ -55,6 +55,23 @@ bool OneFile(const std::string& a, const std::string& b) {
 
 } // namespace
 
+ViewableFile CheckViewableFile(const std::string& path) {
+    ViewableFile check;
+    // Only a regular file is opened: a pipe or a device would hang the display.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        RaiseFromErrno(errno, kErrPathFileAccess);
+    check.bytes = static_cast<std::int64_t>(st.st_size);
+    if (!S_ISREG(st.st_mode)) {
+        check.refusalTitle = "File Open Error";
+        check.refusalText = path + "\r\n\r\nis not a file that can be viewed.";
+    } else if (check.bytes <= 0) {
+        check.refusalTitle = "Zero-Length File";
+        check.refusalText = path + "\r\n\r\nis a zero-length file.";
+    }
+    return check;
+}
+
 SplitCounts SplitFileAtLine(const std::string& input, std::int64_t at, const std::string& first,
                             const std::string& second, const std::function<void(std::int64_t)>& progress) {
     SplitCounts counts;

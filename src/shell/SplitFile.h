@@ -1,10 +1,19 @@
 #pragma once
-// The split of a viewed file in two at a line: the engine and the checks of the two names.
+// The file viewer's engine side: which files it shows, and the split of a viewed file in two at a line with
+// the checks of the two names.
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace qb {
+
+// What the open step finds of a chosen file: its size, or the message that refuses it (a file that is not
+// a regular file, or an empty one). Raises the run-time error of a file that cannot be examined.
+struct ViewableFile {
+    std::int64_t bytes = 0;
+    std::string refusalTitle, refusalText;
+};
+ViewableFile CheckViewableFile(const std::string& path);
 
 // The viewer's refusal of a split while no line is selected.
 inline constexpr const char* kSplitNeedsALine =
