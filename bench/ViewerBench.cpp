@@ -6,7 +6,7 @@
 
 #include "platform/LineIndex.h"
 #include "platform/RunTimeError.h"
-#include "shell/SplitFile.h"
+#include "shell/ViewerFiles.h"
 
 #include <charconv>
 

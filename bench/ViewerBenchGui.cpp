@@ -16,7 +16,7 @@
 #include "shell/FrmFileView.h"
 #include "shell/FrmSplit.h"
 #include "shell/RunState.h"
-#include "shell/SplitFile.h"
+#include "shell/ViewerFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -14,8 +14,8 @@
 #include "shell/FrmSplit.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
-#include "shell/SplitFile.h"
 #include "shell/Startup.h"
+#include "shell/ViewerFiles.h"
 
 #include <QAction>
 #include <QApplication>

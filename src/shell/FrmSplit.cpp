@@ -12,7 +12,7 @@
 #include "shell/FrmFileView.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
-#include "shell/SplitFile.h"
+#include "shell/ViewerFiles.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "shell/SplitFile.h"
+#include "shell/ViewerFiles.h"
 
 #include "platform/Files.h"
 #include "platform/LineReader.h"
