@@ -34,6 +34,12 @@ struct BenchTool {
 // Adds tools to the list: engine sources first, then window sources, which may fill in the gui run of
 // a tool an engine source added.
 using ToolSource = std::function<void(std::vector<BenchTool>& tools)>;
+
+// A refusal the tool's windows make: the runner prints "title: text" on stderr and exits 4.
+struct Refused {
+    std::string title, text;
+};
+
 struct BenchToolRegistration {
     explicit BenchToolRegistration(BenchTool tool);
     enum class Side { Engine, Windows };
@@ -51,8 +57,8 @@ struct GuiSessionRegistration {
 bool HaveGuiSession();
 std::unique_ptr<QCoreApplication> StartGuiSession(int& argc, char** argv);
 
-// Runs one tool, prints its summary line and returns the exit status (0 done, 3 zero records, 1 run-time
-// error, 2 usage).
+// Runs one tool, prints its summary line and returns the exit status (0 done, 3 zero records, 4 refused,
+// 1 run-time error, 2 usage).
 int RunTool(const std::string& name, bool gui, const std::vector<std::string>& args);
 
 } // namespace qbbench

@@ -2,6 +2,7 @@
 
 #include "content/FormParts.h"
 #include "content/Sifter.h"
+#include "platform/FontSettings.h"
 #include "platform/Panel3D.h"
 #include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
@@ -26,7 +27,6 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <algorithm>
-#include <charconv>
 
 namespace qb {
 
@@ -85,13 +85,6 @@ int Py(qint64 twips) {
     return TwipsToPixelsY(twips);
 }
 
-bool ReadBoolSetting(const char* key) {
-    return GetSetting(kFontSection, key, "False").trimmed().compare("True", Qt::CaseInsensitive) == 0;
-}
-QString BoolText(bool b) {
-    return b ? "True" : "False";
-}
-
 // Runs a command the window calls directly (not through DoCommand) and reports its run-time error in the
 // error-recovery window, as the dispatcher would; a dialog's Cancel is silent.
 template <typename Body> void Guarded(Body body) {
@@ -112,27 +105,11 @@ void SetSifterAboutBox(std::function<void(QWidget*)> show) {
 }
 
 QFont LoadSifterFont() {
-    QFont font(GetSetting(kFontSection, "FontName", "Courier New"));
-    bool ok = false;
-    const float size = GetSetting(kFontSection, "FontSize", "10").trimmed().toFloat(&ok);
-    font.setPointSizeF(ok && size > 0 ? size : 10);
-    font.setBold(ReadBoolSetting("FontBold"));
-    font.setItalic(ReadBoolSetting("FontItalic"));
-    font.setUnderline(ReadBoolSetting("FontUnderline"));
-    font.setStrikeOut(ReadBoolSetting("FontStrikethru"));
-    return font;
+    return LoadFontSetting(kFontSection);
 }
 
 void SaveSifterFont(const QFont& font) {
-    const float size = font.pointSizeF() > 0 ? static_cast<float>(font.pointSizeF()) : 10.0F;
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, size); // the shortest text that reads back
-    SaveSetting(kFontSection, "FontName", font.family().trimmed());
-    SaveSetting(kFontSection, "FontSize", QString::fromLatin1(text, static_cast<int>(written.ptr - text)));
-    SaveSetting(kFontSection, "FontBold", BoolText(font.bold()));
-    SaveSetting(kFontSection, "FontItalic", BoolText(font.italic()));
-    SaveSetting(kFontSection, "FontUnderline", BoolText(font.underline()));
-    SaveSetting(kFontSection, "FontStrikethru", BoolText(font.strikeOut()));
+    SaveFontSetting(kFontSection, font);
 }
 
 SifterLayoutTwips SifterResizeRule(qint64 windowWidth, qint64 windowHeight, qint64 backgroundTop,

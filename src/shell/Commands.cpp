@@ -8,6 +8,8 @@
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/FrmAbout.h"
+#include "shell/FrmFileView.h"
+#include "shell/FrmSplit.h"
 #include "shell/Services.h"
 #include "shell/Startup.h"
 
@@ -53,9 +55,9 @@ int StartTerminalWindow() {
 
 void InstallCommandTable() {
     ClearCommandTable();
-    // The file viewer (2900) and its split (2901) come later; until then 2900 only releases the file.
-    SetCommandRow(kCmdViewFile, {ReleaseViewedFile, nullptr});
-    SetCommandRow(kCmdSplitViewedFile, {nullptr, nullptr});
+    SetViewerRelease(ReleaseViewerDisplay);
+    SetCommandRow(kCmdViewFile, {ReleaseViewedFile, ViewFile});
+    SetCommandRow(kCmdSplitViewedFile, {nullptr, SplitViewedFile});
     SetCommandRow(kCmdDos, {OpenTerminalWindow, nullptr});
     SetCommandRow(kCmdExit, {nullptr, ShutDown});
     InstallFilterCommands();

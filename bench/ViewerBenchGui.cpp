@@ -1,0 +1,121 @@
+// The file viewer and its split through their windows.
+//   --gui view FILE    The viewer opened on FILE through DoCommand (2900), timed: the first screen painted,
+//                      the whole file indexed, and a Find of a text that is not there (the whole file read)
+//   --gui split FILE LINE OUT1 OUT2
+//                      The viewer opened on FILE, line LINE selected, frmSplit with the names chosen as in
+//                      its Save As dialog, and the split through DoCommand (2901)
+#include "BenchTools.h"
+
+#include "platform/FileDisplay.h"
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+#include "platform/Routines.h"
+#include "platform/RunTimeError.h"
+#include "shell/CommandCodes.h"
+#include "shell/Dispatcher.h"
+#include "shell/FrmFileView.h"
+#include "shell/FrmSplit.h"
+#include "shell/RunState.h"
+#include "shell/ViewerFiles.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+using qbbench::Refused;
+using qbbench::RunResult;
+
+void NeedArgs(const std::vector<std::string>& args, std::size_t n) {
+    if (args.size() != n)
+        throw qb::RunTimeError(qb::kErrInvalidCall, "wrong number of arguments");
+}
+
+double MillisecondsSince(const QElapsedTimer& clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// Raises what the run's windows reported: an error, or the first message of a refusal.
+void ReportOutcome(const QString& error, const qb::ScriptedPrompts& prompts) {
+    if (!error.isEmpty())
+        throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
+    if (!prompts.messages.empty())
+        throw Refused{prompts.messages[0].title.toStdString(), prompts.messages[0].text.toStdString()};
+}
+
+// Opens the viewer on path through DoCommand.
+void OpenViewer(const std::string& path, qb::ScriptedPrompts& prompts, QString& error) {
+    prompts.AnswerFile(qb::FromPath(path));
+    qb::SetPrompts(&prompts);
+    qb::SetErrorReporter([&error](const QString& text) { error = text; });
+    qb::DoCommand(qb::kCmdViewFile);
+    ReportOutcome(error, prompts);
+}
+
+RunResult ViewGui(const std::vector<std::string>& args) {
+    NeedArgs(args, 1);
+    qb::ScriptedPrompts prompts;
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    OpenViewer(args[0], prompts, error);
+    qb::FileDisplay& display = *qb::FileViewWindow().MhFileDisplay1;
+    while (display.PaintCount() == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double firstMs = MillisecondsSince(clock);
+    while (display.Loading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double indexedMs = MillisecondsSince(clock);
+
+    // Find, through the menu, a text that is not in the file: the search reads it all.
+    prompts.AnswerInput(QString("QqZzNotThere"));
+    clock.restart();
+    qb::FileViewWindow().mnuSearch_Click(0);
+    const double searchMs = MillisecondsSince(clock);
+    const long long lines = display.LineCount();
+    qb::FileViewWindow().mnuFile_Click(5);
+    qb::SetPrompts(nullptr);
+    std::printf("view first_ms=%.1f indexed_ms=%.1f search_ms=%.1f\n", firstMs, indexedMs, searchMs);
+    return RunResult{lines, 0, qb::FileSize(args[0]), false};
+}
+
+RunResult SplitGui(const std::vector<std::string>& args) {
+    NeedArgs(args, 4);
+    qb::ScriptedPrompts prompts;
+    QString error;
+    OpenViewer(args[0], prompts, error);
+    qb::FrmFileView& view = qb::FileViewWindow();
+    qb::FileDisplay& display = *view.MhFileDisplay1;
+    const std::int64_t lines = display.LineCount();
+    const std::optional<std::int64_t> at = qb::ParseLineNumber(qb::FromBytes(args[1]));
+    if (!at || *at < 1 || *at > lines)
+        throw Refused{"Split File Error", qb::kSplitNeedsALine};
+    display.SetSelectedLine(*at);
+    view.mnuFile_Click(3);
+    qb::FrmSplit& form = qb::SplitWindow();
+    prompts.AnswerFile(qb::FromPath(args[2]));
+    form.txtSplitFile_DblClick(1);
+    prompts.AnswerFile(qb::FromPath(args[3]));
+    form.txtSplitFile_DblClick(2);
+    form.cmdSplit_Click();
+    qb::SetPrompts(nullptr);
+    ReportOutcome(error, prompts);
+    form.cmdOkay_Click();
+    view.mnuFile_Click(5);
+    return RunResult{lines, 0, qb::FileSize(args[2]) + qb::FileSize(args[3]), false};
+}
+
+const qbbench::BenchToolRegistration kGui(qbbench::BenchToolRegistration::Side::Windows,
+                                          [](std::vector<qbbench::BenchTool>& tools) {
+                                              for (qbbench::BenchTool& tool : tools) {
+                                                  if (tool.name == "view")
+                                                      tool.gui = ViewGui;
+                                                  else if (tool.name == "split")
+                                                      tool.gui = SplitGui;
+                                              }
+                                          });
+
+} // namespace

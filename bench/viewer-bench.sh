@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The file viewer on a generated capture, in one run against wc -l and grep -c on the same file.
+#   bench/viewer-bench.sh [BUILD_DIR] [SIZE_MB] [RUNS]
+# Prints, best of RUNS:
+#   - indexing the whole file as the display does (`run view`) against `wc -l` (goal: at most 10x);
+#   - through DoCommand offscreen (`run --gui view`): the first screen painted (goal: under 0.3 s), the
+#     whole file indexed, and a Find of a text that is not in the file against `grep -c` of it (goal: at
+#     most 3x);
+#   - the viewer's peak memory on the big file less its peak on a one-line file (goal: under 100 MB).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+size_mb=${2:-200}
+runs=${3:-5}
+bench=$build/bench/quillbrook-bench
+gen=$build/bench/gen-captures
+[ -x "$bench" ] && [ -x "$gen" ] || { echo "no $bench or $gen: build them first" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+input=$work/big.cap
+"$gen" dialog "$size_mb" "$input"
+printf 'one line\r\n' > "$work/tiny.txt"
+bytes=$(stat -c %s "$input")
+cat "$input" > /dev/null # every command starts from a warm page cache
+
+source "$(dirname "$0")/measure.sh"
+
+run_wc() { wc -l "$input" > "$work/wc.txt"; }
+run_grep() { grep -c QqZzNotThere "$input" > "$work/grep.txt" || true; }
+run_view() { (cd "$work" && "$bench" run view "$input" > "$work/view.txt"); }
+export -f run_wc run_grep run_view
+export input work bench
+
+echo "input: $input ($bytes bytes)"
+read -r wc_s wc_kb < <(measure bash -c run_wc)
+read -r grep_s grep_kb < <(measure bash -c run_grep)
+read -r view_s view_kb < <(measure bash -c run_view)
+echo "runner: $(cat "$work/view.txt")"
+echo "wc -l: $(cat "$work/wc.txt")"
+printf 'wc -l     %8.3f s  peak %7d KB\n' "$wc_s" "$wc_kb"
+printf 'grep -c   %8.3f s  peak %7d KB\n' "$grep_s" "$grep_kb"
+printf 'view      %8.3f s  peak %7d KB\n' "$view_s" "$view_kb"
+awk -v v="$view_s" -v w="$wc_s" 'BEGIN { printf "ratio index/wc -l = %.2f (goal <= 10)\n", v / w }'
+
+# Through the window, offscreen: the best of each figure over RUNS openings, and the peak memory.
+best_first="" best_indexed="" best_search="" gui_kb=0
+for _ in $(seq "$runs"); do
+    (cd "$work" && QT_QPA_PLATFORM=offscreen /usr/bin/time -v -o "$work/time.txt" \
+        "$bench" run --gui view "$input" > "$work/gui.txt")
+    line=$(grep '^view first_ms' "$work/gui.txt")
+    first=$(sed 's/.*first_ms=\([0-9.]*\).*/\1/' <<< "$line")
+    indexed=$(sed 's/.*indexed_ms=\([0-9.]*\).*/\1/' <<< "$line")
+    search=$(sed 's/.*search_ms=\([0-9.]*\).*/\1/' <<< "$line")
+    kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.txt")
+    better() { [ -z "$2" ] || awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+    better "$first" "$best_first" && best_first=$first
+    better "$indexed" "$best_indexed" && best_indexed=$indexed
+    better "$search" "$best_search" && best_search=$search
+    [ "$kb" -gt "$gui_kb" ] && gui_kb=$kb
+done
+(cd "$work" && QT_QPA_PLATFORM=offscreen /usr/bin/time -v -o "$work/time.txt" \
+    "$bench" run --gui view "$work/tiny.txt" > /dev/null)
+tiny_kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.txt")
+grep '^view ' "$work/gui.txt" | tail -1
+printf 'viewer: first screen %.3f s (goal < 0.3 s); whole file indexed %.3f s\n' \
+    "$(awk -v m="$best_first" 'BEGIN { print m / 1000 }')" "$(awk -v m="$best_indexed" 'BEGIN { print m / 1000 }')"
+awk -v s="$best_search" -v g="$grep_s" \
+    'BEGIN { printf "find through the whole file %.3f s; ratio find/grep -c = %.2f (goal <= 3)\n", s / 1000, s / 1000 / g }'
+awk -v b="$gui_kb" -v t="$tiny_kb" \
+    'BEGIN { printf "memory: peak %d KB, %d KB on a one-line file: grows by %.1f MB (goal < 100 MB)\n", b, t, (b - t) / 1024 }'

@@ -1,0 +1,106 @@
+#pragma once
+// The file display: shows any file read-only, one byte a character (Latin-1) in the chosen font. It keeps a
+// line index of the file (built a slice at a time while the event loop runs, so the first screen shows at
+// once), reads only the lines it paints, and searches the file in blocks. Positions count bytes from 1
+// (0 = none); line numbers count from 1.
+#include "platform/LineIndex.h"
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qb {
+
+class FileDisplay : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit FileDisplay(QWidget* parent = nullptr);
+    ~FileDisplay() override;
+
+    // Setting a path loads and shows that file from its top (LoadComplete follows once it is indexed);
+    // "" or a text holding only the character of code 0 releases the file and empties the display. Raises
+    // the run-time error of a file that cannot be opened.
+    void SetFile(const QString& path);
+    QString File() const { return file_; }
+    bool HasFile() const { return index_ != nullptr; }
+    bool Loading() const { return index_ && !index_->Complete(); }
+
+    // Setting a text searches for it from the selection start (from the start of the file when that is 0):
+    // SearchRequest before, SearchComplete after. A match is selected and brought into view; nothing found
+    // leaves the selection length 0.
+    void SetSearchText(const std::string& text);
+    const std::string& SearchText() const { return searchText_; }
+
+    // The line of the selection start; setting a line selects it whole (line end included), 0 clears.
+    std::int64_t SelectedLine() const;
+    void SetSelectedLine(std::int64_t line);
+    std::int64_t SelStart() const { return selStart_; }
+    void SetSelStart(std::int64_t position);
+    std::int64_t SelLength() const { return selLength_; }
+    void SetSelLength(std::int64_t length);
+    std::string SelectedText() const;
+
+    // The first visible line; setting it scrolls so that the line is on top (the last line can be).
+    std::int64_t TopLine() const { return index_ ? top_ + 1 : 0; }
+    void SetTopLine(std::int64_t line);
+    // The position of the first visible line; setting it puts the line that holds the position on top.
+    std::int64_t TopPosition() const;
+    void SetTopPosition(std::int64_t position);
+    // The position where line starts; for the line after the last, the position after the file's last byte
+    // (a search from there finds nothing); 0 beyond that.
+    std::int64_t LineStartPosition(std::int64_t line);
+
+    // Lines of the file; finishes the index first.
+    std::int64_t LineCount();
+    // Rows of text the display shows at once.
+    int VisibleLines() const;
+    // Paint events so far (the benchmark waits for the first screen).
+    std::int64_t PaintCount() const { return paints_; }
+
+    // Bytes indexed in one slice of the event loop; tests shrink it to see a load in several slices.
+    static void SetLoadSliceBytes(std::int64_t bytes);
+
+signals:
+    void LoadComplete();
+    void SearchRequest();
+    void SearchComplete();
+    void TopIndexChange();
+    void MouseMove();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void IndexSlice();
+    // Scroll range, repaint, and LoadComplete once the index is whole.
+    void AfterIndexing();
+    void UpdateScrollBars();
+    void EnsureLines(std::int64_t lines);
+    void ScrollTo(std::int64_t top);
+    std::int64_t RowAt(int y) const;
+    void SelectLines(std::int64_t from, std::int64_t to);
+    int CharWidth() const;
+
+    QString file_;
+    std::unique_ptr<LineIndex> index_;
+    QTimer slices_;
+    std::string searchText_;
+    std::int64_t top_ = 0; // 0-based
+    std::int64_t selStart_ = 0;
+    std::int64_t selLength_ = 0;
+    std::int64_t anchorLine_ = -1;
+    std::int64_t paints_ = 0;
+    bool announced_ = false;
+};
+
+} // namespace qb

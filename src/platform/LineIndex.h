@@ -1,0 +1,81 @@
+#pragma once
+// A file's line index for display: where each line ends, built a block at a time by the one line reader
+// (so that its lines are the reader's lines on every line-end form), with lines and searches read on
+// demand. It holds 4 bytes a line, never the text.
+#include "platform/LineReader.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb {
+
+class LineIndex {
+public:
+    // Opens path for reading; raises 53, 70 or 75 as the line reader does. Nothing is indexed yet.
+    explicit LineIndex(const std::string& path);
+    ~LineIndex();
+    LineIndex(const LineIndex&) = delete;
+    LineIndex& operator=(const LineIndex&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // The size when opened; the index covers the file up to there.
+    std::int64_t FileBytes() const { return fileBytes_; }
+
+    // Indexes about `bytes` more of the file (whole lines); true once the whole file is indexed.
+    bool IndexMore(std::int64_t bytes);
+    // Indexes on until byte offset `offset` lies in an indexed line, or the file is done.
+    void IndexThrough(std::int64_t offset);
+    void IndexAll();
+    bool Complete() const { return complete_; }
+
+    // Lines indexed so far (all of them once Complete).
+    std::int64_t Lines() const { return lines_; }
+    // Line k (0-based) spans [LineStart(k), LineEnd(k)); LineEnd includes its line end.
+    std::int64_t LineStart(std::int64_t k) const { return k == 0 ? 0 : LineEnd(k - 1); }
+    std::int64_t LineEnd(std::int64_t k) const;
+    // The indexed line that holds byte offset (the last line for an offset at or past the end); -1 when
+    // nothing is indexed.
+    std::int64_t LineOfOffset(std::int64_t offset) const;
+    // The longest indexed line in bytes, line end included.
+    std::int64_t LongestLine() const { return longest_; }
+
+    // Up to maxBytes of line k's text from column `from` (0-based), without the line end.
+    std::string LineText(std::int64_t k, std::int64_t from = 0, std::int64_t maxBytes = INT64_MAX) const;
+    // The bytes [from, from + count) of the file, fewer at its end.
+    std::string Bytes(std::int64_t from, std::int64_t count) const;
+
+    // The offset of the first occurrence of text at or after byte `from`, or -1; exact bytes, case
+    // included. The file is read in blocks that overlap by the text's length, so a match across a block
+    // edge is found.
+    std::int64_t Find(std::string_view text, std::int64_t from) const;
+
+    // Tests shrink the blocks so that small fixtures cross their edges.
+    static void SetSearchBlockBytes(std::size_t bytes);
+
+private:
+    void Append(std::int64_t end);
+
+    // A run of lines whose ends are stored relative to the run's base; a new run starts every kRunLines
+    // lines, or where an end would not fit 32 bits.
+    struct Run {
+        std::int64_t firstLine;
+        std::int64_t base;
+    };
+    static constexpr std::int64_t kRunLines = 4096;
+
+    std::string path_;
+    int fd_ = -1;
+    std::int64_t fileBytes_ = 0;
+    std::unique_ptr<LineReader> reader_;
+    std::vector<Run> runs_;
+    std::vector<std::uint32_t> ends_;
+    std::int64_t lines_ = 0;
+    std::int64_t lastEnd_ = 0;
+    std::int64_t longest_ = 0;
+    bool complete_ = false;
+};
+
+} // namespace qb

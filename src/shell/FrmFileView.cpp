@@ -1,0 +1,709 @@
+#include "shell/FrmFileView.h"
+
+#include "platform/FileDisplay.h"
+#include "platform/FontSettings.h"
+#include "platform/Panel3D.h"
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+#include "platform/Routines.h"
+#include "platform/RunTimeError.h"
+#include "platform/Screen.h"
+#include "shell/CommandCodes.h"
+#include "shell/Dispatcher.h"
+#include "shell/FrmAbout.h"
+#include "shell/FrmSplit.h"
+#include "shell/RunState.h"
+#include "shell/Services.h"
+#include "shell/Startup.h"
+#include "shell/ViewerFiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <cerrno>
+#include <limits>
+#include <sys/stat.h>
+#include <vector>
+
+namespace qb {
+
+namespace {
+
+FrmFileView* gView = nullptr;
+FrmBigLoad* gBigLoad = nullptr;
+int gOpenFilterIndex = 1; // the open dialog's file type, as the user last left it
+
+constexpr const char* kFontSection = "File Viewer Fonts";
+constexpr const char* kStepperText = "Record - ";
+constexpr std::int64_t kBigFileBytes = 200000;
+
+// Design places in twips: the tool-bar strip, the background under it and the display inside it.
+constexpr qint64 kToolBarHeight = 660;
+constexpr qint64 kBackgroundTop = kToolBarHeight;
+constexpr qint64 kDisplayLeft = 120;
+constexpr qint64 kDisplayTop = 900;
+
+const QColor kCaptionHover(128, 0, 128); // colour 5 of the 16-colour palette
+const QColor kCaptionIdle(0, 128, 128);  // colour 3
+
+struct ToolButtonDef {
+    const char* caption;
+    const char* tip;
+    const char* menu;
+    int item;
+};
+const ToolButtonDef kToolBar[FrmFileView::kToolButtons] = {
+    {"Open", " Close this file and open another for viewing. ", "mnuFile", 0},
+    {"DOS", " Open a DOS window where multiple DOS commands can be performed. ", "mnuFile", 1},
+    {"Split", " Divide the file into two segments and write each segment to its own new file. ", "mnuFile",
+     3},
+    {"Copy", " Copy selected text to the Windows clipboard for pasting to other Windows applications. ",
+     "mnuEdit", 0},
+    {"Find", " Search for text in the currently displayed file. ", "mnuSearch", 0},
+    {"Repeat", " Repeat the last search for text in the currently displayed file. ", "mnuSearch", 1},
+    {"Step", " Step through the file record-by-record, if it is a filtered record file. ", "mnuSearch", 3},
+    {"Jump", " Move directly to a line in the file, by its number. ", "mnuSearch", 2},
+    {"Top", " Move directly to the top of the file. ", "mnuSearch", 5},
+    {"Bottom", " Move directly to the bottom of the file. ", "mnuSearch", 6},
+    {"Font", " Set the font used in the file display port. ", "mnuOptions", 0},
+    {"Help", " Read the online documentation for the file viewer. ", "mnuHelp", 0},
+    {"Exit", " Quit using the file viewer and return to the Quillbrook main screen. ", "mnuFile", 5},
+};
+
+const char* kOpenFilter =
+    "All Files|*.*|.LOG Files|*.log|.CAP Files|*.cap|.REF Files|*.ref|.PRO Files|*.pro|"
+    ".FSC Files|*.fsc|.KEP Files|*.kep|.ORD Files|*.ord|.QRY Files|*.qry|.RNK Files|*.rnk|"
+    ".TBL Files|*.tbl|.SRT Files|*.srt|.FMT Files|*.fmt|.BRK Files|*.brk|.DIC Files|*.dic";
+
+void UseDesignFont(QWidget* w) {
+    QFont f = w->font();
+    f.setPointSizeF(8);
+    w->setFont(f);
+}
+int Px(qint64 twips) {
+    return TwipsToPixelsX(twips);
+}
+int Py(qint64 twips) {
+    return TwipsToPixelsY(twips);
+}
+Panel3D* MakePanel(QWidget* parent, const char* name, Panel3D::Bevel bevel = Panel3D::Bevel::Inset) {
+    auto* panel = new Panel3D(parent, bevel);
+    panel->setObjectName(name);
+    return panel;
+}
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+// A number panel: the number without blanks, followed by one blank.
+QString NumberCaption(std::int64_t n) {
+    return QString::number(n) + " ";
+}
+
+// Runs a command the window calls directly (not through DoCommand) and reports its run-time error in the
+// error-recovery window, as the dispatcher would; a dialog's Cancel is silent.
+template <typename Body> void Guarded(Body body) {
+    try {
+        body();
+    } catch (const RunTimeError& e) {
+        Rs().RecordError(e.number(), e.description());
+        SetPointer(Pointer::Default);
+        if (e.number() != kErrCancel)
+            ShowErrorRecovery();
+    }
+}
+
+void ShowMainWindow() {
+    if (MainFace* face = Main())
+        face->Widget()->show();
+    EnableMainWindow(true);
+}
+
+} // namespace
+
+QFont LoadViewerFont() {
+    return LoadFontSetting(kFontSection);
+}
+void SaveViewerFont(const QFont& font) {
+    SaveFontSetting(kFontSection, font);
+}
+
+ViewerLayoutTwips ViewerResizeRule(qint64 windowWidth, qint64 windowHeight, qint64 backgroundTop,
+                                   qint64 displayLeft, qint64 displayTop) {
+    auto atLeastZero = [](qint64 v) { return v < 0 ? qint64{400} : v; };
+    ViewerLayoutTwips r{};
+    r.backgroundHeight = atLeastZero(windowHeight - backgroundTop);
+    r.displayWidth = atLeastZero(windowWidth - displayLeft - 250);
+    r.displayHeight = atLeastZero(r.backgroundHeight - displayTop - 850);
+    return r;
+}
+
+std::optional<std::int64_t> ParseLineNumber(const QString& answer) {
+    const QString t = answer.trimmed();
+    int i = 0;
+    const bool negative = t.startsWith(u'-');
+    if (negative || t.startsWith(u'+'))
+        i = 1;
+    if (i >= t.size())
+        return std::nullopt;
+    std::int64_t n = 0;
+    bool huge = false;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c - u'0';
+        if (n > (std::numeric_limits<std::int64_t>::max() - digit) / 10)
+            huge = true;
+        else
+            n = n * 10 + digit;
+    }
+    if (huge)
+        return negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return negative ? -n : n;
+}
+
+// ---- frmBigLoad ----
+
+FrmBigLoad::FrmBigLoad() : QWidget(nullptr, Qt::Dialog) {
+    setObjectName("frmBigLoad");
+    setWindowTitle("Loading");
+    UseDesignFont(this);
+    setMouseTracking(true);
+    pnlOne = MakePanel(this, "pnlOne", Panel3D::Bevel::None);
+    pnlTwo = MakePanel(this, "pnlTwo", Panel3D::Bevel::None);
+    for (Panel3D* p : {pnlOne, pnlTwo}) {
+        p->setAlignment(Qt::AlignCenter);
+        p->setMouseTracking(true);
+        p->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    pnlOne->setGeometry(Px(120), Py(120), Px(3600), Py(315));
+    pnlTwo->setGeometry(Px(120), Py(480), Px(3600), Py(315));
+    setFixedSize(Px(3840), Py(915));
+    CenterForm(this);
+}
+
+void FrmBigLoad::mouseMoveEvent(QMouseEvent* event) {
+    SetStatusHint("A large amount of data is being loaded.");
+    QWidget::mouseMoveEvent(event);
+}
+
+FrmBigLoad& BigLoadWindow() {
+    if (!gBigLoad)
+        gBigLoad = new FrmBigLoad;
+    return *gBigLoad;
+}
+FrmBigLoad* BigLoadWindowIfLoaded() {
+    return gBigLoad;
+}
+
+// ---- frmFileView ----
+
+FrmFileView::FrmFileView() : QMainWindow(nullptr) {
+    setObjectName("frmFileView");
+    setWindowTitle("Quillbrook File Viewer");
+    setProperty(kHelpTopicProperty, kHelpFileViewer);
+    UseDesignFont(this);
+    BuildMenus();
+    BuildPanels();
+    BuildToolBar();
+    // Form load: the display's font from the settings.
+    MhFileDisplay1->setFont(LoadViewerFont());
+    resize(Px(10800), Py(7600));
+    ApplyLayout();
+}
+
+void FrmFileView::BuildMenus() {
+    struct Menu {
+        const char* title;
+        const char* name;
+        QMenu** into;
+        std::vector<const char*> items; // nullptr: a separator
+        void (FrmFileView::*handler)(int);
+    };
+    const Menu menus[] = {
+        {"&File",
+         "mnuFile",
+         &mnuFile,
+         {"&Open", "&DOS", nullptr, "&Split", nullptr, "E&xit Viewer"},
+         &FrmFileView::mnuFile_Click},
+        {"&Edit", "mnuEdit", &mnuEdit, {"&Copy"}, &FrmFileView::mnuEdit_Click},
+        {"&Search",
+         "mnuSearch",
+         &mnuSearch,
+         {"&Find Text", "&Repeat Search", "&Jump to Line", "Record &Stepper", nullptr, "&Top", "&Bottom"},
+         &FrmFileView::mnuSearch_Click},
+        {"&Options", "mnuOptions", &mnuOptions, {"&Font"}, &FrmFileView::mnuOptions_Click},
+        {"&Help", "mnuHelp", &mnuHelp, {"File &Viewer Help", "&About"}, &FrmFileView::mnuHelp_Click},
+    };
+    for (const Menu& m : menus) {
+        QMenu* menu = menuBar()->addMenu(m.title);
+        menu->setObjectName(m.name);
+        *m.into = menu;
+        for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
+            if (!m.items[static_cast<std::size_t>(i)]) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(m.items[static_cast<std::size_t>(i)]);
+            action->setObjectName(QString("%1(%2)").arg(m.name).arg(i));
+            action->setProperty(kHelpTopicProperty, kHelpFileViewer);
+            action->setShortcutContext(Qt::WindowShortcut);
+            const auto handler = m.handler;
+            connect(action, &QAction::triggered, this, [this, handler, i] { (this->*handler)(i); });
+        }
+    }
+    MenuItem("mnuFile", 0)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    MenuItem("mnuFile", 1)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
+    MenuItem("mnuFile", 3)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    MenuItem("mnuFile", 5)->setShortcut(QKeySequence(Qt::Key_F7));
+    MenuItem("mnuEdit", 0)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    MenuItem("mnuSearch", 0)->setShortcut(QKeySequence(Qt::Key_F2));
+    MenuItem("mnuSearch", 1)->setShortcut(QKeySequence(Qt::Key_F3));
+    MenuItem("mnuSearch", 2)->setShortcut(QKeySequence(Qt::Key_F4));
+    MenuItem("mnuSearch", 3)->setShortcut(QKeySequence(Qt::Key_F8));
+}
+
+void FrmFileView::BuildPanels() {
+    auto* central = new QWidget(this);
+    central->setObjectName("central");
+    central->setMouseTracking(true);
+    central->installEventFilter(this);
+    setCentralWidget(central);
+
+    pnlBackGround = MakePanel(central, "pnlBackGround", Panel3D::Bevel::Raised);
+    pnlBackGround->setMouseTracking(true);
+    pnlBackGround->installEventFilter(this);
+    pnlTB_Background = MakePanel(central, "pnlTB_Background", Panel3D::Bevel::Raised);
+    QWidget* bg = pnlBackGround;
+    auto place = [](QWidget* w, qint64 left, qint64 top, qint64 width, qint64 height) {
+        w->setGeometry(Px(left), Py(top), Px(width), Py(height));
+    };
+
+    MhFileDisplay1 = new FileDisplay(bg);
+    MhFileDisplay1->setObjectName("MhFileDisplay1");
+    MhFileDisplay1->setProperty(kHelpTopicProperty, kHelpFileViewer);
+    MhFileDisplay1->installEventFilter(this);
+    connect(MhFileDisplay1, &FileDisplay::LoadComplete, this, &FrmFileView::MhFileDisplay1_LoadComplete);
+    connect(MhFileDisplay1, &FileDisplay::SearchRequest, this, &FrmFileView::MhFileDisplay1_SearchRequest);
+    connect(MhFileDisplay1, &FileDisplay::SearchComplete, this, &FrmFileView::MhFileDisplay1_SearchComplete);
+    connect(MhFileDisplay1, &FileDisplay::TopIndexChange, this, &FrmFileView::MhFileDisplay1_TopIndexChange);
+    connect(MhFileDisplay1, &FileDisplay::MouseMove, this, [this] { MhFileDisplay1->setFocus(); });
+
+    Label1 = MakeLabel(bg, "Label1", "File:");
+    place(Label1, 120, 90, 700, 285);
+    pnlFileName = MakePanel(bg, "pnlFileName");
+    place(pnlFileName, 840, 60, 8900, 315);
+    lblViewLineCaption = MakeLabel(bg, "lblViewLineCaption", "Line:");
+    place(lblViewLineCaption, 120, 480, 700, 285);
+    pnlViewLine = MakePanel(bg, "pnlViewLine");
+    place(pnlViewLine, 840, 450, 1300, 315);
+    lblLineOf = MakeLabel(bg, "lblLineOf", "of");
+    place(lblLineOf, 2230, 480, 300, 285);
+    pnlLinesInFile = MakePanel(bg, "pnlLinesInFile");
+    place(pnlLinesInFile, 2570, 450, 1300, 315);
+}
+
+void FrmFileView::BuildToolBar() {
+    int left = Px(60);
+    for (int i = 0; i < kToolButtons; ++i) {
+        const ToolButtonDef& def = kToolBar[i];
+        auto* button = new QPushButton(def.caption, pnlTB_Background);
+        button->setObjectName(QString("cmdTB(%1)").arg(i));
+        button->setToolTip(def.tip);
+        button->setFocusPolicy(Qt::NoFocus); // keys stay with the display
+        const int width = std::max(Px(690), button->fontMetrics().horizontalAdvance(def.caption) + Px(120));
+        button->setGeometry(left, Py(60), width, Py(540));
+        left += width + Px(10);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, kCaptionIdle);
+        button->setPalette(palette);
+        button->installEventFilter(this);
+        connect(button, &QPushButton::clicked, this, [this, i] { cmdTB_Click(i); });
+        cmdTB[static_cast<std::size_t>(i)] = button;
+    }
+}
+
+QAction* FrmFileView::MenuItem(const QString& menu, int index) const {
+    return findChild<QAction*>(QString("%1(%2)").arg(menu).arg(index));
+}
+
+void FrmFileView::ApplyLayout() {
+    const ViewerLayoutTwips rule = ViewerResizeRule(PixelsToTwipsX(width()), PixelsToTwipsY(height()),
+                                                    kBackgroundTop, kDisplayLeft, kDisplayTop);
+    const int stripWidth = centralWidget()->width();
+    pnlTB_Background->setGeometry(0, 0, stripWidth, Py(kToolBarHeight));
+    pnlBackGround->setGeometry(0, Py(kBackgroundTop), stripWidth, Py(rule.backgroundHeight));
+    MhFileDisplay1->setGeometry(Px(kDisplayLeft), Py(kDisplayTop), Px(rule.displayWidth),
+                                Py(rule.displayHeight));
+}
+
+void FrmFileView::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    ApplyLayout();
+}
+
+void FrmFileView::ReleaseFile() {
+    MhFileDisplay1->SetFile("");
+    MhFileDisplay1->SetFile(QString(QChar(0)));
+}
+
+void FrmFileView::ExitViewer() {
+    ReleaseFile();
+    hide();
+    ShowMainWindow();
+}
+
+void FrmFileView::closeEvent(QCloseEvent* event) {
+    // Nothing but shut-down closes the viewer while a split holds it.
+    if (!isEnabled() && !ShutDownRunning()) {
+        event->ignore();
+        return;
+    }
+    ExitViewer();
+    event->accept();
+    // The close box unloads the window: the next opening reads the stored font again.
+    if (gView == this) {
+        gView = nullptr;
+        deleteLater();
+    }
+}
+
+// ---- display events ----
+
+void FrmFileView::MhFileDisplay1_LoadComplete() {
+    pnlLinesInFile->setCaption(NumberCaption(MhFileDisplay1->LineCount()));
+    if (FrmBigLoad* notice = BigLoadWindowIfLoaded())
+        notice->hide();
+}
+
+void FrmFileView::MhFileDisplay1_TopIndexChange() {
+    pnlViewLine->setCaption(MhFileDisplay1->HasFile() ? NumberCaption(MhFileDisplay1->TopLine()) : QString());
+}
+
+void FrmFileView::MhFileDisplay1_SearchRequest() {
+    FileDisplay* d = MhFileDisplay1;
+    if (d->SearchText() == kStepperText) {
+        // From the line after the top line, whatever is selected: a label standing on the top line is passed
+        // over, and none below it is skipped.
+        d->SetSelStart(d->LineStartPosition(d->TopLine() + 1));
+        d->SetSelLength(0);
+    } else if (d->SelStart() != 0) {
+        // The search goes on right after the current selection, so a match that follows at once is found.
+        d->SetSelStart(d->SelStart() + d->SelLength());
+        d->SetSelLength(0);
+    }
+}
+
+void FrmFileView::MhFileDisplay1_SearchComplete() {
+    FileDisplay* d = MhFileDisplay1;
+    const bool stepper = d->SearchText() == kStepperText;
+    if (d->SelLength() == 0) {
+        if (stepper)
+            Prompt().Message("No further 'Record - N' style record labels found.", "Last Record",
+                             MsgIcon::Exclamation);
+        else
+            Prompt().Message("No further occurences of the search text.", "Text Not Found",
+                             MsgIcon::Exclamation);
+        d->SetSelStart(0);
+        d->repaint();
+        repaint();
+    } else if (stepper) {
+        d->SetTopPosition(d->SelStart() + d->SelLength());
+    }
+}
+
+// ---- commands ----
+
+void FrmFileView::FindTextInFile() {
+    const std::optional<QString> answer = Prompt().Input("Search text:", "Find Text", "");
+    Rs().gsSearchText = answer ? ToBytes(*answer) : std::string();
+    if (!Rs().gsSearchText.empty())
+        MhFileDisplay1->SetSearchText(Rs().gsSearchText);
+}
+
+void FrmFileView::RepeatFindInFile() {
+    if (!Rs().gsSearchText.empty())
+        MhFileDisplay1->SetSearchText(Rs().gsSearchText);
+    else
+        Prompt().Message("There is no prior search to repeat.  You may, however, use the 'Find Text' command "
+                         "or 'Search' button now, if you like.",
+                         "No Search To Repeat", MsgIcon::Exclamation);
+}
+
+void FrmFileView::StepToNextRecordLabel() {
+    MhFileDisplay1->SetSearchText(kStepperText);
+}
+
+void FrmFileView::JumpToLine() {
+    for (;;) {
+        const std::int64_t n = MhFileDisplay1->LineCount();
+        const std::optional<QString> answer =
+            Prompt().Input("Jump to what line?\r\n\r\n(1 to " + QString::number(n) + ")", "Jump to Line", "");
+        if (!answer || answer->isEmpty())
+            return;
+        const std::optional<std::int64_t> k = ParseLineNumber(*answer);
+        if (InstrTbl(1, ToBytes(*answer), "0123456789") == 0 || !k) {
+            Prompt().Message("Please choose a number.", "Zero or Non-numeric Input Error",
+                             MsgIcon::Exclamation);
+            continue;
+        }
+        if (*k > n) {
+            Prompt().Message("There aren't that many lines.", "Jump Error", MsgIcon::Exclamation);
+            continue;
+        }
+        if (*k < 1) {
+            Prompt().Message("You chose a line less than 1.", "Jump Error", MsgIcon::Exclamation);
+            continue;
+        }
+        MhFileDisplay1->SetTopLine(*k);
+        return;
+    }
+}
+
+void FrmFileView::CopySelection() {
+    const std::string text = MhFileDisplay1->SelectedText();
+    if (!text.empty())
+        QGuiApplication::clipboard()->setText(FromBytes(text));
+    else // the clipboard keeps what it held
+        Prompt().Message("No text has been selected for the copy command.", "Copy Error",
+                         MsgIcon::Exclamation);
+}
+
+void FrmFileView::ShowSplitDialog() {
+    const FileDisplay* d = MhFileDisplay1;
+    if (d->SelLength() == 0 || d->SelStart() == 0 || d->SelectedLine() == 0) {
+        Prompt().Message(kSplitNeedsALine, "Split File Error", MsgIcon::Exclamation);
+        return;
+    }
+    FrmSplit& split = SplitWindow();
+    split.show();
+    split.raise();
+    setEnabled(false);
+}
+
+void FrmFileView::ChooseFont() {
+    try {
+        RunState& rs = Rs();
+        const FontOptionsChoice options = ShowFontOptions();
+        if (rs.giCancel == 1) {
+            rs.giCancel = 0;
+            return;
+        }
+        // The options' font families (screen, fixed, ANSI) are not the desktop font dialog's to filter.
+        const QFont chosen = Prompt().ChooseFont(MhFileDisplay1->font());
+        MhFileDisplay1->setFont(chosen);
+        if (options.saveSetting)
+            SaveViewerFont(chosen);
+    } catch (const RunTimeError& e) {
+        Rs().RecordError(e.number(), e.description());
+        SetPointer(Pointer::Default);
+        if (e.number() == kErrCancel)
+            return;
+        ShowErrorRecovery();
+        EnableMainWindow(false); // it stays hidden behind the viewer
+    }
+}
+
+void FrmFileView::mnuFile_Click(int index) {
+    switch (index) {
+    case 0:
+        DoCommand(kCmdViewFile);
+        break;
+    case 1:
+        DoCommand(kCmdDos);
+        break;
+    case 3:
+        Guarded([this] { ShowSplitDialog(); });
+        break;
+    case 5:
+        Guarded([this] { ExitViewer(); });
+        break;
+    }
+}
+
+void FrmFileView::mnuEdit_Click(int index) {
+    if (index == 0)
+        Guarded([this] { CopySelection(); });
+}
+
+void FrmFileView::mnuSearch_Click(int index) {
+    Guarded([this, index] {
+        switch (index) {
+        case 0:
+            FindTextInFile();
+            break;
+        case 1:
+            RepeatFindInFile();
+            break;
+        case 2:
+            JumpToLine();
+            break;
+        case 3:
+            StepToNextRecordLabel();
+            break;
+        case 5:
+            MhFileDisplay1->SetTopLine(1);
+            break;
+        case 6: {
+            const std::int64_t n = MhFileDisplay1->LineCount();
+            if (n - 20 >= 1)
+                MhFileDisplay1->SetTopLine(n - 20);
+            break;
+        }
+        }
+    });
+}
+
+void FrmFileView::mnuOptions_Click(int index) {
+    if (index == 0)
+        ChooseFont();
+}
+
+void FrmFileView::mnuHelp_Click(int index) {
+    if (index == 0) {
+        ShowHelpTopic(kHelpFileViewer);
+    } else {
+        FrmAbout about(this);
+        about.exec();
+    }
+}
+
+void FrmFileView::cmdTB_Click(int index) {
+    const ToolButtonDef& def = kToolBar[index];
+    if (QAction* item = MenuItem(def.menu, def.item))
+        item->trigger();
+}
+
+QAction* FrmFileView::ShortcutAction(const QKeyEvent* key) const {
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction* action : findChildren<QAction*>())
+        if (!action->shortcut().isEmpty() && action->shortcut() == pressed)
+            return action;
+    return nullptr;
+}
+
+bool FrmFileView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+        if (auto* button = qobject_cast<QPushButton*>(watched)) {
+            QPalette palette = button->palette();
+            palette.setColor(QPalette::ButtonText,
+                             event->type() == QEvent::Enter ? kCaptionHover : kCaptionIdle);
+            button->setPalette(palette);
+            if (event->type() == QEvent::Enter)
+                MhFileDisplay1->setFocus();
+        }
+        break;
+    case QEvent::MouseMove:
+        MhFileDisplay1->setFocus();
+        break;
+    case QEvent::ShortcutOverride:
+        // The window's items come before any key handling of its controls.
+        if (ShortcutAction(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (QAction* action = ShortcutAction(key)) {
+            action->trigger();
+            return true;
+        }
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            ShowHelpTopic(kHelpFileViewer);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+FrmFileView& FileViewWindow() {
+    if (!gView) {
+        gView = new FrmFileView;
+        gView->installEventFilter(gView);
+    }
+    return *gView;
+}
+
+FrmFileView* FileViewWindowIfLoaded() {
+    return gView;
+}
+
+void ReleaseViewerDisplay() {
+    if (gView)
+        gView->ReleaseFile();
+}
+
+// ---- command 2900 ----
+
+void ViewFile() {
+    RunState& rs = Rs();
+    try {
+        ReleaseViewerDisplay();
+        rs.gsInFile.clear();
+        if (gView) {
+            gView->pnlFileName->setCaption("");
+            gView->pnlLinesInFile->setCaption("");
+            gView->pnlViewLine->setCaption("");
+        }
+        std::int64_t bytes = 0;
+        for (;;) {
+            FileDialogRequest request;
+            request.filter = kOpenFilter;
+            request.filterIndex = gOpenFilterIndex;
+            EnableMainWindow(false);
+            const FileChoice choice = Prompt().OpenFile(request);
+            gOpenFilterIndex = choice.filterIndex;
+            rs.gsInFile = ToPath(choice.path);
+            QCoreApplication::processEvents();
+            const ViewableFile check = CheckViewableFile(rs.gsInFile);
+            if (!check.refusalTitle.empty()) {
+                Prompt().Message(FromPath(check.refusalText), FromBytes(check.refusalTitle),
+                                 MsgIcon::Exclamation);
+                rs.gsInFile.clear();
+                continue;
+            }
+            bytes = check.bytes;
+            break;
+        }
+        FrmFileView& view = FileViewWindow();
+        view.setEnabled(true);
+        view.show();
+        view.pnlFileName->setCaption(FromPath(rs.gsInFile));
+        view.repaint();
+        if (bytes > kBigFileBytes) {
+            FrmBigLoad& notice = BigLoadWindow();
+            notice.pnlOne->setCaption("Loading a large file.");
+            notice.pnlTwo->setCaption("This will take a moment.");
+            notice.show();
+            notice.repaint();
+            notice.pnlOne->repaint();
+            notice.pnlTwo->repaint();
+        }
+        view.MhFileDisplay1->SetFile(FromPath(rs.gsInFile));
+        if (MainFace* face = Main())
+            face->Widget()->hide();
+        view.MhFileDisplay1->setFocus();
+    } catch (const RunTimeError& e) {
+        rs.RecordError(e.number(), e.description());
+        if (FrmBigLoad* notice = BigLoadWindowIfLoaded())
+            notice->hide();
+        EnableMainWindow(true);
+        throw;
+    }
+}
+
+} // namespace qb

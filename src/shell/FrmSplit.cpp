@@ -1,0 +1,301 @@
+#include "shell/FrmSplit.h"
+
+#include "platform/FileDisplay.h"
+#include "platform/Panel3D.h"
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+#include "platform/Routines.h"
+#include "platform/RunTimeError.h"
+#include "platform/Screen.h"
+#include "shell/CommandCodes.h"
+#include "shell/Dispatcher.h"
+#include "shell/FrmFileView.h"
+#include "shell/RunState.h"
+#include "shell/Services.h"
+#include "shell/ViewerFiles.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qb {
+
+namespace {
+
+FrmSplit* gSplit = nullptr;
+// The two names taken from the boxes when the split starts.
+std::string gsSplitFile1, gsSplitFile2;
+
+const char* kSaveFilter =
+    "All Files (*.*)|*.*|.COV Files|*.cov|.PRO Files|*.PRO|.KEP Files|*.kep|.ORD Files|*.ord|"
+    ".QRY Files|*.QRY|.RNK Files|*.rnk|.SRT Files|*.srt|.REN Files|*.ren|.BRK Files|*.brk|"
+    ".FMT Files|*.fmt|";
+
+int Px(qint64 twips) {
+    return TwipsToPixelsX(twips);
+}
+int Py(qint64 twips) {
+    return TwipsToPixelsY(twips);
+}
+
+void EnableViewer() {
+    if (FrmFileView* view = FileViewWindowIfLoaded())
+        view->setEnabled(true);
+}
+
+} // namespace
+
+FrmSplit::FrmSplit() : QWidget(nullptr, Qt::Dialog) {
+    setObjectName("frmSplit");
+    setWindowTitle("Split File");
+    setProperty(kHelpTopicProperty, kHelpFileViewer);
+    QFont f = font();
+    f.setPointSizeF(8);
+    setFont(f);
+    auto place = [](QWidget* w, qint64 left, qint64 top, qint64 width, qint64 height) {
+        w->setGeometry(Px(left), Py(top), Px(width), Py(height));
+    };
+    txtSplitFile2 = new QLineEdit(this);
+    txtSplitFile2->setObjectName("txtSplitFile2");
+    txtSplitFile1 = new QLineEdit(this);
+    txtSplitFile1->setObjectName("txtSplitFile1");
+    Panel3D4 = new Panel3D(this, Panel3D::Bevel::None);
+    Panel3D4->setObjectName("Panel3D4");
+    Panel3D4->setCaption("Second file");
+    Panel3D3 = new Panel3D(this, Panel3D::Bevel::None);
+    Panel3D3->setObjectName("Panel3D3");
+    Panel3D3->setCaption("First file");
+    pnlProgress = new Panel3D(this);
+    pnlProgress->setObjectName("pnlProgress");
+    pnlProgress->setFloodMode(true);
+    cmdOkay = new QPushButton("Okay", this);
+    cmdOkay->setObjectName("cmdOkay");
+    cmdSplit = new QPushButton("Split", this);
+    cmdSplit->setObjectName("cmdSplit");
+    cmdHelp = new QPushButton("Help", this);
+    cmdHelp->setObjectName("cmdHelp");
+    cmdCancel = new QPushButton("Cancel", this);
+    cmdCancel->setObjectName("cmdCancel");
+    Label1 = new QLabel("For Save As dialog, double click in text boxes.", this);
+    Label1->setObjectName("Label1");
+
+    place(Panel3D3, 120, 120, 1200, 315);
+    place(txtSplitFile1, 1400, 120, 4200, 315);
+    place(Panel3D4, 120, 540, 1200, 315);
+    place(txtSplitFile2, 1400, 540, 4200, 315);
+    place(Label1, 1400, 930, 4200, 285);
+    place(pnlProgress, 120, 1320, 5480, 315);
+    place(cmdSplit, 120, 1800, 1200, 420);
+    place(cmdOkay, 1540, 1800, 1200, 420);
+    place(cmdCancel, 1540, 1800, 1200, 420);
+    place(cmdHelp, 2960, 1800, 1200, 420);
+    setFixedSize(Px(5720), Py(2400));
+
+    for (QLineEdit* box : {txtSplitFile1, txtSplitFile2})
+        box->installEventFilter(this);
+    connect(cmdSplit, &QPushButton::clicked, this, &FrmSplit::cmdSplit_Click);
+    connect(cmdOkay, &QPushButton::clicked, this, &FrmSplit::cmdOkay_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &FrmSplit::cmdCancel_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &FrmSplit::cmdHelp_Click);
+    ResetSplitForm();
+    CenterForm(this); // Form_Load
+}
+
+void FrmSplit::ResetSplitForm() {
+    txtSplitFile1->clear();
+    txtSplitFile2->clear();
+    chosen_ = {};
+    RunState& rs = Rs();
+    gsSplitFile1.clear();
+    gsSplitFile2.clear();
+    rs.gsInFile.clear();
+    pnlProgress->setFloodPercent(0);
+    cmdSplit->setEnabled(true);
+    cmdHelp->setEnabled(true);
+    cmdCancel->show();
+    cmdCancel->setEnabled(true);
+    cmdOkay->hide();
+}
+
+void FrmSplit::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Form_Activate
+    ResetSplitForm();
+    txtSplitFile1->setFocus();
+}
+
+void FrmSplit::cmdSplit_Click() {
+    if (txtSplitFile1->text().isEmpty())
+        txtSplitFile1->setFocus();
+    else if (txtSplitFile2->text().isEmpty())
+        txtSplitFile2->setFocus();
+    else
+        DoCommand(kCmdSplitViewedFile);
+}
+
+void FrmSplit::cmdOkay_Click() {
+    ResetSplitForm();
+    hide();
+}
+
+void FrmSplit::cmdCancel_Click() {
+    ResetSplitForm();
+    if (FrmFileView* view = FileViewWindowIfLoaded())
+        view->MhFileDisplay1->SetSelectedLine(0);
+    EnableViewer();
+    hide();
+}
+
+void FrmSplit::cmdHelp_Click() {
+    ShowHelpTopic(kHelpFileViewer);
+}
+
+void FrmSplit::txtSplitFile_DblClick(int box) {
+    QLineEdit* text = box == 1 ? txtSplitFile1 : txtSplitFile2;
+    try {
+        FileDialogRequest request;
+        request.filter = kSaveFilter;
+        request.fileName = "";
+        const FileChoice choice = Prompt().SaveFile(request);
+        text->setText(choice.path);
+        chosen_[static_cast<std::size_t>(box - 1)] = choice.path;
+        if (box == 1)
+            txtSplitFile2->setFocus();
+        else
+            cmdSplit->setFocus();
+    } catch (const RunTimeError& e) {
+        Rs().RecordError(e.number(), e.description());
+        if (e.number() == kErrCancel) {
+            cmdCancel_Click();
+            return;
+        }
+        ShowServiceErrorBox();
+        ResetSplitForm();
+    }
+}
+
+void FrmSplit::closeEvent(QCloseEvent* event) {
+    // The close box is Cancel, or Okay once the split is done; nothing closes the dialog during a split.
+    if (!cmdCancel->isEnabled() && !cmdOkay->isVisible()) {
+        event->ignore();
+        return;
+    }
+    if (cmdOkay->isVisible())
+        cmdOkay_Click();
+    else
+        cmdCancel_Click();
+    event->accept();
+}
+
+void FrmSplit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    if (event->key() == Qt::Key_F1) {
+        cmdHelp_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool FrmSplit::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        txtSplitFile_DblClick(watched == txtSplitFile1 ? 1 : 2);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+FrmSplit& SplitWindow() {
+    if (!gSplit)
+        gSplit = new FrmSplit;
+    return *gSplit;
+}
+
+FrmSplit* SplitWindowIfLoaded() {
+    return gSplit;
+}
+
+// ---- command 2901 ----
+
+namespace {
+// A name as the split takes it: without blanks around it; a typed one must be a bare file name.
+std::string SplitName(const QLineEdit* box, const QString& chosen, std::string& refusal) {
+    const QString text = box->text().trimmed();
+    const std::string name = ToPath(text);
+    if (refusal.empty() && text != chosen)
+        refusal = TypedSplitNameRefusal(name);
+    return name;
+}
+} // namespace
+
+void SplitViewedFile() {
+    FrmSplit& form = SplitWindow();
+    RunState& rs = Rs();
+    FrmFileView* view = FileViewWindowIfLoaded();
+    if (!view || !view->MhFileDisplay1->HasFile())
+        return;
+    FileDisplay* display = view->MhFileDisplay1;
+    const QString shown = display->File();
+    bool released = false;
+    try {
+        form.cmdSplit->setEnabled(false);
+        form.cmdHelp->setEnabled(false);
+        form.cmdCancel->setEnabled(false);
+        std::string refusal;
+        gsSplitFile1 = SplitName(form.txtSplitFile1, form.ChosenPath(1), refusal);
+        gsSplitFile2 = SplitName(form.txtSplitFile2, form.ChosenPath(2), refusal);
+        rs.gsInFile = ToPath(shown);
+        const std::int64_t s = display->SelectedLine();
+        if (refusal.empty())
+            refusal = SplitNamesRefusal(rs.gsInFile, gsSplitFile1, gsSplitFile2);
+        if (!refusal.empty()) {
+            // Nothing is written; the names can be mended.
+            Prompt().Message(FromPath(refusal), "Split File Error", MsgIcon::Exclamation);
+            form.cmdSplit->setEnabled(true);
+            form.cmdHelp->setEnabled(true);
+            form.cmdCancel->setEnabled(true);
+            return;
+        }
+        view->ReleaseFile();
+        released = true;
+        rs.glLineCount = LineCount(rs.gsInFile);
+        const double count = rs.glLineCount > 0 ? rs.glLineCount : 1;
+        int shownPercent = 0;
+        SplitFileAtLine(rs.gsInFile, s, gsSplitFile1, gsSplitFile2, [&](std::int64_t lines) {
+            const int percent = static_cast<int>(static_cast<double>(lines) / count * 100.0);
+            if (percent != shownPercent) { // no yield during the copy: the bar alone is redrawn
+                shownPercent = percent;
+                form.pnlProgress->setFloodPercent(percent);
+                form.pnlProgress->repaint();
+            }
+        });
+        display->SetSelStart(0);
+        display->SetSelLength(0);
+        display->SetSelectedLine(0);
+        form.cmdOkay->show();
+        form.cmdCancel->hide();
+        form.cmdHelp->setEnabled(true);
+        EnableViewer();
+        display->SetFile(FromPath(rs.gsInFile));
+    } catch (const RunTimeError& e) {
+        rs.RecordError(e.number(), e.description());
+        form.ResetSplitForm();
+        EnableViewer();
+        display->repaint();
+        form.hide();
+        if (released || display->File() != shown) {
+            try {
+                display->SetFile(shown);
+            } catch (const RunTimeError&) {
+                // The first error is the one reported.
+            }
+        }
+        throw;
+    }
+}
+
+} // namespace qb

@@ -1,0 +1,138 @@
+#include "shell/ViewerFiles.h"
+
+#include "platform/Files.h"
+#include "platform/LineReader.h"
+#include "platform/Routines.h"
+#include "platform/RunTimeError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+
+// A new empty file beside path, with the permissions a new file of that name would get.
+std::string CreateBeside(const std::string& path) {
+    const std::filesystem::path target(path);
+    std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0)
+        RaiseFromErrno(errno, kErrPathFileAccess);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    return tmpl;
+}
+
+// Deletes the parts not yet given their names, on every path out of the split.
+struct PendingParts {
+    std::string first, second;
+    ~PendingParts() {
+        if (!first.empty())
+            std::remove(first.c_str());
+        if (!second.empty())
+            std::remove(second.c_str());
+    }
+};
+
+std::filesystem::path Spelled(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path), ec);
+    return ec ? std::filesystem::path(path) : p;
+}
+
+bool OneFile(const std::string& a, const std::string& b) {
+    return SameFile(a, b) || Spelled(a) == Spelled(b);
+}
+
+} // namespace
+
+ViewableFile CheckViewableFile(const std::string& path) {
+    ViewableFile check;
+    // Only a regular file is opened: a pipe or a device would hang the display.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        RaiseFromErrno(errno, kErrPathFileAccess);
+    check.bytes = static_cast<std::int64_t>(st.st_size);
+    if (!S_ISREG(st.st_mode)) {
+        check.refusalTitle = "File Open Error";
+        check.refusalText = path + "\r\n\r\nis not a file that can be viewed.";
+    } else if (check.bytes <= 0) {
+        check.refusalTitle = "Zero-Length File";
+        check.refusalText = path + "\r\n\r\nis a zero-length file.";
+    }
+    return check;
+}
+
+SplitCounts SplitFileAtLine(const std::string& input, std::int64_t at, const std::string& first,
+                            const std::string& second, const std::function<void(std::int64_t)>& progress) {
+    SplitCounts counts;
+    LineReader in(input);
+    PendingParts parts;
+    parts.first = CreateBeside(first);
+    parts.second = CreateBeside(second);
+    std::string_view line;
+    std::int64_t read = 0;
+    {
+        OutputFile out1(parts.first, OutputFile::Mode::Truncate, kBufferBytes);
+        while (read < at - 1 && in.NextView(line)) {
+            out1.WriteLine(line);
+            ++read;
+            if (progress)
+                progress(read);
+        }
+        out1.Close();
+        counts.firstLines = read;
+        counts.bytes += out1.BytesWritten();
+    }
+    {
+        OutputFile out2(parts.second, OutputFile::Mode::Truncate, kBufferBytes);
+        while (in.NextView(line)) {
+            out2.WriteLine(line);
+            ++read;
+            if (progress)
+                progress(read);
+        }
+        out2.Close();
+        counts.secondLines = read - counts.firstLines;
+        counts.bytes += out2.BytesWritten();
+    }
+    if (std::rename(parts.first.c_str(), first.c_str()) != 0)
+        RaiseFromErrno(errno, kErrPathFileAccess);
+    parts.first.clear();
+    if (std::rename(parts.second.c_str(), second.c_str()) != 0)
+        RaiseFromErrno(errno, kErrPathFileAccess);
+    parts.second.clear();
+    return counts;
+}
+
+std::string SplitNamesRefusal(const std::string& input, const std::string& first, const std::string& second) {
+    for (const std::string& name : {first, second})
+        if (OneFile(name, input))
+            return name + "\r\n\r\nis the file being split.  Please choose another name for the new file.";
+    if (OneFile(first, second))
+        return "The first file and the second file have the same name.  Please choose two different names.";
+    return {};
+}
+
+std::string TypedSplitNameRefusal(const std::string& name) {
+    const bool folder = name.find_first_of("/\\") != std::string::npos;
+    const bool parent = name == "." || name == "..";
+    bool control = false;
+    for (const char c : name)
+        control = control || static_cast<unsigned char>(c) < 32 || c == 127;
+    if (folder || parent || control)
+        return name + "\r\n\r\nis not a file name.  Type a name without a folder, or double click in the box "
+                      "to choose a file in the Save As dialog.";
+    return {};
+}
+
+} // namespace qb

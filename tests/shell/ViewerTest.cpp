@@ -1,0 +1,603 @@
+// The file viewer and its split through DoCommand, offscreen, with scripted answers: opening and its
+// refusals, the large-file notice, search and the record stepper, jump, top and bottom, copy, the font,
+// leaving, and the split with its refusals and its error path.
+#include "TestSupport.h"
+#include "platform/FileDisplay.h"
+#include "platform/Panel3D.h"
+#include "platform/Prompts.h"
+#include "platform/Settings.h"
+#include "shell/CommandCodes.h"
+#include "shell/Commands.h"
+#include "shell/Dispatcher.h"
+#include "shell/FrmFileView.h"
+#include "shell/FrmMain.h"
+#include "shell/FrmSplit.h"
+#include "shell/RunState.h"
+#include "shell/Services.h"
+#include "shell/Startup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace qb;
+using qbtest::FileExists;
+using qbtest::ReadFile;
+using qbtest::TempCwd;
+using qbtest::WriteFile;
+
+namespace {
+
+std::string NumberedLines(int n) {
+    std::string bytes;
+    for (int i = 1; i <= n; ++i)
+        bytes += "line " + std::to_string(i) + "\r\n";
+    return bytes;
+}
+
+class Viewer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Rs().Reset();
+        SetPrompts(&prompts);
+        InstallCommandTable();
+        FrmMain& main = MainWindow();
+        main.show();
+        SetErrorReporter([this](const QString& text) { errors.push_back(text); });
+        SetFontOptionsDialog([this] {
+            if (fontOptionsCancelled)
+                Rs().giCancel = 1;
+            return fontOptions;
+        });
+        WriteFile("five.PRO", ReadFile(qbtest::Fixture("content/five.PRO")));
+    }
+    void TearDown() override {
+        if (FrmSplit* split = SplitWindowIfLoaded())
+            split->hide();
+        if (FrmFileView* view = FileViewWindowIfLoaded()) {
+            view->setEnabled(true);
+            view->close(); // unloads it: each test starts from a fresh window
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FileDisplay::SetLoadSliceBytes(std::int64_t{8} << 20);
+        SetFontOptionsDialog(nullptr);
+        SetPrompts(nullptr);
+    }
+
+    void Open(const std::string& name) {
+        prompts.AnswerFile(QString::fromStdString(cwd.Path(name)));
+        DoCommand(kCmdViewFile);
+    }
+    FrmFileView& V() { return FileViewWindow(); }
+    FileDisplay& D() { return *V().MhFileDisplay1; }
+    void Item(const char* menu, int index) {
+        QAction* item = V().MenuItem(menu, index);
+        ASSERT_NE(item, nullptr) << menu << "(" << index << ")";
+        item->trigger();
+    }
+    void Button(int i) {
+        auto* button = V().findChild<QPushButton*>(QString("cmdTB(%1)").arg(i));
+        ASSERT_NE(button, nullptr) << "cmdTB(" << i << ")";
+        button->click();
+    }
+    QString LastTitle() const { return prompts.messages.empty() ? QString() : prompts.messages.back().title; }
+    QString LastText() const { return prompts.messages.empty() ? QString() : prompts.messages.back().text; }
+    std::string Selected() { return D().SelectedText(); }
+
+    TempCwd cwd;
+    ScriptedPrompts prompts;
+    std::vector<QString> errors;
+    FontOptionsChoice fontOptions;
+    bool fontOptionsCancelled = false;
+};
+
+TEST_F(Viewer, OpensAFileInPlaceOfTheMainWindowAndGivesItBackOnExit) {
+    Open("five.PRO");
+    ASSERT_TRUE(V().isVisible());
+    EXPECT_EQ(V().windowTitle(), "Quillbrook File Viewer");
+    EXPECT_FALSE(MainWindow().isVisible());
+    EXPECT_EQ(Rs().gsInFile, cwd.Path("five.PRO"));
+    EXPECT_EQ(V().pnlFileName->caption().toStdString(), cwd.Path("five.PRO"));
+    EXPECT_EQ(V().pnlLinesInFile->caption(), "23 ");
+    EXPECT_EQ(V().pnlViewLine->caption(), "1 ");
+    ASSERT_EQ(prompts.fileRequests.size(), 1u);
+    EXPECT_TRUE(
+        prompts.fileRequests[0].filter.startsWith("All Files|*.*|.LOG Files|*.log|.CAP Files|*.cap|"));
+    EXPECT_TRUE(prompts.fileRequests[0].filter.endsWith(".BRK Files|*.brk|.DIC Files|*.dic"));
+    D().SetTopLine(6);
+    EXPECT_EQ(V().pnlViewLine->caption(), "6 ");
+
+    Button(12); // Exit
+    EXPECT_FALSE(V().isVisible());
+    EXPECT_TRUE(MainWindow().isVisible());
+    EXPECT_TRUE(MainWindow().isEnabled());
+    EXPECT_FALSE(D().HasFile());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Viewer, MenuItemsAndToolBarButtonsHaveTheirCaptionsKeysAndTips) {
+    Open("five.PRO");
+    struct Item {
+        const char* name;
+        const char* caption;
+        QKeySequence key;
+    };
+    const Item items[] = {
+        {"mnuFile(0)", "&Open", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"mnuFile(1)", "&DOS", QKeySequence(Qt::CTRL | Qt::Key_F1)},
+        {"mnuFile(3)", "&Split", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"mnuFile(5)", "E&xit Viewer", QKeySequence(Qt::Key_F7)},
+        {"mnuEdit(0)", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"mnuSearch(0)", "&Find Text", QKeySequence(Qt::Key_F2)},
+        {"mnuSearch(1)", "&Repeat Search", QKeySequence(Qt::Key_F3)},
+        {"mnuSearch(2)", "&Jump to Line", QKeySequence(Qt::Key_F4)},
+        {"mnuSearch(3)", "Record &Stepper", QKeySequence(Qt::Key_F8)},
+        {"mnuSearch(5)", "&Top", QKeySequence()},
+        {"mnuSearch(6)", "&Bottom", QKeySequence()},
+        {"mnuOptions(0)", "&Font", QKeySequence()},
+        {"mnuHelp(0)", "File &Viewer Help", QKeySequence()},
+        {"mnuHelp(1)", "&About", QKeySequence()},
+    };
+    for (const Item& item : items) {
+        auto* action = V().findChild<QAction*>(item.name);
+        ASSERT_NE(action, nullptr) << item.name;
+        EXPECT_EQ(action->text(), item.caption) << item.name;
+        EXPECT_EQ(action->shortcut(), item.key) << item.name;
+    }
+    const char* captions[] = {"Open", "DOS", "Split",  "Copy", "Find", "Repeat", "Step",
+                              "Jump", "Top", "Bottom", "Font", "Help", "Exit"};
+    for (int i = 0; i < FrmFileView::kToolButtons; ++i) {
+        EXPECT_EQ(V().cmdTB[static_cast<std::size_t>(i)]->text(), captions[i]) << i;
+        EXPECT_TRUE(V().cmdTB[static_cast<std::size_t>(i)]->toolTip().startsWith(' ')) << i;
+    }
+    EXPECT_EQ(V().cmdTB[6]->toolTip(),
+              " Step through the file record-by-record, if it is a filtered record file. ");
+
+    // The keys reach their items from the display; F1 opens the viewer's help topic.
+    V().activateWindow();
+    D().setFocus();
+    QTest::keyClick(&D(), Qt::Key_F8);
+    EXPECT_EQ(D().TopLine(), 6);
+    qbtest::TempCwd programFolder;
+    WriteFile(programFolder.Path("QUIL3_B.HLP"), "help");
+    Rs().gsAppPath = programFolder.dir().path().toStdString();
+    QTest::keyClick(&D(), Qt::Key_F1);
+    ASSERT_FALSE(prompts.helpRequests.empty());
+    EXPECT_EQ(prompts.helpRequests.back().second, kHelpFileViewer);
+    QTest::keyClick(&D(), Qt::Key_C, Qt::ControlModifier); // the label the stepper selected
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Record - ");
+
+    // Shut-down's release reaches the display.
+    ReleaseViewerFile();
+    EXPECT_FALSE(D().HasFile());
+}
+
+TEST_F(Viewer, RefusesEmptyFilesAndNonFilesAndAsksAgainACancelIsSilent) {
+    WriteFile("empty.txt", "");
+    ASSERT_EQ(::mkfifo(cwd.Path("pipe").c_str(), 0600), 0);
+    WriteFile("one.txt", "\r\n");
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("empty.txt")));
+    prompts.AnswerMessage(MsgAnswer::Ok);
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("pipe")));
+    prompts.AnswerMessage(MsgAnswer::Ok);
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("one.txt")));
+    DoCommand(kCmdViewFile);
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[0].title, "Zero-Length File");
+    EXPECT_EQ(prompts.messages[0].text.toStdString(),
+              cwd.Path("empty.txt") + "\r\n\r\nis a zero-length file.");
+    EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(prompts.messages[1].title, "File Open Error");
+    EXPECT_EQ(prompts.fileRequests.size(), 3u);
+    EXPECT_EQ(V().pnlLinesInFile->caption(), "1 "); // one empty line is a file to show
+    EXPECT_TRUE(errors.empty());
+
+    // Open inside the viewer, cancelled: silent, and the display stays empty.
+    Item("mnuFile", 0);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(D().HasFile());
+    EXPECT_EQ(V().pnlFileName->caption(), "");
+    EXPECT_EQ(Rs().gsInFile, "");
+
+    // A file that is gone: the error is reported.
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("gone.txt")));
+    DoCommand(kCmdViewFile);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith("Error number 53")) << errors[0].toStdString();
+}
+
+TEST_F(Viewer, LargeFileNoticeStandsUntilTheLoadIsComplete) {
+    FileDisplay::SetLoadSliceBytes(4096); // the load takes several slices of the event loop
+    for (const std::size_t size : {std::size_t{200000}, std::size_t{200001}}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, 'x');
+        for (std::size_t i = 63; i < size; i += 64)
+            bytes[i] = '\n';
+        WriteFile("big.txt", bytes);
+        Open("big.txt");
+        FrmBigLoad* notice = BigLoadWindowIfLoaded();
+        if (size == 200000) {
+            EXPECT_TRUE(!notice || !notice->isVisible());
+        } else {
+            ASSERT_NE(notice, nullptr);
+            EXPECT_TRUE(notice->isVisible());
+            EXPECT_EQ(notice->windowTitle(), "Loading");
+            EXPECT_EQ(notice->pnlOne->caption(), "Loading a large file.");
+            EXPECT_EQ(notice->pnlTwo->caption(), "This will take a moment.");
+            EXPECT_EQ(V().pnlLinesInFile->caption(), "");
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !D().Loading(); }, 5000));
+        EXPECT_TRUE(!BigLoadWindowIfLoaded() || !BigLoadWindowIfLoaded()->isVisible());
+        EXPECT_EQ(V().pnlLinesInFile->caption(), QString::number((size + 63) / 64) + " ");
+        Item("mnuFile", 5);
+    }
+}
+
+TEST_F(Viewer, FindAndRepeatWalkTheMatchesThenStartOverAndShareTheSearchText) {
+    WriteFile("abc.txt", "xx abab\r\nyy\r\nab\r\n");
+    Open("abc.txt");
+    Button(5); // Repeat before any search
+    EXPECT_EQ(LastTitle(), "No Search To Repeat");
+    EXPECT_EQ(LastText(),
+              "There is no prior search to repeat.  You may, however, use the 'Find Text' command "
+              "or 'Search' button now, if you like.");
+    prompts.AnswerInput(QString("ab"));
+    Button(4); // Find
+    ASSERT_EQ(prompts.inputPrompts.size(), 1u);
+    EXPECT_EQ(prompts.inputPrompts[0], "Search text:");
+    EXPECT_EQ(Rs().gsSearchText, "ab");
+    EXPECT_EQ(D().SelStart(), 4);
+    EXPECT_EQ(Selected(), "ab");
+    prompts.messages.clear();
+    Item("mnuSearch", 1);
+    EXPECT_EQ(D().SelStart(), 6); // the occurrence right after the first is not skipped
+    Item("mnuSearch", 1);
+    EXPECT_EQ(D().SelStart(), 14);
+    EXPECT_EQ(D().SelectedLine(), 3);
+    EXPECT_TRUE(prompts.messages.empty());
+    Item("mnuSearch", 1);
+    EXPECT_EQ(LastTitle(), "Text Not Found");
+    EXPECT_EQ(LastText(), "No further occurences of the search text.");
+    EXPECT_EQ(D().SelStart(), 0);
+    Item("mnuSearch", 1);
+    EXPECT_EQ(D().SelStart(), 4); // from the start of the file again
+
+    // A clicked line: the search goes on after it.
+    D().SetSelectedLine(2);
+    Item("mnuSearch", 1);
+    EXPECT_EQ(D().SelStart(), 14);
+
+    // The sifter's last search is the viewer's too; a cancelled Find forgets it.
+    Rs().gsSearchText = "yy";
+    D().SetSelStart(0);
+    Item("mnuSearch", 1);
+    EXPECT_EQ(D().SelectedLine(), 2);
+    prompts.AnswerInput(std::nullopt);
+    Item("mnuSearch", 0);
+    EXPECT_EQ(Rs().gsSearchText, "");
+    Item("mnuSearch", 1);
+    EXPECT_EQ(LastTitle(), "No Search To Repeat");
+}
+
+TEST_F(Viewer, RecordStepperBringsEachNextLabelToTheTopFromTheLineAfterTheTopLine) {
+    Open("five.PRO");
+    Button(6); // Step: the label on the top line is passed over
+    EXPECT_EQ(D().TopLine(), 6);
+    EXPECT_EQ(Selected(), "Record - ");
+    Item("mnuSearch", 3);
+    EXPECT_EQ(D().TopLine(), 11);
+    // A search that selected something further down does not make the stepper skip label 4.
+    prompts.AnswerInput(QString("Evans"));
+    Item("mnuSearch", 0);
+    EXPECT_EQ(D().SelectedLine(), 23);
+    D().SetTopLine(11);
+    Item("mnuSearch", 3);
+    EXPECT_EQ(D().TopLine(), 15);
+    Item("mnuSearch", 3);
+    EXPECT_EQ(D().TopLine(), 20);
+    EXPECT_EQ(V().pnlViewLine->caption(), "20 ");
+    prompts.messages.clear();
+    for (int i = 0; i < 2; ++i) { // the last label is on top: every further step says so
+        Item("mnuSearch", 3);
+        EXPECT_EQ(LastTitle(), "Last Record");
+        EXPECT_EQ(LastText(), "No further 'Record - N' style record labels found.");
+        EXPECT_EQ(D().TopLine(), 20);
+    }
+    Button(8); // Top, then a step: the first label after the top line
+    EXPECT_EQ(D().TopLine(), 1);
+    Item("mnuSearch", 3);
+    EXPECT_EQ(D().TopLine(), 6);
+}
+
+TEST_F(Viewer, JumpAsksUntilItGetsALineOfTheFileAndTakesAnyLineNumber) {
+    WriteFile("many.txt", NumberedLines(40000));
+    Open("many.txt");
+    for (const char* answer : {"abc", "1.5", "40001", "0", "-3", "99999999999999999999999"}) {
+        prompts.AnswerInput(QString(answer));
+        prompts.AnswerMessage(MsgAnswer::Ok);
+    }
+    prompts.AnswerInput(QString(" 33000 "));
+    Button(7);
+    ASSERT_FALSE(prompts.inputPrompts.empty());
+    EXPECT_EQ(prompts.inputPrompts[0], "Jump to what line?\r\n\r\n(1 to 40000)");
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"Zero or Non-numeric Input Error", "Please choose a number."},
+        {"Zero or Non-numeric Input Error", "Please choose a number."},
+        {"Jump Error", "There aren't that many lines."},
+        {"Jump Error", "You chose a line less than 1."},
+        {"Jump Error", "You chose a line less than 1."},
+        {"Jump Error", "There aren't that many lines."},
+    };
+    ASSERT_EQ(prompts.messages.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(prompts.messages[i].title, expected[i].first) << i;
+        EXPECT_EQ(prompts.messages[i].text, expected[i].second) << i;
+    }
+    EXPECT_EQ(D().TopLine(), 33000); // beyond 16 bits
+    Item("mnuSearch", 2);            // an empty answer ends it silently
+    EXPECT_EQ(prompts.messages.size(), expected.size());
+    EXPECT_EQ(D().TopLine(), 33000);
+}
+
+TEST_F(Viewer, BottomPutsTheTwentiethLineFromTheEndOnTopWhenThereIsOne) {
+    const std::pair<int, std::int64_t> cases[] = {{20, 3}, {21, 1}, {22, 2}, {1000, 980}};
+    for (const auto& [lines, top] : cases) {
+        WriteFile("n.txt", NumberedLines(lines));
+        Open("n.txt");
+        D().SetTopLine(3);
+        Button(9);
+        EXPECT_EQ(D().TopLine(), top) << lines << " lines";
+        Button(8);
+        EXPECT_EQ(D().TopLine(), 1);
+        Item("mnuFile", 5);
+    }
+}
+
+TEST_F(Viewer, CopyPutsTheSelectionOnTheClipboardOrSaysThereIsNone) {
+    Open("five.PRO");
+    QGuiApplication::clipboard()->setText("before");
+    Button(3);
+    EXPECT_EQ(LastTitle(), "Copy Error");
+    EXPECT_EQ(LastText(), "No text has been selected for the copy command.");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before"); // left as it was
+    const int h = D().fontMetrics().height();
+    QTest::mouseClick(D().viewport(), Qt::LeftButton, {}, QPoint(5, 2 * h + h / 2));
+    Item("mnuEdit", 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "TI- Alpha one\r\n");
+}
+
+TEST_F(Viewer, FontIsAppliedAndKeptOnlyWithSaveSettingAndACancelChangesNothing) {
+    Open("five.PRO");
+    const QFont start = D().font();
+    EXPECT_EQ(start.family(), "Courier New");
+    EXPECT_EQ(start.pointSizeF(), 10);
+
+    fontOptionsCancelled = true; // the options dialog's Cancel
+    Button(10);
+    EXPECT_EQ(Rs().giCancel, 0);
+    EXPECT_EQ(D().font(), start);
+    fontOptionsCancelled = false;
+
+    Item("mnuOptions", 0); // the font dialog's Cancel: nothing, and no message
+    EXPECT_EQ(D().font(), start);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(prompts.messages.empty());
+
+    QFont session("DejaVu Sans Mono");
+    session.setPointSizeF(12);
+    prompts.AnswerFont(session);
+    Item("mnuOptions", 0); // "Session Only"
+    EXPECT_EQ(D().font().pointSizeF(), 12);
+    EXPECT_EQ(GetSetting("File Viewer Fonts", "FontSize", "none"), "none");
+
+    QFont saved("DejaVu Sans Mono");
+    saved.setPointSizeF(10.5);
+    saved.setBold(true);
+    saved.setStrikeOut(true);
+    prompts.AnswerFont(saved);
+    fontOptions.saveSetting = true;
+    Item("mnuOptions", 0);
+    EXPECT_EQ(GetSetting("File Viewer Fonts", "FontName"), "DejaVu Sans Mono");
+    EXPECT_EQ(GetSetting("File Viewer Fonts", "FontSize"), "10.5");
+    EXPECT_EQ(GetSetting("File Viewer Fonts", "FontBold"), "True");
+    EXPECT_EQ(GetSetting("File Viewer Fonts", "FontItalic"), "False");
+    EXPECT_EQ(GetSetting("File Viewer Fonts", "FontUnderline"), "False");
+    EXPECT_EQ(GetSetting("File Viewer Fonts", "FontStrikethru"), "True");
+
+    // The close box unloads the viewer; the next one starts with the stored font.
+    V().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FileViewWindowIfLoaded(), nullptr);
+    EXPECT_TRUE(MainWindow().isVisible());
+    Open("five.PRO");
+    EXPECT_EQ(D().font().family(), "DejaVu Sans Mono");
+    EXPECT_EQ(D().font().pointSizeF(), 10.5);
+    EXPECT_TRUE(D().font().bold());
+
+    // A stored size that cannot be read gives the default size.
+    SaveSetting("File Viewer Fonts", "FontSize", "large");
+    V().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Open("five.PRO");
+    EXPECT_EQ(D().font().pointSizeF(), 10);
+    for (const char* key :
+         {"FontName", "FontSize", "FontBold", "FontItalic", "FontUnderline", "FontStrikethru"})
+        SaveSetting("File Viewer Fonts", key, "");
+}
+
+TEST_F(Viewer, ResizeRuleNeverGivesANegativeSize) {
+    const ViewerLayoutTwips big = ViewerResizeRule(10800, 7600, 660, 120, 900);
+    EXPECT_EQ(big.backgroundHeight, 6940);
+    EXPECT_EQ(big.displayWidth, 10430);
+    EXPECT_EQ(big.displayHeight, 5190);
+    const ViewerLayoutTwips tiny = ViewerResizeRule(300, 500, 660, 120, 900);
+    EXPECT_EQ(tiny.backgroundHeight, 400);
+    EXPECT_EQ(tiny.displayWidth, 400);
+    EXPECT_EQ(tiny.displayHeight, 400);
+}
+
+// ---- split ----
+
+class Split : public Viewer {
+protected:
+    void SetUp() override {
+        Viewer::SetUp();
+        std::string bytes;
+        for (int i = 1; i <= 10; ++i)
+            bytes += "line " + std::to_string(i) + (i == 10 ? "" : (i % 2 ? "\n" : "\r\n"));
+        WriteFile("ten.txt", bytes);
+        ten = bytes;
+        Open("ten.txt");
+    }
+    FrmSplit& S() { return SplitWindow(); }
+    void Names(const QString& first, const QString& second) {
+        S().txtSplitFile1->setText(first);
+        S().txtSplitFile2->setText(second);
+    }
+    std::string Lines(int from, int to) {
+        std::string bytes;
+        for (int i = from; i <= to; ++i)
+            bytes += "line " + std::to_string(i) + "\r\n";
+        return bytes;
+    }
+    std::string ten;
+};
+
+TEST_F(Split, WritesTheLinesBeforeTheClickedLineAndTheRestThenShowsTheFileAgain) {
+    const int h = D().fontMetrics().height();
+    QTest::mouseClick(D().viewport(), Qt::LeftButton, {}, QPoint(5, 3 * h + h / 2)); // line 4
+    Button(2);
+    ASSERT_TRUE(S().isVisible());
+    EXPECT_EQ(S().windowTitle(), "Split File");
+    EXPECT_FALSE(V().isEnabled());
+    EXPECT_FALSE(S().cmdOkay->isVisible());
+
+    // A box left empty: Split does nothing yet.
+    Names("", "two.txt");
+    S().cmdSplit->click();
+    EXPECT_FALSE(FileExists("two.txt"));
+    Names("one.txt", "two.txt");
+    S().cmdSplit->click();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("one.txt"), Lines(1, 3));
+    EXPECT_EQ(ReadFile("two.txt"), Lines(4, 10)); // CR LF also after a last line that had none
+    EXPECT_EQ(ReadFile("ten.txt"), ten);          // the input is not changed
+    EXPECT_EQ(S().pnlProgress->floodPercent(), 100);
+    EXPECT_TRUE(S().cmdOkay->isVisible());
+    EXPECT_FALSE(S().cmdCancel->isVisible());
+    EXPECT_TRUE(V().isEnabled());
+    EXPECT_EQ(D().File().toStdString(), cwd.Path("ten.txt"));
+    EXPECT_EQ(D().SelectedLine(), 0);
+    S().cmdOkay->click();
+    EXPECT_FALSE(S().isVisible());
+
+    // Nothing is selected after a split: a second one needs a new click.
+    Item("mnuFile", 3);
+    EXPECT_EQ(LastTitle(), "Split File Error");
+    EXPECT_TRUE(LastText().startsWith("To use the Split command it is necessary first to select the line"));
+    EXPECT_FALSE(S().isVisible());
+}
+
+TEST_F(Split, UsesTheLineAFindMovedTheSelectionToAndTheFirstAndLastLines) {
+    prompts.AnswerInput(QString("line 7"));
+    Item("mnuSearch", 0);
+    Item("mnuFile", 3);
+    Names("a.txt", "b.txt");
+    S().cmdSplit->click();
+    EXPECT_EQ(ReadFile("a.txt"), Lines(1, 6));
+    EXPECT_EQ(ReadFile("b.txt"), Lines(7, 10));
+    S().cmdOkay->click();
+
+    for (const auto& [line, firstEnd] : {std::pair{1, 0}, std::pair{10, 9}}) {
+        D().SetSelectedLine(line);
+        Item("mnuFile", 3);
+        Names("c.txt", "d.txt");
+        S().cmdSplit->click();
+        EXPECT_EQ(ReadFile("c.txt"), Lines(1, firstEnd)) << line;
+        EXPECT_EQ(ReadFile("d.txt"), Lines(line, 10)) << line;
+        S().cmdOkay->click();
+    }
+}
+
+TEST_F(Split, RefusesNamesThatWouldOverwriteTheInputOrEachOtherOrLeaveTheFolder) {
+    D().SetSelectedLine(5);
+    Item("mnuFile", 3);
+    ::mkdir(cwd.Path("sub").c_str(), 0700);
+    const QString viewed = QString::fromStdString(cwd.Path("ten.txt"));
+    const std::pair<QString, QString> refused[] = {
+        {"same.txt", "same.txt"}, {"same.txt", " same.txt "}, {"ten.txt", "b.txt"},
+        {"a.txt", "./ten.txt"},   {"sub/a.txt", "b.txt"},     {"a.txt", ".."},
+        {"a\tb.txt", "b.txt"},
+    };
+    for (const auto& [first, second] : refused) {
+        prompts.messages.clear();
+        Names(first, second);
+        S().cmdSplit->click();
+        ASSERT_EQ(prompts.messages.size(), 1u) << first.toStdString() << " " << second.toStdString();
+        EXPECT_EQ(LastTitle(), "Split File Error");
+        EXPECT_TRUE(S().cmdSplit->isEnabled()); // the names can be mended
+        EXPECT_TRUE(S().cmdCancel->isEnabled());
+        EXPECT_EQ(D().File(), viewed);
+    }
+    EXPECT_EQ(ReadFile("ten.txt"), ten);
+    EXPECT_FALSE(FileExists("same.txt"));
+    EXPECT_FALSE(FileExists("a.txt"));
+    EXPECT_FALSE(FileExists("sub/a.txt"));
+    EXPECT_TRUE(errors.empty());
+
+    // A path chosen in the Save As dialog may lie in another folder.
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("sub/a.txt")));
+    QTest::mouseDClick(S().txtSplitFile1, Qt::LeftButton);
+    EXPECT_EQ(S().txtSplitFile1->text().toStdString(), cwd.Path("sub/a.txt"));
+    S().txtSplitFile2->setText("b.txt");
+    S().cmdSplit->click();
+    EXPECT_EQ(ReadFile("sub/a.txt"), Lines(1, 4));
+    EXPECT_EQ(ReadFile("b.txt"), Lines(5, 10));
+}
+
+TEST_F(Split, AFailedSplitLeavesOldFilesWholeAndTheViewerShowingItsFile) {
+    WriteFile("old.txt", "old contents\r\n");
+    D().SetSelectedLine(3);
+    Item("mnuFile", 3);
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("missing-folder/two.txt")));
+    QTest::mouseDClick(S().txtSplitFile2, Qt::LeftButton);
+    S().txtSplitFile1->setText("old.txt");
+    S().cmdSplit->click();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith("Error number")) << errors[0].toStdString();
+    EXPECT_EQ(ReadFile("old.txt"), "old contents\r\n");
+    EXPECT_FALSE(S().isVisible());
+    EXPECT_TRUE(V().isEnabled());
+    EXPECT_EQ(D().File().toStdString(), cwd.Path("ten.txt"));
+    EXPECT_EQ(D().LineCount(), 10);
+    // No stray part is left beside the names.
+    EXPECT_EQ(QDir(cwd.dir().path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // five, ten, old
+}
+
+TEST_F(Split, CancelAndACancelledSaveAsCloseTheDialogAndGiveTheViewerBack) {
+    for (int way = 0; way < 2; ++way) {
+        D().SetSelectedLine(2);
+        Item("mnuFile", 3);
+        ASSERT_TRUE(S().isVisible());
+        if (way == 0)
+            S().cmdCancel->click();
+        else
+            QTest::mouseDClick(S().txtSplitFile1, Qt::LeftButton); // the Save As is cancelled
+        EXPECT_FALSE(S().isVisible()) << way;
+        EXPECT_TRUE(V().isEnabled()) << way;
+        EXPECT_EQ(D().SelectedLine(), 0) << way;
+    }
+    EXPECT_TRUE(errors.empty());
+    // A later open dialog's Cancel is still a cancel.
+    Item("mnuFile", 0);
+    EXPECT_TRUE(errors.empty());
+}
+
+} // namespace
