@@ -68,12 +68,12 @@ int RunTool(const std::string& name, bool gui, const std::vector<std::string>& a
                         r.records, r.bytes, seconds);
             std::fflush(stdout);
             return r.zeroRecords ? 3 : 0;
-        } catch (const qb::RunTimeError& e) {
-            std::fprintf(stderr, "Error number %d: %s\n", e.number(), e.description().c_str());
-            return 1;
         } catch (const Refused& r) {
             std::fprintf(stderr, "%s: %s\n", r.title.c_str(), r.text.c_str());
             return 4;
+        } catch (const qb::RunTimeError& e) {
+            std::fprintf(stderr, "Error number %d: %s\n", e.number(), e.description().c_str());
+            return 1;
         }
     }
     std::fprintf(stderr, "no tool named %s\n", name.c_str());

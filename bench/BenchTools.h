@@ -20,6 +20,13 @@ struct RunResult {
     bool zeroRecords = false; // exit 3
 };
 
+// A refusal that the tool's windows make with a message, nothing written: the runner prints the message's
+// title and text on stderr and exits with 4.
+struct Refused {
+    std::string title;
+    std::string text;
+};
+
 using ToolRun = std::function<RunResult(const std::vector<std::string>& args)>;
 
 struct BenchTool {
@@ -34,11 +41,6 @@ struct BenchTool {
 // Adds tools to the list: engine sources first, then window sources, which may fill in the gui run of
 // a tool an engine source added.
 using ToolSource = std::function<void(std::vector<BenchTool>& tools)>;
-
-// A refusal the tool's windows make: the runner prints "title: text" on stderr and exits 4.
-struct Refused {
-    std::string title, text;
-};
 
 struct BenchToolRegistration {
     explicit BenchToolRegistration(BenchTool tool);

@@ -1,5 +1,7 @@
 // The filters in the headless runner, one tool per row of the host table (dialog-all, stn, orbit, ...):
-// the host's engine on INPUT, outputs named and written as the program names them.
+// the host's engine on INPUT, outputs named and written as the program names them. The ad hoc filter
+// takes its markers first: adhoc --begin B [--end E] INPUT (with --end, begin-and-end mode).
+#include "AdHocArgs.h"
 #include "BenchTools.h"
 
 #include "filters/FilterHosts.h"
@@ -22,7 +24,7 @@ RunResult RunEngine(const qb::FilterHostInfo& info, const std::vector<std::strin
     if (qb::Exist(input) == 0)
         qb::RaiseError(qb::kErrFileNotFound);
     if (const std::string refusal = qb::FilterInputRefusal(input); !refusal.empty())
-        throw qb::RunTimeError(qb::kErrPathFileAccess, refusal);
+        throw qbbench::Refused{"Open File Error", refusal};
     const qb::FilterOutputNames names = qb::NameFilterOutputs(input);
     qb::CreatedOutputs created;
     qb::NoProgress quiet;
@@ -56,4 +58,42 @@ const qbbench::BenchToolRegistration
         }
     });
 
+// The ad hoc tool: its markers, checked as the marker dialog checks them, then the host's engine.
+const qbbench::BenchToolRegistration
+    kAdHoc(qbbench::BenchToolRegistration::Side::Engine, [](std::vector<qbbench::BenchTool>& tools) {
+        for (qbbench::BenchTool& tool : tools) {
+            if (tool.name != "adhoc")
+                continue;
+            tool.usage = "--begin MARKER [--end MARKER] INPUT";
+            tool.engine = [](const std::vector<std::string>& args) {
+                const qbbench::AdHocArgs parsed = qbbench::ParseAdHocArgs(args);
+                const qb::AdHocMarkerRefusal refusal = qb::CheckAdHocMarkers(parsed.markers);
+                if (refusal.refused())
+                    throw qbbench::Refused{refusal.title, refusal.text};
+                return RunEngine(qb::AdHocHostWith(parsed.markers), parsed.input);
+            };
+        }
+    });
+
 } // namespace
+
+namespace qbbench {
+
+AdHocArgs ParseAdHocArgs(const std::vector<std::string>& args) {
+    AdHocArgs parsed;
+    bool haveBegin = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool begin = args[i] == "--begin";
+        if ((begin || args[i] == "--end") && i + 1 < args.size()) {
+            (begin ? parsed.markers.begin : parsed.markers.end) = args[++i];
+            (begin ? haveBegin : parsed.markers.beginAndEnd) = true;
+        } else {
+            parsed.input.push_back(args[i]);
+        }
+    }
+    if (!haveBegin)
+        throw qb::RunTimeError(qb::kErrInvalidCall, "expected --begin MARKER");
+    return parsed;
+}
+
+} // namespace qbbench

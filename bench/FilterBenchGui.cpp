@@ -1,9 +1,12 @@
 // The filters through their window: the host's command through DoCommand with frmFilter, the open dialog
-// answered with INPUT and OK pressed at the end (every row of the host table).
+// answered with INPUT and OK pressed at the end (every row of the host table; for adhoc, the marker dialog
+// answered with the markers first).
+#include "AdHocArgs.h"
 #include "BenchTools.h"
 
 #include "filters/FilterHosts.h"
 #include "filters/FrmFilter.h"
+#include "filters/FrmFltAdHoc.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -12,7 +15,10 @@
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 
+#include <QComboBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <cstdlib>
 
 namespace {
@@ -44,8 +50,8 @@ RunResult RunGui(const qb::FilterHostInfo& info, const std::vector<std::string>&
             out.zeroRecords = true;
         else if (shown.text == "File not found.") // the open dialog asked again and was cancelled
             qb::RaiseError(qb::kErrFileNotFound);
-        else // the open dialog refused the capture
-            throw qb::RunTimeError(qb::kErrPathFileAccess, qb::ToBytes(shown.text));
+        else // the open dialog refused the capture, or the marker dialog its markers
+            throw qbbench::Refused{qb::ToBytes(shown.title), qb::ToBytes(shown.text)};
     }
     qb::FrmFilter& form = qb::frmFilter();
     if (out.zeroRecords)
@@ -59,12 +65,44 @@ RunResult RunGui(const qb::FilterHostInfo& info, const std::vector<std::string>&
     return out;
 }
 
+// Answers the marker dialog once it is up (it runs its own modal loop): the markers, then OK, and Cancel
+// when OK refused them.
+void AnswerMarkerDialog(const qb::AdHocMarkers& markers, int triesLeft = 1000) {
+    QTimer::singleShot(0, [markers, triesLeft] {
+        qb::FrmFltAdHoc* dialog = qb::LoadedAdHocDialog();
+        if (!dialog || !dialog->isVisible()) {
+            if (triesLeft > 0)
+                AnswerMarkerDialog(markers, triesLeft - 1);
+            return;
+        }
+        dialog->cboBM->setEditText(qb::FromBytes(markers.begin));
+        if (markers.beginAndEnd) {
+            dialog->optBMandEM->click();
+            dialog->cboEM->setEditText(qb::FromBytes(markers.end));
+        }
+        dialog->cmdOkay->click();
+        if (dialog->isVisible())
+            dialog->cmdCancel->click();
+    });
+}
+
 const qbbench::BenchToolRegistration
     kHosts(qbbench::BenchToolRegistration::Side::Windows, [](std::vector<qbbench::BenchTool>& tools) {
         for (qbbench::BenchTool& tool : tools)
             if (qb::FindFilterHost(tool.name))
                 tool.gui = [name = tool.name](const std::vector<std::string>& args) {
                     return RunGui(qb::FilterHostNamed(name), args);
+                };
+    });
+
+const qbbench::BenchToolRegistration
+    kAdHoc(qbbench::BenchToolRegistration::Side::Windows, [](std::vector<qbbench::BenchTool>& tools) {
+        for (qbbench::BenchTool& tool : tools)
+            if (tool.name == "adhoc")
+                tool.gui = [](const std::vector<std::string>& args) {
+                    const qbbench::AdHocArgs parsed = qbbench::ParseAdHocArgs(args);
+                    AnswerMarkerDialog(parsed.markers);
+                    return RunGui(qb::FilterHostNamed("adhoc"), parsed.input);
                 };
     });
 

@@ -1,13 +1,14 @@
 #!/bin/sh
-# Filter benchmarks. For each host (dialog-all, stn, orbit) a synthetic capture of MEGABYTES is made with
+# Filter benchmarks. For each host (dialog-all, stn, orbit, dialmail, and adhoc in its two modes) a synthetic capture of MEGABYTES is made with
 # gen-captures; then, in the same loop and on the same file, mawk counting one pattern, the filter's
 # engine (quillbrook-bench run TOOL) and the filter through its windows (quillbrook-bench run --gui TOOL)
 # are timed with /usr/bin/time -v. Each is run RUNS times (default 5), its outputs deleted before every
 # run; the best wall time of each is kept, and the peak memory of all runs.
-# Prints the ratios engine/mawk (at most 2 for dialog-all and stn), gui/engine (at most 1.3) and the peak
+# Prints the ratios engine/mawk (at most 2 for all but orbit), gui/engine (at most 1.3) and the peak
 # memory (under 64 MB); exits 1 when a limit is missed.
 #
 #   usage: bench/filters-bench.sh [BUILD_DIR] [MEGABYTES]      (defaults: build, 100)
+#   TOOLS="dialmail adhoc" runs only those rows.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,26 +55,31 @@ fail=0
 printf '%-10s %8s %8s %8s %8s %8s %12s %10s %10s\n' tool mawk_s engine_s gui_s eng/mawk gui/eng gui/eng_wall engine_MB gui_MB
 
 # The pattern mawk counts is the host's own record start; limit is the engine/mawk ratio to meet.
-for tool in dialog-all stn orbit; do
-    case $tool in
+# args: the tool's arguments before the capture (name: how the row is shown).
+for name in ${TOOLS:-dialog-all stn orbit dialmail adhoc adhoc-end}; do
+    tool=$name args=
+    case $name in
     dialog-all) host=dialog pattern='/^ [0-9]+\/[^\/]+\/[0-9]+/' limit=2 ;;
     stn) host=stn pattern='/ ANSWER /' limit=2 ;;
     orbit) host=orbit pattern='/^-[0-9]*- \(/' limit=- ;;
+    dialmail) host=dialmail pattern='/Record -/' limit=2 ;;
+    adhoc) host=adhoc pattern='/^-begin-/' limit=2 args='--begin -begin-' ;;
+    adhoc-end) tool=adhoc host=adhoc pattern='/^-begin-/' limit=2 args='--begin -begin- --end -end-' ;;
     esac
     "$GEN" "$host" "$MB" "$host.cap"
     : >mawk.t; : >engine.t; : >gui.t
     r=0
     while [ $r -lt "$RUNS" ]; do
         timed mawk "$pattern{n++} END{print n}" "$host.cap" >>mawk.t
-        clean; timed "$BENCH" run "$tool" "$host.cap" >>engine.t
-        clean; timed "$BENCH" run --gui "$tool" "$host.cap" >>gui.t
+        clean; timed "$BENCH" run "$tool" $args "$host.cap" >>engine.t
+        clean; timed "$BENCH" run --gui "$tool" $args "$host.cap" >>gui.t
         clean
         r=$((r + 1))
     done
     set -- $(best <mawk.t) $(best <engine.t) $(best <gui.t)
     mawk_s=$1 engine_s=$4 engine_kb=$5 engine_run=$6 gui_s=$7 gui_kb=$8 gui_run=$9
     line=$(awk -v m="$mawk_s" -v e="$engine_s" -v g="$gui_s" -v er="$engine_run" -v gr="$gui_run" \
-        -v ek="$engine_kb" -v gk="$gui_kb" -v t="$tool" \
+        -v ek="$engine_kb" -v gk="$gui_kb" -v t="$name" \
         'BEGIN { printf "%-10s %8.3f %8.3f %8.3f %8.2f %8.2f %12.2f %10.1f %10.1f",
                  t, m, e, g, e / m, gr / er, g / e, ek / 1024, gk / 1024 }')
     verdict=$(awk -v m="$mawk_s" -v e="$engine_s" -v er="$engine_run" -v gr="$gui_run" -v ek="$engine_kb" \

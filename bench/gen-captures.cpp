@@ -1,7 +1,8 @@
 // gen-captures: writes a synthetic capture of an online session, of any size, for the filter benchmarks.
-//   gen-captures HOST MEGABYTES OUTPUT [SEED]      HOST: dialog, stn or orbit
+//   gen-captures HOST MEGABYTES OUTPUT [SEED]      HOST: dialog, dialmail, stn, orbit or adhoc
 // Each session has the host's own shape: a logon, searches, a display command with its records, cost
-// lines, the prompts between them and a logoff. The text is pseudo-random but the same for a seed.
+// lines, the prompts between them and a logoff (adhoc: records between "-begin-" and "-end-" marker lines,
+// with unmarked text between them). The text is pseudo-random but the same for a seed.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -112,9 +113,16 @@ std::string Title(Random& rnd, int words) {
 
 // ---- Dialog
 
+// A record's text after its header line.
+void DialogRecordBody(Writer& out, Random& rnd);
+
 void DialogRecord(Writer& out, Random& rnd, int set, const std::string& type, int item) {
     out.Line("");
     out.Line(" " + Num(set) + "/" + type + "/" + Num(item));
+    DialogRecordBody(out, rnd);
+}
+
+void DialogRecordBody(Writer& out, Random& rnd) {
     out.Line("DIALOG(R)File 155:MEDLINE(R)");
     out.Line("(c) format only 1997 The Dialog Corp. All rts. reserv.");
     out.Line("");
@@ -180,6 +188,70 @@ void DialogSession(Writer& out, Random& rnd, int session, long long target) {
     out.Line("     $3.21  Estimated cost this search");
     out.Line("     $3.51  Estimated total session cost   0.065 DialUnits");
     out.Line(" Logoff: level 97.01.14 D 10:30:11");
+}
+
+// ---- DIALMAIL: Dialog prints read through the mail system
+
+void DialmailSession(Writer& out, Random& rnd, int session, long long target) {
+    out.Line("?b 155");
+    out.Line("");
+    out.Line("       17jan97 10:02:11 User123456 Session B" + Num(session) + ".1");
+    out.Line("File 155:MEDLINE(R) 1966-1997/Feb W1");
+    out.Line("?dialmail");
+    out.Line("");
+    out.Line("     Welcome to DIALMAIL");
+    out.Line("Dialmail defaults: mailbox USER123456, folder INBOX");
+    out.Line("");
+    out.Line("Scan     Read     Create   Answer   Delete   Help     CLear    EXit     ");
+    out.Line("** For more commands, type ?HELP.");
+    int record = 0;
+    for (int item = 1; item <= 5 && out.Bytes() < target; ++item) {
+        out.Line("?read " + Num(item));
+        out.Line("From: File 155 Prints requested 16jan97 (offline prints VIA DIALMAIL)");
+        out.Line("*** Item " + Num(item) + " of 5 ***");
+        out.Line("");
+        out.Line("Prints requested 16jan97 (* indicates user print cancellation)");
+        out.Line("Files(s) searched: 155");
+        out.Line("Sets selected: S1");
+        out.Line("Set     Items   Description");
+        out.Line("S1       " + Num(rnd.Between(100, 9000)) + "    MYOCARDIAL AND INFARCTION");
+        out.Line("");
+        const int count = rnd.Between(50, 200);
+        for (int n = 1; n <= count && out.Bytes() < target; ++n) {
+            out.Line("");
+            out.Line("   Record - " + Num(++record) + "  (S1/5/" + Num(n) + ")");
+            DialogRecordBody(out, rnd);
+        }
+        out.Line(">>> End of item " + Num(item));
+    }
+    out.Line("?logoff hold");
+    out.Line("");
+    out.Line("       17jan97 10:30:11 User123456 Session B" + Num(session) + ".2");
+    out.Line("     $3.51  Estimated total session cost   0.065 DialUnits");
+    out.Line(" Logoff: level 97.01.14 D 10:30:11");
+}
+
+// ---- Ad hoc: a capture the user has marked by hand
+
+void AdHocSession(Writer& out, Random& rnd, int session, long long target) {
+    out.Line("Session " + Num(session) + " of an unsupported host");
+    out.Line("* prompt: find heart attack");
+    for (int n = 1; n <= 200 && out.Bytes() < target; ++n) {
+        out.Line("-begin-");
+        out.Line("Item " + Num(n) + " - " + Upper(Title(rnd, 4)));
+        Paragraph(out, rnd, "  ", 2, rnd.Between(6, 18));
+        out.Line("");
+        for (int p = rnd.Between(1, 3); p > 0; --p) {
+            Paragraph(out, rnd, "  ", 2, rnd.Between(40, 160));
+            out.Line("");
+            if (rnd.Below(3) == 0)
+                out.Line("");
+        }
+        out.Line("  Descriptors: * heart; - attack");
+        out.Line("-end-");
+        out.Line("* prompt: next");
+        out.Line("");
+    }
 }
 
 // ---- STN
@@ -277,7 +349,7 @@ void OrbitSession(Writer& out, Random& rnd, int session, long long target) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: gen-captures dialog|stn|orbit MEGABYTES OUTPUT [SEED]\n");
+    std::fprintf(stderr, "usage: gen-captures dialog|dialmail|stn|orbit|adhoc MEGABYTES OUTPUT [SEED]\n");
     return 2;
 }
 
@@ -296,6 +368,10 @@ int main(int argc, char** argv) {
     void (*session)(Writer&, Random&, int, long long) = nullptr;
     if (host == "dialog")
         session = DialogSession;
+    else if (host == "dialmail")
+        session = DialmailSession;
+    else if (host == "adhoc")
+        session = AdHocSession;
     else if (host == "stn")
         session = StnSession;
     else if (host == "orbit")

@@ -2,6 +2,8 @@
 
 #include "filters/FilterFrame.h"
 #include "filters/FilterHosts.h"
+#include "filters/FrmFltAdHoc.h"
+#include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 
 #include <string>
@@ -12,6 +14,8 @@ void InstallFilterCommands() {
     for (const FilterHostInfo& host : FilterHosts())
         SetCommandRow(host.command,
                       {nullptr, [tool = std::string(host.tool)] { RunFilterFrame(FilterHostNamed(tool)); }});
+    // The ad hoc filter asks for its markers first.
+    SetCommandRow(kCmdFilterAdHoc, {ShowAdHocMarkerDialog, FilterAdHoc});
 }
 
 } // namespace qb

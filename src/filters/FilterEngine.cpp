@@ -90,6 +90,10 @@ unsigned LineScanner::Scan(std::string_view line) const {
             return ScanBlocks<4>(p, n, anchors_.data());
         case 5:
             return ScanBlocks<5>(p, n, anchors_.data());
+        case 6:
+            return ScanBlocks<6>(p, n, anchors_.data());
+        case 7:
+            return ScanBlocks<7>(p, n, anchors_.data());
         default:
             return ScanBlocks<kMaxAnchors>(p, n, anchors_.data());
         }

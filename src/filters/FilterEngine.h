@@ -47,7 +47,7 @@ struct FilterResult {
 // pattern's rarest byte, instead of searching every line for every pattern.
 class LineScanner {
 public:
-    static constexpr std::size_t kMaxAnchors = 6;
+    static constexpr std::size_t kMaxAnchors = 8;
     static constexpr unsigned kNeedsCleaning = 1u << 31; // a byte outside 32-126
     explicit LineScanner(std::string_view anchors = {});
     unsigned Scan(std::string_view line) const;

@@ -3,6 +3,7 @@
 #include "filters/FilterHosts.h"
 #include "filters/FilterNames.h"
 #include "filters/FrmFilter.h"
+#include "filters/FrmFltAdHoc.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -69,6 +70,8 @@ void RunFilterFrame(const FilterHostInfo& host) {
         rs.giAbort = 0;
         return;
     }
+    if (host.openingCaption)
+        form.setWindowTitle(host.openingCaption);
     const std::string bookmark = rs.gsBaseName + ".WRK";
     int cancelFailure = 0;
     frame.Guard(
@@ -106,6 +109,20 @@ void RunFilterFrame(const FilterHostInfo& host) {
     // A partial output that could not be deleted is an error, not a quiet cancel.
     if (cancelFailure != 0)
         RaiseFromErrno(cancelFailure, kErrPathFileAccess);
+}
+
+void FilterAdHoc() {
+    const AdHocMarkers markers = frmFltAdHoc().Markers();
+    // The marker dialog was cancelled: nothing is chosen, opened or deleted.
+    if (Rs().giCancel == 1) {
+        Rs().giCancel = 0;
+        ClearRunStrings();
+        ResetFilterForm();
+        frmFilter().hide();
+        EnableMainWindow(true);
+        return;
+    }
+    RunFilterFrame(AdHocHostWith(markers));
 }
 
 void GetFilterInputFile(RunFrame& frame) {

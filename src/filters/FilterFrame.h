@@ -8,6 +8,9 @@ struct FilterHostInfo;
 class RunFrame;
 
 void RunFilterFrame(const FilterHostInfo& host);
+// Command 1, after the marker dialog: the ad hoc filter with the markers chosen, or nothing when the
+// dialog was cancelled.
+void FilterAdHoc();
 
 // The steps of a filter run that the filters with windows of their own share.
 // The open dialog until a capture is accepted; sets gsInFile, gsBaseName, gsProFile and gsNdxFile, then

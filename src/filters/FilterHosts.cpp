@@ -1,5 +1,6 @@
 #include "filters/FilterHosts.h"
 
+#include "filters/DialmailFilter.h"
 #include "filters/DialogFilter.h"
 #include "filters/StnFilter.h"
 #include "platform/RunTimeError.h"
@@ -22,6 +23,11 @@ std::vector<FilterHostInfo>& FilterHosts() {
         {"stn", kCmdFilterSTN, "Filtering STN Search", false, true, Make<StnRules>(StnRules::Host::Stn)},
         {"orbit", kCmdFilterOrbit, "Filtering Orbit/Questel Search", false, true,
          Make<StnRules>(StnRules::Host::Orbit)},
+        {"dialmail", kCmdFilterDialmail, "Filtering DIALMAILed Offline Prints", true, false,
+         Make<DialmailRules>(), "Filtering DIALMAILed Prints"},
+        // Its markers are the user's: see AdHocHostWith. Without a choice, the marker dialog's first offer.
+        {"adhoc", kCmdFilterAdHoc, "Ad Hoc Filtering", false, false,
+         Make<AdHocRules>(AdHocMarkers{"-begin-", "", false})},
     };
     return hosts;
 }
@@ -37,6 +43,12 @@ const FilterHostInfo& FilterHostNamed(std::string_view tool) {
     if (const FilterHostInfo* info = FindFilterHost(tool))
         return *info;
     throw RunTimeError(kErrInvalidCall, "no filter host named " + std::string(tool));
+}
+
+FilterHostInfo AdHocHostWith(const AdHocMarkers& markers) {
+    FilterHostInfo host = FilterHostNamed("adhoc");
+    host.makeRules = Make<AdHocRules>(markers);
+    return host;
 }
 
 FilterResult RunHostFilter(const FilterHostInfo& host, FilterPaths paths, Progress& progress,

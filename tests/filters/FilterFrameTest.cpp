@@ -7,6 +7,7 @@
 #include "filters/FilterCommands.h"
 #include "filters/FilterFrame.h"
 #include "filters/FrmFilter.h"
+#include "filters/FrmFltAdHoc.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -19,10 +20,13 @@
 #include "shell/Services.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -50,6 +54,28 @@ QString Caption(const char* panel) {
 QPushButton* Button(const char* name) {
     QWidget* form = FilterWindow();
     return form ? form->findChild<QPushButton*>(name) : nullptr;
+}
+
+// Acts on the marker dialog as soon as it is up (it runs its own modal loop).
+void WhenMarkerDialogShows(std::function<void(qb::FrmFltAdHoc&)> act, int triesLeft = 500) {
+    QTimer::singleShot(0, [act, triesLeft] {
+        qb::FrmFltAdHoc* dialog = qb::LoadedAdHocDialog();
+        if (dialog && dialog->isVisible()) {
+            act(*dialog);
+            return;
+        }
+        if (triesLeft > 0)
+            WhenMarkerDialogShows(act, triesLeft - 1);
+        else
+            ADD_FAILURE() << "the marker dialog did not show";
+    });
+}
+
+QStringList Entries(const QComboBox* box) {
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i)
+        entries << box->itemText(i);
+    return entries;
 }
 
 class FilterFrameTest : public ::testing::Test {
@@ -357,6 +383,147 @@ TEST_F(FilterFrameTest, StatusHints) {
     Button("cmdOkay")->click();
 }
 
+TEST_F(FilterFrameTest, DialmailRunWritesItsRecordsAndStrategyFile) {
+    Choose("filters/dialmail/session.cap", "MAIL.LOG");
+    QString captionAtFirstLine;
+    qb::SetRunYieldHook([&](std::int64_t lines) {
+        if (lines == 1)
+            captionAtFirstLine = FilterWindow()->windowTitle();
+    });
+    qb::DoCommand(qb::kCmdFilterDialmail);
+
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(captionAtFirstLine, "Filtering DIALMAILed Offline Prints");
+    EXPECT_EQ(Caption("pnlLineOdom"), " 38 ");
+    EXPECT_EQ(Caption("pnlRecOdom"), " 5 ");
+    EXPECT_EQ(ReadFile("MAIL.PRO"), ReadFile(Fixture("filters/dialmail/expected.PRO")));
+    EXPECT_EQ(ReadFile("MAIL.FSC"), ReadFile(Fixture("filters/dialmail/expected.FSC")));
+    EXPECT_EQ(IndexMismatch(ReadFile("MAIL.PRO"), ReadIndex("MAIL.NDX")), "");
+    Button("cmdOkay")->click();
+    EXPECT_TRUE(Idle());
+}
+
+// While the outputs are opened the window has the filter's first caption: a .PRO that cannot be created
+// ends the run there.
+TEST_F(FilterFrameTest, DialmailOpensItsFilesUnderItsFirstCaption) {
+    Choose("filters/dialmail/session.cap", "MAIL.LOG");
+    ASSERT_TRUE(QDir().mkdir("MAIL.PRO"));
+    qb::DoCommand(qb::kCmdFilterDialmail);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(FilterWindow()->windowTitle(), "Filtering DIALMAILed Prints");
+    EXPECT_FALSE(FileExists("MAIL.NDX"));
+    EXPECT_FALSE(FileExists("MAIL.FSC"));
+    EXPECT_TRUE(Idle());
+}
+
+// Each showing of the marker dialog starts afresh; OK runs the filter with the markers and mode chosen.
+TEST_F(FilterFrameTest, AdHocMarkerDialogChoosesTheMarkersOfTheRun) {
+    struct Case {
+        bool beginAndEnd;
+        const char* expected;
+    };
+    for (const Case& c : {Case{true, "filters/adhoc/expected-begin-end.PRO"},
+                          Case{false, "filters/adhoc/expected-begin-only.PRO"}}) {
+        SCOPED_TRACE(c.expected);
+        Choose("filters/adhoc/session.cap", "MARKED.TXT");
+        WhenMarkerDialogShows([&](qb::FrmFltAdHoc& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Select Ad Hoc Filter Record Markers");
+            EXPECT_EQ(dialog.cboBM->currentText(), "");
+            EXPECT_EQ(dialog.cboEM->currentText(), "");
+            EXPECT_TRUE(dialog.optBMOnly->isChecked());
+            EXPECT_FALSE(dialog.cboEM->isVisible());
+            EXPECT_FALSE(dialog.pnlEM->isVisible());
+            // The printable characters other than letters, digits and the blank, each offered once.
+            const QString characters = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+            QStringList beginEntries{"-begin-", "-text-"}, endEntries{"-end-"};
+            for (QChar ch : characters) {
+                beginEntries << QString(ch);
+                endEntries << QString(ch);
+            }
+            EXPECT_EQ(Entries(dialog.cboBM), beginEntries);
+            EXPECT_EQ(Entries(dialog.cboEM), endEntries);
+
+            dialog.cboBM->setCurrentIndex(static_cast<int>(beginEntries.indexOf("*")));
+            dialog.optBMandEM->click();
+            EXPECT_TRUE(dialog.cboEM->isVisible());
+            EXPECT_TRUE(dialog.pnlEM->isVisible());
+            dialog.cboEM->setEditText("-");
+            if (!c.beginAndEnd) {
+                dialog.optBMOnly->click();
+                EXPECT_FALSE(dialog.cboEM->isVisible());
+                EXPECT_FALSE(dialog.pnlEM->isVisible());
+            }
+            dialog.cmdOkay->click();
+        });
+        qb::DoCommand(qb::kCmdFilterAdHoc);
+
+        EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(FilterWindow()->windowTitle(), "Ad Hoc Filtering");
+        EXPECT_EQ(ReadFile("MARKED.PRO"), ReadFile(Fixture(c.expected)));
+        EXPECT_EQ(IndexMismatch(ReadFile("MARKED.PRO"), ReadIndex("MARKED.NDX")), "");
+        EXPECT_FALSE(FileExists("MARKED.FSC"));
+        Button("cmdOkay")->click();
+        EXPECT_TRUE(Idle());
+    }
+}
+
+// OK refuses an empty beginning marker, and an empty ending marker when one is used; a cancelled dialog
+// (Cancel, Esc or its close box) ends the command with nothing asked, written or deleted.
+TEST_F(FilterFrameTest, AdHocMarkerDialogRefusesEmptyMarkersAndCancelEndsTheCommand) {
+    enum class Way { Cancel, Escape, CloseBox };
+    for (const Way way : {Way::Cancel, Way::Escape, Way::CloseBox}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        prompts.messages.clear();
+        WriteFile("OLD.PRO", "kept");
+        WriteFile("OLD.NDX", "kept");
+        WriteFile("OLD.WRK", "1");
+        qb::Rs().gsProFile = "OLD.PRO";
+        qb::Rs().gsNdxFile = "OLD.NDX";
+        qb::Rs().gsBaseName = "OLD";
+        std::vector<bool> visibleAfterOk;
+        WhenMarkerDialogShows([&](qb::FrmFltAdHoc& dialog) {
+            dialog.cboBM->setEditText("  ");
+            dialog.cmdOkay->click();
+            visibleAfterOk.push_back(dialog.isVisible());
+            dialog.cboBM->setEditText("-begin-");
+            dialog.optBMandEM->click();
+            dialog.cmdOkay->click();
+            visibleAfterOk.push_back(dialog.isVisible());
+            switch (way) {
+            case Way::Cancel:
+                dialog.cmdCancel->click();
+                break;
+            case Way::Escape:
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+                break;
+            case Way::CloseBox:
+                dialog.close();
+                break;
+            }
+        });
+        qb::DoCommand(qb::kCmdFilterAdHoc);
+
+        EXPECT_EQ(visibleAfterOk, (std::vector<bool>{true, true}));
+        ASSERT_EQ(prompts.messages.size(), 2u);
+        EXPECT_EQ(prompts.messages[0].text, "Specify a beginning marker.");
+        EXPECT_EQ(prompts.messages[1].text, "Specify an ending marker, or choose Beginning Marker Only.");
+        for (const auto& shown : prompts.messages) {
+            EXPECT_EQ(shown.title, "Marker Error");
+            EXPECT_EQ(shown.icon, qb::MsgIcon::Exclamation);
+        }
+        EXPECT_FALSE(qb::LoadedAdHocDialog()->isVisible());
+        EXPECT_EQ(qb::LoadedAdHocDialog()->cboBM->count(), 0);
+        EXPECT_TRUE(prompts.fileRequests.empty());
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(ReadFile("OLD.PRO"), "kept");
+        EXPECT_EQ(ReadFile("OLD.NDX"), "kept");
+        EXPECT_EQ(ReadFile("OLD.WRK"), "1");
+        EXPECT_EQ(qb::Rs().gsProFile, "");
+        EXPECT_TRUE(Idle());
+    }
+}
+
 // Real exports (outside the repository) go through every filter without a failure or a partial output.
 TEST_F(FilterFrameTest, RealSamplesLeaveNoPartialOutput) {
     if (!QDir(QB_REAL_SAMPLES).exists())
@@ -367,7 +534,8 @@ TEST_F(FilterFrameTest, RealSamplesLeaveNoPartialOutput) {
         const QString sample = it.next();
         if (sample.endsWith(".md"))
             continue;
-        for (int command : {qb::kCmdFilterDialogAll, qb::kCmdFilterSTN, qb::kCmdFilterOrbit}) {
+        for (int command :
+             {qb::kCmdFilterDialogAll, qb::kCmdFilterSTN, qb::kCmdFilterOrbit, qb::kCmdFilterDialmail}) {
             SCOPED_TRACE(sample.toStdString() + " " + std::to_string(command));
             prompts.messages.clear();
             prompts.AnswerFile(sample);

@@ -1,0 +1,46 @@
+#include "filters/AdHocFilter.h"
+
+namespace qb {
+
+AdHocMarkerRefusal CheckAdHocMarkers(const AdHocMarkers& markers) {
+    // A marker of blanks only would make every empty line a record start (or end).
+    if (LineTrimmed(markers.begin).empty())
+        return {"Specify a beginning marker.", "Marker Error"};
+    if (markers.beginAndEnd && LineTrimmed(markers.end).empty())
+        return {"Specify an ending marker, or choose Beginning Marker Only.", "Marker Error"};
+    return {};
+}
+
+AdHocRules::AdHocRules(AdHocMarkers markers)
+    : markers_(std::move(markers)), trimmedBegin_(LineTrimmed(markers_.begin)),
+      trimmedEnd_(LineTrimmed(markers_.end)) {}
+
+void AdHocRules::Begin(RecordFileWriter& pro, OutputFile* /*fsc*/, const std::string& prevLineAtStart) {
+    pro_ = &pro;
+    inRecord_ = false;
+    prevEmpty_ = prevLineAtStart.empty();
+}
+
+bool AdHocRules::IsMarkerLine(std::string_view line) const {
+    const std::string_view trimmed = LineTrimmed(line);
+    return trimmed == trimmedBegin_ || (markers_.beginAndEnd && trimmed == trimmedEnd_);
+}
+
+void AdHocRules::Line(std::string_view line, unsigned /*anchors*/) {
+    if (line == markers_.begin) {
+        inRecord_ = true;
+        if (pro_->RecordCount() > 0)
+            pro_->WriteEmptyLine();
+        pro_->WriteLabel(pro_->RecordCount() + 1);
+        pro_->WriteEmptyLine();
+    }
+    if (markers_.beginAndEnd && line == markers_.end)
+        inRecord_ = false;
+    // The lines that start or end records, and lines that are a marker but for their blanks, stay out;
+    // of a run of empty lines only the first is written.
+    if (inRecord_ && !IsMarkerLine(line) && !(line.empty() && prevEmpty_))
+        pro_->WriteLine(line);
+    prevEmpty_ = line.empty();
+}
+
+} // namespace qb

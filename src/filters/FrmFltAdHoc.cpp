@@ -1,0 +1,188 @@
+#include "filters/FrmFltAdHoc.h"
+
+#include "platform/Panel3D.h"
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+#include "platform/Screen.h"
+#include "shell/Placement.h"
+#include "shell/ProgressWindow.h"
+#include "shell/RunState.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace qb {
+
+namespace {
+
+// Geometry in twips (left, top, width, height).
+struct Twips {
+    int left, top, width, height;
+};
+
+void Place(QWidget* w, Twips t) {
+    w->setGeometry(TwipsToPixelsX(t.left), TwipsToPixelsY(t.top), TwipsToPixelsX(t.width),
+                   TwipsToPixelsY(t.height));
+}
+
+Panel3D* MakePanel(QWidget* parent, const char* name, Panel3D::Bevel bevel, Twips at,
+                   const QString& caption = QString()) {
+    auto* p = new Panel3D(parent, bevel);
+    p->setObjectName(name);
+    p->setCaption(caption);
+    Place(p, at);
+    return p;
+}
+
+QComboBox* MakeMarkerBox(QWidget* parent, const char* name, Twips at) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    // Markers of the user's own may be typed; they are not added to the list.
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    // A fixed-pitch face, so that one-character markers are told apart at a glance.
+    QFont face = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    face.setPointSize(9);
+    box->setFont(face);
+    Place(box, at);
+    return box;
+}
+
+QRadioButton* MakeOption(QWidget* parent, const char* name, const char* caption, Twips at) {
+    auto* option = new QRadioButton(caption, parent);
+    option->setObjectName(name);
+    Place(option, at);
+    return option;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, Twips at) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    Place(button, at);
+    return button;
+}
+
+constexpr int kFormWidth = 5520;
+constexpr int kFormHeight = 3360;
+
+WindowSlot<FrmFltAdHoc>& Slot() {
+    static WindowSlot<FrmFltAdHoc> slot;
+    return slot;
+}
+
+} // namespace
+
+QStringList AdHocMarkerCharacters() {
+    QStringList characters;
+    for (char c = 33; c <= 126; ++c) {
+        const bool digit = c >= '0' && c <= '9';
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!digit && !letter)
+            characters << QString(QLatin1Char(c));
+    }
+    return characters;
+}
+
+FrmFltAdHoc::FrmFltAdHoc() : QDialog(nullptr) {
+    setObjectName("frmFltAdHoc");
+    setWindowTitle("Select Ad Hoc Filter Record Markers");
+    setFixedSize(TwipsToPixelsX(kFormWidth), TwipsToPixelsY(kFormHeight));
+
+    MakePanel(this, "pnlBackground", Panel3D::Bevel::Raised, {0, 0, kFormWidth, kFormHeight});
+    MakePanel(this, "SSPanel1", Panel3D::Bevel::Inset, {120, 120, 5280, 2370});
+    Panel3D4 = MakePanel(this, "Panel3D4", Panel3D::Bevel::None, {240, 240, 2400, 315}, "Beginning Marker");
+    cboBM = MakeMarkerBox(this, "cboBM", {240, 600, 2400, 360});
+    pnlEM = MakePanel(this, "pnlEM", Panel3D::Bevel::None, {2880, 240, 2400, 315}, "Ending Marker");
+    cboEM = MakeMarkerBox(this, "cboEM", {2880, 600, 2400, 360});
+    optBMandEM = MakeOption(this, "optBMandEM", "Beginning and Ending Marker", {240, 1320, 4920, 330});
+    optBMOnly = MakeOption(this, "optBMOnly", "Beginning Marker Only", {240, 1800, 4920, 330});
+    cmdOkay = MakeButton(this, "cmdOkay", "OK", {1320, 2700, 1200, 405});
+    cmdOkay->setDefault(true);
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel", {3000, 2700, 1200, 405});
+    cmdCancel->setAutoDefault(false);
+
+    // Any way of choosing a mode (click, keys) shows or hides the ending marker.
+    connect(optBMandEM, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optBMandEM_Click();
+        else
+            optBMOnly_Click();
+    });
+    connect(cmdOkay, &QPushButton::clicked, this, &FrmFltAdHoc::cmdOkay_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &FrmFltAdHoc::cmdCancel_Click);
+}
+
+AdHocMarkers FrmFltAdHoc::Markers() const {
+    return {ToBytes(cboBM->currentText()), ToBytes(cboEM->currentText()), optBMandEM->isChecked()};
+}
+
+void FrmFltAdHoc::showEvent(QShowEvent* event) {
+    cboBM->clear();
+    cboEM->clear();
+    const QStringList characters = AdHocMarkerCharacters();
+    cboBM->addItems(QStringList{"-begin-", "-text-"} + characters);
+    cboEM->addItems(QStringList{"-end-"} + characters);
+    cboBM->setEditText("");
+    cboEM->setEditText("");
+    optBMOnly->setChecked(true);
+    cboEM->hide();
+    pnlEM->hide();
+    cboBM->setFocus();
+    QDialog::showEvent(event);
+}
+
+void FrmFltAdHoc::optBMandEM_Click() {
+    cboEM->show();
+    pnlEM->show();
+}
+
+void FrmFltAdHoc::optBMOnly_Click() {
+    cboEM->hide();
+    pnlEM->hide();
+    update();
+}
+
+void FrmFltAdHoc::cmdOkay_Click() {
+    // An empty marker would make every empty line a record (or the end of one).
+    const AdHocMarkerRefusal refusal = CheckAdHocMarkers(Markers());
+    if (refusal.refused()) {
+        Prompt().Message(FromBytes(refusal.text), FromBytes(refusal.title), MsgIcon::Exclamation);
+        (LineTrimmed(ToBytes(cboBM->currentText())).empty() ? cboBM : cboEM)->setFocus();
+        return;
+    }
+    Rs().giCancel = 0;
+    accept();
+}
+
+void FrmFltAdHoc::cmdCancel_Click() {
+    Rs().giCancel = 1;
+    QDialog::reject();
+    cboBM->clear();
+    cboEM->clear();
+    cboBM->setEditText("");
+    cboEM->setEditText("");
+}
+
+void FrmFltAdHoc::reject() {
+    cmdCancel_Click();
+}
+
+FrmFltAdHoc& frmFltAdHoc() {
+    return Slot().Get();
+}
+
+FrmFltAdHoc* LoadedAdHocDialog() {
+    return Slot().IfLoaded();
+}
+
+bool ShowAdHocMarkerDialog() {
+    FrmFltAdHoc& dialog = frmFltAdHoc();
+    PositionForm(&dialog);
+    dialog.exec();
+    return true;
+}
+
+} // namespace qb

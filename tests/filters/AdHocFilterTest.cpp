@@ -1,0 +1,123 @@
+// The ad hoc filter: the markers it accepts, its start, end and write rules in both modes, and one capture
+// with one-character markers compared byte for byte in each mode.
+#include "FilterTestSupport.h"
+#include "TestSupport.h"
+
+#include "filters/AdHocFilter.h"
+#include "platform/Progress.h"
+
+#include <gtest/gtest.h>
+
+using namespace qbtest;
+
+namespace {
+
+EngineRun RunAdHoc(const std::string& capture, const qb::AdHocMarkers& markers) {
+    WriteFile("CAP.LOG", capture);
+    qb::CreatedOutputs created;
+    qb::NoProgress quiet;
+    EngineRun run;
+    run.result = qb::RunHostFilter(qb::AdHocHostWith(markers), {"CAP.LOG", "CAP.PRO", "CAP.NDX", "CAP.FSC"},
+                                   quiet, {}, created);
+    run.pro = ReadFile("CAP.PRO");
+    run.entries = ReadIndex("CAP.NDX");
+    run.fscExists = FileExists("CAP.FSC");
+    return run;
+}
+
+const qb::AdHocMarkers kBeginOnly{"-begin-", "-end-", false};
+const qb::AdHocMarkers kBeginAndEnd{"-begin-", "-end-", true};
+
+} // namespace
+
+TEST(AdHocFilterTest, MarkersThatAreRefused) {
+    struct Case {
+        qb::AdHocMarkers markers;
+        const char* refusal; // "" when accepted
+    };
+    const Case cases[] = {
+        {{"-begin-", "", false}, ""},
+        {{"*", "-", true}, ""},
+        {{"", "", false}, "Specify a beginning marker."},
+        {{"   ", "-end-", true}, "Specify a beginning marker."},
+        {{"-begin-", "", true}, "Specify an ending marker, or choose Beginning Marker Only."},
+        {{"-begin-", "  ", true}, "Specify an ending marker, or choose Beginning Marker Only."},
+    };
+    for (const Case& c : cases) {
+        const qb::AdHocMarkerRefusal refusal = qb::CheckAdHocMarkers(c.markers);
+        EXPECT_EQ(refusal.text, c.refusal) << "\"" << c.markers.begin << "\" \"" << c.markers.end << "\"";
+        EXPECT_EQ(refusal.title, *c.refusal ? "Marker Error" : "");
+    }
+}
+
+TEST(AdHocFilterTest, RecordLines) {
+    struct Case {
+        const char* name;
+        qb::AdHocMarkers markers;
+        std::initializer_list<std::string_view> capture;
+        std::initializer_list<std::string_view> pro; // empty: zero records
+    };
+    const Case cases[] = {
+        {"a later record has an empty line before its label; lines before the first are dropped",
+         kBeginOnly,
+         {"x", "-begin-", "a", "-begin-", "b"},
+         {"Record - 1", "", "a", "", "Record - 2", "", "b"}},
+        {"the marker with blanks around it starts nothing and is not written",
+         kBeginOnly,
+         {"-begin-", " -begin-", "-begin- ", "a"},
+         {"Record - 1", "", "a"}},
+        {"a line that holds the marker among other text is written",
+         kBeginOnly,
+         {"-begin-", "see -begin- here", "x-begin-"},
+         {"Record - 1", "", "see -begin- here", "x-begin-"}},
+        {"begin-only: the ending marker is written like any other line",
+         kBeginOnly,
+         {"-begin-", "a", "-end-", "b"},
+         {"Record - 1", "", "a", "-end-", "b"}},
+        {"begin-and-end: the ending marker ends the record and later lines wait for the next beginning",
+         kBeginAndEnd,
+         {"-end-", "-begin-", "a", " -end- ", "-end-", "b", "-begin-", "c"},
+         {"Record - 1", "", "a", "", "Record - 2", "", "c"}},
+        {"of a run of empty lines only the first; an empty line right after the marker is written",
+         kBeginOnly,
+         {"-begin-", "", "a", "", "", "", "b", "  ", "  "},
+         {"Record - 1", "", "", "a", "", "b", "  ", "  "}},
+        {"the same text as both markers makes records of their labels alone",
+         {"*", "*", true},
+         {"*", "a", "*", "b"},
+         {"Record - 1", "", "", "Record - 2", ""}},
+        {"one-character markers keep every other line that holds the character",
+         {"*", "-", true},
+         {"*", "a * b", "**", "- x", "-", "*"},
+         {"Record - 1", "", "a * b", "**", "- x", "", "Record - 2", ""}},
+        {"no line equal to the beginning marker", kBeginOnly, {"a -begin-", "b"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempCwd cwd;
+        const EngineRun run = RunAdHoc(Crlf(c.capture), c.markers);
+        EXPECT_EQ(run.pro, Crlf(c.pro));
+        EXPECT_EQ(run.result.records == 0, c.pro.size() == 0);
+        EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
+        EXPECT_FALSE(run.fscExists);
+    }
+}
+
+TEST(AdHocFilterTest, SessionFixtureByteForByteInBothModes) {
+    struct Case {
+        bool beginAndEnd;
+        const char* expected;
+    };
+    for (const Case& c : {Case{false, "filters/adhoc/expected-begin-only.PRO"},
+                          Case{true, "filters/adhoc/expected-begin-end.PRO"}}) {
+        SCOPED_TRACE(c.expected);
+        TempCwd cwd;
+        LineReaderSmallBuffer small;
+        const EngineRun run =
+            RunAdHoc(ReadFile(Fixture("filters/adhoc/session.cap")), {"*", "-", c.beginAndEnd});
+        EXPECT_EQ(run.pro, ReadFile(Fixture(c.expected)));
+        EXPECT_EQ(run.result.records, 3);
+        EXPECT_EQ(run.result.lines, 18);
+        EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
+    }
+}
