@@ -1,5 +1,6 @@
 #include "filters/FilterHosts.h"
 
+#include "filters/BrsFilter.h"
 #include "filters/DialogFilter.h"
 #include "filters/StnFilter.h"
 #include "platform/RunTimeError.h"
@@ -22,6 +23,7 @@ std::vector<FilterHostInfo>& FilterHosts() {
         {"stn", kCmdFilterSTN, "Filtering STN Search", false, true, Make<StnRules>(StnRules::Host::Stn)},
         {"orbit", kCmdFilterOrbit, "Filtering Orbit/Questel Search", false, true,
          Make<StnRules>(StnRules::Host::Orbit)},
+        {"brs", kCmdFilterBRS, "Filtering BRS .. (dot dot) Search", false, false, Make<BrsRules>()},
     };
     return hosts;
 }
