@@ -2,6 +2,7 @@
 
 #include "filters/BrsFilter.h"
 #include "filters/DialogFilter.h"
+#include "filters/OvidFilter.h"
 #include "filters/StnFilter.h"
 #include "platform/RunTimeError.h"
 #include "shell/CommandCodes.h"
@@ -24,6 +25,7 @@ std::vector<FilterHostInfo>& FilterHosts() {
         {"orbit", kCmdFilterOrbit, "Filtering Orbit/Questel Search", false, true,
          Make<StnRules>(StnRules::Host::Orbit)},
         {"brs", kCmdFilterBRS, "Filtering BRS .. (dot dot) Search", false, false, Make<BrsRules>()},
+        {"ovid", kCmdFilterOvid, "Filtering Ovid Search", false, false, Make<OvidRules>()},
     };
     return hosts;
 }

@@ -368,6 +368,7 @@ TEST_F(FilterFrameTest, HostCommandsFilterTheirCaptures) {
     };
     const Case cases[] = {
         {qb::kCmdFilterBRS, "brs", "Filtering BRS .. (dot dot) Search", 5},
+        {qb::kCmdFilterOvid, "ovid", "Filtering Ovid Search", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
