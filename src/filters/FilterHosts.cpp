@@ -1,6 +1,7 @@
 #include "filters/FilterHosts.h"
 
 #include "filters/BrsFilter.h"
+#include "filters/DataStarFilter.h"
 #include "filters/DialogFilter.h"
 #include "filters/OvidFilter.h"
 #include "filters/StnFilter.h"
@@ -26,6 +27,7 @@ std::vector<FilterHostInfo>& FilterHosts() {
          Make<StnRules>(StnRules::Host::Orbit)},
         {"brs", kCmdFilterBRS, "Filtering BRS .. (dot dot) Search", false, false, Make<BrsRules>()},
         {"ovid", kCmdFilterOvid, "Filtering Ovid Search", false, false, Make<OvidRules>()},
+        {"datastar", kCmdFilterDataStar, "Filtering Data-Star Search", false, false, Make<DataStarRules>()},
     };
     return hosts;
 }

@@ -369,6 +369,7 @@ TEST_F(FilterFrameTest, HostCommandsFilterTheirCaptures) {
     const Case cases[] = {
         {qb::kCmdFilterBRS, "brs", "Filtering BRS .. (dot dot) Search", 5},
         {qb::kCmdFilterOvid, "ovid", "Filtering Ovid Search", 4},
+        {qb::kCmdFilterDataStar, "datastar", "Filtering Data-Star Search", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
