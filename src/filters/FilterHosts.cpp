@@ -3,6 +3,7 @@
 #include "filters/BrsFilter.h"
 #include "filters/DataStarFilter.h"
 #include "filters/DialogFilter.h"
+#include "filters/DjnrFilter.h"
 #include "filters/OvidFilter.h"
 #include "filters/StnFilter.h"
 #include "platform/RunTimeError.h"
@@ -28,6 +29,7 @@ std::vector<FilterHostInfo>& FilterHosts() {
         {"brs", kCmdFilterBRS, "Filtering BRS .. (dot dot) Search", false, false, Make<BrsRules>()},
         {"ovid", kCmdFilterOvid, "Filtering Ovid Search", false, false, Make<OvidRules>()},
         {"datastar", kCmdFilterDataStar, "Filtering Data-Star Search", false, false, Make<DataStarRules>()},
+        {"djnr", kCmdFilterDJ, "Filtering DJN/R //TEXT Search", false, false, Make<DjnrRules>()},
     };
     return hosts;
 }

@@ -370,6 +370,7 @@ TEST_F(FilterFrameTest, HostCommandsFilterTheirCaptures) {
         {qb::kCmdFilterBRS, "brs", "Filtering BRS .. (dot dot) Search", 5},
         {qb::kCmdFilterOvid, "ovid", "Filtering Ovid Search", 4},
         {qb::kCmdFilterDataStar, "datastar", "Filtering Data-Star Search", 5},
+        {qb::kCmdFilterDJ, "djnr", "Filtering DJN/R //TEXT Search", 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
