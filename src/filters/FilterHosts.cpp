@@ -4,6 +4,7 @@
 #include "filters/DataStarFilter.h"
 #include "filters/DialogFilter.h"
 #include "filters/DjnrFilter.h"
+#include "filters/NlmFilter.h"
 #include "filters/OvidFilter.h"
 #include "filters/StnFilter.h"
 #include "platform/RunTimeError.h"
@@ -30,6 +31,7 @@ std::vector<FilterHostInfo>& FilterHosts() {
         {"ovid", kCmdFilterOvid, "Filtering Ovid Search", false, false, Make<OvidRules>()},
         {"datastar", kCmdFilterDataStar, "Filtering Data-Star Search", false, false, Make<DataStarRules>()},
         {"djnr", kCmdFilterDJ, "Filtering DJN/R //TEXT Search", false, false, Make<DjnrRules>()},
+        {"nlm", kCmdFilterNLM, "Filtering NLM Search", false, false, Make<NlmRules>()},
     };
     return hosts;
 }

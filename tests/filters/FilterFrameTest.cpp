@@ -371,6 +371,7 @@ TEST_F(FilterFrameTest, HostCommandsFilterTheirCaptures) {
         {qb::kCmdFilterOvid, "ovid", "Filtering Ovid Search", 4},
         {qb::kCmdFilterDataStar, "datastar", "Filtering Data-Star Search", 5},
         {qb::kCmdFilterDJ, "djnr", "Filtering DJN/R //TEXT Search", 11},
+        {qb::kCmdFilterNLM, "nlm", "Filtering NLM Search", 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
