@@ -1,10 +1,11 @@
 #!/bin/sh
-# Filter benchmarks. For each host (dialog-all, stn, orbit) a synthetic capture of MEGABYTES is made with
+# Filter benchmarks. For each host (dialog-all, stn, orbit, brs, ovid, datastar, djnr, nlm; or the tools
+# named in TOOLS) a synthetic capture of MEGABYTES is made with
 # gen-captures; then, in the same loop and on the same file, mawk counting one pattern, the filter's
 # engine (quillbrook-bench run TOOL) and the filter through its windows (quillbrook-bench run --gui TOOL)
 # are timed with /usr/bin/time -v. Each is run RUNS times (default 5), its outputs deleted before every
 # run; the best wall time of each is kept, and the peak memory of all runs.
-# Prints the ratios engine/mawk (at most 2 for dialog-all and stn), gui/engine (at most 1.3) and the peak
+# Prints the ratios engine/mawk (at most 2 for all but orbit), gui/engine (at most 1.3) and the peak
 # memory (under 64 MB); exits 1 when a limit is missed.
 #
 #   usage: bench/filters-bench.sh [BUILD_DIR] [MEGABYTES]      (defaults: build, 100)
@@ -54,11 +55,16 @@ fail=0
 printf '%-10s %8s %8s %8s %8s %8s %12s %10s %10s\n' tool mawk_s engine_s gui_s eng/mawk gui/eng gui/eng_wall engine_MB gui_MB
 
 # The pattern mawk counts is the host's own record start; limit is the engine/mawk ratio to meet.
-for tool in dialog-all stn orbit; do
+for tool in ${TOOLS:-dialog-all stn orbit brs ovid datastar djnr nlm}; do
     case $tool in
     dialog-all) host=dialog pattern='/^ [0-9]+\/[^\/]+\/[0-9]+/' limit=2 ;;
     stn) host=stn pattern='/ ANSWER /' limit=2 ;;
     orbit) host=orbit pattern='/^-[0-9]*- \(/' limit=- ;;
+    brs) host=brs pattern='/^ *[0-9]+\r?$/' limit=2 ;;
+    ovid) host=ovid pattern='/^ *<[0-9]*> *\r?$/' limit=2 ;;
+    datastar) host=datastar pattern='/^ +[0-9]+  [A-Z][A-Z][A-Z][A-Z]\r?$/' limit=2 ;;
+    djnr) host=djnr pattern='/DOCUMENT=|  DOCUMENT  /' limit=2 ;;
+    nlm) host=nlm pattern='/^[0-9]+( \(|\r?$)/' limit=2 ;;
     esac
     "$GEN" "$host" "$MB" "$host.cap"
     : >mawk.t; : >engine.t; : >gui.t
