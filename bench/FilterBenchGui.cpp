@@ -42,10 +42,8 @@ RunResult RunGui(const qb::FilterHostInfo& info, const std::vector<std::string>&
     for (const auto& shown : prompts.messages) {
         if (shown.title == "Zero Records")
             out.zeroRecords = true;
-        else if (shown.text == "File not found.") // the open dialog asked again and was cancelled
-            qb::RaiseError(qb::kErrFileNotFound);
-        else // the open dialog refused the capture
-            throw qb::RunTimeError(qb::kErrPathFileAccess, qb::ToBytes(shown.text));
+        else // the open dialog refused the capture, asked again and was cancelled
+            throw qbbench::Refused{qb::ToBytes(shown.title), qb::ToBytes(shown.text)};
     }
     qb::FrmFilter& form = qb::frmFilter();
     if (out.zeroRecords)
@@ -59,14 +57,13 @@ RunResult RunGui(const qb::FilterHostInfo& info, const std::vector<std::string>&
     return out;
 }
 
-const qbbench::BenchToolRegistration kHosts(qbbench::BenchToolRegistration::Side::Windows,
-                                            [](std::vector<qbbench::BenchTool>& tools) {
-                                                for (qbbench::BenchTool& tool : tools)
-                                                    if (qb::FindFilterHost(tool.name))
-                                                        tool.gui = [name = tool.name](
-                                                                       const std::vector<std::string>& args) {
-                                                            return RunGui(qb::FilterHostNamed(name), args);
-                                                        };
-                                            });
+const qbbench::BenchToolRegistration
+    kHosts(qbbench::BenchToolRegistration::Side::Windows, [](std::vector<qbbench::BenchTool>& tools) {
+        for (qbbench::BenchTool& tool : tools)
+            if (qb::FindFilterHost(tool.name))
+                tool.gui = [name = tool.name](const std::vector<std::string>& args) {
+                    return RunGui(qb::FilterHostNamed(name), args);
+                };
+    });
 
 } // namespace
