@@ -21,8 +21,9 @@ const std::string& OneInput(const std::vector<std::string>& args) {
 
 RunResult RunEngine(const qb::FilterHostInfo& info, const std::vector<std::string>& args) {
     const std::string& input = OneInput(args);
+    // The open dialog's refusals.
     if (qb::Exist(input) == 0)
-        qb::RaiseError(qb::kErrFileNotFound);
+        throw qbbench::Refused{"File Open Error", "File not found."};
     if (const std::string refusal = qb::FilterInputRefusal(input); !refusal.empty())
         throw qbbench::Refused{"Open File Error", refusal};
     const qb::FilterOutputNames names = qb::NameFilterOutputs(input);

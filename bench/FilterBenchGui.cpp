@@ -48,9 +48,7 @@ RunResult RunGui(const qb::FilterHostInfo& info, const std::vector<std::string>&
     for (const auto& shown : prompts.messages) {
         if (shown.title == "Zero Records")
             out.zeroRecords = true;
-        else if (shown.text == "File not found.") // the open dialog asked again and was cancelled
-            qb::RaiseError(qb::kErrFileNotFound);
-        else // the open dialog refused the capture, or the marker dialog its markers
+        else // the open dialog refused the capture (and was cancelled), or the marker dialog its markers
             throw qbbench::Refused{qb::ToBytes(shown.title), qb::ToBytes(shown.text)};
     }
     qb::FrmFilter& form = qb::frmFilter();

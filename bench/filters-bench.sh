@@ -1,5 +1,6 @@
 #!/bin/sh
-# Filter benchmarks. For each host (dialog-all, stn, orbit, dialmail, and adhoc in its two modes) a synthetic capture of MEGABYTES is made with
+# Filter benchmarks. For each host (dialog-all, stn, orbit, dialmail, adhoc in its two modes, brs, ovid,
+# datastar, djnr, nlm; or the rows named in TOOLS) a synthetic capture of MEGABYTES is made with
 # gen-captures; then, in the same loop and on the same file, mawk counting one pattern, the filter's
 # engine (quillbrook-bench run TOOL) and the filter through its windows (quillbrook-bench run --gui TOOL)
 # are timed with /usr/bin/time -v. Each is run RUNS times (default 5), its outputs deleted before every
@@ -56,7 +57,7 @@ printf '%-10s %8s %8s %8s %8s %8s %12s %10s %10s\n' tool mawk_s engine_s gui_s e
 
 # The pattern mawk counts is the host's own record start; limit is the engine/mawk ratio to meet.
 # args: the tool's arguments before the capture (name: how the row is shown).
-for name in ${TOOLS:-dialog-all stn orbit dialmail adhoc adhoc-end}; do
+for name in ${TOOLS:-dialog-all stn orbit dialmail adhoc adhoc-end brs ovid datastar djnr nlm}; do
     tool=$name args=
     case $name in
     dialog-all) host=dialog pattern='/^ [0-9]+\/[^\/]+\/[0-9]+/' limit=2 ;;
@@ -65,6 +66,11 @@ for name in ${TOOLS:-dialog-all stn orbit dialmail adhoc adhoc-end}; do
     dialmail) host=dialmail pattern='/Record -/' limit=2 ;;
     adhoc) host=adhoc pattern='/^-begin-/' limit=2 args='--begin -begin-' ;;
     adhoc-end) tool=adhoc host=adhoc pattern='/^-begin-/' limit=2 args='--begin -begin- --end -end-' ;;
+    brs) host=brs pattern='/^ *[0-9]+\r?$/' limit=2 ;;
+    ovid) host=ovid pattern='/^ *<[0-9]*> *\r?$/' limit=2 ;;
+    datastar) host=datastar pattern='/^ +[0-9]+  [A-Z][A-Z][A-Z][A-Z]\r?$/' limit=2 ;;
+    djnr) host=djnr pattern='/DOCUMENT=|  DOCUMENT  /' limit=2 ;;
+    nlm) host=nlm pattern='/^[0-9]+( \(|\r?$)/' limit=2 ;;
     esac
     "$GEN" "$host" "$MB" "$host.cap"
     : >mawk.t; : >engine.t; : >gui.t

@@ -1,5 +1,6 @@
 // gen-captures: writes a synthetic capture of an online session, of any size, for the filter benchmarks.
-//   gen-captures HOST MEGABYTES OUTPUT [SEED]      HOST: dialog, dialmail, stn, orbit or adhoc
+//   gen-captures HOST MEGABYTES OUTPUT [SEED]      HOST: dialog, dialmail, stn, orbit, adhoc, brs, ovid,
+//                                                  datastar, djnr or nlm
 // Each session has the host's own shape: a logon, searches, a display command with its records, cost
 // lines, the prompts between them and a logoff (adhoc: records between "-begin-" and "-end-" marker lines,
 // with unmarked text between them). The text is pseudo-random but the same for a seed.
@@ -348,8 +349,207 @@ void OrbitSession(Writer& out, Random& rnd, int session, long long target) {
     out.Line(": END OF SESSION");
 }
 
+// ---- BRS .. mode
+
+void BrsRecord(Writer& out, Random& rnd, int item) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%8d", item);
+    out.Line(number);
+    out.Line("AN  " + Num(rnd.Between(80000000, 97999999)) + ".");
+    out.Line("AU  Smith-J.  Jones-K.  Brown-A.");
+    Paragraph(out, rnd, "TI  " + Title(rnd, 4), 4, rnd.Between(6, 16));
+    out.Line("SO  J-Clin-Res. " + Num(rnd.Between(1980, 1997)) + " Jan; " + Num(rnd.Between(1, 99)) + "(" +
+             Num(rnd.Between(1, 12)) + "): " + Num(rnd.Between(1, 999)) + "-" + Num(rnd.Between(1, 999)) +
+             ".");
+    Paragraph(out, rnd, "MJ  ", 4, rnd.Between(4, 12));
+    out.Line("");
+    Paragraph(out, rnd, "AB  ", 4, rnd.Between(60, 240));
+    out.Line("");
+}
+
+void BrsSession(Writer& out, Random& rnd, int session, long long target) {
+    out.Line("BRS/SEARCH SERVICE  SESSION " + Num(session));
+    out.Line("ENTER SEARCH TERMS, COMMAND, OR ..");
+    out.Line(" 1_: myocardial adj infarction");
+    out.Line("ANSWER  1     " + Num(rnd.Between(1000, 9000)) + " DOCUMENTS FOUND");
+    for (int batch = 0; batch < 3 && out.Bytes() < target; ++batch) {
+        const int total = rnd.Between(100, 400);
+        out.Line(" 2_: ..p 1 all/doc=1-" + Num(total));
+        for (int item = 1; item <= total && out.Bytes() < target; ++item)
+            BrsRecord(out, rnd, item);
+        out.Line("END OF DOCUMENTS IN LIST");
+        out.Line("ENTER SEARCH TERMS, COMMAND, OR ..");
+    }
+    out.Line(" 3_: ..off");
+    out.Line("*CONNECT TIME  0:28:11 HH:MM:SS  0.470 DEC HRS  SESSION " + Num(session));
+    out.Line("ESTIMATED SESSION COST: $41.37");
+    out.Line("*SIGN OFF  10:30:11  01/17/97");
+    out.Line("BRS DISCONNECTED AT 10:30:11");
+}
+
+// ---- Ovid: every record line carries a nine-character field margin
+
+void OvidRecord(Writer& out, Random& rnd, int item, int& page) {
+    out.Line("<" + Num(item) + ">");
+    out.Line("  UI  -  " + Num(rnd.Between(80000000, 97999999)));
+    out.Line("  AU  -  Smith J");
+    out.Line("  AU  -  Jones K");
+    Paragraph(out, rnd, "  TI  -  " + Title(rnd, 4), 9, rnd.Between(6, 16));
+    out.Line("  SO  -  Journal of Clinical Research. " + Num(rnd.Between(1, 99)) + "(" +
+             Num(rnd.Between(1, 12)) + "):" + Num(rnd.Between(1, 999)) + "-" + Num(rnd.Between(1, 999)) +
+             ", 1997 Jan.");
+    Paragraph(out, rnd, "  AB  -  ", 9, rnd.Between(60, 240));
+    Paragraph(out, rnd, "  MH  -  ", 9, rnd.Between(4, 14));
+    out.Line("");
+    if (rnd.Below(4) == 0) {
+        out.Line("                                                      Page Number : " + Num(++page));
+        out.Line("");
+    }
+}
+
+void OvidSession(Writer& out, Random& rnd, int session, long long target) {
+    out.Line("Ovid Technologies, Inc. Email Service  Session " + Num(session));
+    out.Line("------------------------------");
+    out.Line("Search for: myocardial infarction.mp.");
+    out.Line("Citations: 1-" + Num(rnd.Between(100, 400)));
+    out.Line("");
+    int page = 0;
+    for (int batch = 0; batch < 3 && out.Bytes() < target; ++batch) {
+        const int total = rnd.Between(100, 400);
+        out.Line("Database: MEDLINE <1966 to December 1996>");
+        out.Line("Set                  Search                                 Results");
+        out.Line("1     myocardial infarction.mp.                             " +
+                 Num(rnd.Between(1000, 9000)));
+        out.Line("");
+        for (int item = 1; item <= total && out.Bytes() < target; ++item)
+            OvidRecord(out, rnd, item, page);
+    }
+    out.Line("Transmission complete ...");
+    out.Line("Turn off screen capture.");
+    out.Line("Press Enter once screen capture is off");
+}
+
+// ---- DataStar
+
+void DataStarRecord(Writer& out, Random& rnd, int item, int total) {
+    char number[24];
+    std::snprintf(number, sizeof number, "%8d  MEDL", item);
+    out.Line(number);
+    out.Line("AN  " + Num(rnd.Between(80000000, 97999999)) + "  MEDL  9703.");
+    Paragraph(out, rnd, "TI  " + Title(rnd, 4), 4, rnd.Between(6, 16));
+    out.Line("AU  Smith-J, Jones-K, Brown-A.");
+    out.Line("SO  J-Clin-Res; " + Num(rnd.Between(1, 99)) + "(" + Num(rnd.Between(1, 12)) +
+             "): " + Num(rnd.Between(1, 999)) + "-" + Num(rnd.Between(1, 999)) + " (1997).");
+    out.Line("");
+    Paragraph(out, rnd, "AB  ", 4, rnd.Between(60, 240));
+    Paragraph(out, rnd, "DE  ", 4, rnd.Between(4, 14));
+    if (rnd.Below(10) == 0)
+        out.Line("TX " + Num(item) + " OF " + Num(total) + ".");
+    out.Line("");
+    out.Line("END OF DOCUMENT");
+}
+
+void DataStarSession(Writer& out, Random& rnd, int session, long long target) {
+    out.Line("DATA-STAR  SESSION " + Num(session) + "  10:02:11");
+    out.Line("D-S - SEARCH MODE - ENTER QUERY");
+    out.Line("1_: myocardial adj infarction");
+    out.Line("RESULT " + Num(rnd.Between(1000, 9000)));
+    for (int batch = 0; batch < 3 && out.Bytes() < target; ++batch) {
+        const int total = rnd.Between(100, 400);
+        out.Line("2_: ..p 1 all/doc=1-" + Num(total));
+        out.Line("");
+        for (int item = 1; item <= total && out.Bytes() < target; ++item) {
+            DataStarRecord(out, rnd, item, total);
+            out.Line("  " + Num(item) + " OF " + Num(total) + ".");
+        }
+        out.Line("D-S - SEARCH MODE - ENTER QUERY");
+    }
+    out.Line("3_: ..off");
+    out.Line("HAPPY HOUR on database MEDL ends at 18:00");
+}
+
+// ---- Dow Jones News/Retrieval //TEXT
+
+void DjnrRecord(Writer& out, Random& rnd, int item) {
+    if (rnd.Below(2) == 0)
+        out.Line("DOCUMENT=" + Num(item));
+    else
+        out.Line("                                 DOCUMENT  " + Num(item));
+    out.Line("");
+    out.Line("HL  " + Upper(Title(rnd, 5)));
+    out.Line("DD  01/17/97");
+    out.Line("SO  WALL STREET JOURNAL (J), PAGE A" + Num(rnd.Between(1, 24)));
+    out.Line("");
+    for (int p = rnd.Between(2, 5); p > 0; --p) {
+        Paragraph(out, rnd, "    ", 0, rnd.Between(30, 90));
+        out.Line("");
+    }
+    out.Line(rnd.Below(2) ? "End of document." : "* END OF DOCUMENT.");
+    out.Line("Press ENTER to continue");
+}
+
+void DjnrSession(Writer& out, Random& rnd, int session, long long target) {
+    out.Line("DOW JONES NEWS/RETRIEVAL  SESSION " + Num(session));
+    out.Line("//TEXT");
+    out.Line("ENTER QUERY");
+    out.Line("..s heart attack and drug");
+    for (int batch = 0; batch < 3 && out.Bytes() < target; ++batch) {
+        const int total = rnd.Between(100, 400);
+        out.Line("CURRENT FILE_" + Num(batch) + ": WSJ");
+        for (int item = 1; item <= total && out.Bytes() < target; ++item)
+            DjnrRecord(out, rnd, item);
+        out.Line("End of documents in list");
+    }
+    out.Line("..s");
+    out.Line("//DISC");
+}
+
+// ---- National Library of Medicine
+
+void NlmRecord(Writer& out, Random& rnd, int item) {
+    out.Line(rnd.Below(3) == 0 ? Num(item) : Num(item) + " (MEDLINE)");
+    out.Line("AU  - Smith J");
+    out.Line("AU  - Jones K");
+    Paragraph(out, rnd, "TI  - " + Title(rnd, 4), 6, rnd.Between(6, 16));
+    Paragraph(out, rnd, "AB  - ", 6, rnd.Between(60, 240));
+    Paragraph(out, rnd, "MH  - ", 6, rnd.Between(4, 14));
+    out.Line("SO  - J Clin Res 1997 Jan;" + Num(rnd.Between(1, 99)) + "(" + Num(rnd.Between(1, 12)) +
+             "):" + Num(rnd.Between(1, 999)) + "-" + Num(rnd.Between(1, 999)));
+    out.Line("");
+}
+
+void NlmSession(Writer& out, Random& rnd, int session, long long target) {
+    out.Line("NATIONAL LIBRARY OF MEDICINE  SESSION " + Num(session));
+    out.Line("USER:");
+    out.Line("myocardial infarction");
+    out.Line("PROG:");
+    out.Line("SS (1) PSTG (" + Num(rnd.Between(1000, 9000)) + ")");
+    out.Line("SS 2 /C?");
+    for (int batch = 0; batch < 3 && out.Bytes() < target; ++batch) {
+        const int total = rnd.Between(100, 400);
+        out.Line("USER:");
+        out.Line("prt");
+        out.Line("PROG:");
+        for (int item = 1; item <= total && out.Bytes() < target; ++item) {
+            NlmRecord(out, rnd, item);
+            if (item % 50 == 0) {
+                out.Line("CONTINUE PRINTING? (YES/NO)");
+                out.Line("USER:");
+                out.Line("Y");
+                out.Line("PROG:");
+            }
+        }
+        out.Line("SS 3 /C?");
+    }
+    out.Line("USER:");
+    out.Line("stop");
+    out.Line("TIME 0:28:11");
+    out.Line("GOOD BYE!");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: gen-captures dialog|dialmail|stn|orbit|adhoc MEGABYTES OUTPUT [SEED]\n");
+    std::fprintf(stderr, "usage: gen-captures dialog|dialmail|stn|orbit|adhoc|brs|ovid|datastar|djnr|nlm "
+                         "MEGABYTES OUTPUT [SEED]\n");
     return 2;
 }
 
@@ -376,6 +576,16 @@ int main(int argc, char** argv) {
         session = StnSession;
     else if (host == "orbit")
         session = OrbitSession;
+    else if (host == "brs")
+        session = BrsSession;
+    else if (host == "ovid")
+        session = OvidSession;
+    else if (host == "datastar")
+        session = DataStarSession;
+    else if (host == "djnr")
+        session = DjnrSession;
+    else if (host == "nlm")
+        session = NlmSession;
     else
         return Usage();
     for (int n = 1; out.Bytes() < target; ++n)

@@ -1,7 +1,12 @@
 #include "filters/FilterHosts.h"
 
 #include "filters/DialmailFilter.h"
+#include "filters/BrsFilter.h"
+#include "filters/DataStarFilter.h"
 #include "filters/DialogFilter.h"
+#include "filters/DjnrFilter.h"
+#include "filters/NlmFilter.h"
+#include "filters/OvidFilter.h"
 #include "filters/StnFilter.h"
 #include "platform/RunTimeError.h"
 #include "shell/CommandCodes.h"
@@ -28,6 +33,11 @@ std::vector<FilterHostInfo>& FilterHosts() {
         // Its markers are the user's: see AdHocHostWith. Without a choice, the marker dialog's first offer.
         {"adhoc", kCmdFilterAdHoc, "Ad Hoc Filtering", false, false,
          Make<AdHocRules>(AdHocMarkers{"-begin-", "", false})},
+        {"brs", kCmdFilterBRS, "Filtering BRS .. (dot dot) Search", false, false, Make<BrsRules>()},
+        {"ovid", kCmdFilterOvid, "Filtering Ovid Search", false, false, Make<OvidRules>()},
+        {"datastar", kCmdFilterDataStar, "Filtering Data-Star Search", false, false, Make<DataStarRules>()},
+        {"djnr", kCmdFilterDJ, "Filtering DJN/R //TEXT Search", false, false, Make<DjnrRules>()},
+        {"nlm", kCmdFilterNLM, "Filtering NLM Search", false, false, Make<NlmRules>()},
     };
     return hosts;
 }

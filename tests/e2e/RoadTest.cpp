@@ -11,12 +11,15 @@
 #include "shell/Dispatcher.h"
 #include "shell/FrmMain.h"
 #include "shell/RunState.h"
+#include "shell/ToolBarButton.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace qb;
@@ -100,6 +103,53 @@ TEST(Road, FilterSiftKeepWriteAndRenumber) {
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front().toStdString());
     EXPECT_EQ(Rs().glRecCount, 0);
     EXPECT_TRUE(main.isEnabled());
+    SetErrorReporter(nullptr);
+    SetPrompts(nullptr);
+}
+
+// The Filter menu's items and the Filtering tool bar's buttons reach the host filters through the real
+// command table.
+TEST(Road, FilterMenuAndToolBarReachTheHostFilters) {
+    TempCwd cwd;
+    Rs().Reset();
+    InstallCommandTable();
+    ScriptedPrompts prompts;
+    SetPrompts(&prompts);
+    std::vector<QString> errors;
+    SetErrorReporter([&](const QString& text) { errors.push_back(text); });
+    YieldingProgress::SetDefaultIntervalMs(0);
+    FrmMain& main = MainWindow();
+    main.show();
+    struct Case {
+        const char* host; // fixture folder
+        const char* menuItem;
+        int button; // index in the Filtering tool bar
+    };
+    const Case cases[] = {
+        {"brs", "mnuFilter(0)", 1}, {"datastar", "mnuFilter(1)", 2}, {"djnr", "mnuFilter(3)", 4},
+        {"nlm", "mnuFilter(4)", 5}, {"ovid", "mnuFilter(6)", 7},
+    };
+    for (const Case& c : cases) {
+        for (const bool byButton : {false, true}) {
+            SCOPED_TRACE(std::string(c.host) + (byButton ? " button" : " menu"));
+            const std::string fixture = std::string("filters/") + c.host;
+            WriteFile("HOST.CAP", ReadFile(qbtest::Fixture(fixture + "/session.cap")));
+            prompts.AnswerFile(QString::fromStdString(cwd.Path("HOST.CAP")));
+            if (byButton) {
+                QTest::mouseClick(main.cmdTB_Filt[static_cast<std::size_t>(c.button)], Qt::LeftButton);
+            } else {
+                auto* item = main.findChild<QAction*>(c.menuItem);
+                ASSERT_NE(item, nullptr);
+                item->trigger();
+            }
+            EXPECT_EQ(ReadFile("HOST.PRO"), ReadFile(qbtest::Fixture(fixture + "/expected.PRO")));
+            PressVisibleOkay("frmFilter");
+            EXPECT_TRUE(main.isEnabled());
+            std::remove("HOST.PRO");
+            std::remove("HOST.NDX");
+        }
+    }
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front().toStdString());
     SetErrorReporter(nullptr);
     SetPrompts(nullptr);
 }

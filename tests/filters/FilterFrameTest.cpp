@@ -468,6 +468,42 @@ TEST_F(FilterFrameTest, AdHocMarkerDialogChoosesTheMarkersOfTheRun) {
     }
 }
 
+// Each host's filter through its command: the caption, the fixture capture's records byte for byte, and
+// OK handing the main window back.
+TEST_F(FilterFrameTest, HostCommandsFilterTheirCaptures) {
+    struct Case {
+        int command;
+        const char* host; // fixture folder
+        const char* caption;
+        int records;
+    };
+    const Case cases[] = {
+        {qb::kCmdFilterBRS, "brs", "Filtering BRS .. (dot dot) Search", 5},
+        {qb::kCmdFilterOvid, "ovid", "Filtering Ovid Search", 4},
+        {qb::kCmdFilterDataStar, "datastar", "Filtering Data-Star Search", 5},
+        {qb::kCmdFilterDJ, "djnr", "Filtering DJN/R //TEXT Search", 11},
+        {qb::kCmdFilterNLM, "nlm", "Filtering NLM Search", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        Choose(std::string("filters/") + c.host + "/session.cap", "HOST.CAP");
+        qb::DoCommand(c.command);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(prompts.messages.empty());
+        ASSERT_NE(FilterWindow(), nullptr);
+        EXPECT_EQ(FilterWindow()->windowTitle(), c.caption);
+        EXPECT_EQ(Caption("pnlRecOdom"), QString(" %1 ").arg(c.records));
+        EXPECT_EQ(Caption("pnlProFile"), " HOST.PRO");
+        EXPECT_EQ(ReadFile("HOST.PRO"),
+                  ReadFile(Fixture(std::string("filters/") + c.host + "/expected.PRO")));
+        EXPECT_EQ(IndexMismatch(ReadFile("HOST.PRO"), ReadIndex("HOST.NDX")), "");
+        EXPECT_FALSE(FileExists("HOST.FSC"));
+        ASSERT_TRUE(Button("cmdOkay")->isVisible());
+        Button("cmdOkay")->click();
+        EXPECT_TRUE(Idle());
+    }
+}
+
 // OK refuses an empty beginning marker, and an empty ending marker when one is used; a cancelled dialog
 // (Cancel, Esc or its close box) ends the command with nothing asked, written or deleted.
 TEST_F(FilterFrameTest, AdHocMarkerDialogRefusesEmptyMarkersAndCancelEndsTheCommand) {
@@ -534,8 +570,10 @@ TEST_F(FilterFrameTest, RealSamplesLeaveNoPartialOutput) {
         const QString sample = it.next();
         if (sample.endsWith(".md"))
             continue;
-        for (int command :
-             {qb::kCmdFilterDialogAll, qb::kCmdFilterSTN, qb::kCmdFilterOrbit, qb::kCmdFilterDialmail}) {
+        for (const qb::FilterHostInfo& host : qb::FilterHosts()) {
+            if (std::string_view(host.tool) == "adhoc") // asks for its markers first
+                continue;
+            const int command = host.command;
             SCOPED_TRACE(sample.toStdString() + " " + std::to_string(command));
             prompts.messages.clear();
             prompts.AnswerFile(sample);

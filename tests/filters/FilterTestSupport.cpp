@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace qbtest {
@@ -88,6 +89,32 @@ EngineRun RunEngineOn(const qb::FilterHostInfo& host, const std::string& capture
     run.fsc = ReadFile("CAP.FSC");
     run.entries = ReadIndex("CAP.NDX");
     return run;
+}
+
+void RunSequences(const qb::FilterHostInfo& host, std::initializer_list<SequenceCase> cases) {
+    for (const SequenceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempCwd cwd;
+        const EngineRun run = RunEngineOn(host, Crlf(c.capture));
+        EXPECT_EQ(run.pro, Crlf(c.pro));
+        EXPECT_EQ(run.result.records == 0, c.pro.size() == 0);
+        EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
+        EXPECT_FALSE(run.fscExists);
+    }
+}
+
+void ExpectEntries(const std::vector<qb::NdxRec>& entries, std::initializer_list<ExpectedEntry> expected) {
+    ASSERT_EQ(entries.size(), expected.size());
+    std::size_t i = 0;
+    for (const ExpectedEntry& e : expected) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(entries[i].lRecNum, e.recNum);
+        EXPECT_EQ(entries[i].lOffset, e.offset);
+        EXPECT_EQ(entries[i].lLength, e.length);
+        EXPECT_EQ(entries[i].lFirstLine, e.firstLine);
+        EXPECT_EQ(entries[i].lLastLine, e.lastLine);
+        ++i;
+    }
 }
 
 } // namespace qbtest

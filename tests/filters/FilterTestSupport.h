@@ -45,4 +45,20 @@ struct EngineRun {
 EngineRun RunEngineOn(const qb::FilterHostInfo& host, const std::string& capture,
                       const qb::FilterOptions& options = {});
 
+// A capture given as its lines and the .PRO the host makes of it (no lines: zero records).
+struct SequenceCase {
+    const char* name;
+    std::initializer_list<std::string_view> capture;
+    std::initializer_list<std::string_view> pro;
+};
+// Runs each case in a fresh folder and checks the .PRO byte for byte, the index against it, and that
+// no search strategy file is left.
+void RunSequences(const qb::FilterHostInfo& host, std::initializer_list<SequenceCase> cases);
+
+// The five numbers of an index entry that a run fills in.
+struct ExpectedEntry {
+    std::int32_t recNum, offset, length, firstLine, lastLine;
+};
+void ExpectEntries(const std::vector<qb::NdxRec>& entries, std::initializer_list<ExpectedEntry> expected);
+
 } // namespace qbtest

@@ -91,26 +91,6 @@ TEST(StnRulesTest, RecordEnds) {
         EXPECT_EQ(qb::IsStnRecordEnd(c.line), c.end) << "\"" << c.line << "\"";
 }
 
-namespace {
-struct SequenceCase {
-    const char* name;
-    std::initializer_list<std::string_view> capture;
-    std::initializer_list<std::string_view> pro; // empty: zero records
-};
-
-void RunSequences(const qb::FilterHostInfo& host, std::initializer_list<SequenceCase> cases) {
-    for (const SequenceCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempCwd cwd;
-        const EngineRun run = RunEngineOn(host, Crlf(c.capture));
-        EXPECT_EQ(run.pro, Crlf(c.pro));
-        EXPECT_EQ(run.result.records == 0, c.pro.size() == 0);
-        EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
-        EXPECT_FALSE(run.fscExists);
-    }
-}
-} // namespace
-
 TEST(StnFilterTest, RecordLines) {
     RunSequences(
         FilterHostNamed("stn"),
@@ -194,26 +174,6 @@ TEST(StnFilterTest, FirstLineSeesThePreviousLineItIsGiven) {
     const EngineRun run = RunEngineOn(FilterHostNamed("stn"), Crlf({"-1- (ABC)", "t"}), options);
     EXPECT_EQ(run.result.records, 0);
 }
-
-namespace {
-struct Entry {
-    std::int32_t recNum, offset, length, firstLine, lastLine;
-};
-
-void ExpectEntries(const std::vector<qb::NdxRec>& entries, std::initializer_list<Entry> expected) {
-    ASSERT_EQ(entries.size(), expected.size());
-    std::size_t i = 0;
-    for (const Entry& e : expected) {
-        SCOPED_TRACE(i + 1);
-        EXPECT_EQ(entries[i].lRecNum, e.recNum);
-        EXPECT_EQ(entries[i].lOffset, e.offset);
-        EXPECT_EQ(entries[i].lLength, e.length);
-        EXPECT_EQ(entries[i].lFirstLine, e.firstLine);
-        EXPECT_EQ(entries[i].lLastLine, e.lastLine);
-        ++i;
-    }
-}
-} // namespace
 
 TEST(StnFilterTest, SessionFixtureByteForByte) {
     TempCwd cwd;
