@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Progress.h"
 #include "platform/Prompts.h"
+#include "platform/YieldingProgress.h"
 #include "platform/Settings.h"
 #include "polish/FrmCover.h"
 #include "polish/PolishCommands.h"
