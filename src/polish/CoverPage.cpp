@@ -192,8 +192,9 @@ std::string CoverHeaderText(const CoverFields& f, CoverWriter writer) {
 }
 
 std::string CoverDateText(int year, int month, int day) {
-    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
     const char* name = month >= 1 && month <= 12 ? months[month - 1] : "";
     return std::string(name) + " " + std::to_string(day) + ", " + std::to_string(year);
 }

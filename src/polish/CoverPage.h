@@ -31,8 +31,8 @@ struct CoverFields {
 // The stored keys in the order they are read and written: eight options, then eight texts.
 struct CoverKey {
     const char* key;
-    bool CoverFields::*option;        // null for a text key
-    std::string CoverFields::*text;   // null for an option key
+    bool CoverFields::*option;      // null for a text key
+    std::string CoverFields::*text; // null for an option key
 };
 const std::array<CoverKey, 16>& CoverKeys();
 

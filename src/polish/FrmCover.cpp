@@ -2,12 +2,12 @@
 
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
-#include "platform/YieldingProgress.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
+#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
@@ -41,8 +41,7 @@ FrmCover* gCover = nullptr;
 // The file name the common dialog last held, which the separate-file save dialog proposes again.
 QString gDialogFileName;
 
-template <typename T>
-T* Named(T* widget, const char* name) {
+template <typename T> T* Named(T* widget, const char* name) {
     widget->setObjectName(name);
     return widget;
 }
@@ -85,7 +84,8 @@ void ToBox(QPlainTextEdit* box, const std::string& text) {
 
 class CoverProgress final : public YieldingProgress {
 public:
-    CoverProgress(FrmCover& window, std::int64_t total) : YieldingProgress(nullptr), window_(window), total_(total) {}
+    CoverProgress(FrmCover& window, std::int64_t total)
+        : YieldingProgress(nullptr), window_(window), total_(total) {}
 
 protected:
     void Repaint() override {
@@ -180,7 +180,8 @@ FrmCover::FrmCover() : QDialog(nullptr) {
     }
     pnl3DSaveOptions = Named(new Panel3D(this, Panel3D::Bevel::Raised), "pnl3DSaveOptions");
     optPrefix = Named(new QRadioButton("Prefix to File", pnl3DSaveOptions), "optPrefix");
-    optPrefixWithBreak = Named(new QRadioButton("Prefix with Page Break", pnl3DSaveOptions), "optPrefixWithBreak");
+    optPrefixWithBreak =
+        Named(new QRadioButton("Prefix with Page Break", pnl3DSaveOptions), "optPrefixWithBreak");
     optSepFile = Named(new QRadioButton("Separate File", pnl3DSaveOptions), "optSepFile");
     cmdSave = Named(new QPushButton("Save", this), "cmdSave");
     cmdSaveIni = Named(new QPushButton(this), "cmdSaveIni");

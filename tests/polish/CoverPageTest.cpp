@@ -64,11 +64,12 @@ TEST(CoverHeader, LibraryWriterPutsEveryValueInColumnThirteen) {
     EXPECT_EQ(CoverHeaderText(Full(), CoverWriter::Library),
               "Requester:  Dr. Reed\r\n\r\n"
               "Library:    City Library\r\n" +
-                  Blanks(12) + "Reference Desk\r\n\r\n"
-                               "Subject:    Alloys\r\n\r\n"
-                               "Date:       June 5, 2024     Job No.:  J-17\r\n\r\n"
-                               "Database(s) and Date(s) Searched:\r\n\r\n   Metadex 1990-2024\r\n\r\n"
-                               "Memo:\r\n\r\n   Call first.\r\n\r\n");
+                  Blanks(12) +
+                  "Reference Desk\r\n\r\n"
+                  "Subject:    Alloys\r\n\r\n"
+                  "Date:       June 5, 2024     Job No.:  J-17\r\n\r\n"
+                  "Database(s) and Date(s) Searched:\r\n\r\n   Metadex 1990-2024\r\n\r\n"
+                  "Memo:\r\n\r\n   Call first.\r\n\r\n");
 }
 
 TEST(CoverHeader, FirmWriterStartsWithTheSenderLinesAndTheDateAtColumnOne) {
@@ -90,16 +91,18 @@ TEST(CoverHeader, BlocksOfPartlyFilledFields) {
         CoverWriter writer;
         std::string text;
     } cases[] = {
-        {"only From 2, searcher", [](CoverFields& f) { f.fromLibrary = false, f.fromSearcher = true, f.from2 = "Me"; },
+        {"only From 2, searcher",
+         [](CoverFields& f) { f.fromLibrary = false, f.fromSearcher = true, f.from2 = "Me"; },
          CoverWriter::Library, "Searcher:   Me\r\n\r\n"},
         {"no To option", [](CoverFields& f) { f.toRequester = false, f.to = "Ann"; }, CoverWriter::Library,
          Blanks(12) + "Ann\r\n\r\n"},
         {"client", [](CoverFields& f) { f.toRequester = false, f.toClient = true, f.to = " Ann "; },
          CoverWriter::Library, "Client:      Ann \r\n\r\n"},
-        {"date alone, then memo", [](CoverFields& f) { f.date = "May 1, 2020", f.memo = "m"; }, CoverWriter::Library,
-         "Date:       May 1, 2020\r\nMemo:\r\n\r\n   m\r\n\r\n"},
+        {"date alone, then memo", [](CoverFields& f) { f.date = "May 1, 2020", f.memo = "m"; },
+         CoverWriter::Library, "Date:       May 1, 2020\r\nMemo:\r\n\r\n   m\r\n\r\n"},
         {"job alone", [](CoverFields& f) { f.jobNo = "7"; }, CoverWriter::Firm, "     Job No.:  7\r\n\r\n"},
-        {"blanks only are empty", [](CoverFields& f) { f.subject = "   ", f.to = " "; }, CoverWriter::Library, ""},
+        {"blanks only are empty", [](CoverFields& f) { f.subject = "   ", f.to = " "; }, CoverWriter::Library,
+         ""},
     };
     for (const Case& c : cases) {
         CoverFields f;
