@@ -1,8 +1,11 @@
 #include "polish/PolishCommands.h"
 
+#include "polish/FrmCover.h"
 #include "polish/LineToolFrame.h"
 #include "polish/LineTools.h"
+#include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
+#include "shell/SharedDialogs.h"
 
 #include <string>
 
@@ -14,6 +17,11 @@ void InstallPolishCommands() {
                                          if (const LineToolInfo* row = FindLineTool(tool))
                                              RunLineTool(row->setup);
                                      }});
+    SetCoverForm([]() -> QWidget* { return &CoverWindow(); });
+    SetCommandRow(kCmdWriteCoverFromLibrary, {nullptr, WriteCoverFromLibrary});
+    SetCommandRow(kCmdWriteCoverFromFirm, {nullptr, WriteCoverFromFirm});
+    SetCommandRow(kCmdSaveCoverSettings, {nullptr, SaveCoverSettings});
+    SetCommandRow(kCmdLoadCoverSettings, {nullptr, LoadCoverSettings});
 }
 
 } // namespace qb

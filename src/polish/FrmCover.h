@@ -1,0 +1,91 @@
+#pragma once
+// frmCover: the header or cover page dialog. Its fields and options form a template kept in the settings
+// store ("Header/Cover"), read at every opening and written by the save-settings button; Save hands the
+// run to the library or the firm writer.
+#include "polish/CoverPage.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qb {
+
+class Panel3D;
+
+class FrmCover : public QDialog {
+    Q_OBJECT
+public:
+    FrmCover();
+
+    Panel3D* Panel3D1;
+    QRadioButton* optRequester;
+    QRadioButton* optClient;
+    QLineEdit* txtTo;
+    Panel3D* Panel3D2;
+    QRadioButton* optLibrary;
+    QRadioButton* optSearcher;
+    QRadioButton* optFirm;
+    QLineEdit* txtFrom_1;
+    QLineEdit* txtFrom_2;
+    QLineEdit* txtFrom_3;
+    QLineEdit* txtSubject;
+    QLineEdit* txtDate;
+    QLineEdit* txtJobNo;
+    QPlainTextEdit* txtDatabase;
+    QPlainTextEdit* txtMemo;
+    Panel3D* pnl3DSaveOptions;
+    QRadioButton* optPrefix;
+    QRadioButton* optPrefixWithBreak;
+    QRadioButton* optSepFile;
+    QPushButton* cmdSave;
+    QPushButton* cmdSaveIni;
+    QPushButton* cmdOkay;
+    QPushButton* cmdCancel;
+    QPushButton* cmdHelp;
+    Panel3D* pnlProgress;
+
+    // The dialog's fields and options as the writers and the store see them (typed line breaks as CR LF).
+    CoverFields Fields() const;
+    void SetFields(const CoverFields& fields);
+
+    void cmdSave_Click();
+    void cmdSaveIni_Click();
+    void cmdOkay_Click();
+    void cmdCancel_Click();
+    void cmdHelp_Click();
+
+    // Editing state: texts emptied, Save, Cancel, Help and save-settings shown, Okay and the bar hidden.
+    void ResetCoverForm();
+    // Running state: only the text boxes and options stay; Finished: Okay alone.
+    void ShowRunning();
+    void ShowFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override; // Esc
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QButtonGroup* toGroup_;
+    QButtonGroup* fromGroup_;
+    QButtonGroup* saveGroup_;
+};
+
+FrmCover& CoverWindow(); // loaded by its first use
+FrmCover* CoverWindowIfLoaded();
+
+void LoadCoverSettings();     // command 3230
+void SaveCoverSettings();     // command 3220
+void WriteCoverFromLibrary(); // command 3200
+void WriteCoverFromFirm();    // command 3210
+
+// The filter list of the writers' open and save dialogs.
+extern const QString kCoverFileList;
+
+} // namespace qb

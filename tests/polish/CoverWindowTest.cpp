@@ -1,0 +1,169 @@
+// The header or cover dialog through DoCommand with scripted dialogs: the template read from and written to
+// the settings store, the Save button's choice of writer, the outputs, and the ways out of the dialog.
+#include "FakeMain.h"
+#include "TestSupport.h"
+#include "platform/Panel3D.h"
+#include "platform/Paths.h"
+#include "platform/Progress.h"
+#include "platform/Prompts.h"
+#include "platform/Settings.h"
+#include "platform/YieldingProgress.h"
+#include "polish/FrmCover.h"
+#include "polish/PolishCommands.h"
+#include "shell/CommandCodes.h"
+#include "shell/Dispatcher.h"
+#include "shell/RunState.h"
+#include "shell/Services.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qb;
+using qbtest::FileExists;
+using qbtest::ReadFile;
+using qbtest::TempCwd;
+using qbtest::WriteFile;
+
+namespace {
+
+class CoverWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Rs().Reset();
+        UseSettingsFolder(store.path());
+        InstallPolishCommands();
+        SetPrompts(&prompts);
+        SetMainFace(&main);
+        SetErrorReporter([this](const QString& text) { errors.push_back(text); });
+        YieldingProgress::SetDefaultIntervalMs(0);
+    }
+    void TearDown() override {
+        if (FrmCover* f = CoverWindowIfLoaded(); f && !f->isHidden())
+            f->cmdOkay_Click();
+        SetPrompts(nullptr);
+        SetMainFace(nullptr);
+    }
+    // As the main window's Header / Cover Page opens it, without the modal loop.
+    FrmCover& Open() {
+        DoCommand(kCmdLoadCoverSettings);
+        FrmCover& f = CoverWindow();
+        f.show();
+        return f;
+    }
+    void Answer(const std::string& path) { prompts.AnswerFile(FromPath(cwd.Path(path))); }
+
+    QTemporaryDir store;
+    TempCwd cwd;
+    ScriptedPrompts prompts;
+    qbtest::FakeMain main;
+    std::vector<QString> errors;
+};
+
+TEST_F(CoverWindowTest, FirstOpeningShowsTheDefaultsAndTodaysDate) {
+    FrmCover& f = Open();
+    EXPECT_TRUE(f.optRequester->isChecked() && f.optLibrary->isChecked() && f.optPrefix->isChecked());
+    EXPECT_TRUE(f.txtTo->text().isEmpty() && f.txtMemo->toPlainText().isEmpty());
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(f.txtDate->text().toStdString(), CoverDateText(today.year(), today.month(), today.day()));
+    EXPECT_FALSE(f.cmdOkay->isVisibleTo(&f));
+    EXPECT_TRUE(f.cmdSave->isVisibleTo(&f));
+}
+
+TEST_F(CoverWindowTest, StoredSettingsComeBackTrimmedWithTheirLineBreaks) {
+    FrmCover& f = Open();
+    f.txtTo->setText("  Dr. Reed  ");
+    f.txtMemo->setPlainText("line one\nline two");
+    f.optClient->setChecked(true);
+    f.optFirm->setChecked(true);
+    f.cmdSaveIni->click();
+    EXPECT_EQ(f.txtTo->text(), "  Dr. Reed  "); // the box keeps its blanks
+    EXPECT_EQ(GetSetting(kCoverSection, "To"), "Dr. Reed");
+    EXPECT_EQ(GetSetting(kCoverSection, "Memo"), "line one\r\nline two");
+    EXPECT_EQ(GetSetting(kCoverSection, "ToClient"), "True");
+    EXPECT_EQ(GetSetting(kCoverSection, "FromLibrary"), "False");
+
+    f.txtSubject->setText("typed, not stored");
+    f.optSearcher->setChecked(true);
+    f.cmdCancel->click();
+    EXPECT_TRUE(f.isHidden());
+    Open();
+    EXPECT_EQ(f.txtTo->text(), "Dr. Reed");
+    EXPECT_EQ(f.txtMemo->toPlainText(), "line one\nline two");
+    EXPECT_TRUE(f.txtSubject->text().isEmpty());
+    EXPECT_TRUE(f.optFirm->isChecked() && f.optClient->isChecked());
+}
+
+TEST_F(CoverWindowTest, OddStoredValuesStillOpenTheDialog) {
+    SaveSetting(kCoverSection, "FromLibrary", "False");
+    SaveSetting(kCoverSection, "FromSearcher", "False");
+    SaveSetting(kCoverSection, "FromFirm", "False");
+    SaveSetting(kCoverSection, "ToRequester", "maybe");
+    FrmCover& f = Open();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(f.optRequester->isChecked());
+    EXPECT_FALSE(f.optLibrary->isChecked() || f.optSearcher->isChecked() || f.optFirm->isChecked());
+    f.cmdSave->click(); // no From option: nothing happens
+    EXPECT_TRUE(f.cmdSave->isVisibleTo(&f));
+    EXPECT_TRUE(prompts.fileRequests.empty());
+}
+
+TEST_F(CoverWindowTest, LibraryWriterAsSeparateFile) {
+    FrmCover& f = Open();
+    f.optSepFile->setChecked(true);
+    f.txtTo->setText("Ann");
+    f.txtDate->setText("June 5, 2024");
+    Answer("cover.COV");
+    f.cmdSave->click();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("cover.COV"), "Requester:  Ann\r\n\r\nDate:       June 5, 2024\r\n");
+    ASSERT_EQ(prompts.fileRequests.size(), 1u);
+    EXPECT_EQ(prompts.fileRequests[0].filter, kCoverFileList);
+    EXPECT_TRUE(f.cmdOkay->isVisibleTo(&f));
+    EXPECT_FALSE(f.cmdSave->isVisibleTo(&f) || f.cmdCancel->isVisibleTo(&f));
+    f.cmdOkay->click();
+    EXPECT_TRUE(f.isHidden());
+    EXPECT_TRUE(f.txtTo->text().isEmpty());
+}
+
+TEST_F(CoverWindowTest, FirmWriterPrefixWithBreakRefusesTheRecordFileAsOutput) {
+    WriteFile("rec.PRO", "Record - 1\r\n\r\nTI- A\r\n");
+    FrmCover& f = Open();
+    f.optFirm->setChecked(true);
+    f.optPrefixWithBreak->setChecked(true);
+    f.txtFrom_1->setText("Acme Research");
+    f.txtDate->setText("May 1, 2020");
+    f.txtJobNo->setText("9");
+    Answer("rec.PRO");
+    Answer("rec.PRO"); // refused, then asked again
+    prompts.AnswerMessage(MsgAnswer::Ok);
+    Answer("out.txt");
+    f.cmdSave->click();
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, "Save File Error");
+    EXPECT_EQ(ReadFile("rec.PRO"), "Record - 1\r\n\r\nTI- A\r\n");
+    EXPECT_EQ(ReadFile("out.txt"), "Acme Research\r\n\r\nMay 1, 2020     Job No.:  9\r\n\r\n\f\r\n"
+                                   "Record - 1\r\n\r\nTI- A\r\n");
+    EXPECT_EQ(f.pnlProgress->floodPercent(), 100);
+    EXPECT_FALSE(main.widget.isEnabled()); // a prefix run keeps the main window until Okay
+    f.cmdOkay->click();
+    EXPECT_TRUE(main.widget.isEnabled());
+}
+
+TEST_F(CoverWindowTest, ACancelledDialogClosesTheWindowSilently) {
+    FrmCover& f = Open();
+    f.txtTo->setText("Ann");
+    prompts.AnswerCancel();
+    f.cmdSave->click();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(f.isHidden());
+    EXPECT_TRUE(f.txtTo->text().isEmpty());
+    EXPECT_TRUE(main.widget.isEnabled());
+}
+
+} // namespace
