@@ -136,7 +136,8 @@ std::int64_t WriteDictionList(const DictionTable& table, const std::string& dicP
 }
 
 DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
-                            const std::vector<std::string>& omit, const std::string& stamp, Progress& progress) {
+                            const std::vector<std::string>& omit, const std::string& stamp,
+                            Progress& progress) {
     DictionRun run;
     DictionTable table(omit);
     {

@@ -66,7 +66,8 @@ struct DictionRun {
 // Reads the input (progress after every line: lines read, distinct words), then writes the list. A
 // cancelled run writes nothing. Raises RunTimeError.
 DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
-                            const std::vector<std::string>& omit, const std::string& stamp, Progress& progress);
+                            const std::vector<std::string>& omit, const std::string& stamp,
+                            Progress& progress);
 
 // The list's name for an input: base name + ".DIC" in the current directory, or beside the input when
 // its file name has no point.

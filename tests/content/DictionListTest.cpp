@@ -75,9 +75,9 @@ TEST(DictionList, WritesTheListOfAFileByteForByte) {
     LineReader::SetDefaultBufferBytes(16); // lines cross buffer ends
     WriteFile("diction.txt", ReadFile(qbtest::Fixture("content/diction.txt")));
     NoProgress none;
-    const DictionRun run = BuildDictionFile("diction.txt", DictionListName("diction.txt"),
-                                            ReadOmitList(qbtest::Fixture("content/diction-omit.LST")),
-                                            "DATE   TIME", none);
+    const DictionRun run =
+        BuildDictionFile("diction.txt", DictionListName("diction.txt"),
+                         ReadOmitList(qbtest::Fixture("content/diction-omit.LST")), "DATE   TIME", none);
     LineReader::SetDefaultBufferBytes(std::size_t{4} << 20);
     EXPECT_FALSE(run.cancelled);
     EXPECT_EQ(run.lines, 9);
