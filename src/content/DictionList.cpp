@@ -2,14 +2,12 @@
 
 #include "platform/Files.h"
 #include "platform/LineReader.h"
+#include "platform/PendingFile.h"
 #include "platform/RunTimeError.h"
 #include "platform/Routines.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <unistd.h>
 
 namespace qb {
 
@@ -103,35 +101,24 @@ std::vector<std::string> ReadOmitList(const std::string& path) {
 
 std::int64_t WriteDictionList(const DictionTable& table, const std::string& dicPath,
                               const std::string& inputAsChosen, const std::string& stamp) {
-    const std::string temporary = dicPath + ".partial";
-    std::int64_t bytes = 0;
-    try {
-        OutputFile out(temporary, OutputFile::Mode::Truncate);
-        out.WriteLine("Diction List for " + inputAsChosen);
-        out.WriteLine(stamp);
-        out.WriteLine("");
-        out.WriteLine("Unique Words:  " + std::to_string(table.UniqueWords()));
-        out.WriteLine("");
-        std::string line;
-        for (const auto& [word, count] : table.Ordered()) {
-            // The count with a blank either side, blanks up to column 8, the word from column 9.
-            line = " " + std::to_string(count) + " ";
-            if (line.size() < 8)
-                line.append(8 - line.size(), ' ');
-            line += word;
-            out.WriteLine(line);
-        }
-        out.Close();
-        bytes = out.BytesWritten();
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
+    PendingFile list(dicPath);
+    OutputFile& out = list.Out();
+    out.WriteLine("Diction List for " + inputAsChosen);
+    out.WriteLine(stamp);
+    out.WriteLine("");
+    out.WriteLine("Unique Words:  " + std::to_string(table.UniqueWords()));
+    out.WriteLine("");
+    std::string line;
+    for (const auto& [word, count] : table.Ordered()) {
+        // The count with a blank either side, blanks up to column 8, the word from column 9.
+        line = " " + std::to_string(count) + " ";
+        if (line.size() < 8)
+            line.append(8 - line.size(), ' ');
+        line += word;
+        out.WriteLine(line);
     }
-    if (std::rename(temporary.c_str(), dicPath.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temporary.c_str());
-        RaiseFromErrno(err, kErrPathFileAccess);
-    }
+    const std::int64_t bytes = out.BytesWritten();
+    list.Commit();
     return bytes;
 }
 

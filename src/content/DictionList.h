@@ -51,7 +51,7 @@ private:
 std::vector<std::string> ReadOmitList(const std::string& path);
 
 // The list file of a table. inputAsChosen is the path the heading names; stamp the date and time text.
-// Written under a temporary name beside the list and renamed when complete, so an error leaves no partial
+// Written as a pending file that takes its name only when complete, so an error leaves no partial
 // list and an earlier list of that name stays as it was. Returns the bytes written.
 std::int64_t WriteDictionList(const DictionTable& table, const std::string& dicPath,
                               const std::string& inputAsChosen, const std::string& stamp);

@@ -110,7 +110,7 @@ TEST(DictionList, CancelAndErrorLeaveAnEarlierListAsItWas) {
 
     // The list's folder cannot take the list: no partial file either.
     EXPECT_THROW(BuildDictionFile("text.txt", "missing/text.DIC", {}, "", none), RunTimeError);
-    EXPECT_EQ(QDir().entryList({"*.partial"}, QDir::Files).size(), 0);
+    EXPECT_EQ(QDir().entryList(QDir::Files).size(), 2); // text.txt and text.DIC only
     EXPECT_EQ(ReadFile("text.DIC"), "earlier");
 }
 
