@@ -87,7 +87,8 @@ RunResult DictionEngine(const std::vector<std::string>& args) {
     }
     NeedArgs(rest, 1);
     qb::NoProgress progress;
-    const qb::DictionRun run = qb::BuildDictionFile(rest[0], qb::DictionListName(rest[0]), omit, "", progress);
+    const qb::DictionRun run =
+        qb::BuildDictionFile(rest[0], qb::DictionListName(rest[0]), omit, "", progress);
     return RunResult{run.lines, run.words, run.bytes, false};
 }
 

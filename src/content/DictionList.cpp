@@ -3,8 +3,8 @@
 #include "platform/Files.h"
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
-#include "platform/RunTimeError.h"
 #include "platform/Routines.h"
+#include "platform/RunTimeError.h"
 
 #include <algorithm>
 #include <array>
