@@ -4,8 +4,12 @@
 //   keep-mark FILE.NDX KEEPFILE
 //                          Mark every record of an index kept for KEEPFILE, as Keep would one by one
 //   keep-write FILE.PRO    Write Kept Records' writer on FILE.PRO and its index (base name + ".NDX" here)
+//   diction [--omit PATH] INPUT
+//                          The diction list of INPUT (base name + ".DIC" here), leaving out the words of
+//                          PATH, which stands for the program folder's OMIT.LST
 #include "BenchTools.h"
 
+#include "content/DictionList.h"
 #include "content/IndexedRecords.h"
 #include "content/KeepFiles.h"
 #include "content/RecordIndexBuilder.h"
@@ -70,7 +74,26 @@ RunResult KeepWriteEngine(const std::vector<std::string>& args) {
     return RunResult{written.lines, written.records, qb::FileSize(args[0]), written.records == 0};
 }
 
+RunResult DictionEngine(const std::vector<std::string>& args) {
+    std::vector<std::string> rest = args;
+    std::vector<std::string> omit;
+    if (rest.size() == 3 && rest[0] == "--omit") {
+        if (qb::Exist(rest[1]) == -1)
+            omit = qb::ReadOmitList(rest[1]);
+        else
+            std::fprintf(stderr, "No Omit List: The optional omit list file, %s, does not exist.\n",
+                         rest[1].c_str());
+        rest.erase(rest.begin(), rest.begin() + 2);
+    }
+    NeedArgs(rest, 1);
+    qb::NoProgress progress;
+    const qb::DictionRun run =
+        qb::BuildDictionFile(rest[0], qb::DictionListName(rest[0]), omit, "", progress);
+    return RunResult{run.lines, run.words, run.bytes, false};
+}
+
 const qbbench::BenchToolRegistration kIndex({"index", "FILE.PRO", IndexEngine, nullptr});
+const qbbench::BenchToolRegistration kDiction({"diction", "[--omit PATH] INPUT", DictionEngine, nullptr});
 const qbbench::BenchToolRegistration kKeepMark({"keep-mark", "FILE.NDX KEEPFILE", KeepMark, nullptr});
 const qbbench::BenchToolRegistration kKeepWrite({"keep-write", "FILE.PRO", KeepWriteEngine, nullptr});
 

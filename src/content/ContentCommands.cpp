@@ -1,5 +1,6 @@
 #include "content/ContentCommands.h"
 
+#include "content/FrmDiction.h"
 #include "content/Sifter.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
@@ -25,6 +26,7 @@ constexpr ContentCommand kContentCommands[] = {
     {kCmdJumpToRecord, JumpToRecord},
     {kCmdFindTextInRecord, FindTextInRecord},
     {kCmdRepeatFindInRecord, RepeatFindInRecord},
+    {kCmdBuildDictionList, BuildDictionList},
 };
 
 } // namespace

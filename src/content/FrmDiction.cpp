@@ -1,0 +1,157 @@
+#include "content/FrmDiction.h"
+
+#include "content/DictionList.h"
+#include "content/FormParts.h"
+#include "platform/Panel3D.h"
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+#include "platform/Routines.h"
+#include "platform/Screen.h"
+#include "shell/RunFrame.h"
+#include "shell/RunState.h"
+#include "shell/Services.h"
+
+#include <QDate>
+#include <QDir>
+#include <QGridLayout>
+#include <QPushButton>
+
+namespace qb {
+
+const QString kDictionFileList =
+    "All Files|*.*|.LOG Files|*.log|.CAP Files|*.cap|.REF Files|*.ref|.PRO Files|*.pro|.FSC Files|*.fsc|.KEP "
+    "Files|*.kep|.ORD Files|*.ord|.QRY Files|*.qry|.RNK Files|*.rnk|.TBL Files|*.tbl|.SRT Files|*.srt|.FMT "
+    "Files|*.fmt|.BRK Files|*.brk";
+
+namespace {
+
+WindowSlot<FrmDiction> gDiction;
+
+} // namespace
+
+FrmDiction::FrmDiction() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenIdle = false}) {
+    setObjectName("frmDiction");
+    setWindowTitle("Generating Diction List");
+    QFont face = font(); // laid out for an 8-point face
+    face.setPointSizeF(8);
+    setFont(face);
+    auto* grid = new QGridLayout(this);
+    Panel3D2 = MakePanel(this, "Panel3D2", Panel3D::Bevel::None, "Processing Line:");
+    pnlLineOdom = MakePanel(this, "pnlLineOdom");
+    Panel3D3 = MakePanel(this, "Panel3D3", Panel3D::Bevel::None, "Unique Words:");
+    pnlWords = MakePanel(this, "pnlWords");
+    pnlProgress = MakePanel(this, "pnlProgress");
+    pnlProgress->setFloodMode(true);
+    Panel3D4 = MakePanel(this, "Panel3D4", Panel3D::Bevel::None, "Diction Table Written To:");
+    pnlDicFile = MakePanel(this, "pnlDicFile");
+    for (Panel3D* odometer : {pnlLineOdom, pnlWords}) {
+        odometer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        odometer->setMinimumWidth(TwipsToPixelsX(1500));
+    }
+    pnlDicFile->setMinimumWidth(TwipsToPixelsX(3600));
+    cmdCancel = new QPushButton("Cancel", this);
+    cmdCancel->setObjectName("cmdCancel");
+    cmdOkay = new QPushButton("Okay", this);
+    cmdOkay->setObjectName("cmdOkay");
+    SetInterruptButton(cmdCancel);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdOkay, &QPushButton::clicked, this, [this] { cmdOkay_Click(); });
+
+    grid->addWidget(Panel3D2, 0, 0);
+    grid->addWidget(pnlLineOdom, 0, 1, Qt::AlignLeft);
+    grid->addWidget(Panel3D3, 1, 0);
+    grid->addWidget(pnlWords, 1, 1, Qt::AlignLeft);
+    grid->addWidget(pnlProgress, 2, 0, 1, 2);
+    grid->addWidget(Panel3D4, 3, 0);
+    grid->addWidget(pnlDicFile, 3, 1);
+    grid->addWidget(cmdCancel, 4, 1, Qt::AlignRight);
+    grid->addWidget(cmdOkay, 4, 1, Qt::AlignRight);
+    resize(TwipsToPixelsX(5400), TwipsToPixelsY(2600));
+    ResetForRun();
+}
+
+void FrmDiction::ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) {
+    pnlLineOdom->setCaption(Panel3D::OdometerText(lines));
+    pnlWords->setCaption(Panel3D::OdometerText(records));
+    if (lineCount > 0)
+        pnlProgress->setFloodPercent(static_cast<int>(std::min<std::int64_t>(100, lines * 100 / lineCount)));
+    for (Panel3D* panel : {pnlLineOdom, pnlWords, pnlProgress})
+        panel->repaint();
+}
+
+void FrmDiction::ResetForRun() {
+    cmdCancel->show();
+    cmdOkay->hide();
+    for (Panel3D* panel : {pnlDicFile, pnlLineOdom, pnlWords})
+        panel->setCaption("");
+    pnlProgress->setFloodPercent(0);
+}
+
+void FrmDiction::ShowResult(const QString& dicFile) {
+    pnlProgress->setFloodPercent(100);
+    pnlDicFile->setCaption(" " + dicFile);
+    cmdCancel->hide();
+    cmdOkay->show();
+    cmdOkay->setFocus();
+}
+
+void FrmDiction::cmdOkay_Click() {
+    Rs().giCancel = 0;
+    ResetForRun();
+    ProgressWindow::cmdOkay_Click();
+    EnableMainWindow(true);
+}
+
+FrmDiction& DictionWindow() {
+    return gDiction.Get();
+}
+
+FrmDiction* DictionWindowIfLoaded() {
+    return gDiction.IfLoaded();
+}
+
+void BuildDictionList() {
+    RunState& rs = Rs();
+    FileDialogRequest request;
+    request.filter = kDictionFileList;
+    request.filterIndex = 1;
+    rs.gsInFile = ToPath(Prompt().OpenFile(request).path);
+    rs.gsBaseName = FileNameHasPoint(rs.gsInFile) ? BaseNameOf(rs.gsInFile) : rs.gsInFile;
+    rs.gsOutFile = DictionListName(rs.gsInFile);
+    // An input named like its own list (X.DIC here) would be replaced by it.
+    if (SameFile(rs.gsOutFile, rs.gsInFile)) {
+        Prompt().Message("Output file must not be the\r\nsame as the input file.", "Save File Error",
+                         MsgIcon::Exclamation);
+        return;
+    }
+
+    const std::string omitFile = (QDir(FromPath(rs.gsAppPath)).filePath(kOmitListName)).toStdString();
+    std::vector<std::string> omit;
+    if (Exist(omitFile) == 0)
+        Prompt().Message("The optional omit list file, " + FromPath(omitFile) + ", does not exist.", "No Omit List",
+                         MsgIcon::Exclamation);
+    else
+        omit = ReadOmitList(omitFile);
+
+    FrmDiction& window = DictionWindow();
+    window.ResetForRun();
+    RunFrame frame(window);
+    frame.Guard(
+        [&] {
+            frame.ShowWindow();
+            frame.StartPanels(rs.gsInFile, true);
+            const QString stamp = QDate::currentDate().toString("MM-dd-yyyy") + "   " + TimeOfDayText();
+            const DictionRun run = BuildDictionFile(rs.gsInFile, rs.gsOutFile, omit, ToBytes(stamp), frame.Sink());
+            // A Cancel pressed after the last line comes too late: the list is written.
+            if (run.cancelled) {
+                frame.Abandon();
+                return;
+            }
+            frame.FinishPanels();
+            window.ShowResult(FromPath(rs.gsOutFile));
+            frame.ShowFinished();
+        },
+        [&] { frame.Abandon(); });
+}
+
+} // namespace qb
