@@ -21,8 +21,9 @@ namespace {
 using qbbench::RunResult;
 
 [[noreturn]] void Usage() {
-    throw qb::RunTimeError(qb::kErrInvalidCall,
-                           "expected: --settings DIR (--date YYYY-MM-DD | --date-text TEXT) [RECORDFILE] OUT");
+    throw qb::RunTimeError(
+        qb::kErrInvalidCall,
+        "expected: --settings DIR (--date YYYY-MM-DD | --date-text TEXT) [RECORDFILE] OUT");
 }
 
 RunResult CoverEngine(const std::vector<std::string>& args) {
@@ -49,12 +50,13 @@ RunResult CoverEngine(const std::vector<std::string>& args) {
         Usage();
 
     const QDir store(QString::fromStdString(settings));
-    qb::CoverFields fields = qb::CoverFieldsFromStore([&store](const char* key) -> std::optional<std::string> {
-        QFile file(store.filePath(key));
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return file.readAll().toStdString();
-    });
+    qb::CoverFields fields =
+        qb::CoverFieldsFromStore([&store](const char* key) -> std::optional<std::string> {
+            QFile file(store.filePath(key));
+            if (!file.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            return file.readAll().toStdString();
+        });
     fields.date = date;
 
     const std::optional<qb::CoverWriter> writer = qb::CoverWriterFor(fields);

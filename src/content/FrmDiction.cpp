@@ -128,8 +128,8 @@ void BuildDictionList() {
     const std::string omitFile = (QDir(FromPath(rs.gsAppPath)).filePath(kOmitListName)).toStdString();
     std::vector<std::string> omit;
     if (Exist(omitFile) == 0)
-        Prompt().Message("The optional omit list file, " + FromPath(omitFile) + ", does not exist.", "No Omit List",
-                         MsgIcon::Exclamation);
+        Prompt().Message("The optional omit list file, " + FromPath(omitFile) + ", does not exist.",
+                         "No Omit List", MsgIcon::Exclamation);
     else
         omit = ReadOmitList(omitFile);
 
@@ -141,7 +141,8 @@ void BuildDictionList() {
             frame.ShowWindow();
             frame.StartPanels(rs.gsInFile, true);
             const QString stamp = QDate::currentDate().toString("MM-dd-yyyy") + "   " + TimeOfDayText();
-            const DictionRun run = BuildDictionFile(rs.gsInFile, rs.gsOutFile, omit, ToBytes(stamp), frame.Sink());
+            const DictionRun run =
+                BuildDictionFile(rs.gsInFile, rs.gsOutFile, omit, ToBytes(stamp), frame.Sink());
             // A Cancel pressed after the last line comes too late: the list is written.
             if (run.cancelled) {
                 frame.Abandon();

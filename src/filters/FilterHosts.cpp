@@ -1,8 +1,8 @@
 #include "filters/FilterHosts.h"
 
-#include "filters/DialmailFilter.h"
 #include "filters/BrsFilter.h"
 #include "filters/DataStarFilter.h"
+#include "filters/DialmailFilter.h"
 #include "filters/DialogFilter.h"
 #include "filters/DjnrFilter.h"
 #include "filters/NlmFilter.h"
