@@ -2,8 +2,10 @@
 
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
+#include "shell/Help.h"
+#include "shell/MainFace.h"
+#include "shell/Placement.h"
 #include "shell/RunState.h"
-#include "shell/Services.h"
 #include "shell/TwipsLayout.h"
 
 #include <QGroupBox>

@@ -44,7 +44,7 @@ Ran RunRule(const std::string& input, const std::string& out, LineRule& rule) {
     run.Open();
     const LineRun::Outcome outcome = run.Run(rule, progress);
     run.CloseQuietly();
-    Ran r{outcome, run.Lines(), run.Records(), run.Refusal(), "", run.CreatedOutputs()};
+    Ran r{outcome, run.Lines(), run.Records(), run.Refusal(), "", run.CreatedPaths()};
     if (!out.empty() && outcome == LineRun::Outcome::Finished)
         r.output = ReadFile(out);
     return r;
@@ -280,7 +280,7 @@ TEST(LineToolsEngine, DivideStopsAtTheFilesLimit) {
     EXPECT_EQ(run.Run(rule, progress), LineRun::Outcome::Finished);
     EXPECT_EQ(run.NoticeTitle(), kFilesLimitTitle);
     EXPECT_EQ(run.NoticeText(), kFilesLimitText);
-    EXPECT_EQ(run.CreatedOutputs().size(), 999u);
+    EXPECT_EQ(run.CreatedPaths().size(), 999u);
     EXPECT_EQ(run.Records(), 1000); // the run stops at the 1000th record's first line
     EXPECT_EQ(ReadFile(cwd.Path("many.999")), "body 999\r\n");
     EXPECT_FALSE(FileExists(cwd.Path("many.1000")));

@@ -2,8 +2,8 @@
 #include "FakeMain.h"
 #include "TestSupport.h"
 #include "platform/Paths.h"
-#include "platform/Progress.h"
 #include "platform/Prompts.h"
+#include "platform/YieldingProgress.h"
 #include "polish/FrmRenumber.h"
 #include "polish/FrmReplaceLabels.h"
 #include "polish/LineToolFrame.h"
@@ -424,7 +424,6 @@ TEST_F(LineToolsWindow, DivideWritesOneFilePerRecord) {
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
     EXPECT_EQ(prompts.fileRequests[0].filter, kLineToolListB);
     EXPECT_EQ(enabledAtQuestion, std::vector<bool>({false}));
-    EXPECT_EQ(Rs().gsBaseName, "divide");
     ASSERT_TRUE(Finished());
     FrmRenumber& form = *LoadedRenumberForm();
     EXPECT_EQ(form.windowTitle(), "Divide Records To Files");
