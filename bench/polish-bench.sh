@@ -11,8 +11,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 size_mb=${2:-100}
 runs=${3:-3}
-bench=$(cd "$build" && pwd)/bench/quillbrook-bench
-[ -x "$bench" ] || { echo "no $bench: build the quillbrook-bench target first" >&2; exit 2; }
+# The runner without windows: the engine runs are what is timed, without loading the widget libraries.
+bench=$(cd "$build" && pwd)/bench/quillbrook-bench-engine
+[ -x "$bench" ] || { echo "no $bench: build the quillbrook-bench-engine target first" >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
