@@ -1,16 +1,25 @@
-// The line tools through their window: the tool's command through DoCommand with frmRenumber, the file
-// dialogs answered with INPUT (and OUTPUT where the tool asks for one); Okay is pressed at the end.
+// The line tools through their windows: the tool's command through DoCommand with frmRenumber, the file
+// dialogs answered with INPUT (and OUTPUT where the tool asks for one), frmReplaceLabels filled in and
+// the records per page typed where the tool asks; Okay is pressed at the end. Every message shown goes
+// to stderr; a run that did not finish was refused (exit 4).
+#include "PolishBench.h"
+
 #include "BenchTools.h"
 
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "polish/Divide.h"
 #include "polish/FrmRenumber.h"
-#include "polish/LineTools.h"
+#include "polish/FrmReplaceLabels.h"
+#include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,13 +27,41 @@ namespace {
 
 using qbbench::RunResult;
 
-RunResult LineToolGui(const qb::LineToolInfo& info, const std::vector<std::string>& args) {
+// Fills in the replace dialog as soon as it is up and presses Replace.
+void AnswerReplaceDialog(const qb::Replacement& r) {
+    QTimer::singleShot(0, [r] {
+        qb::FrmReplaceLabels* d = qb::LoadedReplaceLabelsForm();
+        if (!d || !d->isVisible()) {
+            AnswerReplaceDialog(r);
+            return;
+        }
+        if (r.mode == qb::ReplaceMode::Single) {
+            d->txtSingleReplacement->setText(qb::FromBytes(r.single));
+        } else {
+            (r.mode == qb::ReplaceMode::Double ? d->optDouble : d->optSurround)->click();
+            d->txtBeginningMarker->setText(qb::FromBytes(r.beginning));
+            d->txtEndingMarker->setText(qb::FromBytes(r.ending));
+        }
+        d->cmdReplace_Click();
+    });
+}
+
+long long OdometerValue(const qb::Panel3D* panel) {
+    return std::atoll(panel->caption().trimmed().toLatin1().constData());
+}
+
+RunResult LineToolGui(const qb::LineToolInfo& info, std::vector<std::string> args) {
+    const LineToolOptions options = TakeLineToolOptions(info, args);
     const bool chosen = !info.setup.saveFilter.isEmpty();
     if (args.size() != (chosen ? 2u : 1u))
         throw qb::RunTimeError(qb::kErrInvalidCall, std::string("expected the arguments: ") + info.usage);
     qb::ScriptedPrompts prompts;
     for (const std::string& path : args)
         prompts.AnswerFile(qb::FromPath(path));
+    if (options.perPageAnswer)
+        prompts.AnswerInput(qb::FromBytes(*options.perPageAnswer));
+    if (options.replacement)
+        AnswerReplaceDialog(*options.replacement);
     qb::SetPrompts(&prompts);
     QString error;
     qb::SetErrorReporter([&error](const QString& text) { error = text; });
@@ -37,10 +74,19 @@ RunResult LineToolGui(const qb::LineToolInfo& info, const std::vector<std::strin
         std::fprintf(stderr, "%s: %s\n", qPrintable(m.title), qPrintable(m.text));
     qb::FrmRenumber* form = qb::LoadedRenumberForm();
     if (!form || form->phase() != qb::FrmRenumber::Phase::Finished)
-        return RunResult{0, 0, 0, true};
-    RunResult r{form->pnlLineOdom->caption().trimmed().toLongLong(),
-                form->pnlRecOdom->caption().trimmed().toLongLong(),
-                qb::FileSize(chosen ? args[1] : qb::Rs().gsOutFile), false};
+        throw qbbench::Refused{"Not run", "the tool refused its files or its answer, or ended without a run"};
+    RunResult r;
+    r.lines = OdometerValue(form->pnlLineOdom);
+    r.records = OdometerValue(form->pnlRecOdom);
+    if (info.command == qb::kCmdDivideRecordsToFiles) {
+        // The last file shown is the number of files written.
+        const std::string last = qb::ToPath(form->pnlFileName->caption());
+        const int files = last.size() > 3 ? std::atoi(last.substr(last.size() - 3).c_str()) : 0;
+        for (int n = 1; n <= files; ++n)
+            r.bytes += qb::FileSize(qb::DividedFileName(qb::DerivedBaseName(args[0]), n));
+    } else {
+        r.bytes = qb::FileSize(chosen ? args[1] : qb::Rs().gsOutFile);
+    }
     form->cmdOkay->click();
     return r;
 }

@@ -31,7 +31,9 @@ int OpenOrRaise(const std::string& path, int flags) {
 // ---- OutputFile
 
 OutputFile::OutputFile(const std::string& path, Mode mode, std::size_t bufferBytes)
-    : path_(path), buf_(bufferBytes ? bufferBytes : 1) {
+    : path_(path), bufBytes_(std::min<std::size_t>(bufferBytes ? bufferBytes : 1, 64 << 10)),
+      maxBufBytes_(bufferBytes ? bufferBytes : 1) {
+    buf_ = std::make_unique_for_overwrite<char[]>(bufBytes_);
     int flags = O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : O_TRUNC);
     fd_ = OpenOrRaise(path, flags);
 }
@@ -50,24 +52,31 @@ void OutputFile::Write(std::string_view bytes) {
     if (fd_ < 0)
         RaiseError(kErrBadFileName);
     written_ += static_cast<std::int64_t>(bytes.size());
-    if (used_ + bytes.size() <= buf_.size()) {
-        std::memcpy(buf_.data() + used_, bytes.data(), bytes.size());
+    if (used_ + bytes.size() > bufBytes_ && bufBytes_ < maxBufBytes_) {
+        const std::size_t grown = std::min(maxBufBytes_, std::max(bufBytes_ * 2, used_ + bytes.size()));
+        auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+        std::memcpy(bigger.get(), buf_.get(), used_);
+        buf_ = std::move(bigger);
+        bufBytes_ = grown;
+    }
+    if (used_ + bytes.size() <= bufBytes_) {
+        std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
         used_ += bytes.size();
         return;
     }
     Flush();
-    if (bytes.size() >= buf_.size()) {
+    if (bytes.size() >= bufBytes_) {
         WriteAll(fd_, bytes);
         return;
     }
-    std::memcpy(buf_.data(), bytes.data(), bytes.size());
+    std::memcpy(buf_.get(), bytes.data(), bytes.size());
     used_ = bytes.size();
 }
 
 void OutputFile::Flush() {
     const std::size_t used = used_;
     used_ = 0;
-    WriteAll(fd_, std::string_view(buf_.data(), used));
+    WriteAll(fd_, std::string_view(buf_.get(), used));
 }
 
 void OutputFile::Close() {

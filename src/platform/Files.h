@@ -34,7 +34,11 @@ public:
 private:
     std::string path_;
     int fd_ = -1;
-    std::vector<char> buf_;
+    // The buffer starts small and doubles up to its full size as the output grows, so that a run that
+    // creates many small outputs (one file per record) does not allocate a large buffer for each.
+    std::unique_ptr<char[]> buf_;
+    std::size_t bufBytes_;
+    std::size_t maxBufBytes_;
     std::size_t used_ = 0;
     std::int64_t written_ = 0;
 };

@@ -132,6 +132,7 @@ LineRun::Outcome LineRun::Run(LineRule& rule, Progress& progress) {
         ++lines_;
         if (NeedsCleaning(line))
             CleanLine(line);
+        rule.Prepare(line);
         if (rule.IsLabel(line)) {
             ++records_;
             rule.OnLabel(*this, line);
@@ -150,6 +151,43 @@ LineRun::Outcome LineRun::Run(LineRule& rule, Progress& progress) {
     CloseOutput();
     progress.Finish(lines_, records_);
     return Outcome::Finished;
+}
+
+void LineRun::StopWithNotice(std::string title, std::string text) {
+    noticeTitle_ = std::move(title);
+    noticeText_ = std::move(text);
+    stop_ = true;
+}
+
+std::optional<LineToolRefusal> RefuseLineToolInput(const std::string& input, std::string_view pathBreak) {
+    if (Exist(input) == 0)
+        return LineToolRefusal{kFileNotFoundTitle, kFileNotFoundText};
+    if (FileSize(input) <= 0)
+        return LineToolRefusal{kZeroLengthTitle, input + std::string(pathBreak) + kZeroLengthText};
+    return std::nullopt;
+}
+
+std::optional<LineToolRefusal> RefuseLineToolOutput(const std::string& output, const std::string& input,
+                                                    std::string_view pathBreak) {
+    if (output == input || SameFile(output, input))
+        return LineToolRefusal{kOwnInputTitle, kOwnInputText};
+    if (Exist(output) == -1)
+        return LineToolRefusal{kOutputExistsTitle, output + std::string(pathBreak) + kOutputExistsText};
+    return std::nullopt;
+}
+
+std::string OwnExtensionRefusal(const std::string& input, std::string_view ext) {
+    if (!FileNameHasPoint(input) || input.find(ext) == std::string::npos)
+        return {};
+    return "Input file must not have " + std::string(ext) + " extension.";
+}
+
+std::string DerivedBaseName(const std::string& input) {
+    return FileNameHasPoint(input) ? BaseNameOf(input) : input;
+}
+
+std::string DerivedOutputName(const std::string& input, std::string_view ext) {
+    return DerivedBaseName(input) + std::string(ext);
 }
 
 } // namespace qb

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,31 @@ bool IsLineToolLabel(std::string_view line);
 // The format check's refusal, shown with the critical icon under "File Format Error".
 inline constexpr const char* kNotRecordFileText = "This does not appear to be a filtered record file.";
 
+// The refusals of the file choices, shown with the exclamation icon; the open or save step starts again.
+// Where two texts join a path, the tool's own line break stands between them.
+inline constexpr const char* kFileNotFoundTitle = "File Open Error";
+inline constexpr const char* kFileNotFoundText = "File not found.";
+inline constexpr const char* kZeroLengthTitle = "Zero-Length File";
+inline constexpr const char* kZeroLengthText = "is a zero-length file.";
+inline constexpr const char* kOwnInputTitle = "Save File Error";
+inline constexpr const char* kOwnInputText = "Output file must not be the\r\nsame as the input file.";
+inline constexpr const char* kOutputExistsTitle = "File Save Error";
+inline constexpr const char* kOutputExistsText = "already exits and would be overwritten.";
+inline constexpr const char* kOwnExtensionTitle = "Open File Error";
+
+struct LineToolRefusal {
+    std::string title, text;
+};
+// The open step's checks of a chosen input, for callers without the open dialog (the headless runner):
+// a missing file, an empty file.
+std::optional<LineToolRefusal> RefuseLineToolInput(const std::string& input, std::string_view pathBreak);
+// The save step's checks of a chosen output: the input itself (also by another name), an existing file.
+std::optional<LineToolRefusal> RefuseLineToolOutput(const std::string& output, const std::string& input,
+                                                    std::string_view pathBreak);
+// The refusal text for an input whose path names the tool's own output type (".FMT", ".BRK"; case-
+// sensitive, in a file name with a point), or "" when the input may be used.
+std::string OwnExtensionRefusal(const std::string& input, std::string_view ext);
+
 class LineRun;
 
 // What one line tool does with the lines. The frame has read, cleaned and counted the line (and, for a
@@ -28,6 +54,8 @@ class LineRule {
 public:
     virtual ~LineRule() = default;
     virtual bool IsLabel(std::string_view line) const { return IsLineToolLabel(line); }
+    // Reshapes a cleaned line before the label test (the line-break tool narrows its blanks there).
+    virtual void Prepare(std::string&) {}
     // After the files are open, before the first line.
     virtual void Begin(LineRun&) {}
     virtual void OnLabel(LineRun& run, std::string& line) = 0;
@@ -78,6 +106,9 @@ public:
     void Stop() { stop_ = true; }
     // Ends the loop after the line in hand with the format refusal text.
     void RefuseFormat(std::string text);
+    // Ends the loop after the line in hand as a finished run that the window explains with a message
+    // box (exclamation icon) before it shows the run finished.
+    void StopWithNotice(std::string title, std::string text);
 
     std::int64_t Lines() const { return lines_; }
     std::int64_t Records() const { return records_; }
@@ -85,6 +116,8 @@ public:
     const std::string& OutputPath() const { return outPath_; } // the current (or last) output
     const std::vector<std::string>& CreatedPaths() const { return created_.Paths(); }
     const std::string& Refusal() const { return refusal_; }
+    const std::string& NoticeTitle() const { return noticeTitle_; }
+    const std::string& NoticeText() const { return noticeText_; }
     std::int64_t BytesWritten() const { return bytesBefore_ + (out_ ? out_->BytesWritten() : 0); }
 
 private:
@@ -99,6 +132,13 @@ private:
     std::int64_t bytesBefore_ = 0; // bytes of outputs already closed
     bool stop_ = false;
     std::string refusal_;
+    std::string noticeTitle_, noticeText_;
 };
+
+// The output name a tool derives from its input: the base name (no folder, no last extension) plus ext,
+// in the current directory; beside the input (the whole path plus ext) when its file name has no ".".
+std::string DerivedOutputName(const std::string& input, std::string_view ext);
+// The base name itself, by the same rule.
+std::string DerivedBaseName(const std::string& input);
 
 } // namespace qb

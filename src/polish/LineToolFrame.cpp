@@ -43,14 +43,14 @@ bool ChooseInput(const LineToolSetup& setup) {
     rs.glExist = Exist(path);
     if (rs.glExist == 0) {
         gDialogFileName.clear();
-        Prompt().Message("File not found.", "File Open Error", MsgIcon::Exclamation);
+        Prompt().Message(kFileNotFoundText, kFileNotFoundTitle, MsgIcon::Exclamation);
         return false;
     }
     rs.gsInFile = path;
     YieldOnce();
     { LineReader probe(path, 2); } // a file that cannot be read is a run-time error, not a refusal
     if (FileSize(path) <= 0) {
-        Prompt().Message(FromPath(path) + setup.pathBreak + "is a zero-length file.", "Zero-Length File",
+        Prompt().Message(FromPath(path) + setup.pathBreak + kZeroLengthText, kZeroLengthTitle,
                          MsgIcon::Exclamation);
         rs.gsInFile.clear();
         gDialogFileName.clear();
@@ -68,8 +68,7 @@ bool ChooseInput(const LineToolSetup& setup) {
 
 void RefuseOwnInput() {
     gDialogFileName.clear();
-    Prompt().Message("Output file must not be the\r\nsame as the input file.", "Save File Error",
-                     MsgIcon::Exclamation);
+    Prompt().Message(kOwnInputText, kOwnInputTitle, MsgIcon::Exclamation);
 }
 
 // Save step, or the derived name: false when refused (the open step starts again).
@@ -100,8 +99,8 @@ bool ChooseOutput(const LineToolSetup& setup) {
     }
     rs.glExist = Exist(path);
     if (rs.glExist == -1) {
-        Prompt().Message(FromPath(path) + setup.pathBreak + "already exits and would be overwritten.",
-                         "File Save Error", MsgIcon::Exclamation);
+        Prompt().Message(FromPath(path) + setup.pathBreak + kOutputExistsText, kOutputExistsTitle,
+                         MsgIcon::Exclamation);
         gDialogFileName.clear();
         return false;
     }
@@ -195,6 +194,9 @@ void RunLineTool(const LineToolSetup& setup) {
                     return;
                 }
                 rs.glRecCount = Narrow(run->Records());
+                if (!run->NoticeText().empty())
+                    Prompt().Message(FromBytes(run->NoticeText()), FromBytes(run->NoticeTitle()),
+                                     MsgIcon::Exclamation);
                 if (setup.showPathsWhileRunning)
                     rs.gsOutFile = run->OutputPath();
                 ShowFinished(frame, form);

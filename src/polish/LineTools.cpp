@@ -1,6 +1,12 @@
 #include "polish/LineTools.h"
 
+#include "polish/DeleteLabels.h"
+#include "polish/Divide.h"
+#include "polish/LineBreaks.h"
+#include "polish/PageBreaks.h"
 #include "polish/Renumber.h"
+#include "polish/ReplaceLabels.h"
+#include "polish/Undelimit.h"
 #include "shell/CommandCodes.h"
 
 namespace qb {
@@ -12,6 +18,47 @@ const QString kLineToolListB = "All Files (*.*)|*.*|.PRO Files|*.PRO|.ORD Files|
 const QString kLineToolListC =
     "All Files (*.*)|*.*|.REF Files|*.REF|.LOG Files|*.LOG|.CAP Files|*.CAP|.PRO Files|*.PRO";
 const QString kLineToolListD = "All Files (*.*)|*.*";
+
+namespace {
+
+// An input that names the tool's own output type is refused before the run derives its name.
+std::function<std::optional<InputRefusal>(const std::string&)> RefuseOwnExtension(std::string_view ext) {
+    return [ext](const std::string& input) -> std::optional<InputRefusal> {
+        const std::string text = OwnExtensionRefusal(input, ext);
+        if (text.empty())
+            return std::nullopt;
+        return InputRefusal{QString::fromLatin1(text.c_str()), kOwnExtensionTitle};
+    };
+}
+
+// The tools with a save step after list B: Delete, Undelimit, Replace.
+LineToolSetup SavedToListD(const char* title) {
+    LineToolSetup setup;
+    setup.title = title;
+    setup.outputLabel = "Output File:";
+    setup.openFilter = kLineToolListB;
+    setup.saveFilter = kLineToolListD;
+    setup.pathBreak = "\r\n";
+    setup.resetCountBeforeOpen = true;
+    setup.disableMainBeforeOpen = true;
+    return setup;
+}
+
+// The Breaks tools: no save step, the output named after the input with the tool's extension.
+LineToolSetup Breaks(const char* title, const char* outputLabel, const char* openFilter, const char* ext) {
+    LineToolSetup setup;
+    setup.title = title;
+    setup.outputLabel = outputLabel;
+    setup.openFilter = openFilter;
+    setup.deriveOutput = [ext](const std::string& input) { return DerivedOutputName(input, ext); };
+    setup.pathBreak = "\r\n";
+    setup.disableMainBeforeOpen = true;
+    setup.refuseInput = RefuseOwnExtension(ext);
+    setup.forgetInputAtEnd = true;
+    return setup;
+}
+
+} // namespace
 
 std::vector<LineToolInfo>& LineTools() {
     static std::vector<LineToolInfo> tools = [] {
@@ -25,6 +72,54 @@ std::vector<LineToolInfo>& LineTools() {
         renumber.pathBreak = "\r\n\r\n";
         renumber.makeRule = [] { return std::make_unique<RenumberRule>(); };
         rows.push_back({"renumber", kCmdRenumberRecordLabels, "INPUT OUTPUT", renumber});
+
+        LineToolSetup del = SavedToListD("Delete Record Labels");
+        del.makeRule = [] { return std::make_unique<DeleteLabelsRule>(); };
+        rows.push_back({"delete", kCmdDeleteRecordLabels, "INPUT OUTPUT", del});
+
+        LineToolSetup undelimit = SavedToListD("Undelimit Dialog Records");
+        undelimit.makeRule = [] { return std::make_unique<UndelimitRule>(); };
+        rows.push_back({"undelimit", kCmdUndelimitDialogRecords, "INPUT OUTPUT", undelimit});
+
+        // The mode and texts come from frmReplaceLabels (the window side fills in makeRule and onCancel)
+        // or from the runner's options.
+        LineToolSetup replace = SavedToListD("Replace Record Labels");
+        replace.disableMainBeforeOpen = false;
+        rows.push_back({"replace", kCmdReplaceRecordLabels,
+                        "--single TEXT | --double BEGIN,END | --surround BEGIN,END INPUT OUTPUT", replace});
+
+        LineToolSetup lineBreaks = Breaks(
+            "Remove Hard Line Breaks", "Reformatted File:", ".PRO Files |*.PRO|All Files (*.*)|*.*|", ".FMT");
+        lineBreaks.makeRule = [] { return std::make_unique<LineBreaksRule>(); };
+        rows.push_back({"linebreaks", kCmdRemoveHardLineBreaks, "INPUT", lineBreaks});
+
+        // The records per page come from the input box (the window side fills in beforeRun and
+        // makeRule) or from the runner's option.
+        LineToolSetup pageBreaks = Breaks(
+            "Insert Hard Page Breaks", "Page-broken file:", ".PRO Files |*.PRO|All Files (*.*)|*.*", ".BRK");
+        rows.push_back({"pagebreaks", kCmdInsertHardPageBreaks, "--per N INPUT", pageBreaks});
+
+        LineToolSetup divide;
+        divide.title = "Divide Records To Files";
+        divide.outputLabel = "Output File:";
+        divide.openFilter = kLineToolListB;
+        divide.pathBreak = "\r\n";
+        divide.resetCountBeforeOpen = true;
+        divide.disableMainBeforeOpen = true;
+        divide.refuseInput = [](const std::string& input) -> std::optional<InputRefusal> {
+            if (!DivideWouldWriteItsInput(input))
+                return std::nullopt;
+            return InputRefusal{kOwnInputText, kOwnInputTitle};
+        };
+        // The rule creates the numbered files itself, named after the input's base name.
+        auto baseName = std::make_shared<std::string>();
+        divide.deriveOutput = [baseName](const std::string& input) {
+            *baseName = DerivedBaseName(input);
+            return std::string();
+        };
+        divide.showPathsWhileRunning = true;
+        divide.makeRule = [baseName] { return std::make_unique<DivideRule>(*baseName); };
+        rows.push_back({"divide", kCmdDivideRecordsToFiles, "INPUT", divide});
 
         return rows;
     }();

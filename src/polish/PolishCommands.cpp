@@ -1,22 +1,70 @@
 #include "polish/PolishCommands.h"
 
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
 #include "polish/FrmCover.h"
+#include "polish/FrmReplaceLabels.h"
 #include "polish/LineToolFrame.h"
 #include "polish/LineTools.h"
+#include "polish/PageBreaks.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
+#include "shell/RunState.h"
 #include "shell/SharedDialogs.h"
 
 #include <string>
 
 namespace qb {
 
+namespace {
+
+int gRecordsPerPage = 0;
+
+// Insert hard page breaks asks how many records go on a page once its files are chosen: until an
+// answer is accepted, or ends the tool quietly on an empty answer or Cancel.
+bool AskRecordsPerPage() {
+    for (;;) {
+        const std::optional<QString> typed =
+            Prompt().Input("How many records per page (1 to 99):", "Records per Page", "");
+        const RecordsPerPage answer = ReadRecordsPerPage(ToBytes(typed.value_or(QString())));
+        switch (answer.verdict) {
+        case RecordsPerPage::Verdict::Accepted:
+            gRecordsPerPage = answer.perPage;
+            return true;
+        case RecordsPerPage::Verdict::Empty:
+            Rs().gsInFile.clear();
+            Rs().gsOutFile.clear();
+            return false;
+        default:
+            Prompt().Message(answer.text, answer.title, MsgIcon::Exclamation);
+        }
+    }
+}
+
+} // namespace
+
 void InstallPolishCommands() {
+    // What the windows ask before or during a run.
+    if (LineToolInfo* replace = FindLineTool("replace")) {
+        // The dialog is hidden by then and keeps the texts of this run.
+        replace->setup.makeRule = [] {
+            return std::make_unique<ReplaceLabelsRule>(ReplaceLabelsForm().Choice());
+        };
+        replace->setup.onCancel = ResetReplaceLabelsForm;
+    }
+    if (LineToolInfo* pageBreaks = FindLineTool("pagebreaks")) {
+        pageBreaks->setup.beforeRun = AskRecordsPerPage;
+        pageBreaks->setup.makeRule = [] { return std::make_unique<PageBreaksRule>(gRecordsPerPage); };
+    }
     for (const LineToolInfo& info : LineTools())
         SetCommandRow(info.command, {nullptr, [tool = std::string(info.tool)] {
                                          if (const LineToolInfo* row = FindLineTool(tool))
                                              RunLineTool(row->setup);
                                      }});
+    // Replace first asks for its mode and texts; a cancelled dialog ends the command at once.
+    CommandRow replace = GetCommandRow(kCmdReplaceRecordLabels);
+    replace.preStep = ShowReplaceLabelsDialog;
+    SetCommandRow(kCmdReplaceRecordLabels, replace);
     SetCoverForm([]() -> QWidget* { return &CoverWindow(); });
     SetCommandRow(kCmdWriteCoverFromLibrary, {nullptr, WriteCoverFromLibrary});
     SetCommandRow(kCmdWriteCoverFromFirm, {nullptr, WriteCoverFromFirm});

@@ -101,6 +101,23 @@ TEST(NumberedFiles, LargeWritesCrossTheBuffer) {
     EXPECT_EQ(ReadFile(cwd.Path("big.txt")), expected);
 }
 
+// The buffer starts small and grows to its full size: writes of every size come out in order.
+TEST(NumberedFiles, TheBufferGrowsWithTheOutput) {
+    TempCwd cwd;
+    OutputFile out(cwd.Path("grown.txt"), OutputFile::Mode::Truncate);
+    std::string expected;
+    for (std::size_t size :
+         {std::size_t{10}, std::size_t{70000}, std::size_t{3}, std::size_t{200000}, std::size_t{2} << 20,
+          std::size_t{1}, std::size_t{900000}, std::size_t{500000}}) {
+        const std::string s(size, static_cast<char>('a' + size % 26));
+        out.Write(s);
+        expected += s;
+    }
+    out.Close();
+    EXPECT_EQ(out.BytesWritten(), static_cast<std::int64_t>(expected.size()));
+    EXPECT_EQ(ReadFile(cwd.Path("grown.txt")), expected);
+}
+
 TEST(RunTimeErrors, DescriptionsAreTheClassicOnes) {
     EXPECT_EQ(ErrorDescription(53), "File not found");
     EXPECT_EQ(ErrorDescription(6), "Overflow");
