@@ -3,6 +3,7 @@
 #include "filters/RecordIndex.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
+#include "platform/PendingFile.h"
 #include "platform/RunTimeError.h"
 
 #include <cerrno>
@@ -35,46 +36,9 @@ NdxRec Entry(std::int64_t record, std::int64_t offset, std::int64_t length, std:
     return e;
 }
 
-// A new file written under a unique name beside its final path and renamed over it only by Commit, so that an
-// unfinished run never leaves a partial file nor takes away the one that was there.
-class PendingFile {
-public:
-    explicit PendingFile(const std::string& finalPath) : finalPath_(finalPath) {
-        for (int attempt = 0;; ++attempt) {
-            tempPath_ = finalPath + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-            const int fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                ::close(fd);
-                break;
-            }
-            if (errno != EEXIST || attempt > 100)
-                RaiseFromErrno(errno, kErrPathFileAccess);
-        }
-        out_ = std::make_unique<OutputFile>(tempPath_, OutputFile::Mode::Truncate);
-    }
-    ~PendingFile() {
-        if (!committed_) {
-            out_.reset();
-            std::remove(tempPath_.c_str());
-        }
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-
-    void Put(const NdxRec& entry) { out_->Write(entry.Encode()); }
-    void Commit() {
-        out_->Close();
-        if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0)
-            RaiseFromErrno(errno, kErrPathFileAccess);
-        committed_ = true;
-    }
-
-private:
-    std::string finalPath_;
-    std::string tempPath_;
-    std::unique_ptr<OutputFile> out_;
-    bool committed_ = false;
-};
+void PutEntry(PendingFile& index, const NdxRec& entry) {
+    index.Out().Write(entry.Encode());
+}
 
 struct Label {
     std::int64_t line = 0;   // 1-based line number
@@ -125,10 +89,10 @@ IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string&
             previous = current;
             current = here;
             if (labels == 3)
-                index.Put(firstEntry(first.line));
+                PutEntry(index, firstEntry(first.line));
             else if (labels > 3)
-                index.Put(Entry(labels - 2, older.offset, previous.offset - older.offset, older.line - 1,
-                                previous.line - 2));
+                PutEntry(index, Entry(labels - 2, older.offset, previous.offset - older.offset,
+                                      older.line - 1, previous.line - 2));
         }
         previousStart = reader.LineStart();
         previousEmpty = line.empty();
@@ -151,12 +115,12 @@ IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string&
     }
 
     if (labels == 2) {
-        index.Put(firstEntry(first.line + 1));
+        PutEntry(index, firstEntry(first.line + 1));
     } else {
-        index.Put(Entry(labels - 1, previous.offset, current.offset - previous.offset, previous.line,
-                        current.line - 1));
+        PutEntry(index, Entry(labels - 1, previous.offset, current.offset - previous.offset, previous.line,
+                              current.line - 1));
     }
-    index.Put(Entry(labels, current.offset, fileBytes - current.offset, current.line - 1, lineNo - 1));
+    PutEntry(index, Entry(labels, current.offset, fileBytes - current.offset, current.line - 1, lineNo - 1));
     index.Commit();
     return result;
 }
