@@ -44,6 +44,10 @@ bool IndexFitsRecordFile(const std::string& ndxPath, const std::string& proPath)
 // Up to maxBytes bytes of a record file from offset (fewer at the end of the file).
 std::string ReadRecordBytes(const std::string& proPath, std::int64_t offset, std::int64_t maxBytes);
 
+// The reader's buffer for records taken in an order of their own (ranked, sorted): each record is sought, and
+// a larger buffer would only be read and thrown away.
+inline constexpr std::size_t kRecordOrderBufferBytes = 4096;
+
 // The copiers' reader: a record file opened for reading, positioned at each record's start byte and read line
 // by line. Records taken in file order are read on without seeking.
 class RecordLines {
