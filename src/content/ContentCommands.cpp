@@ -1,5 +1,8 @@
 #include "content/ContentCommands.h"
 
+#include "content/FrmQBF.h"
+#include "content/FrmRank.h"
+#include "content/FrmSort.h"
 #include "content/Sifter.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
@@ -25,6 +28,11 @@ constexpr ContentCommand kContentCommands[] = {
     {kCmdJumpToRecord, JumpToRecord},
     {kCmdFindTextInRecord, FindTextInRecord},
     {kCmdRepeatFindInRecord, RepeatFindInRecord},
+    {kCmdStartQueryByForm, StartQueryByForm},
+    {kCmdRunQuery, RunQuery},
+    {kCmdStartRank, StartRank},
+    {kCmdRankRecords, RankRecords},
+    {kCmdStartSort, StartSort},
 };
 
 } // namespace

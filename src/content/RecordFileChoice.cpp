@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <optional>
 #include <sys/stat.h>
 
 namespace qb {
@@ -49,6 +50,37 @@ std::string LastExtension(const std::string& path) {
                                                                                : path.substr(dot);
 }
 
+std::optional<RecordFileRefusal> RefuseRecordFile(const std::string& path, const QString& toolLine) {
+    const QString shown = FromPath(path);
+    const std::string extension = LastExtension(path);
+    const bool pickedIndex = extension == ".NDX";
+    if (!pickedIndex && extension != ".PRO")
+        return RecordFileRefusal{QStringList{"The file you specified is", shown, "", toolLine,
+                                             "a .PRO (processed by filter) file",
+                                             "or a .NDX (index of a .PRO) file."}
+                                     .join("\r\n"),
+                                 "Not a .PRO or .NDX File", false};
+    if (ReadableFileLength(path) == 0)
+        return RecordFileRefusal{shown + "\r\nis a zero-length file.", "Zero-Length File", false};
+    const std::string pro = pickedIndex ? BaseNameOf(path) + ".PRO" : path;
+    if (pickedIndex && Exist(path) == 0)
+        return RecordFileRefusal{".NDX file not found.", "File Open Error", false};
+    if (Exist(pro) == 0)
+        return RecordFileRefusal{".PRO file not found.", "File Open Error", false};
+    if (pickedIndex) {
+        if (!IndexFitsRecordFile(path, pro))
+            return RecordFileRefusal{"The index\r\n" + shown + "\r\ndoes not fit the record file\r\n" +
+                                         FromPath(pro) + ".",
+                                     "File Format Error", true};
+        return std::nullopt;
+    }
+    const std::string index = IndexNameFor(pro);
+    if (SameFile(index, pro))
+        return RecordFileRefusal{"The index " + FromPath(index) + " would replace its own record file.",
+                                 "File Open Error", false};
+    return std::nullopt;
+}
+
 RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
     RunState& rs = Rs();
     for (;;) {
@@ -63,19 +95,12 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
         DialogFileName() = choice.path;
         rs.gsInFile = ToPath(choice.path);
 
-        const std::string extension = LastExtension(rs.gsInFile);
-        const bool pickedIndex = extension == ".NDX";
-        if (!pickedIndex && extension != ".PRO") {
-            Refuse(QStringList{"The file you specified is", choice.path, "", steps.toolLine,
-                               "a .PRO (processed by filter) file", "or a .NDX (index of a .PRO) file."}
-                       .join("\r\n"),
-                   "Not a .PRO or .NDX File");
+        if (const std::optional<RecordFileRefusal> refusal = RefuseRecordFile(rs.gsInFile, steps.toolLine)) {
+            Refuse(refusal->text, refusal->title,
+                   refusal->critical ? MsgIcon::Critical : MsgIcon::Exclamation);
             continue;
         }
-        if (ReadableFileLength(rs.gsInFile) == 0) {
-            Refuse(choice.path + "\r\nis a zero-length file.", "Zero-Length File");
-            continue;
-        }
+        const bool pickedIndex = LastExtension(rs.gsInFile) == ".NDX";
         if (pickedIndex) {
             rs.gsBaseName = BaseNameOf(rs.gsInFile);
             rs.gsNdxFile = rs.gsInFile;
@@ -84,30 +109,7 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
             rs.gsProFile = rs.gsInFile;
         }
         QCoreApplication::processEvents();
-
-        if (pickedIndex && Exist(rs.gsNdxFile) == 0) {
-            Refuse(".NDX file not found.", "File Open Error");
-            continue;
-        }
-        if (Exist(rs.gsProFile) == 0) {
-            Refuse(".PRO file not found.", "File Open Error");
-            continue;
-        }
-        if (pickedIndex) {
-            if (!IndexFitsRecordFile(rs.gsNdxFile, rs.gsProFile)) {
-                const QString ndx = FromPath(rs.gsNdxFile);
-                const QString pro = FromPath(rs.gsProFile);
-                Refuse("The index\r\n" + ndx + "\r\ndoes not fit the record file\r\n" + pro + ".",
-                       "File Format Error", MsgIcon::Critical);
-                continue;
-            }
-        } else {
-            const std::string index = IndexNameFor(rs.gsProFile);
-            if (SameFile(index, rs.gsProFile)) {
-                Refuse("The index " + FromPath(index) + " would replace its own record file.",
-                       "File Open Error");
-                continue;
-            }
+        if (!pickedIndex) {
             if (steps.beforeBuild)
                 steps.beforeBuild();
             BuildRecordIndex();
