@@ -64,10 +64,13 @@ int RunTool(const std::string& name, bool gui, const std::vector<std::string>& a
             clock.start();
             const RunResult r = gui ? tool.gui(args) : tool.engine(args);
             const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-            std::printf("%s lines=%lld records=%lld bytes=%lld seconds=%.3f\n", name.c_str(), r.lines, r.records,
-                        r.bytes, seconds);
+            std::printf("%s lines=%lld records=%lld bytes=%lld seconds=%.3f\n", name.c_str(), r.lines,
+                        r.records, r.bytes, seconds);
             std::fflush(stdout);
             return r.zeroRecords ? 3 : 0;
+        } catch (const Refused& refused) {
+            std::fprintf(stderr, "%s: %s\n", refused.title.c_str(), refused.text.c_str());
+            return 4;
         } catch (const qb::RunTimeError& e) {
             std::fprintf(stderr, "Error number %d: %s\n", e.number(), e.description().c_str());
             return 1;

@@ -20,6 +20,13 @@ struct RunResult {
     bool zeroRecords = false; // exit 3
 };
 
+// A refusal the tool's windows make (input or output refused, format check, bad answer): the runner exits 4
+// with "TITLE: TEXT" on stderr; the tool has written nothing.
+struct Refused {
+    std::string title;
+    std::string text;
+};
+
 using ToolRun = std::function<RunResult(const std::vector<std::string>& args)>;
 
 struct BenchTool {
@@ -51,8 +58,8 @@ struct GuiSessionRegistration {
 bool HaveGuiSession();
 std::unique_ptr<QCoreApplication> StartGuiSession(int& argc, char** argv);
 
-// Runs one tool, prints its summary line and returns the exit status (0 done, 3 zero records, 1 run-time
-// error, 2 usage).
+// Runs one tool, prints its summary line and returns the exit status (0 done, 3 zero records, 4 refused, 1
+// run-time error, 2 usage).
 int RunTool(const std::string& name, bool gui, const std::vector<std::string>& args);
 
 } // namespace qbbench

@@ -59,14 +59,13 @@ RunResult RunGui(const qb::FilterHostInfo& info, const std::vector<std::string>&
     return out;
 }
 
-const qbbench::BenchToolRegistration kHosts(qbbench::BenchToolRegistration::Side::Windows,
-                                            [](std::vector<qbbench::BenchTool>& tools) {
-                                                for (qbbench::BenchTool& tool : tools)
-                                                    if (qb::FindFilterHost(tool.name))
-                                                        tool.gui = [name = tool.name](
-                                                                       const std::vector<std::string>& args) {
-                                                            return RunGui(qb::FilterHostNamed(name), args);
-                                                        };
-                                            });
+const qbbench::BenchToolRegistration
+    kHosts(qbbench::BenchToolRegistration::Side::Windows, [](std::vector<qbbench::BenchTool>& tools) {
+        for (qbbench::BenchTool& tool : tools)
+            if (qb::FindFilterHost(tool.name))
+                tool.gui = [name = tool.name](const std::vector<std::string>& args) {
+                    return RunGui(qb::FilterHostNamed(name), args);
+                };
+    });
 
 } // namespace

@@ -45,14 +45,13 @@ RunResult LineToolGui(const qb::LineToolInfo& info, const std::vector<std::strin
     return r;
 }
 
-const qbbench::BenchToolRegistration kLineTools(qbbench::BenchToolRegistration::Side::Windows,
-                                                [](std::vector<qbbench::BenchTool>& tools) {
-                                                    for (qbbench::BenchTool& tool : tools)
-                                                        if (qb::FindLineTool(tool.name))
-                                                            tool.gui = [name = tool.name](
-                                                                           const std::vector<std::string>& args) {
-                                                                return LineToolGui(*qb::FindLineTool(name), args);
-                                                            };
-                                                });
+const qbbench::BenchToolRegistration
+    kLineTools(qbbench::BenchToolRegistration::Side::Windows, [](std::vector<qbbench::BenchTool>& tools) {
+        for (qbbench::BenchTool& tool : tools)
+            if (qb::FindLineTool(tool.name))
+                tool.gui = [name = tool.name](const std::vector<std::string>& args) {
+                    return LineToolGui(*qb::FindLineTool(name), args);
+                };
+    });
 
 } // namespace

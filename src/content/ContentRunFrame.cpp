@@ -8,15 +8,6 @@
 
 namespace qb {
 
-namespace {
-
-void SetMainPanel(MainFace::Panel panel, const QString& text) {
-    if (MainFace* face = Main())
-        face->SetPanelText(panel, text);
-}
-
-} // namespace
-
 ToolProgress::ToolProgress(Repainter repaint, bool cancellable)
     : YieldingProgress(cancellable ? &Rs().giCancel : nullptr), repaint_(std::move(repaint)) {}
 

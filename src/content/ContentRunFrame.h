@@ -2,7 +2,7 @@
 // The run frame of query by form, ranking and sorting: the throttled progress sink that repaints a tool
 // window's odometers, the main window's processing-time panels at the start and end of a run, the trapping of
 // run-time errors and out-of-memory around a run, and the tool window's close box and Esc.
-#include "platform/Progress.h"
+#include "platform/YieldingProgress.h"
 
 #include <QDialog>
 #include <QString>
@@ -29,8 +29,9 @@ private:
 // A share of a total as a whole percent, 0 to 100 (0 when there is no total).
 int ProgressPercent(std::int64_t done, std::int64_t total);
 
-// The start of a run on the main window: processing-time panels cleared, then the input's size, its line count
-// (also glLineCount; a file that cannot be counted raises 70) and the start time. Returns the line count.
+// The start of a run on the main window: processing-time panels cleared, then the input's size, its line
+// count (also glLineCount; a file that cannot be counted raises 70) and the start time. Returns the line
+// count.
 std::int32_t BeginRunPanels(const std::string& input);
 // The end of a run: finish time and elapsed time.
 void EndRunPanels();
@@ -47,8 +48,8 @@ public:
     ToolWindow();
 
 protected:
-    // Clicks the live one of Cancel, the interrupt button and Okay; does nothing when none is live (a run that
-    // cannot be interrupted).
+    // Clicks the live one of Cancel, the interrupt button and Okay; does nothing when none is live (a run
+    // that cannot be interrupted).
     virtual void CloseAsButton() = 0;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;

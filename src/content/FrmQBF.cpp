@@ -30,7 +30,8 @@ namespace {
 
 FrmQBF* gQuery = nullptr;
 
-const char* const kBoxNames[9] = {"txt11", "txt12", "txt13", "txt21", "txt22", "txt23", "txt31", "txt32", "txt33"};
+const char* const kBoxNames[9] = {"txt11", "txt12", "txt13", "txt21", "txt22",
+                                  "txt23", "txt31", "txt32", "txt33"};
 const char* const kBoxHints[9] = {
     "The first search term of the first nest.", "The second search term of the first nest.",
     "The third search term of the first nest.", "The first search term of the AND nest.",
@@ -95,7 +96,8 @@ FrmQBF::FrmQBF() {
                                 pos * 2 + 1);
         }
     }
-    grid->addWidget(MakePanel(this, "Panel3D9", Panel3D::Bevel::None, "Implied search statement:"), 8, 0, 1, 5);
+    grid->addWidget(MakePanel(this, "Panel3D9", Panel3D::Bevel::None, "Implied search statement:"), 8, 0, 1,
+                    5);
     pnlISS = MakePanel(this, "pnlISS");
     grid->addWidget(pnlISS, 9, 0, 1, 5);
     grid->addWidget(MakePanel(this, "Panel3D16", Panel3D::Bevel::None, "Queried file:"), 10, 0);
@@ -169,7 +171,8 @@ void FrmQBF::ResetQueryForm() {
         box->clear();
     }
     pnlISS->setCaption("");
-    for (Panel3D* panel : {pnlSearchingRecord, pnlHitRecord, pnlSearchingLine, pnlQueryFile, pnlQueriedFile, pnlHitLine})
+    for (Panel3D* panel :
+         {pnlSearchingRecord, pnlHitRecord, pnlSearchingLine, pnlQueryFile, pnlQueriedFile, pnlHitLine})
         panel->setCaption("");
     pnlProgress->setFloodPercent(0);
     txt[0]->setFocus();
@@ -204,7 +207,8 @@ QWidget* FrmQBF::NextFocus(QWidget* from, bool forward) const {
 }
 
 bool FrmQBF::RefusesFocusMove(QWidget* target) {
-    const bool laterBox = target && target != txt[0] && std::find(txt.begin(), txt.end(), target) != txt.end();
+    const bool laterBox =
+        target && target != txt[0] && std::find(txt.begin(), txt.end(), target) != txt.end();
     if (!laterBox || FirstTermGiven())
         return false;
     cmdSubmit->setEnabled(true);
@@ -217,7 +221,8 @@ bool FrmQBF::RefusesFocusMove(QWidget* target) {
 bool FrmQBF::FirstTermGiven() {
     if (!txt[0]->text().isEmpty())
         return true;
-    Prompt().Message("The first term of the first\r\nnest cannot be blank.", "Key Word Error", MsgIcon::Exclamation);
+    Prompt().Message("The first term of the first\r\nnest cannot be blank.", "Key Word Error",
+                     MsgIcon::Exclamation);
     return false;
 }
 
@@ -242,8 +247,8 @@ void FrmQBF::cmdSubmit_Click() {
             }
             rs.glExist = Exist(chosen);
             if (rs.glExist == -1) {
-                Prompt().Message(FromPath(chosen) + "\r\nalready exits and would be overwritten.", "File Save Error",
-                                 MsgIcon::Exclamation);
+                Prompt().Message(FromPath(chosen) + "\r\nalready exits and would be overwritten.",
+                                 "File Save Error", MsgIcon::Exclamation);
                 continue;
             }
             QueryFileName() = chosen;
@@ -401,10 +406,11 @@ void RunQuery() {
             EndRunPanels();
             window.pnlProgress->setFloodPercent(100);
             if (result.hits == 0)
-                Prompt().Message("The search found no records satisfying\r\nyour search request.\r\n\r\n" +
-                                     FromPath(QueryFileName()) +
-                                     ",\r\nthe selected records file, is a zero-length\r\nfile and will be deleted.",
-                                 "Zero Hits", MsgIcon::Exclamation);
+                Prompt().Message(
+                    "The search found no records satisfying\r\nyour search request.\r\n\r\n" +
+                        FromPath(QueryFileName()) +
+                        ",\r\nthe selected records file, is a zero-length\r\nfile and will be deleted.",
+                    "Zero Hits", MsgIcon::Exclamation);
             ClearQuery();
             window.cmdCancel2->hide();
             window.cmdOkay->show();

@@ -145,8 +145,8 @@ void FrmRank::ResetRankForm() {
     cmdOkay->hide();
     cmdCancel2->show();
     cmdCancel2->setEnabled(false);
-    for (Panel3D* panel :
-         {pnlOperation, pnlLineOdom, pnlRecOdom, pnlUnalteredFileName, pnlRankedFileName, pnlRankTableFileName})
+    for (Panel3D* panel : {pnlOperation, pnlLineOdom, pnlRecOdom, pnlUnalteredFileName, pnlRankedFileName,
+                           pnlRankTableFileName})
         panel->setCaption("");
     pnlProgress->setFloodPercent(0);
     RunState& rs = Rs();
@@ -155,7 +155,8 @@ void FrmRank::ResetRankForm() {
 }
 
 void FrmRank::cmdBegin_Click() {
-    if (const auto refusal = RankBeginRefusal(ToBytes(txtRankTerm[0]->text()), ToBytes(txtRankWt[0]->text()))) {
+    if (const auto refusal =
+            RankBeginRefusal(ToBytes(txtRankTerm[0]->text()), ToBytes(txtRankWt[0]->text()))) {
         Prompt().Message(FromBytes(refusal->text), FromBytes(refusal->title), MsgIcon::Exclamation);
         txtRankTerm[0]->setFocus();
         return;

@@ -115,8 +115,8 @@ FrmSort::FrmSort() {
     grid->addWidget(MakeLabel(this, "lblPositionCaption", "Position"), 2, 0);
     grid->addWidget(ruler, 2, 1);
     grid->addWidget(
-        MakeLabel(this, "lblNote", "Include any spaces and hyphens existing to the left of the field data."), 3, 0,
-        1, 3);
+        MakeLabel(this, "lblNote", "Include any spaces and hyphens existing to the left of the field data."),
+        3, 0, 1, 3);
     pnlOperation = MakePanel(this, "pnlOperation");
     grid->addWidget(pnlOperation, 4, 0, 1, 3);
     grid->addWidget(MakeLabel(this, "lblRecOdom", "Processing record ..........."), 5, 0);
@@ -169,7 +169,8 @@ void FrmSort::ResetSortForm() {
         panel->setCaption("");
     pnlProgress->setFloodPercent(0);
     RunState& rs = Rs();
-    for (std::string* name : {&rs.gsTag, &rs.gsProFile, &rs.gsNdxFile, &rs.gsInFile, &rs.gsOutFile, &rs.gsBaseName})
+    for (std::string* name :
+         {&rs.gsTag, &rs.gsProFile, &rs.gsNdxFile, &rs.gsInFile, &rs.gsOutFile, &rs.gsBaseName})
         name->clear();
 }
 

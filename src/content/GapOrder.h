@@ -4,9 +4,9 @@
 // the last exchange was made, until a pass makes none.
 //
 // For one gap the entries i, i + gap, i + 2 gap, ... form a chain that no exchange leaves, and the repeated
-// passes are a bubble sort of each chain: they leave each chain in stable order. So each gap is done here by a
-// stable sort of each chain, which gives the very same order (entries of equal keys included) in
-// O(n log n) per gap instead of the passes' quadratic worst case.
+// passes are a bubble sort of each chain: they leave each chain in stable order. So each gap is done here by
+// a stable sort of each chain, which gives the very same order (entries of equal keys included) in O(n log n)
+// per gap instead of the passes' quadratic worst case.
 #include <algorithm>
 #include <cstddef>
 #include <vector>

@@ -131,8 +131,8 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
         upper.assign(raw);
         UpperCaseAscii(upper);
         // The terms of one nest may be found on different lines: the record is tested as a whole.
-        const bool hit = nestFound(0, upper) && (!needNest2 || nestFound(1, upper)) &&
-                         !(haveNot && nestFound(2, upper));
+        const bool hit =
+            nestFound(0, upper) && (!needNest2 || nestFound(1, upper)) && !(haveNot && nestFound(2, upper));
         if (hit) {
             out->Write(raw);
             if (e.lRecNum == 1)

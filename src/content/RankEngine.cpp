@@ -58,9 +58,10 @@ std::optional<RankRefusal> RankTermKeyRefusal(char c) {
     if (code == 13)
         return FieldNavigation();
     if (code == ' ')
-        return RankRefusal{"Rank Term Error",
-                           "The <space> key was pressed.  At this time, the Rank command does not support ranking "
-                           "by phrases.  Only single terms are supported."};
+        return RankRefusal{
+            "Rank Term Error",
+            "The <space> key was pressed.  At this time, the Rank command does not support ranking "
+            "by phrases.  Only single terms are supported."};
     if (IsPunctuation(code) && c != '*' && c != '-')
         return RankRefusal{
             "Rank Term Error",
@@ -68,8 +69,10 @@ std::optional<RankRefusal> RankTermKeyRefusal(char c) {
                 ", is one the Rank command uses as a delimiter between terms in the records, and thus is not "
                 "valid as part of a ranking term.\r\n\r\nThe delimiters are:  \r\n"
                 "` ~ ! @ # $ % ^ & ( ) _ = + [ ] { } ; : ' , . < > / ? \\ |"
-                "\r\n\r\nThe hyphen, -, is valid, and thus you would be able to rank by the term, CD-ROM, for "
-                "example.\r\n\r\nThe asterisk, *, can be used for right truncation, e.g., cost* will add weight to "
+                "\r\n\r\nThe hyphen, -, is valid, and thus you would be able to rank by the term, CD-ROM, "
+                "for "
+                "example.\r\n\r\nThe asterisk, *, can be used for right truncation, e.g., cost* will add "
+                "weight to "
                 "a record for cost, costs, costly, cost-effective, etc."};
     return std::nullopt;
 }
@@ -84,8 +87,9 @@ std::optional<RankRefusal> RankWeightKeyRefusal(char c) {
 
 std::optional<RankRefusal> RankBeginRefusal(const std::string& term1, const std::string& weight1) {
     if (term1.empty())
-        return RankRefusal{"Ranking Term Error",
-                           "The first term has been left blank.  glExist should be at least one term for ranking."};
+        return RankRefusal{
+            "Ranking Term Error",
+            "The first term has been left blank.  glExist should be at least one term for ranking."};
     if (weight1.empty())
         return RankRefusal{"Term Weight Error", "The weight for the first term has been left blank."};
     return std::nullopt;
@@ -203,7 +207,8 @@ RankWritten WriteRankedRecords(const std::string& ndxPath, const std::string& pr
 
 std::string RankTableText(const std::string& baseName, const std::string& dateTime, const RankBoxes& boxes,
                           const std::vector<RankEntry>& entries) {
-    std::string text = "Rank Table for " + baseName + ".RNK\r\n" + dateTime + "\r\n\r\nWts   Terms\r\n---   -----\r\n";
+    std::string text =
+        "Rank Table for " + baseName + ".RNK\r\n" + dateTime + "\r\n\r\nWts   Terms\r\n---   -----\r\n";
     for (std::size_t t = 0; t < kRankTerms; ++t) {
         if (t > 0 && PrepareRankTerm(boxes.terms[t]).text.empty())
             continue;

@@ -1,6 +1,6 @@
 #pragma once
-// Ranking by weighted terms without its window: the checks on what is typed into the rank window, the weighing
-// of every record, the rank order, the ranked record file (.RNK) and the rank table (.TBL).
+// Ranking by weighted terms without its window: the checks on what is typed into the rank window, the
+// weighing of every record, the rank order, the ranked record file (.RNK) and the rank table (.TBL).
 #include "content/FieldSplitter.h"
 #include "platform/Progress.h"
 
@@ -76,7 +76,8 @@ RankWritten WriteRankedRecords(const std::string& ndxPath, const std::string& pr
 // row per rank position.
 std::string RankTableText(const std::string& baseName, const std::string& dateTime, const RankBoxes& boxes,
                           const std::vector<RankEntry>& entries);
-// The table's second line now: the date and the time of day in the system's usual forms, three blanks between.
+// The table's second line now: the date and the time of day in the system's usual forms, three blanks
+// between.
 std::string RankTableDateTime();
 // Writes the rank table to tblPath under a temporary name, moved into place when complete.
 void WriteRankTable(const std::string& tblPath, const std::string& text);

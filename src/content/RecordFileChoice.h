@@ -1,6 +1,8 @@
 #pragma once
 // The record file choice that the sifter, query by form, ranking and sorting share: the open dialog, the
 // refusals, the names derived from the choice and the index rebuilt for a picked record file.
+#include "content/RecordFileChecks.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -29,19 +31,5 @@ enum class RecordFileChosen {
 // extension ".NDX") is used as it is, provided its record file (its base name + ".PRO" in the current
 // directory) exists and the index fits it. The dialog's Cancel raises 32755.
 RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps);
-
-// Why a chosen path cannot be used, as the choice's message box says it.
-struct RecordFileRefusal {
-    QString text;
-    QString title;
-    bool critical = false; // the critical icon; otherwise the exclamation mark
-};
-// The checks of the choice on a chosen path, in their order (the kind of file, its length, the index and the
-// record file present, a picked index fitting its record file, the index to be built not being the record
-// file itself); the headless runner makes them too.
-std::optional<RecordFileRefusal> RefuseRecordFile(const std::string& path, const QString& toolLine);
-
-// The last extension of a path's file name (".PRO"), or "" when the file name has no point.
-std::string LastExtension(const std::string& path);
 
 } // namespace qb

@@ -1,6 +1,6 @@
 #pragma once
-// Sorting on a tagged field without its window: the key of each record (the text after the tag on the record's
-// last line that starts with it), the order of the keys, and the sorted record file (.SRT).
+// Sorting on a tagged field without its window: the key of each record (the text after the tag on the
+// record's last line that starts with it), the order of the keys, and the sorted record file (.SRT).
 #include "platform/Progress.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Query by form's statement and search run on a small record file, byte for byte.
-#include "TestSupport.h"
 #include "content/QueryEngine.h"
+#include "TestSupport.h"
 #include "content/RecordIndexBuilder.h"
 #include "platform/RunTimeError.h"
 
@@ -68,7 +68,8 @@ protected:
     void SetUp() override {
         WriteFile("query.PRO", Fixture("query.PRO"));
         NoProgress quiet;
-        ASSERT_EQ(WriteRecordIndex("query.PRO", "query.NDX", quiet).outcome, IndexBuildResult::Outcome::Built);
+        ASSERT_EQ(WriteRecordIndex("query.PRO", "query.NDX", quiet).outcome,
+                  IndexBuildResult::Outcome::Built);
     }
     QueryResult Run(const QueryBoxes& boxes, Progress& progress) {
         return RunQuerySearch("query.NDX", "query.PRO", "out.QRY", boxes, progress);
@@ -87,8 +88,8 @@ TEST_F(QuerySearch, WritesTheHitRecordsByteForByte) {
         // nest 1 and nest 2 found on different lines of one record; HEARTS and INFARCT-FREE are no match
         {Boxes({{11, "heart"}, {21, "infarct"}}), "query-heart-and-infarct.expected", 1},
         // a NOT term anywhere in a record rejects it, the earlier lines' hits notwithstanding
-        {Boxes({{11, "heart*"}, {13, "cardiac"}, {31, "rat*"}, {33, "mouse"}}), "query-not-rats-mice.expected",
-         2},
+        {Boxes({{11, "heart*"}, {13, "cardiac"}, {31, "rat*"}, {33, "mouse"}}),
+         "query-not-rats-mice.expected", 2},
         // a prefix term; record 1 a hit: one empty line after it
         {Boxes({{11, "heart*"}, {22, "  "}, {32, "*"}}), "query-heart-prefix.expected", 4},
     };
@@ -127,7 +128,8 @@ TEST_F(QuerySearch, AnIndexWithoutEntriesFindsNothing) {
 
 TEST_F(QuerySearch, NeverWritesOverItsInput) {
     for (const char* own : {"query.PRO", "./query.NDX"}) {
-        EXPECT_THROW(RunQuerySearch("query.NDX", "query.PRO", own, Boxes({{11, "heart"}}), quiet), RunTimeError);
+        EXPECT_THROW(RunQuerySearch("query.NDX", "query.PRO", own, Boxes({{11, "heart"}}), quiet),
+                     RunTimeError);
         EXPECT_EQ(ReadFile("query.PRO"), Fixture("query.PRO"));
         EXPECT_TRUE(FileExists("query.NDX"));
     }

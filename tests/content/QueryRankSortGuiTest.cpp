@@ -1,5 +1,5 @@
-// Query by form, ranking and sorting through DoCommand, offscreen, with scripted answers: a run of each to its
-// outputs byte for byte, the interrupt, and the windows' refusals.
+// Query by form, ranking and sorting through DoCommand, offscreen, with scripted answers: a run of each to
+// its outputs byte for byte, the interrupt, and the windows' refusals.
 #include "TestSupport.h"
 #include "content/ContentCommands.h"
 #include "content/FrmQBF.h"
@@ -132,9 +132,10 @@ TEST_F(QueryGui, ZeroHitsAndTheInterruptLeaveNoQueryFile) {
     prompts.AnswerFile("none.QRY");
     w.cmdSubmit->click();
     ASSERT_EQ(Titles(), std::vector<std::string>{"Zero Hits"});
-    EXPECT_EQ(prompts.messages[0].text, "The search found no records satisfying\r\nyour search request.\r\n\r\n"
-                                        "none.QRY,\r\nthe selected records file, is a zero-length\r\nfile and "
-                                        "will be deleted.");
+    EXPECT_EQ(prompts.messages[0].text,
+              "The search found no records satisfying\r\nyour search request.\r\n\r\n"
+              "none.QRY,\r\nthe selected records file, is a zero-length\r\nfile and "
+              "will be deleted.");
     EXPECT_FALSE(FileExists("none.QRY"));
     EXPECT_TRUE(w.cmdOkay->isVisible());
     w.cmdOkay->click();
@@ -263,8 +264,8 @@ TEST_F(RankGui, BeginRanksAndWritesTheRankedFileAndTheTable) {
               [this] {
                   FrmRank& w = RankWindow();
                   QTest::keyClicks(w.txtRankTerm[0], "cost*");
-                  w.cmdBegin->click(); // no weight yet
-                  QTest::keyClicks(w.txtRankWt[0], "5x"); // x refused
+                  w.cmdBegin->click();                          // no weight yet
+                  QTest::keyClicks(w.txtRankWt[0], "5x");       // x refused
                   QTest::keyClicks(w.txtRankTerm[1], "pr ice"); // the blank refused
                   QTest::keyClicks(w.txtRankWt[1], "10");
                   w.cmdBegin->click();
@@ -280,7 +281,8 @@ TEST_F(RankGui, BeginRanksAndWritesTheRankedFileAndTheTable) {
               });
     DoCommand(kCmdStartRank);
     EXPECT_FALSE(RankWindow().isVisible());
-    EXPECT_EQ(Titles(), (std::vector<std::string>{"Term Weight Error", "Term Weight Error", "Rank Term Error"}));
+    EXPECT_EQ(Titles(),
+              (std::vector<std::string>{"Term Weight Error", "Term Weight Error", "Rank Term Error"}));
     EXPECT_TRUE(errors.empty());
 }
 
@@ -311,7 +313,8 @@ TEST_F(ContentToolsGui, TheChoiceNamesEachToolInItsTypeRefusal) {
                           Case{kCmdStartRank, "Ranking requires that you specify"},
                           Case{kCmdStartSort, "Sorting requires that you specify"}}) {
         prompts.messages.clear();
-        prompts.AnswerFile(QString::fromStdString(cwd.Path("x.txt"))); // refused; then the dialog is cancelled
+        prompts.AnswerFile(
+            QString::fromStdString(cwd.Path("x.txt"))); // refused; then the dialog is cancelled
         DoCommand(c.command);
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_TRUE(prompts.messages[0].text.contains(c.line)) << c.line;

@@ -7,8 +7,8 @@
 #include "content/SortEngine.h"
 #include "platform/RunTimeError.h"
 
-#include <gtest/gtest.h>
 #include <QDir>
+#include <gtest/gtest.h>
 #include <random>
 
 using namespace qb;
@@ -192,8 +192,9 @@ TEST_F(ContentRun, RanksByWeightedTermsAndWritesTheRankedFileAndTable) {
 }
 
 TEST_F(ContentRun, RankWeightsAddPerCountingFieldAndOverflowBeyond32Bits) {
-    WriteFile("w.PRO", "Record - 1\r\n\r\nCost, costs and COST-EFFECTIVE costly answers\r\n\r\nRecord - 2\r\n\r\n"
-                       "ACOSTA record\r\n");
+    WriteFile("w.PRO",
+              "Record - 1\r\n\r\nCost, costs and COST-EFFECTIVE costly answers\r\n\r\nRecord - 2\r\n\r\n"
+              "ACOSTA record\r\n");
     NoProgress none;
     ASSERT_EQ(WriteRecordIndex("w.PRO", "w.NDX", none).outcome, IndexBuildResult::Outcome::Built);
     struct Case {
