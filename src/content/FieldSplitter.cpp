@@ -82,9 +82,12 @@ std::vector<std::string> SplitFields(std::string_view text, std::string_view del
 }
 
 void UpperCaseAscii(std::string& text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - ('a' - 'A'));
+    // Branch-free, so that the compiler runs it over many bytes at once.
+    for (char& c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool lower = static_cast<unsigned char>(u - 'a') < 26;
+        c = static_cast<char>(u ^ (static_cast<unsigned>(lower) << 5));
+    }
 }
 
 std::string UpperCasedAscii(std::string_view text) {

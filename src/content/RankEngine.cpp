@@ -131,6 +131,7 @@ std::vector<RankEntry> WeighRecords(const std::string& ndxPath, const std::strin
     live = RankCounts{};
     cancelled = false;
     std::vector<RankEntry> entries;
+    entries.reserve(static_cast<std::size_t>(IndexEntryCount(ndxPath)));
     RecordLines records(proPath);
     std::string upper; // the record's lines, upper-cased, each with CR LF
     std::int64_t lines = 0;
@@ -173,13 +174,10 @@ RankWritten WriteRankedRecords(const std::string& ndxPath, const std::string& pr
     RankCounts local;
     RankCounts& live = counts ? *counts : local;
     live = RankCounts{};
-    std::vector<NdxRec> index;
-    index.reserve(entries.size());
-    ForEachIndexEntry(ndxPath, static_cast<std::int64_t>(entries.size()),
-                      [&index](std::int64_t, std::string_view raw) { index.push_back(NdxRec::Decode(raw)); });
+    const std::vector<RecordSpan> index = ReadRecordSpans(ndxPath, static_cast<std::int64_t>(entries.size()));
 
     PendingFile out(rnkPath);
-    RecordLines records(proPath, kRecordOrderBufferBytes);
+    const MappedRecordLines records(proPath);
     RankWritten written;
     bool previousEmpty = true; // the output never starts with an empty line
     std::int64_t position = 0;
@@ -192,11 +190,11 @@ RankWritten WriteRankedRecords(const std::string& ndxPath, const std::string& pr
         records.Read(index[static_cast<std::size_t>(entry.recNum - 1)], [&](std::string_view line) {
             ++live.recordLine;
             ++written.lines;
-            progress.Update(written.lines, position);
             if (!line.empty() || !previousEmpty)
                 out.Out().WriteLine(line);
             previousEmpty = line.empty();
         });
+        progress.Update(written.lines, position);
     }
     out.Out().Write("\r\n");
     written.bytes = out.Out().BytesWritten();

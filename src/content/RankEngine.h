@@ -66,7 +66,8 @@ struct RankWritten {
 };
 // Copies every record in rank order to rnkPath: the output never starts with an empty line, a run of empty
 // lines becomes one, and one more CR LF ends the file. Written under a temporary name and moved into place
-// when complete. progress.Update gets the lines read and the rank position; it cannot stop the writing.
+// when complete. progress.Update gets the lines read and the rank position after each record; it cannot stop
+// the writing.
 RankWritten WriteRankedRecords(const std::string& ndxPath, const std::string& proPath,
                                const std::string& rnkPath, const std::vector<RankEntry>& entries,
                                Progress& progress, RankCounts* counts = nullptr);

@@ -19,9 +19,11 @@ std::string SortKeyOf(std::string_view line, std::string_view tag);
 
 struct SortEntry {
     std::int32_t recNum = 0;
-    // The key without its padding blanks; a record without a tagged line holds 75 characters of code 0, so it
-    // sorts after the empty key and before every other.
-    std::string key = std::string(kSortKeyLength, '\0');
+    bool tagged = false;
+    std::string key; // without its padding blanks; only for a tagged record
+    // The key the order compares: a record without a tagged line has 75 characters of code 0, so it sorts
+    // after the empty key and before every other.
+    std::string_view Key() const;
 };
 
 // What the window's odometers show; kept current before each progress report.
@@ -31,7 +33,7 @@ struct SortCounts {
 };
 
 // Reads every record of the index (entries 1 to its end) through the index and takes its key. progress.Update
-// gets the lines read and the record number after every line; true stops the reading: the result is then
+// gets the lines read and the record number after every record; true stops the reading: the result is then
 // empty and cancelled set.
 std::vector<SortEntry> ReadSortKeys(const std::string& ndxPath, const std::string& proPath,
                                     std::string_view tag, Progress& progress, bool& cancelled,
@@ -47,8 +49,8 @@ struct SortWritten {
 // Writes every record in the entries' order to srtPath: each record copied through the index, one empty line
 // after the record whose number is 1 wherever it lands, and one more empty line at the end. The file is
 // written under a temporary name and takes srtPath's place only when complete, so a failure leaves an earlier
-// file of that name as it was. progress.Update gets the lines written and the output position; it cannot stop
-// the writing.
+// file of that name as it was. progress.Update gets the lines written and the output position after each
+// record; it cannot stop the writing.
 SortWritten WriteSortedRecords(const std::string& ndxPath, const std::string& proPath,
                                const std::string& srtPath, const std::vector<SortEntry>& entries,
                                Progress& progress, SortCounts* counts = nullptr);

@@ -93,6 +93,30 @@ TEST(GapOrder, GivesTheOrderOfThePassesOnManyTies) {
     }
 }
 
+TEST(GapOrder, SortingGivesTheOrderOfThePassesOnItsKeys) {
+    std::mt19937 random(11);
+    const std::string keys[] = {"", "a", "B", "a b", std::string(3, '\0')};
+    for (int round = 0; round < 200; ++round) {
+        std::vector<SortEntry> entries(random() % 60);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            entries[i].recNum = static_cast<std::int32_t>(i + 1);
+            const std::size_t pick = random() % 6;
+            entries[i].tagged = pick < 5;
+            if (entries[i].tagged)
+                entries[i].key = keys[pick];
+        }
+        std::vector<SortEntry> passes = entries;
+        GapPasses(passes, [](const SortEntry& a, const SortEntry& b) { return a.Key() < b.Key(); });
+        OrderSortEntries(entries);
+        std::vector<std::int32_t> got, want;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            got.push_back(entries[i].recNum);
+            want.push_back(passes[i].recNum);
+        }
+        ASSERT_EQ(got, want) << "round " << round;
+    }
+}
+
 TEST(SortKey, IsTheTrimmedTextAfterTheTagCutTo75) {
     struct Case {
         std::string line, tag, key;
@@ -125,7 +149,8 @@ TEST_F(ContentRun, SortsOnTheLastTaggedLineAndWritesTheSortedFile) {
     ASSERT_FALSE(cancelled);
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[2].key, "beta");
-    EXPECT_EQ(entries[1].key, std::string(75, '\0'));
+    EXPECT_EQ(entries[1].Key(), std::string(75, '\0'));
+    EXPECT_EQ(entries[3].Key(), "");
     OrderSortEntries(entries);
     std::vector<std::int32_t> order;
     for (const SortEntry& e : entries)
@@ -142,7 +167,7 @@ TEST_F(ContentRun, SortsOnTheLastTaggedLineAndWritesTheSortedFile) {
 TEST_F(ContentRun, SortReadingStopsOnCancelAndAnEmptyIndexSortsNothing) {
     CopyAndIndex("sort.PRO", "sort.PRO", "sort.NDX");
     struct StopAt : Progress {
-        bool Update(std::int64_t lines, std::int64_t) override { return lines == 7; }
+        bool Update(std::int64_t, std::int64_t record) override { return record == 2; }
     } stop;
     bool cancelled = false;
     EXPECT_TRUE(ReadSortKeys("sort.NDX", "sort.PRO", "AU -", stop, cancelled).empty());
