@@ -154,25 +154,31 @@ void RunToolGui(int command, const std::string& file, const std::function<QWidge
     QString error;
     qb::SetErrorReporter([&error](const QString& text) { error = text; });
     bool acted = false;
+    auto actOnce = [&] {
+        if (acted)
+            return;
+        acted = true;
+        act();
+    };
+    // A modal window is acted on from inside the command; a modeless one once the command has returned.
     std::function<void(int)> when = [&](int triesLeft) {
         QTimer::singleShot(0, [&, triesLeft] {
-            if (QWidget* w = window(); w && w->isVisible()) {
-                acted = true;
-                act();
-            } else if (triesLeft > 0 && qb::CommandRunning()) {
+            if (acted)
+                return;
+            if (QWidget* w = window(); w && w->isVisible())
+                actOnce();
+            else if (triesLeft > 0 && qb::CommandRunning())
                 when(triesLeft - 1);
-            }
         });
     };
     when(1000);
     qb::DoCommand(command);
     if (QWidget* w = window(); w && w->isVisible())
-        act(), acted = true; // a modeless window: the command has returned with it up
+        actOnce();
     qb::SetPrompts(nullptr);
     qb::SetErrorReporter({});
     if (!error.isEmpty())
         throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
-    (void)acted;
 }
 
 void ThrowFirstRefusal(const qb::ScriptedPrompts& prompts, std::initializer_list<const char*> notRefusals) {
