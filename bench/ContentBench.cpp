@@ -8,13 +8,19 @@
 //                          The diction list of INPUT (base name + ".DIC" here), leaving out the words of
 //                          PATH, which stands for the program folder's OMIT.LST
 #include "BenchTools.h"
+#include "ContentToolArgs.h"
 
 #include "content/DictionList.h"
 #include "content/IndexedRecords.h"
 #include "content/KeepFiles.h"
+#include "content/QueryEngine.h"
+#include "content/RankEngine.h"
+#include "content/RecordFileChecks.h"
 #include "content/RecordIndexBuilder.h"
+#include "content/SortEngine.h"
 #include "filters/RecordIndex.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/Progress.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
@@ -91,6 +97,92 @@ RunResult DictionEngine(const std::vector<std::string>& args) {
         qb::BuildDictionFile(rest[0], qb::DictionListName(rest[0]), omit, "", progress);
     return RunResult{run.lines, run.words, run.bytes, false};
 }
+
+// --- query, rank, sort ---
+
+using qbbench::Refused;
+using qbbench::ToolArgs;
+
+std::string ReadyIndex(const std::string& file, const char* toolLine) {
+    if (const auto refusal = qb::RefuseRecordFile(file, toolLine))
+        throw Refused{qb::ToBytes(refusal->title), qb::ToBytes(refusal->text)};
+    if (qb::LastExtension(file) == ".NDX")
+        return file;
+    const std::string ndx = qb::BaseNameOf(file) + ".NDX";
+    if (qb::Exist(ndx) == 0) {
+        qb::NoProgress quiet;
+        if (qb::WriteRecordIndex(file, ndx, quiet).outcome != qb::IndexBuildResult::Outcome::Built)
+            throw Refused{"File Format Error", "This does not appear to be a filtered record file."};
+    }
+    return ndx;
+}
+RunResult QueryEngine(const std::vector<std::string>& args) {
+    const ToolArgs parsed = qbbench::ParseToolArgs(args, {"--nest1", "--nest2", "--nest3"});
+    const qb::QueryBoxes boxes = qbbench::QueryBoxesOf(parsed);
+    const std::string ndx = ReadyIndex(parsed.file, "The search requires that you specify");
+    const std::string pro = qbbench::RecordFileOf(parsed.file);
+    if (boxes[0].empty())
+        throw Refused{"Key Word Error", "The first term of the first\r\nnest cannot be blank."};
+    const std::string qry = qb::BaseNameOf(pro) + ".QRY";
+    if (qry == pro)
+        throw Refused{"Save File Error", "Output file must not be the\r\nsame as the input file."};
+    if (qb::Exist(qry) == -1)
+        throw Refused{"File Save Error", qry + "\r\nalready exits and would be overwritten."};
+    qb::NoProgress progress;
+    qb::LineCount(pro); // the run's progress denominator
+    const qb::QueryResult r = qb::RunQuerySearch(ndx, pro, qry, boxes, progress);
+    return RunResult{r.lines, r.hits, r.bytes, r.hits == 0};
+}
+
+RunResult RankEngine(const std::vector<std::string>& args) {
+    const ToolArgs parsed = qbbench::ParseToolArgs(args, {"--term"});
+    const qb::RankBoxes boxes = qbbench::RankBoxesOf(parsed);
+    const std::string ndx = ReadyIndex(parsed.file, "Ranking requires that you specify");
+    const std::string pro = qbbench::RecordFileOf(parsed.file);
+    for (std::size_t t = 0; t < qb::kRankTerms; ++t) {
+        for (const char c : boxes.terms[t])
+            if (const auto refusal = qb::RankTermKeyRefusal(c))
+                throw Refused{refusal->title, refusal->text};
+        for (const char c : boxes.weights[t])
+            if (const auto refusal = qb::RankWeightKeyRefusal(c))
+                throw Refused{refusal->title, refusal->text};
+    }
+    if (const auto refusal = qb::RankBeginRefusal(boxes.terms[0], boxes.weights[0]))
+        throw Refused{refusal->title, refusal->text};
+    const std::string base = qb::BaseNameOf(pro);
+    qb::NoProgress progress;
+    qb::LineCount(pro); // the run's progress denominator
+    bool cancelled = false;
+    std::vector<qb::RankEntry> entries = qb::WeighRecords(ndx, pro, boxes, progress, cancelled);
+    qb::OrderRankEntries(entries);
+    const qb::RankWritten written = qb::WriteRankedRecords(ndx, pro, base + ".RNK", entries, progress);
+    qb::WriteRankTable(base + ".TBL", qb::RankTableText(base, qb::RankTableDateTime(), boxes, entries));
+    return RunResult{written.lines, static_cast<long long>(entries.size()), written.bytes, false};
+}
+
+RunResult SortEngine(const std::vector<std::string>& args) {
+    const ToolArgs parsed = qbbench::ParseToolArgs(args, {"--tag"});
+    const std::string tag = qbbench::SortTagOf(parsed);
+    const std::string ndx = ReadyIndex(parsed.file, "Sorting requires that you specify");
+    const std::string pro = qbbench::RecordFileOf(parsed.file);
+    if (tag.empty())
+        throw Refused{"Sorting gsTag Error",
+                      "The sorting gsTag has been left blank.  This provides no field on which to sort."};
+    qb::NoProgress progress;
+    qb::LineCount(pro); // the run's progress denominator
+    bool cancelled = false;
+    std::vector<qb::SortEntry> entries = qb::ReadSortKeys(ndx, pro, tag, progress, cancelled);
+    qb::OrderSortEntries(entries);
+    const qb::SortWritten written =
+        qb::WriteSortedRecords(ndx, pro, qb::BaseNameOf(pro) + ".SRT", entries, progress);
+    return RunResult{written.lines, static_cast<long long>(entries.size()), written.bytes, false};
+}
+
+const qbbench::BenchToolRegistration
+    kQuery({"query", "[--nest1 T,T,T] [--nest2 T,T,T] [--nest3 T,T,T] FILE.PRO", QueryEngine, nullptr});
+const qbbench::BenchToolRegistration kRank({"rank", "--term TERM=WEIGHT [--term ...] FILE.PRO", RankEngine,
+                                            nullptr});
+const qbbench::BenchToolRegistration kSort({"sort", "--tag TAG FILE.PRO", SortEngine, nullptr});
 
 const qbbench::BenchToolRegistration kIndex({"index", "FILE.PRO", IndexEngine, nullptr});
 const qbbench::BenchToolRegistration kDiction({"diction", "[--omit PATH] INPUT", DictionEngine, nullptr});

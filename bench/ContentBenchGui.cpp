@@ -5,9 +5,14 @@
 //                          The sifter opened on the index through DoCommand (1600), then Write Kept Records
 //                          (1607) timed with frmWriting, and the exit
 #include "BenchTools.h"
+#include "ContentToolArgs.h"
 
+#include "content/FrmQBF.h"
+#include "content/FrmRank.h"
 #include "content/FrmSift.h"
+#include "content/FrmSort.h"
 #include "content/Sifter.h"
+#include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
@@ -18,9 +23,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -114,6 +124,165 @@ RunResult KeepWriteGui(const std::vector<std::string>& args) {
     return RunResult{0, records, qb::FileSize(args[0]), false};
 }
 
+// --- query, rank, sort ---
+
+using qbbench::Refused;
+using qbbench::ToolArgs;
+
+Refused RefusalOf(const QString& title, const QString& text) {
+    return Refused{qb::ToBytes(title), qb::ToBytes(text)};
+}
+
+// Types text into a box key by key, so that the window's key checks see every character.
+void TypeInto(QLineEdit* box, const std::string& text) {
+    for (const char c : text) {
+        const QString typed(QChar(static_cast<unsigned char>(c)));
+        QKeyEvent press(QEvent::KeyPress, c == ' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, c == ' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
+                          typed);
+        QCoreApplication::sendEvent(box, &release);
+    }
+}
+
+// Runs command through DoCommand with the record file answered; act runs once window is up. The first message
+// of a refusal (any but those in quiet) is thrown as the window's refusal.
+void RunToolGui(int command, const std::string& file, const std::function<QWidget*()>& window,
+                const std::function<void()>& act, qb::ScriptedPrompts& prompts) {
+    prompts.AnswerFile(qb::FromPath(file));
+    qb::SetPrompts(&prompts);
+    QString error;
+    qb::SetErrorReporter([&error](const QString& text) { error = text; });
+    bool acted = false;
+    auto actOnce = [&] {
+        if (acted)
+            return;
+        acted = true;
+        act();
+    };
+    // A modal window is acted on from inside the command; a modeless one once the command has returned.
+    std::function<void(int)> when = [&](int triesLeft) {
+        QTimer::singleShot(0, [&, triesLeft] {
+            if (acted)
+                return;
+            if (QWidget* w = window(); w && w->isVisible())
+                actOnce();
+            else if (triesLeft > 0 && qb::CommandRunning())
+                when(triesLeft - 1);
+        });
+    };
+    when(1000);
+    qb::DoCommand(command);
+    if (QWidget* w = window(); w && w->isVisible())
+        actOnce();
+    qb::SetPrompts(nullptr);
+    qb::SetErrorReporter({});
+    if (!error.isEmpty())
+        throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
+}
+
+void ThrowFirstRefusal(const qb::ScriptedPrompts& prompts, std::initializer_list<const char*> notRefusals) {
+    for (const auto& m : prompts.messages) {
+        bool quiet = false;
+        for (const char* title : notRefusals)
+            quiet = quiet || m.title == title;
+        if (!quiet)
+            throw RefusalOf(m.title, m.text);
+    }
+}
+
+RunResult QueryGui(const std::vector<std::string>& args) {
+    const ToolArgs parsed = qbbench::ParseToolArgs(args, {"--nest1", "--nest2", "--nest3"});
+    const qb::QueryBoxes boxes = qbbench::QueryBoxesOf(parsed);
+    const std::string pro = qbbench::RecordFileOf(parsed.file);
+    const std::string qry = qb::BaseNameOf(pro) + ".QRY";
+    qb::ScriptedPrompts prompts;
+    RunResult r;
+    bool finished = false;
+    RunToolGui(
+        qb::kCmdStartQueryByForm, parsed.file, [] { return qb::QueryWindowIfLoaded(); },
+        [&] {
+            qb::FrmQBF& w = qb::QueryWindow();
+            for (std::size_t i = 0; i < boxes.size(); ++i)
+                w.txt[i]->setText(qb::FromBytes(boxes[i]));
+            prompts.AnswerFile(qb::FromPath(qry));
+            w.cmdSubmit->click();
+            finished = w.cmdOkay->isVisible();
+            r.records = w.pnlHitRecord->caption().trimmed().toLongLong();
+            if (finished)
+                w.cmdOkay->click();
+            else if (w.isVisible())
+                w.cmdCancel->click();
+        },
+        prompts);
+    ThrowFirstRefusal(prompts, {"Zero Hits"});
+    if (!finished)
+        throw qb::RunTimeError(qb::kErrCancel, "the query did not run");
+    r.bytes = qb::FileSize(qry) < 0 ? 0 : qb::FileSize(qry);
+    r.zeroRecords = r.records == 0;
+    return r;
+}
+
+RunResult RankGui(const std::vector<std::string>& args) {
+    const ToolArgs parsed = qbbench::ParseToolArgs(args, {"--term"});
+    const qb::RankBoxes boxes = qbbench::RankBoxesOf(parsed);
+    const std::string pro = qbbench::RecordFileOf(parsed.file);
+    qb::ScriptedPrompts prompts;
+    RunResult r;
+    bool finished = false;
+    RunToolGui(
+        qb::kCmdStartRank, parsed.file, [] { return qb::RankWindowIfLoaded(); },
+        [&] {
+            qb::FrmRank& w = qb::RankWindow();
+            for (std::size_t t = 0; t < qb::kRankTerms; ++t) {
+                TypeInto(w.txtRankTerm[t], boxes.terms[t]);
+                TypeInto(w.txtRankWt[t], boxes.weights[t]);
+            }
+            if (prompts.messages.empty())
+                w.cmdBegin->click();
+            finished = w.cmdOkay->isVisible();
+            r.records = w.pnlRecOdom->caption().trimmed().toLongLong();
+            if (finished)
+                w.cmdOkay->click();
+            else if (w.isVisible())
+                w.cmdCancel->click();
+        },
+        prompts);
+    ThrowFirstRefusal(prompts, {});
+    if (!finished)
+        throw qb::RunTimeError(qb::kErrCancel, "the ranking did not run");
+    r.bytes = qb::FileSize(qb::BaseNameOf(pro) + ".RNK");
+    return r;
+}
+
+RunResult SortGui(const std::vector<std::string>& args) {
+    const ToolArgs parsed = qbbench::ParseToolArgs(args, {"--tag"});
+    const std::string tag = qbbench::SortTagOf(parsed);
+    const std::string pro = qbbench::RecordFileOf(parsed.file);
+    qb::ScriptedPrompts prompts;
+    RunResult r;
+    bool finished = false;
+    RunToolGui(
+        qb::kCmdStartSort, parsed.file, [] { return qb::SortWindowIfLoaded(); },
+        [&] {
+            qb::FrmSort& w = qb::SortWindow();
+            TypeInto(w.txtSortFieldTag, tag);
+            w.cmdBegin->click();
+            finished = w.cmdOkay->isVisible();
+            r.records = w.pnlRecOdom->caption().trimmed().toLongLong();
+            if (finished)
+                w.cmdOkay->click();
+            else if (w.isVisible())
+                w.cmdCancel->click();
+        },
+        prompts);
+    ThrowFirstRefusal(prompts, {});
+    if (!finished)
+        throw qb::RunTimeError(qb::kErrCancel, "the sort did not run");
+    r.bytes = qb::FileSize(qb::BaseNameOf(pro) + ".SRT");
+    return r;
+}
+
 const qbbench::BenchToolRegistration kGui(qbbench::BenchToolRegistration::Side::Windows,
                                           [](std::vector<qbbench::BenchTool>& tools) {
                                               for (qbbench::BenchTool& tool : tools) {
@@ -121,6 +290,12 @@ const qbbench::BenchToolRegistration kGui(qbbench::BenchToolRegistration::Side::
                                                       tool.gui = IndexGui;
                                                   else if (tool.name == "keep-write")
                                                       tool.gui = KeepWriteGui;
+                                                  else if (tool.name == "query")
+                                                      tool.gui = QueryGui;
+                                                  else if (tool.name == "rank")
+                                                      tool.gui = RankGui;
+                                                  else if (tool.name == "sort")
+                                                      tool.gui = SortGui;
                                               }
                                           });
 

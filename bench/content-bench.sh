@@ -8,6 +8,11 @@
 #   sift   the sifter opened through DoCommand offscreen: opening with the index built and the first record
 #          shown (goal: at most 1.5 s), moving to the next record (goal: under 5 ms) and the exit with nothing
 #          kept (goal: under 50 ms);
+#   query  `run query` with three terms (the index built beforehand) against `grep -c -E 'a|b|c'` (best of
+#          RUNS; goal: at most 3x), the hits checked against grep's count of records holding a term;
+#   rank   `run rank` with three terms against the same grep (goal: at most 5x);
+#   sort   `run sort` on the AU- tag against GNU sort of the tagged lines, `grep '^AU- ' | LC_ALL=C sort`
+#          (goal: at most 3x), the sorted file checked to hold every record once;
 #   keep   every record kept, then Write Kept Records' writer (`run keep-write`) against the line-by-line copy
 #          `grep -v QQQQ FILE > OUT` (best of RUNS; goal: at most 3x), the keep file checked against the
 #          record file, and the same write through DoCommand (1607) with frmWriting.
@@ -17,7 +22,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 records=${2:-100000}
 runs=${3:-3}
-parts=${4:-index,sift,keep}
+parts=${4:-index,sift,keep,query,rank,sort}
 want() { [[ ",$parts," == *",$1,"* ]]; }
 bench=$build/bench/quillbrook-bench
 [ -x "$bench" ] || { echo "no $bench: build the quillbrook-bench target first" >&2; exit 2; }
@@ -123,4 +128,61 @@ rm -f "$work/BIG.WRK"
 line=$(cd "$work" && QT_QPA_PLATFORM=offscreen "$bench" run --gui keep-write "$input" | grep '^keep ')
 cmp -s "$input" "$work/KEPT.kep" || { echo "the keep file is not the record file's records" >&2; exit 1; }
 echo "Write Kept Records through DoCommand: ${line#keep }"
+fi
+
+# Query, rank and sort read the record file through its index, built here once and reused by the runner.
+if want query || want rank || want sort; then
+    (cd "$work" && "$bench" run index "$input" > /dev/null)
+    run_grep3() { grep -c -E 'gamma|journal|citation' "$input" > "$work/grep3.txt"; }
+    export -f run_grep3
+    read -r grep3_s grep3_kb < <(measure bash -c run_grep3)
+    printf 'grep -c -E %8.3f s  peak %7d KB\n' "$grep3_s" "$grep3_kb"
+fi
+
+if want query; then
+    run_query() {
+        rm -f "$work/BIG.QRY"
+        (cd "$work" && "$bench" run query --nest1 'gamma,journal,citation' "$input" > "$work/query.txt")
+    }
+    export -f run_query
+    read -r query_s query_kb < <(measure bash -c run_query)
+    echo "runner: $(cat "$work/query.txt")"
+    # Every hit is a record holding a term as a word; the generated words stand alone, so grep counts them too.
+    hits=$(grep -c '^Record - ' "$work/BIG.QRY")
+    want_hits=$(awk '/^Record - / { if (hit) n++; hit = 0; next } /(^|[ ,.;])(gamma|journal|citation)([ ,.;]|\r|$)/ { hit = 1 }
+                     END { if (hit) n++; print n + 0 }' "$input")
+    [ "$hits" = "$want_hits" ] || { echo "query: $hits hits, $want_hits records hold a term" >&2; exit 1; }
+    printf 'query     %8.3f s  peak %7d KB\n' "$query_s" "$query_kb"
+    awk -v q="$query_s" -v g="$grep3_s" 'BEGIN { printf "ratio query/grep -c -E = %.2f (goal <= 3)\n", q / g }'
+fi
+
+if want rank; then
+    run_rank() {
+        (cd "$work" && "$bench" run rank --term 'gamma=3' --term 'journal=2' --term 'citation*=1' "$input" \
+            > "$work/rank.txt")
+    }
+    export -f run_rank
+    read -r rank_s rank_kb < <(measure bash -c run_rank)
+    echo "runner: $(cat "$work/rank.txt")"
+    [ "$(grep -c '^Record - ' "$work/BIG.RNK")" = "$(grep -c '^Record - ' "$input")" ] ||
+        { echo "the ranked file does not hold every record" >&2; exit 1; }
+    printf 'rank      %8.3f s  peak %7d KB\n' "$rank_s" "$rank_kb"
+    awk -v r="$rank_s" -v g="$grep3_s" 'BEGIN { printf "ratio rank/grep -c -E = %.2f (goal <= 5)\n", r / g }'
+fi
+
+if want sort; then
+    run_gnusort() { grep '^AU- ' "$input" | LC_ALL=C sort > "$work/gnusort.txt"; }
+    run_sort() { (cd "$work" && "$bench" run sort --tag 'AU-' "$input" > "$work/sort.txt"); }
+    export -f run_gnusort run_sort
+    read -r gnusort_s gnusort_kb < <(measure bash -c run_gnusort)
+    read -r sort_s sort_kb < <(measure bash -c run_sort)
+    echo "runner: $(cat "$work/sort.txt")"
+    [ "$(grep -c '^Record - ' "$work/BIG.SRT")" = "$(grep -c '^Record - ' "$input")" ] ||
+        { echo "the sorted file does not hold every record" >&2; exit 1; }
+    # The tagged lines come out in key order (the keys here are the text after "AU-", trimmed).
+    grep '^AU- ' "$work/BIG.SRT" | sed 's/^AU- *//; s/ *\r$//' > "$work/keys.txt"
+    LC_ALL=C sort -c "$work/keys.txt" || { echo "the sorted file is out of key order" >&2; exit 1; }
+    printf 'GNU sort  %8.3f s  peak %7d KB\n' "$gnusort_s" "$gnusort_kb"
+    printf 'sort      %8.3f s  peak %7d KB\n' "$sort_s" "$sort_kb"
+    awk -v s="$sort_s" -v g="$gnusort_s" 'BEGIN { printf "ratio sort/GNU sort = %.2f (goal <= 3)\n", s / g }'
 fi

@@ -1,6 +1,9 @@
 #include "content/ContentCommands.h"
 
 #include "content/FrmDiction.h"
+#include "content/FrmQBF.h"
+#include "content/FrmRank.h"
+#include "content/FrmSort.h"
 #include "content/Sifter.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
@@ -27,6 +30,11 @@ constexpr ContentCommand kContentCommands[] = {
     {kCmdFindTextInRecord, FindTextInRecord},
     {kCmdRepeatFindInRecord, RepeatFindInRecord},
     {kCmdBuildDictionList, BuildDictionList},
+    {kCmdStartQueryByForm, StartQueryByForm},
+    {kCmdRunQuery, RunQuery},
+    {kCmdStartRank, StartRank},
+    {kCmdRankRecords, RankRecords},
+    {kCmdStartSort, StartSort},
 };
 
 } // namespace

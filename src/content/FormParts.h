@@ -3,6 +3,7 @@
 #include "platform/Panel3D.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QString>
 
 namespace qb {
@@ -20,6 +21,14 @@ inline QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption)
     auto* label = new QLabel(caption, parent);
     label->setObjectName(name);
     return label;
+}
+
+// A tool window's button: Enter in a box never presses it.
+inline QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
 }
 
 } // namespace qb

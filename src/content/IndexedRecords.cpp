@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@ public:
     Fd& operator=(const Fd&) = delete;
 
     std::int64_t Size() const { return size_; }
+    int Descriptor() const { return fd_; }
 
     // Reads up to count bytes at offset; fewer at the end of the file.
     std::size_t ReadAt(char* into, std::size_t count, std::int64_t offset) const {
@@ -90,6 +92,16 @@ void ForEachIndexEntry(const std::string& ndxPath, std::int64_t limit,
     ScanEntries(Fd(ndxPath, O_RDONLY), limit, visit);
 }
 
+std::vector<RecordSpan> ReadRecordSpans(const std::string& ndxPath, std::int64_t limit) {
+    const Fd file(ndxPath, O_RDONLY);
+    std::vector<RecordSpan> spans;
+    spans.reserve(static_cast<std::size_t>(std::min(limit, file.Size() / kEntryBytes)));
+    ScanEntries(file, limit, [&spans](std::int64_t, std::string_view raw) {
+        spans.push_back(RecordSpan::Of(NdxRec::Decode(raw)));
+    });
+    return spans;
+}
+
 bool IndexFitsRecordFile(const std::string& ndxPath, const std::string& proPath) {
     const std::int64_t indexBytes = Fd(ndxPath, O_RDONLY).Size();
     const std::int64_t fileBytes = Fd(proPath, O_RDONLY).Size();
@@ -136,8 +148,12 @@ void RecordLines::MoveTo(std::int64_t start) {
 }
 
 std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::string_view)>& onLine) {
-    MoveTo(RecordStartByte(e));
-    const std::int64_t count = RecordLineCount(e);
+    return Read(RecordSpan::Of(e), onLine);
+}
+
+std::int64_t RecordLines::Read(const RecordSpan& span, const std::function<void(std::string_view)>& onLine) {
+    MoveTo(span.start);
+    const std::int64_t count = span.lines;
     std::int64_t done = 0;
     std::string_view line;
     while (done < count && reader_.NextView(line)) {
@@ -152,6 +168,43 @@ std::int64_t RecordLines::Copy(const NdxRec& e, OutputFile& out, bool emptyLineA
     if (emptyLineAfterRecord1 && e.lRecNum == 1)
         out.Write("\r\n");
     return lines;
+}
+
+MappedRecordLines::MappedRecordLines(const std::string& proPath) {
+    const Fd file(proPath, O_RDONLY);
+    size_ = static_cast<std::size_t>(file.Size());
+    if (size_ == 0)
+        return;
+    // Every page is read anyway: populating the mapping at once spares a fault per page.
+    void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.Descriptor(), 0);
+    if (map == MAP_FAILED)
+        RaiseFromErrno(errno, kErrPathFileAccess);
+    data_ = static_cast<const char*>(map);
+}
+
+MappedRecordLines::~MappedRecordLines() {
+    if (data_)
+        ::munmap(const_cast<char*>(data_), size_);
+}
+
+std::int64_t MappedRecordLines::Read(const RecordSpan& span,
+                                     const std::function<void(std::string_view)>& onLine) const {
+    if (span.start < 0 || static_cast<std::uint64_t>(span.start) >= size_)
+        return 0;
+    const char* p = data_ + span.start;
+    const char* const end = data_ + size_;
+    std::int64_t done = 0;
+    while (done < span.lines && p < end) {
+        const char* e = p;
+        while (e < end && *e != '\r' && *e != '\n')
+            ++e;
+        onLine(std::string_view(p, static_cast<std::size_t>(e - p)));
+        ++done;
+        if (e < end)
+            e += (*e == '\r' && e + 1 < end && e[1] == '\n') ? 2 : 1;
+        p = e;
+    }
+    return done;
 }
 
 bool EntryHasKeepMark(std::string_view raw) {

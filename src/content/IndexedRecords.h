@@ -23,6 +23,16 @@ inline std::int64_t RecordLineCount(const NdxRec& e) {
     return static_cast<std::int64_t>(e.lLastLine) - e.lFirstLine + 1;
 }
 
+// Where a reader finds a record's lines: kept for many records at once instead of their whole entries.
+struct RecordSpan {
+    std::int64_t start = 0;
+    std::int64_t lines = 0;
+    bool first = false; // the record whose number is 1
+    static RecordSpan Of(const NdxRec& e) { return {RecordStartByte(e), RecordLineCount(e), e.lRecNum == 1}; }
+};
+// The spans of entries 1 to min(limit, entries in the file).
+std::vector<RecordSpan> ReadRecordSpans(const std::string& ndxPath, std::int64_t limit);
+
 // The length of a file opened for reading; raises 53 (not found), 70 or 75 when it cannot be opened.
 std::int64_t ReadableFileLength(const std::string& path);
 
@@ -56,6 +66,7 @@ public:
     // Calls onLine with each of the record's lines (without their line ends) and returns how many there were;
     // a record cut short by the end of the file gives fewer lines, never invented empty ones.
     std::int64_t Read(const NdxRec& e, const std::function<void(std::string_view line)>& onLine);
+    std::int64_t Read(const RecordSpan& span, const std::function<void(std::string_view line)>& onLine);
 
     // Writes the record's lines, each with CR LF, and one empty line after the record whose number is 1 when
     // emptyLineAfterRecord1 (in place of the separator its entry leaves out).
@@ -66,6 +77,24 @@ private:
 
     LineReader reader_;
     std::int64_t readOnLimit_;
+};
+
+// The reader for records taken in an order of their own (ranked, sorted): the record file mapped into memory,
+// so that reaching a record costs no read of its own. Lines end as the line reader ends them (CR LF, a lone
+// CR or a lone LF; no empty line after a last line end).
+class MappedRecordLines {
+public:
+    explicit MappedRecordLines(const std::string& proPath);
+    ~MappedRecordLines();
+    MappedRecordLines(const MappedRecordLines&) = delete;
+    MappedRecordLines& operator=(const MappedRecordLines&) = delete;
+
+    // As RecordLines::Read.
+    std::int64_t Read(const RecordSpan& span, const std::function<void(std::string_view line)>& onLine) const;
+
+private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 // Keep marks. An entry is marked when iKept is not 0 or its keep-file name is not all blanks.

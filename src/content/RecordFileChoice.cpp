@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <optional>
 #include <sys/stat.h>
 
 namespace qb {
@@ -42,13 +43,6 @@ void Refuse(const QString& text, const QString& title, MsgIcon icon = MsgIcon::E
 
 } // namespace
 
-std::string LastExtension(const std::string& path) {
-    const std::size_t sep = path.find_last_of("\\/:");
-    const std::size_t dot = path.rfind('.');
-    return dot == std::string::npos || (sep != std::string::npos && dot < sep) ? std::string()
-                                                                               : path.substr(dot);
-}
-
 RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
     RunState& rs = Rs();
     for (;;) {
@@ -63,19 +57,12 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
         DialogFileName() = choice.path;
         rs.gsInFile = ToPath(choice.path);
 
-        const std::string extension = LastExtension(rs.gsInFile);
-        const bool pickedIndex = extension == ".NDX";
-        if (!pickedIndex && extension != ".PRO") {
-            Refuse(QStringList{"The file you specified is", choice.path, "", steps.toolLine,
-                               "a .PRO (processed by filter) file", "or a .NDX (index of a .PRO) file."}
-                       .join("\r\n"),
-                   "Not a .PRO or .NDX File");
+        if (const std::optional<RecordFileRefusal> refusal = RefuseRecordFile(rs.gsInFile, steps.toolLine)) {
+            Refuse(refusal->text, refusal->title,
+                   refusal->critical ? MsgIcon::Critical : MsgIcon::Exclamation);
             continue;
         }
-        if (ReadableFileLength(rs.gsInFile) == 0) {
-            Refuse(choice.path + "\r\nis a zero-length file.", "Zero-Length File");
-            continue;
-        }
+        const bool pickedIndex = LastExtension(rs.gsInFile) == ".NDX";
         if (pickedIndex) {
             rs.gsBaseName = BaseNameOf(rs.gsInFile);
             rs.gsNdxFile = rs.gsInFile;
@@ -84,30 +71,7 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
             rs.gsProFile = rs.gsInFile;
         }
         QCoreApplication::processEvents();
-
-        if (pickedIndex && Exist(rs.gsNdxFile) == 0) {
-            Refuse(".NDX file not found.", "File Open Error");
-            continue;
-        }
-        if (Exist(rs.gsProFile) == 0) {
-            Refuse(".PRO file not found.", "File Open Error");
-            continue;
-        }
-        if (pickedIndex) {
-            if (!IndexFitsRecordFile(rs.gsNdxFile, rs.gsProFile)) {
-                const QString ndx = FromPath(rs.gsNdxFile);
-                const QString pro = FromPath(rs.gsProFile);
-                Refuse("The index\r\n" + ndx + "\r\ndoes not fit the record file\r\n" + pro + ".",
-                       "File Format Error", MsgIcon::Critical);
-                continue;
-            }
-        } else {
-            const std::string index = IndexNameFor(rs.gsProFile);
-            if (SameFile(index, rs.gsProFile)) {
-                Refuse("The index " + FromPath(index) + " would replace its own record file.",
-                       "File Open Error");
-                continue;
-            }
+        if (!pickedIndex) {
             if (steps.beforeBuild)
                 steps.beforeBuild();
             BuildRecordIndex();

@@ -1,8 +1,11 @@
 #pragma once
 // The record file choice that the sifter, query by form, ranking and sorting share: the open dialog, the
 // refusals, the names derived from the choice and the index rebuilt for a picked record file.
+#include "content/RecordFileChecks.h"
+
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace qb {
@@ -28,8 +31,5 @@ enum class RecordFileChosen {
 // extension ".NDX") is used as it is, provided its record file (its base name + ".PRO" in the current
 // directory) exists and the index fits it. The dialog's Cancel raises 32755.
 RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps);
-
-// The last extension of a path's file name (".PRO"), or "" when the file name has no point.
-std::string LastExtension(const std::string& path);
 
 } // namespace qb

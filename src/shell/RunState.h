@@ -21,6 +21,7 @@ struct RunState {
     std::string gsProFile;
     std::string gsSearchText;
     std::string gsViewMode;
+    std::string gsTag; // the sort's field tag
 
     // Numbers.
     std::int32_t glStartSecs = 0, glFinishSecs = 0, glElapsedSecs = 0;

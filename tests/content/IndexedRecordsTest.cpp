@@ -110,3 +110,28 @@ TEST(KeepMarks, ClearingAMissingIndexCreatesNone) {
 }
 
 } // namespace
+
+namespace {
+
+// The mapped reader that ranking and sorting use ends lines exactly as the line reader does.
+TEST(MappedRecordLines, ReadsTheLinesTheLineReaderReads) {
+    TempCwd cwd;
+    const std::string text = "Record - 1\r\n\r\nA\rB\nC\r\n\r\rRecord - 2\n\nD\r\n\r\nlast";
+    for (const std::string& file : {text, text + "\r\n", text + "\r", std::string("x")}) {
+        WriteFile("m.PRO", file);
+        const MappedRecordLines mapped("m.PRO");
+        for (std::int64_t start : {0, 12, 14, 16, 23, 999}) {
+            for (std::int64_t lines : {0, 1, 3, 50}) {
+                std::vector<std::string> a, b;
+                RecordLines reader("m.PRO", 4);
+                const RecordSpan span{start, lines, false};
+                const std::int64_t na = mapped.Read(span, [&a](std::string_view l) { a.emplace_back(l); });
+                const std::int64_t nb = reader.Read(span, [&b](std::string_view l) { b.emplace_back(l); });
+                EXPECT_EQ(a, b) << start << " " << lines;
+                EXPECT_EQ(na, nb);
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// Cutting a line into fields at delimiter characters, and the word tests that query by form and ranking make
+// with it: is a term a whole field of a line, or the beginning of one.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb {
+
+// The field delimiter set: the blank and every printable ASCII punctuation character except the hyphen and
+// the question mark (31 characters; the double quote last).
+inline constexpr std::string_view kFieldDelimiters = " `~!@#$%^&*()_=+[]{};:',.<>/\\|\"";
+
+// One more than the number of delimiter characters in text.
+std::int64_t CountFields(std::string_view text, std::string_view delimiters);
+
+// The fields of text (blanks at both ends removed first), in order: every delimiter ends a field, so two
+// delimiters in a row give an empty field between them, and one at the start or the end an empty first or
+// last field. An empty text gives one empty field. Case is kept.
+std::vector<std::string> SplitFields(std::string_view text, std::string_view delimiters);
+
+// A term prepared for the word tests: upper case, its trailing "*" (right truncation) already taken off.
+struct WordTerm {
+    std::string text;
+    bool truncated = false; // matches every field that begins with the text; otherwise only an equal field
+};
+
+// ASCII letters to upper case, in place; other bytes are left as they are.
+void UpperCaseAscii(std::string& text);
+std::string UpperCasedAscii(std::string_view text);
+
+// How many fields of the field delimiter set's split count for term: fields equal to it, or for a truncated
+// term fields that begin with it. text may hold several lines (CR and LF end a field as a line end does);
+// both sides must already be upper case. An empty term, or one holding a delimiter, never counts.
+std::int64_t CountTermFields(std::string_view text, const WordTerm& term);
+// True when CountTermFields would be above 0 (stops at the first field that counts).
+bool HasTermField(std::string_view text, const WordTerm& term);
+
+} // namespace qb

@@ -1,0 +1,318 @@
+#include "content/FrmRank.h"
+
+#include "content/FormParts.h"
+#include "content/RankEngine.h"
+#include "content/RecordFileChoice.h"
+#include "platform/Panel3D.h"
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+#include "platform/RunTimeError.h"
+#include "platform/Screen.h"
+#include "shell/CommandCodes.h"
+#include "shell/Dispatcher.h"
+#include "shell/RunState.h"
+#include "shell/Services.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
+
+namespace qb {
+
+namespace {
+
+FrmRank* gRank = nullptr;
+
+void CloseRankWindow(FrmRank& window) {
+    window.ResetRankForm();
+    window.txtRankTerm[0]->setFocus();
+    window.hide();
+    EnableMainWindow(true);
+}
+
+RankBoxes BoxTexts(const FrmRank& window) {
+    RankBoxes boxes;
+    for (std::size_t t = 0; t < kRankTerms; ++t) {
+        boxes.terms[t] = ToBytes(window.txtRankTerm[t]->text());
+        boxes.weights[t] = ToBytes(window.txtRankWt[t]->text());
+    }
+    return boxes;
+}
+
+void SetOperation(FrmRank& window, const QString& phase) {
+    window.pnlOperation->setCaption(phase);
+    window.pnlOperation->repaint();
+}
+
+// The character a key press would type, or 0 for keys that type nothing (arrows, Tab: the box's own).
+char TypedCharacter(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+        return 13;
+    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)
+        return 0;
+    if (key.key() == Qt::Key_Backspace)
+        return 8;
+    const QString text = key.text();
+    if (text.size() != 1 || text.at(0).unicode() > 255)
+        return 0;
+    return static_cast<char>(text.at(0).unicode());
+}
+
+} // namespace
+
+FrmRank::FrmRank() {
+    setObjectName("frmRank");
+    setWindowTitle("Rank");
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(MakeLabel(this, "Label6", "Enter Terms and Weights"), 0, 0, 1, 3);
+    grid->addWidget(MakeLabel(this, "Label4", "Terms"), 1, 0);
+    grid->addWidget(MakeLabel(this, "Label5", "Weights"), 1, 1);
+    grid->addWidget(MakeLabel(this, "Label1", "Low to High 1  to  9"), 1, 2);
+    for (std::size_t t = 0; t < kRankTerms; ++t) {
+        const std::string n = std::to_string(t + 1);
+        txtRankTerm[t] = new QLineEdit(this);
+        txtRankTerm[t]->setObjectName(QString::fromStdString("txtRankTerm" + n));
+        txtRankWt[t] = new QLineEdit(this);
+        txtRankWt[t]->setObjectName(QString::fromStdString("txtRankWt" + n));
+        for (QLineEdit* box : {txtRankTerm[t], txtRankWt[t]})
+            box->installEventFilter(this);
+        grid->addWidget(txtRankTerm[t], static_cast<int>(t) + 2, 0);
+        grid->addWidget(txtRankWt[t], static_cast<int>(t) + 2, 1);
+        if (t > 0)
+            setTabOrder(txtRankWt[t - 1], txtRankTerm[t]);
+        setTabOrder(txtRankTerm[t], txtRankWt[t]);
+    }
+    grid->addWidget(MakeLabel(this, "Label3", "*"), 8, 0, Qt::AlignRight);
+    grid->addWidget(MakeLabel(this, "Label2", "right truncates"), 8, 1);
+    pnlOperation = MakePanel(this, "pnlOperation");
+    grid->addWidget(pnlOperation, 9, 0, 1, 3);
+    grid->addWidget(MakeLabel(this, "lblRecOdom", "Processing record  ..........."), 10, 0);
+    pnlRecOdom = MakePanel(this, "pnlRecOdom");
+    grid->addWidget(pnlRecOdom, 10, 1);
+    grid->addWidget(MakeLabel(this, "lblLineOdom", "Processing record line  ....."), 11, 0);
+    pnlLineOdom = MakePanel(this, "pnlLineOdom");
+    grid->addWidget(pnlLineOdom, 11, 1);
+    for (Panel3D* odometer : {pnlRecOdom, pnlLineOdom}) {
+        odometer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        odometer->setMinimumWidth(TwipsToPixelsX(1200));
+    }
+    pnlProgress = MakePanel(this, "pnlProgress");
+    pnlProgress->setFloodMode(true);
+    grid->addWidget(pnlProgress, 12, 0, 1, 3);
+    grid->addWidget(MakeLabel(this, "lblUnaltered", "Input file unaltered:"), 13, 0);
+    pnlUnalteredFileName = MakePanel(this, "pnlUnalteredFileName");
+    grid->addWidget(pnlUnalteredFileName, 13, 1, 1, 2);
+    grid->addWidget(MakeLabel(this, "lblRanked", "Ranked records saved to:"), 14, 0);
+    pnlRankedFileName = MakePanel(this, "pnlRankedFileName");
+    grid->addWidget(pnlRankedFileName, 14, 1, 1, 2);
+    grid->addWidget(MakeLabel(this, "lblRankTable", "Rank table saved to:"), 15, 0);
+    pnlRankTableFileName = MakePanel(this, "pnlRankTableFileName");
+    grid->addWidget(pnlRankTableFileName, 15, 1, 1, 2);
+    auto* SSPanel1 = MakePanel(this, "SSPanel1", Panel3D::Bevel::None);
+    SSPanel1->setMouseTracking(true);
+    SSPanel1->installEventFilter(this);
+    grid->addWidget(SSPanel1, 16, 0, 1, 3);
+    cmdBegin = MakeButton(this, "cmdBegin", "Begin");
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
+    cmdHelp = MakeButton(this, "cmdHelp", "Help");
+    cmdCancel2 = MakeButton(this, "cmdCancel2", "Cancel");
+    cmdOkay = MakeButton(this, "cmdOkay", "Okay");
+    grid->addWidget(cmdBegin, 17, 0);
+    grid->addWidget(cmdCancel, 17, 1);
+    grid->addWidget(cmdHelp, 17, 2);
+    grid->addWidget(cmdCancel2, 18, 1);
+    grid->addWidget(cmdOkay, 18, 1);
+    connect(cmdBegin, &QPushButton::clicked, this, &FrmRank::cmdBegin_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &FrmRank::cmdCancel_Click);
+    connect(cmdOkay, &QPushButton::clicked, this, &FrmRank::cmdCancel_Click);
+    connect(cmdCancel2, &QPushButton::clicked, this, &FrmRank::cmdCancel2_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &FrmRank::cmdHelp_Click);
+    ResetRankForm();
+}
+
+void FrmRank::ResetRankForm() {
+    for (std::size_t t = 0; t < kRankTerms; ++t) {
+        for (QLineEdit* box : {txtRankTerm[t], txtRankWt[t]}) {
+            box->setEnabled(true);
+            box->clear();
+        }
+    }
+    cmdBegin->setEnabled(true);
+    cmdHelp->setEnabled(true);
+    cmdCancel->setEnabled(true);
+    cmdOkay->hide();
+    cmdCancel2->show();
+    cmdCancel2->setEnabled(false);
+    for (Panel3D* panel : {pnlOperation, pnlLineOdom, pnlRecOdom, pnlUnalteredFileName, pnlRankedFileName,
+                           pnlRankTableFileName})
+        panel->setCaption("");
+    pnlProgress->setFloodPercent(0);
+    RunState& rs = Rs();
+    for (std::string* name : {&rs.gsProFile, &rs.gsNdxFile, &rs.gsInFile, &rs.gsBaseName})
+        name->clear();
+}
+
+void FrmRank::cmdBegin_Click() {
+    if (const auto refusal =
+            RankBeginRefusal(ToBytes(txtRankTerm[0]->text()), ToBytes(txtRankWt[0]->text()))) {
+        Prompt().Message(FromBytes(refusal->text), FromBytes(refusal->title), MsgIcon::Exclamation);
+        txtRankTerm[0]->setFocus();
+        return;
+    }
+    DoCommand(kCmdRankRecords);
+}
+
+void FrmRank::cmdCancel_Click() {
+    CloseRankWindow(*this);
+}
+
+void FrmRank::cmdCancel2_Click() {
+    Rs().giCancel = 1;
+    ClearStatusPanels();
+}
+
+void FrmRank::cmdHelp_Click() {
+    ShowHelpTopic(HelpTopicOf(this));
+}
+
+void FrmRank::CloseAsButton() {
+    for (QPushButton* b : {cmdOkay, cmdCancel2, cmdCancel}) {
+        if (b->isVisible() && b->isEnabled()) {
+            b->click();
+            return;
+        }
+    }
+}
+
+void FrmRank::showEvent(QShowEvent* event) {
+    ToolWindow::showEvent(event);
+    if (txtRankTerm[0]->isEnabled())
+        txtRankTerm[0]->setFocus();
+}
+
+bool FrmRank::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && watched->objectName() == "SSPanel1")
+        SetStatusHint("");
+    if (event->type() != QEvent::KeyPress)
+        return ToolWindow::eventFilter(watched, event);
+    const bool term = std::find(txtRankTerm.begin(), txtRankTerm.end(), watched) != txtRankTerm.end();
+    const bool weight = std::find(txtRankWt.begin(), txtRankWt.end(), watched) != txtRankWt.end();
+    const char c = TypedCharacter(*static_cast<QKeyEvent*>(event));
+    if ((!term && !weight) || c == 0)
+        return ToolWindow::eventFilter(watched, event);
+    const std::optional<RankRefusal> refusal = term ? RankTermKeyRefusal(c) : RankWeightKeyRefusal(c);
+    if (!refusal)
+        return ToolWindow::eventFilter(watched, event);
+    if (c == 13)
+        ShowFieldNavigationError();
+    else
+        Prompt().Message(FromBytes(refusal->text), FromBytes(refusal->title), MsgIcon::Exclamation);
+    return true;
+}
+
+FrmRank& RankWindow() {
+    if (!gRank)
+        gRank = new FrmRank;
+    return *gRank;
+}
+
+FrmRank* RankWindowIfLoaded() {
+    return gRank;
+}
+
+void StartRank() {
+    RunState& rs = Rs();
+    FrmRank& window = RankWindow();
+    TrapRunErrors(
+        [&] {
+            RecordFileChoiceSteps steps;
+            steps.toolLine = "Ranking requires that you specify";
+            steps.beforeDialog = [&window] {
+                ClearStatusPanels();
+                window.ResetRankForm();
+            };
+            if (ChooseRecordFile(steps) == RecordFileChosen::Abandoned)
+                return;
+            PositionForm(&window);
+            window.exec();
+        },
+        [&] {
+            rs.giCancel = 0;
+            window.ResetRankForm();
+            EnableMainWindow(true);
+        });
+}
+
+void RankRecords() {
+    RunState& rs = Rs();
+    FrmRank& window = RankWindow();
+    TrapRunErrors(
+        [&] {
+            rs.giCancel = 0; // only an interrupt pressed during this run may stop it
+            SetOperation(window, "Assigning Weight To Records");
+            for (std::size_t t = 0; t < kRankTerms; ++t) {
+                window.txtRankTerm[t]->setEnabled(false);
+                window.txtRankWt[t]->setEnabled(false);
+            }
+            window.cmdBegin->setEnabled(false);
+            window.cmdHelp->setEnabled(false);
+            window.cmdCancel->setEnabled(false);
+            window.cmdCancel2->setEnabled(true);
+            const std::int32_t lineCount = BeginRunPanels(rs.gsProFile);
+            QCoreApplication::processEvents();
+            const RankBoxes boxes = BoxTexts(window);
+
+            RankCounts counts;
+            auto repaint = [&](std::int64_t lines, std::int64_t) {
+                window.pnlRecOdom->setCaption(Panel3D::OdometerText(counts.record));
+                window.pnlLineOdom->setCaption(Panel3D::OdometerText(counts.recordLine));
+                window.pnlProgress->setFloodPercent(ProgressPercent(lines, lineCount));
+                window.repaint();
+            };
+            bool cancelled = false;
+            std::vector<RankEntry> entries;
+            {
+                ToolProgress weighing(repaint, true);
+                entries = WeighRecords(rs.gsNdxFile, rs.gsProFile, boxes, weighing, cancelled, &counts);
+            }
+            if (cancelled || rs.giCancel == 1) {
+                rs.giCancel = 0;
+                CloseRankWindow(window);
+                return;
+            }
+            SetOperation(window, "Sorting by Total Weight");
+            QCoreApplication::processEvents();
+            OrderRankEntries(entries);
+
+            SetPointer(Pointer::Default);
+            window.cmdCancel2->setEnabled(false);
+            SetOperation(window, "Writing Ranked Records");
+            QCoreApplication::processEvents();
+            rs.gsOutFile = rs.gsBaseName + ".RNK";
+            const std::string table = rs.gsBaseName + ".TBL";
+            {
+                ToolProgress writing(repaint, false);
+                WriteRankedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, writing, &counts);
+            }
+            SetOperation(window, "Writing Rank Table");
+            window.pnlLineOdom->setCaption("");
+            WriteRankTable(table, RankTableText(rs.gsBaseName, RankTableDateTime(), boxes, entries));
+            window.pnlRecOdom->setCaption(Panel3D::OdometerText(static_cast<long long>(entries.size())));
+            window.pnlProgress->setFloodPercent(100);
+            window.pnlUnalteredFileName->setCaption(FromPath(rs.gsProFile));
+            window.pnlRankedFileName->setCaption(FromPath(rs.gsOutFile));
+            window.pnlRankTableFileName->setCaption(FromPath(table));
+            window.cmdCancel2->hide();
+            window.cmdOkay->show();
+            window.cmdHelp->setEnabled(true);
+            EndRunPanels();
+        },
+        [&] {
+            rs.giCancel = 0;
+            CloseRankWindow(window);
+        });
+}
+
+} // namespace qb

@@ -1,0 +1,161 @@
+#include "content/QueryEngine.h"
+
+#include "content/IndexedRecords.h"
+#include "filters/RecordIndex.h"
+#include "platform/Files.h"
+#include "platform/Routines.h"
+#include "platform/RunTimeError.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace qb {
+
+namespace {
+
+constexpr std::size_t kNests = 3;
+constexpr std::size_t kPerNest = 3;
+
+std::string Joined(const std::vector<std::string>& terms) {
+    std::string text;
+    for (const std::string& term : terms) {
+        if (!text.empty())
+            text += " or ";
+        text += term;
+    }
+    return terms.size() > 1 ? "(" + text + ")" : text;
+}
+
+// Deletes the query file unless the run kept it.
+class QueryFileGuard {
+public:
+    explicit QueryFileGuard(const std::string& path) : path_(path) {}
+    ~QueryFileGuard() {
+        if (!keep_)
+            std::remove(path_.c_str());
+    }
+    QueryFileGuard(const QueryFileGuard&) = delete;
+    QueryFileGuard& operator=(const QueryFileGuard&) = delete;
+    void Keep() { keep_ = true; }
+
+private:
+    std::string path_;
+    bool keep_ = false;
+};
+
+} // namespace
+
+QueryStatement BuildQueryStatement(const QueryBoxes& boxes) {
+    QueryStatement s;
+    std::array<std::vector<std::string>, kNests> present;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        std::string term = QPTrim(boxes[i]);
+        if (term.empty())
+            continue;
+        const std::size_t nest = i / kPerNest;
+        s.mask[nest * 4 + i % kPerNest] = '1';
+        present[nest].push_back(std::move(term));
+    }
+    for (std::size_t nest = 0; nest < kNests; ++nest)
+        s.nestTerms[nest] = static_cast<std::int32_t>(present[nest].size());
+    s.text = Joined(present[0]);
+    if (!present[1].empty())
+        s.text += " and " + Joined(present[1]);
+    if (!present[2].empty()) {
+        if (!present[0].empty() || !present[1].empty())
+            s.text += " and ";
+        s.text += "not " + Joined(present[2]);
+    }
+    return s;
+}
+
+std::array<WordTerm, 9> PrepareQueryTerms(const QueryBoxes& boxes) {
+    std::array<WordTerm, 9> terms;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        std::string term = QPTrim(boxes[i]);
+        if (!term.empty() && term.back() == '*') {
+            term.pop_back();
+            terms[i].truncated = true;
+        }
+        UpperCaseAscii(term);
+        terms[i].text = std::move(term);
+    }
+    return terms;
+}
+
+QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPath, const std::string& qryPath,
+                           const QueryBoxes& boxes, Progress& progress, QueryCounts* counts) {
+    const std::array<WordTerm, 9> terms = PrepareQueryTerms(boxes);
+    auto nestHasTerm = [&terms](std::size_t nest) {
+        for (std::size_t i = nest * kPerNest; i < (nest + 1) * kPerNest; ++i)
+            if (!terms[i].text.empty())
+                return true;
+        return false;
+    };
+    auto nestFound = [&terms](std::size_t nest, std::string_view text) {
+        for (std::size_t i = nest * kPerNest; i < (nest + 1) * kPerNest; ++i)
+            if (HasTermField(text, terms[i]))
+                return true;
+        return false;
+    };
+    const bool needNest2 = nestHasTerm(1);
+    const bool haveNot = nestHasTerm(2);
+
+    QueryCounts local;
+    QueryCounts& live = counts ? *counts : local;
+    live = QueryCounts{};
+    QueryResult result;
+
+    if (SameFile(qryPath, proPath) || SameFile(qryPath, ndxPath))
+        RaiseError(kErrPathFileAccess);
+    std::optional<OutputFile> out;
+    out.emplace(qryPath, OutputFile::Mode::Truncate);
+    QueryFileGuard guard(qryPath);
+    RecordLines records(proPath);
+    std::string raw;   // the record's lines, each with CR LF, as read
+    std::string upper; // the same, upper-cased, for the tests
+    bool stopped = false;
+    ForEachIndexEntry(ndxPath, INT64_MAX, [&](std::int64_t k, std::string_view entry) {
+        if (stopped)
+            return;
+        const NdxRec e = NdxRec::Decode(entry);
+        live.record = k;
+        raw.clear();
+        const std::int64_t lines = records.Read(e, [&raw](std::string_view line) {
+            raw.append(line);
+            raw.append("\r\n");
+        });
+        live.recordLine = lines;
+        result.lines += lines;
+        result.records = k;
+        upper.assign(raw);
+        UpperCaseAscii(upper);
+        // The terms of one nest may be found on different lines: the record is tested as a whole.
+        const bool hit =
+            nestFound(0, upper) && (!needNest2 || nestFound(1, upper)) && !(haveNot && nestFound(2, upper));
+        if (hit) {
+            out->Write(raw);
+            if (e.lRecNum == 1)
+                out->Write("\r\n");
+            ++live.hits;
+            live.hitLine = lines;
+            result.hits = live.hits;
+        }
+        if (progress.Update(result.lines, k)) {
+            stopped = true;
+            result.cancelled = true;
+        }
+    });
+    if (result.cancelled) {
+        out.reset();
+        return result;
+    }
+    result.bytes = out->BytesWritten();
+    out->Close();
+    progress.Finish(result.lines, result.records);
+    if (result.hits > 0)
+        guard.Keep();
+    return result;
+}
+
+} // namespace qb

@@ -1,0 +1,247 @@
+#include "content/RankEngine.h"
+
+#include "content/GapOrder.h"
+#include "content/IndexedRecords.h"
+#include "filters/RecordIndex.h"
+#include "platform/PendingFile.h"
+#include "platform/Routines.h"
+#include "platform/RunTimeError.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <climits>
+
+namespace qb {
+
+namespace {
+
+std::int32_t Narrow(std::int64_t n) {
+    if (n > INT32_MAX || n < INT32_MIN)
+        RaiseError(kErrOverflow);
+    return static_cast<std::int32_t>(n);
+}
+
+void RefuseOwnInput(const std::string& output, const std::string& ndxPath, const std::string& proPath) {
+    if (SameFile(output, proPath) || SameFile(output, ndxPath))
+        RaiseError(kErrPathFileAccess);
+}
+
+bool IsPunctuation(unsigned char c) {
+    return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
+}
+
+RankRefusal FieldNavigation() {
+    return {"Field Navigation Error", "Use TAB key to advance from this field."};
+}
+
+// The table's number field: a blank for the sign, the digits, one blank.
+std::string NumberField(std::int64_t n) {
+    return (n < 0 ? "" : " ") + std::to_string(n) + " ";
+}
+
+// Moves to column (from 1): pads with blanks, or, past it already, starts a new line indented to it.
+void ToColumn(std::string& text, std::size_t& lineStart, std::size_t column) {
+    const std::size_t used = text.size() - lineStart;
+    if (used > column - 1) {
+        text += "\r\n";
+        lineStart = text.size();
+        text.append(column - 1, ' ');
+    } else {
+        text.append(column - 1 - used, ' ');
+    }
+}
+
+} // namespace
+
+std::optional<RankRefusal> RankTermKeyRefusal(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code == 13)
+        return FieldNavigation();
+    if (code == ' ')
+        return RankRefusal{
+            "Rank Term Error",
+            "The <space> key was pressed.  At this time, the Rank command does not support ranking "
+            "by phrases.  Only single terms are supported."};
+    if (IsPunctuation(code) && c != '*' && c != '-')
+        return RankRefusal{
+            "Rank Term Error",
+            std::string("The character key just pressed, ") + c +
+                ", is one the Rank command uses as a delimiter between terms in the records, and thus is not "
+                "valid as part of a ranking term.\r\n\r\nThe delimiters are:  \r\n"
+                "` ~ ! @ # $ % ^ & ( ) _ = + [ ] { } ; : ' , . < > / ? \\ |"
+                "\r\n\r\nThe hyphen, -, is valid, and thus you would be able to rank by the term, CD-ROM, "
+                "for "
+                "example.\r\n\r\nThe asterisk, *, can be used for right truncation, e.g., cost* will add "
+                "weight to "
+                "a record for cost, costs, costly, cost-effective, etc."};
+    return std::nullopt;
+}
+
+std::optional<RankRefusal> RankWeightKeyRefusal(char c) {
+    if (c == 13)
+        return FieldNavigation();
+    if (c >= '0' && c <= '9')
+        return std::nullopt;
+    return RankRefusal{"Term Weight Error", "Valid weights are the numerals 0 through 9"};
+}
+
+std::optional<RankRefusal> RankBeginRefusal(const std::string& term1, const std::string& weight1) {
+    if (term1.empty())
+        return RankRefusal{
+            "Ranking Term Error",
+            "The first term has been left blank.  glExist should be at least one term for ranking."};
+    if (weight1.empty())
+        return RankRefusal{"Term Weight Error", "The weight for the first term has been left blank."};
+    return std::nullopt;
+}
+
+WordTerm PrepareRankTerm(const std::string& box) {
+    WordTerm term{box, false};
+    if (!term.text.empty() && term.text.back() == '*') {
+        term.text.pop_back();
+        term.truncated = true;
+    }
+    UpperCaseAscii(term.text);
+    return term;
+}
+
+std::int32_t RankWeight(const std::string& box) {
+    std::int64_t value = 0;
+    for (const char c : box) {
+        if (c < '0' || c > '9')
+            RaiseError(kErrTypeMismatch);
+        value = value * 10 + (c - '0');
+        if (value > INT32_MAX)
+            RaiseError(kErrOverflow);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::vector<RankEntry> WeighRecords(const std::string& ndxPath, const std::string& proPath,
+                                    const RankBoxes& boxes, Progress& progress, bool& cancelled,
+                                    RankCounts* counts) {
+    std::array<WordTerm, kRankTerms> terms;
+    std::array<std::int64_t, kRankTerms> weights{};
+    for (std::size_t t = 0; t < kRankTerms; ++t) {
+        terms[t] = PrepareRankTerm(boxes.terms[t]);
+        weights[t] = RankWeight(boxes.weights[t]);
+    }
+    RankCounts local;
+    RankCounts& live = counts ? *counts : local;
+    live = RankCounts{};
+    cancelled = false;
+    std::vector<RankEntry> entries;
+    entries.reserve(static_cast<std::size_t>(IndexEntryCount(ndxPath)));
+    RecordLines records(proPath);
+    std::string upper; // the record's lines, upper-cased, each with CR LF
+    std::int64_t lines = 0;
+    ForEachIndexEntry(ndxPath, INT64_MAX, [&](std::int64_t k, std::string_view raw) {
+        if (cancelled)
+            return;
+        const NdxRec e = NdxRec::Decode(raw);
+        live.record = k;
+        upper.clear();
+        live.recordLine = records.Read(e, [&upper](std::string_view line) {
+            upper.append(line);
+            upper.append("\r\n");
+        });
+        lines += live.recordLine;
+        UpperCaseAscii(upper);
+        std::int64_t total = 0;
+        for (std::size_t t = 0; t < kRankTerms; ++t)
+            if (!terms[t].text.empty())
+                total += CountTermFields(upper, terms[t]) * weights[t];
+        entries.push_back({Narrow(k), Narrow(total)});
+        if (progress.Update(lines, k))
+            cancelled = true;
+    });
+    if (cancelled) {
+        entries.clear();
+        return entries;
+    }
+    progress.Finish(lines, live.record);
+    return entries;
+}
+
+void OrderRankEntries(std::vector<RankEntry>& entries) {
+    GapOrder(entries, [](const RankEntry& a, const RankEntry& b) { return a.weight > b.weight; });
+}
+
+RankWritten WriteRankedRecords(const std::string& ndxPath, const std::string& proPath,
+                               const std::string& rnkPath, const std::vector<RankEntry>& entries,
+                               Progress& progress, RankCounts* counts) {
+    RefuseOwnInput(rnkPath, ndxPath, proPath);
+    RankCounts local;
+    RankCounts& live = counts ? *counts : local;
+    live = RankCounts{};
+    const std::vector<RecordSpan> index = ReadRecordSpans(ndxPath, static_cast<std::int64_t>(entries.size()));
+
+    PendingFile out(rnkPath);
+    const MappedRecordLines records(proPath);
+    RankWritten written;
+    bool previousEmpty = true; // the output never starts with an empty line
+    std::int64_t position = 0;
+    for (const RankEntry& entry : entries) {
+        ++position;
+        if (entry.recNum < 1 || static_cast<std::size_t>(entry.recNum) > index.size())
+            RaiseError(kErrInputPastEnd);
+        live.record = position;
+        live.recordLine = 0;
+        records.Read(index[static_cast<std::size_t>(entry.recNum - 1)], [&](std::string_view line) {
+            ++live.recordLine;
+            ++written.lines;
+            if (!line.empty() || !previousEmpty)
+                out.Out().WriteLine(line);
+            previousEmpty = line.empty();
+        });
+        progress.Update(written.lines, position);
+    }
+    out.Out().Write("\r\n");
+    written.bytes = out.Out().BytesWritten();
+    out.Commit();
+    progress.Finish(written.lines, position);
+    return written;
+}
+
+std::string RankTableText(const std::string& baseName, const std::string& dateTime, const RankBoxes& boxes,
+                          const std::vector<RankEntry>& entries) {
+    std::string text =
+        "Rank Table for " + baseName + ".RNK\r\n" + dateTime + "\r\n\r\nWts   Terms\r\n---   -----\r\n";
+    for (std::size_t t = 0; t < kRankTerms; ++t) {
+        if (t > 0 && PrepareRankTerm(boxes.terms[t]).text.empty())
+            continue;
+        std::size_t lineStart = text.size();
+        text += NumberField(RankWeight(boxes.weights[t]));
+        ToColumn(text, lineStart, 7);
+        text += boxes.terms[t] + "\r\n";
+    }
+    text += "\r\nRank    Input   Total\r\nOrder   Order   Weight\r\n-----   -----   ------\r\n";
+    std::int64_t position = 0;
+    for (const RankEntry& entry : entries) {
+        std::size_t lineStart = text.size();
+        text += NumberField(++position);
+        ToColumn(text, lineStart, 9);
+        text += " " + std::to_string(entry.recNum);
+        ToColumn(text, lineStart, 17);
+        text += " " + std::to_string(entry.weight) + "\r\n";
+    }
+    text += "\r\n";
+    return text;
+}
+
+std::string RankTableDateTime() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    return (locale.toString(now.date(), QLocale::ShortFormat) + "   " +
+            locale.toString(now.time(), QLocale::LongFormat))
+        .toLatin1()
+        .toStdString();
+}
+
+void WriteRankTable(const std::string& tblPath, const std::string& text) {
+    PendingFile out(tblPath);
+    out.Out().Write(text);
+    out.Commit();
+}
+
+} // namespace qb

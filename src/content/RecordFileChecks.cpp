@@ -1,0 +1,49 @@
+#include "content/RecordFileChecks.h"
+
+#include "content/IndexedRecords.h"
+#include "platform/Paths.h"
+#include "platform/Routines.h"
+
+#include <QStringList>
+
+namespace qb {
+
+std::string LastExtension(const std::string& path) {
+    const std::size_t sep = path.find_last_of("\\/:");
+    const std::size_t dot = path.rfind('.');
+    return dot == std::string::npos || (sep != std::string::npos && dot < sep) ? std::string()
+                                                                               : path.substr(dot);
+}
+
+std::optional<RecordFileRefusal> RefuseRecordFile(const std::string& path, const QString& toolLine) {
+    const QString shown = FromPath(path);
+    const std::string extension = LastExtension(path);
+    const bool pickedIndex = extension == ".NDX";
+    if (!pickedIndex && extension != ".PRO")
+        return RecordFileRefusal{QStringList{"The file you specified is", shown, "", toolLine,
+                                             "a .PRO (processed by filter) file",
+                                             "or a .NDX (index of a .PRO) file."}
+                                     .join("\r\n"),
+                                 "Not a .PRO or .NDX File", false};
+    if (ReadableFileLength(path) == 0)
+        return RecordFileRefusal{shown + "\r\nis a zero-length file.", "Zero-Length File", false};
+    const std::string pro = pickedIndex ? BaseNameOf(path) + ".PRO" : path;
+    if (pickedIndex && Exist(path) == 0)
+        return RecordFileRefusal{".NDX file not found.", "File Open Error", false};
+    if (Exist(pro) == 0)
+        return RecordFileRefusal{".PRO file not found.", "File Open Error", false};
+    if (pickedIndex) {
+        if (!IndexFitsRecordFile(path, pro))
+            return RecordFileRefusal{"The index\r\n" + shown + "\r\ndoes not fit the record file\r\n" +
+                                         FromPath(pro) + ".",
+                                     "File Format Error", true};
+        return std::nullopt;
+    }
+    const std::string index = BaseNameOf(pro) + ".NDX"; // as the builder names it
+    if (SameFile(index, pro))
+        return RecordFileRefusal{"The index " + FromPath(index) + " would replace its own record file.",
+                                 "File Open Error", false};
+    return std::nullopt;
+}
+
+} // namespace qb

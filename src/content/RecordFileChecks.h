@@ -1,0 +1,25 @@
+#pragma once
+// The checks the content tools' record file choice makes on a chosen path, without the dialog: the window's
+// choice and the headless runner refuse the same files with the same messages.
+#include <QString>
+#include <optional>
+#include <string>
+
+namespace qb {
+
+// Why a chosen path cannot be used, as the choice's message box says it.
+struct RecordFileRefusal {
+    QString text;
+    QString title;
+    bool critical = false; // the critical icon; otherwise the exclamation mark
+};
+
+// The checks in their order: the kind of file, its length, the index and the record file present, a picked
+// index fitting its record file, the index to be built not being the record file itself. A path that cannot
+// be opened raises its run-time error.
+std::optional<RecordFileRefusal> RefuseRecordFile(const std::string& path, const QString& toolLine);
+
+// The last extension of a path's file name (".PRO"), or "" when the file name has no point.
+std::string LastExtension(const std::string& path);
+
+} // namespace qb

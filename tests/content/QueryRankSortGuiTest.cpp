@@ -1,0 +1,325 @@
+// Query by form, ranking and sorting through DoCommand, offscreen, with scripted answers: a run of each to
+// its outputs byte for byte, the interrupt, and the windows' refusals.
+#include "TestSupport.h"
+#include "content/ContentCommands.h"
+#include "content/FrmQBF.h"
+#include "content/FrmRank.h"
+#include "content/FrmSort.h"
+#include "platform/Panel3D.h"
+#include "platform/Progress.h"
+#include "platform/Prompts.h"
+#include "shell/CommandCodes.h"
+#include "shell/Dispatcher.h"
+#include "shell/RunState.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qb;
+using qbtest::FileExists;
+using qbtest::ReadFile;
+using qbtest::TempCwd;
+using qbtest::WriteFile;
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return ReadFile(qbtest::Fixture("content/" + name));
+}
+
+// Acts as soon as ready() holds, from the event loop (a modal window runs its own loop inside the command, a
+// run yields to it).
+void When(std::function<bool()> ready, std::function<void()> act, int triesLeft = 500) {
+    QTimer::singleShot(0, [ready, act, triesLeft] {
+        if (ready()) {
+            act();
+            return;
+        }
+        if (triesLeft > 0)
+            When(ready, act, triesLeft - 1);
+        else
+            ADD_FAILURE() << "the moment to act did not come";
+    });
+}
+void WhenShown(std::function<QWidget*()> window, std::function<void()> act) {
+    When([window] { return window() && window()->isVisible(); }, act);
+}
+// Presses the interrupt button once a run has made it live.
+void InterruptWhenLive(QPushButton* interrupt) {
+    When([interrupt] { return interrupt->isEnabled(); }, [interrupt] { interrupt->click(); });
+}
+
+class ContentToolsGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Rs().Reset();
+        ClearCommandTable();
+        InstallContentCommands();
+        SetPrompts(&prompts);
+        SetErrorReporter([this](const QString& text) { errors.push_back(text); });
+        YieldingProgress::SetDefaultIntervalMs(0);
+    }
+    void TearDown() override {
+        ClearCommandTable();
+        SetErrorReporter(nullptr);
+        SetPrompts(nullptr);
+        for (QWidget* w : std::initializer_list<QWidget*>{QueryWindowIfLoaded(), RankWindowIfLoaded(),
+                                                          SortWindowIfLoaded()})
+            if (w)
+                w->hide();
+    }
+    std::vector<std::string> Titles() const {
+        std::vector<std::string> titles;
+        for (const auto& m : prompts.messages)
+            titles.push_back(m.title.toStdString());
+        return titles;
+    }
+
+    TempCwd cwd;
+    ScriptedPrompts prompts;
+    std::vector<QString> errors;
+};
+
+// --- query by form ---
+
+class QueryGui : public ContentToolsGui {
+protected:
+    void SetUp() override {
+        ContentToolsGui::SetUp();
+        WriteFile("query.PRO", Fixture("query.PRO"));
+    }
+    FrmQBF& Open() {
+        prompts.AnswerFile(QString::fromStdString(cwd.Path("query.PRO")));
+        DoCommand(kCmdStartQueryByForm);
+        EXPECT_TRUE(QueryWindow().isVisible());
+        return QueryWindow();
+    }
+};
+
+TEST_F(QueryGui, ARunWritesTheHitsAndOkayGivesTheMainWindowBack) {
+    FrmQBF& w = Open();
+    EXPECT_EQ(w.pnlQueriedFile->caption().toStdString(), cwd.Path("query.PRO"));
+    QTest::keyClicks(w.Box(11), "heart*");
+    QTest::keyClicks(w.Box(13), "cardiac");
+    QTest::keyClicks(w.Box(31), "rat*");
+    QTest::keyClicks(w.Box(33), "mouse");
+    EXPECT_EQ(w.pnlISS->caption(), "(heart* or cardiac) and not (rat* or mouse)");
+    prompts.AnswerFile("hits.QRY");
+    w.cmdSubmit->click();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("hits.QRY"), Fixture("query-not-rats-mice.expected"));
+    EXPECT_EQ(w.pnlHitRecord->caption(), " 2 ");
+    EXPECT_EQ(w.pnlSearchingRecord->caption(), " 4 ");
+    EXPECT_EQ(w.pnlQueryFile->caption(), "hits.QRY");
+    EXPECT_TRUE(w.cmdOkay->isVisible());
+    EXPECT_FALSE(w.cmdSubmit->isEnabled());
+    EXPECT_FALSE(w.Box(11)->isEnabled());
+    w.cmdOkay->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.Box(11)->text().isEmpty());
+    EXPECT_EQ(prompts.fileRequests.back().filter, ".QRY Files|*.QRY|All Files|*.*");
+}
+
+TEST_F(QueryGui, ZeroHitsAndTheInterruptLeaveNoQueryFile) {
+    FrmQBF& w = Open();
+    QTest::keyClicks(w.Box(11), "nothing");
+    prompts.AnswerFile("none.QRY");
+    w.cmdSubmit->click();
+    ASSERT_EQ(Titles(), std::vector<std::string>{"Zero Hits"});
+    EXPECT_EQ(prompts.messages[0].text,
+              "The search found no records satisfying\r\nyour search request.\r\n\r\n"
+              "none.QRY,\r\nthe selected records file, is a zero-length\r\nfile and "
+              "will be deleted.");
+    EXPECT_FALSE(FileExists("none.QRY"));
+    EXPECT_TRUE(w.cmdOkay->isVisible());
+    w.cmdOkay->click();
+
+    // Interrupted after record 1, a hit already written.
+    Open();
+    QTest::keyClicks(w.Box(11), "heart");
+    prompts.AnswerFile("part.QRY");
+    InterruptWhenLive(w.cmdCancel2);
+    w.cmdSubmit->click();
+    EXPECT_FALSE(FileExists("part.QRY"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.pnlSearchingRecord->caption(), "");
+    EXPECT_EQ(Rs().giCancel, 0);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(QueryGui, SubmitRefusesAnEmptyFirstBoxTheRecordFileAndAnExistingFile) {
+    FrmQBF& w = Open();
+    // With txt11 empty, moving into another box is refused and the focus goes back to txt11.
+    QTest::keyClick(w.Box(11), Qt::Key_Tab);
+    QTest::mouseClick(w.Box(21), Qt::LeftButton);
+    EXPECT_EQ(w.focusWidget(), w.Box(11));
+    w.cmdSubmit->click();
+    QTest::keyClicks(w.Box(11), "heart");
+    WriteFile("old.QRY", "earlier");
+    prompts.AnswerFile(QString::fromStdString(Rs().gsProFile));
+    prompts.AnswerMessage(MsgAnswer::Ok);
+    prompts.AnswerFile("old.QRY");
+    prompts.AnswerMessage(MsgAnswer::Ok);
+    prompts.AnswerCancel();
+    w.cmdSubmit->click();
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Key Word Error", "Key Word Error", "Key Word Error",
+                                                  "Save File Error", "File Save Error"}));
+    EXPECT_EQ(prompts.messages[0].text, "The first term of the first\r\nnest cannot be blank.");
+    EXPECT_EQ(prompts.messages[4].text, "old.QRY\r\nalready exits and would be overwritten.");
+    EXPECT_EQ(ReadFile("old.QRY"), "earlier");
+    EXPECT_FALSE(w.isVisible()); // the save dialog's Cancel abandons the query
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(QueryGui, EnterMovesNowhereAndShowsTheNavigationMessageOutsideTheFirstColumn) {
+    FrmQBF& w = Open();
+    QTest::keyClicks(w.Box(11), "a");
+    for (int box : {11, 21, 31, 12, 33})
+        QTest::keyClick(w.Box(box), Qt::Key_Return);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Field Navigation Error", "Field Navigation Error"}));
+    EXPECT_TRUE(w.isVisible());
+    w.cmdCancel->click();
+    EXPECT_FALSE(w.isVisible());
+}
+
+// --- sorting ---
+
+class SortGui : public ContentToolsGui {
+protected:
+    void SetUp() override {
+        ContentToolsGui::SetUp();
+        WriteFile("sort.PRO", Fixture("sort.PRO"));
+        prompts.AnswerFile(QString::fromStdString(cwd.Path("sort.PRO")));
+    }
+};
+
+TEST_F(SortGui, BeginSortsAndWritesTheSortedFile) {
+    WriteFile("sort.SRT", "an earlier sort");
+    WhenShown([] { return SortWindowIfLoaded(); },
+              [this] {
+                  FrmSort& w = SortWindow();
+                  w.cmdBegin->click(); // no tag yet
+                  QTest::keyClicks(w.txtSortFieldTag, "AU -");
+                  w.cmdBegin->click();
+                  EXPECT_EQ(ReadFile("sort.SRT"), Fixture("sort-AU.SRT.expected"));
+                  EXPECT_EQ(w.pnlSortedFileName->caption(), "sort.SRT");
+                  EXPECT_EQ(w.pnlOperation->caption(), "Writing Sorted Records");
+                  EXPECT_TRUE(w.cmdOkay->isVisible());
+                  w.cmdOkay->click();
+              });
+    DoCommand(kCmdStartSort);
+    EXPECT_FALSE(SortWindow().isVisible());
+    EXPECT_EQ(Titles(), std::vector<std::string>{"Sorting gsTag Error"});
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SortGui, TheInterruptWhileReadingWritesNothing) {
+    WhenShown([] { return SortWindowIfLoaded(); },
+              [] {
+                  FrmSort& w = SortWindow();
+                  QTest::keyClicks(w.txtSortFieldTag, "AU -");
+                  InterruptWhenLive(w.cmdCancel2);
+                  w.cmdBegin->click();
+              });
+    DoCommand(kCmdStartSort);
+    EXPECT_FALSE(SortWindow().isVisible());
+    EXPECT_FALSE(FileExists("sort.SRT"));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SortGui, AnErrorOfTheRunReachesTheErrorWindowAndLeavesTheEarlierOutput) {
+    // A folder where the output would go: the sorted file cannot take its place.
+    ASSERT_TRUE(QDir().mkdir("sort.SRT"));
+    WhenShown([] { return SortWindowIfLoaded(); },
+              [] {
+                  QTest::keyClicks(SortWindow().txtSortFieldTag, "AU -");
+                  SortWindow().cmdBegin->click();
+              });
+    DoCommand(kCmdStartSort);
+    EXPECT_FALSE(SortWindow().isVisible());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith("Error number")) << errors[0].toStdString();
+    EXPECT_EQ(QDir().entryList(QDir::Files).size(), 2); // the .PRO and its .NDX
+}
+
+// --- ranking ---
+
+class RankGui : public ContentToolsGui {
+protected:
+    void SetUp() override {
+        ContentToolsGui::SetUp();
+        WriteFile("SAMPLE.PRO", Fixture("SAMPLE.PRO"));
+        prompts.AnswerFile(QString::fromStdString(cwd.Path("SAMPLE.PRO")));
+    }
+};
+
+TEST_F(RankGui, BeginRanksAndWritesTheRankedFileAndTheTable) {
+    WhenShown([] { return RankWindowIfLoaded(); },
+              [this] {
+                  FrmRank& w = RankWindow();
+                  QTest::keyClicks(w.txtRankTerm[0], "cost*");
+                  w.cmdBegin->click();                          // no weight yet
+                  QTest::keyClicks(w.txtRankWt[0], "5x");       // x refused
+                  QTest::keyClicks(w.txtRankTerm[1], "pr ice"); // the blank refused
+                  QTest::keyClicks(w.txtRankWt[1], "10");
+                  w.cmdBegin->click();
+                  EXPECT_EQ(ReadFile("SAMPLE.RNK"), Fixture("SAMPLE-rank-2-1-3.RNK.expected"));
+                  std::string table = ReadFile("SAMPLE.TBL");
+                  const std::size_t dateLine = table.find("\r\n") + 2;
+                  table.replace(dateLine, table.find("\r\n", dateLine) - dateLine, "DATE   TIME");
+                  EXPECT_EQ(table, Fixture("SAMPLE-rank-2-1-3.TBL.expected"));
+                  EXPECT_EQ(w.pnlRankTableFileName->caption(), "SAMPLE.TBL");
+                  EXPECT_EQ(w.pnlOperation->caption(), "Writing Rank Table");
+                  EXPECT_TRUE(w.cmdOkay->isVisible());
+                  w.cmdOkay->click();
+              });
+    DoCommand(kCmdStartRank);
+    EXPECT_FALSE(RankWindow().isVisible());
+    EXPECT_EQ(Titles(),
+              (std::vector<std::string>{"Term Weight Error", "Term Weight Error", "Rank Term Error"}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(RankGui, TheInterruptWhileWeighingWritesNothing) {
+    WriteFile("SAMPLE.RNK", "earlier");
+    WhenShown([] { return RankWindowIfLoaded(); },
+              [] {
+                  FrmRank& w = RankWindow();
+                  QTest::keyClicks(w.txtRankTerm[0], "cost");
+                  QTest::keyClicks(w.txtRankWt[0], "1");
+                  InterruptWhenLive(w.cmdCancel2);
+                  w.cmdBegin->click();
+              });
+    DoCommand(kCmdStartRank);
+    EXPECT_FALSE(RankWindow().isVisible());
+    EXPECT_EQ(ReadFile("SAMPLE.RNK"), "earlier");
+    EXPECT_FALSE(FileExists("SAMPLE.TBL"));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ContentToolsGui, TheChoiceNamesEachToolInItsTypeRefusal) {
+    WriteFile("x.txt", "x");
+    struct Case {
+        int command;
+        const char* line;
+    };
+    for (const Case& c : {Case{kCmdStartQueryByForm, "The search requires that you specify"},
+                          Case{kCmdStartRank, "Ranking requires that you specify"},
+                          Case{kCmdStartSort, "Sorting requires that you specify"}}) {
+        prompts.messages.clear();
+        prompts.AnswerFile(
+            QString::fromStdString(cwd.Path("x.txt"))); // refused; then the dialog is cancelled
+        DoCommand(c.command);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_TRUE(prompts.messages[0].text.contains(c.line)) << c.line;
+        EXPECT_TRUE(errors.empty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+// Ranking and sorting without their windows: the shared gap order against the passes it stands for, the keys,
+// the weights, and the .RNK, .TBL and .SRT byte for byte.
+#include "TestSupport.h"
+#include "content/GapOrder.h"
+#include "content/RankEngine.h"
+#include "content/RecordIndexBuilder.h"
+#include "content/SortEngine.h"
+#include "platform/RunTimeError.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace qb;
+using qbtest::FileExists;
+using qbtest::ReadFile;
+using qbtest::TempCwd;
+using qbtest::WriteFile;
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return ReadFile(qbtest::Fixture("content/" + name));
+}
+
+void CopyAndIndex(const std::string& fixture, const std::string& pro, const std::string& ndx) {
+    WriteFile(pro, Fixture(fixture));
+    NoProgress quiet;
+    ASSERT_EQ(WriteRecordIndex(pro, ndx, quiet).outcome, IndexBuildResult::Outcome::Built);
+}
+
+// The procedure as its passes run: exchange i and i + gap when the later one must come first, each pass up to
+// the last exchange of the one before, until a pass makes none.
+template <typename T, typename ComesFirst> void GapPasses(std::vector<T>& a, ComesFirst comesFirst) {
+    const std::size_t n = a.size();
+    for (std::size_t gap = n / 2; gap > 0; gap /= 2) {
+        std::size_t limit = n - gap;
+        for (;;) {
+            std::size_t last = 0;
+            for (std::size_t i = 1; i <= limit; ++i) {
+                if (comesFirst(a[i + gap - 1], a[i - 1])) {
+                    std::swap(a[i - 1], a[i + gap - 1]);
+                    last = i;
+                }
+            }
+            limit = last;
+            if (last == 0)
+                break;
+        }
+    }
+}
+
+std::vector<std::int32_t> RankOrderOf(const std::vector<std::int32_t>& totals) {
+    std::vector<RankEntry> entries;
+    for (std::size_t i = 0; i < totals.size(); ++i)
+        entries.push_back({static_cast<std::int32_t>(i + 1), totals[i]});
+    OrderRankEntries(entries);
+    std::vector<std::int32_t> order;
+    for (const RankEntry& e : entries)
+        order.push_back(e.recNum);
+    return order;
+}
+
+TEST(GapOrder, RankTiesComeOutAsThePassesLeaveThem) {
+    struct Case {
+        std::vector<std::int32_t> totals, order;
+    };
+    const Case cases[] = {
+        {{0, 0, 3, 0, 0}, {3, 2, 1, 4, 5}},
+        {{0, 1, 0, 1, 0, 1}, {4, 2, 6, 1, 5, 3}},
+        {{1, 1, 2, 2, 3, 3}, {5, 6, 4, 3, 1, 2}},
+        {{0, 0, 0, 9, 0, 0, 0, 0}, {4, 1, 3, 2, 5, 6, 7, 8}},
+        {{7, 7, 7}, {1, 2, 3}},
+        {{4}, {1}},
+        {{}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RankOrderOf(c.totals), c.order);
+}
+
+TEST(GapOrder, GivesTheOrderOfThePassesOnManyTies) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t n = random() % 70;
+        std::vector<std::pair<int, int>> a; // (key, input position)
+        for (std::size_t i = 0; i < n; ++i)
+            a.push_back({static_cast<int>(random() % 5), static_cast<int>(i)});
+        std::vector<std::pair<int, int>> b = a;
+        auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
+        GapOrder(a, byKey);
+        GapPasses(b, byKey);
+        ASSERT_EQ(a, b) << "round " << round;
+    }
+}
+
+TEST(GapOrder, SortingGivesTheOrderOfThePassesOnItsKeys) {
+    std::mt19937 random(11);
+    const std::string keys[] = {"", "a", "B", "a b", std::string(3, '\0')};
+    for (int round = 0; round < 200; ++round) {
+        std::vector<SortEntry> entries(random() % 60);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            entries[i].recNum = static_cast<std::int32_t>(i + 1);
+            const std::size_t pick = random() % 6;
+            entries[i].tagged = pick < 5;
+            if (entries[i].tagged)
+                entries[i].key = keys[pick];
+        }
+        std::vector<SortEntry> passes = entries;
+        GapPasses(passes, [](const SortEntry& a, const SortEntry& b) { return a.Key() < b.Key(); });
+        OrderSortEntries(entries);
+        std::vector<std::int32_t> got, want;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            got.push_back(entries[i].recNum);
+            want.push_back(passes[i].recNum);
+        }
+        ASSERT_EQ(got, want) << "round " << round;
+    }
+}
+
+TEST(SortKey, IsTheTrimmedTextAfterTheTagCutTo75) {
+    struct Case {
+        std::string line, tag, key;
+    };
+    const std::string seventyFive(75, 'x');
+    const Case cases[] = {
+        {"AU -  Smith, J.", "AU -", "Smith, J."},
+        {"AU - Smith|", "AU -", "Smith"},
+        {"AU - Sm^ith", "AU -", "Sm ith"},
+        {"AU - ", "AU -", ""},
+        {"AU - ^ | ", "AU -", ""},
+        {"AU -" + seventyFive + "yz", "AU -", seventyFive},
+        {"AU -   " + seventyFive, "AU -", std::string(72, 'x')},
+        {"  x", "  ", "x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SortKeyOf(c.line, c.tag), c.key) << c.line;
+}
+
+class ContentRun : public ::testing::Test {
+protected:
+    TempCwd cwd;
+    NoProgress quiet;
+};
+
+TEST_F(ContentRun, SortsOnTheLastTaggedLineAndWritesTheSortedFile) {
+    CopyAndIndex("sort.PRO", "sort.PRO", "sort.NDX");
+    bool cancelled = true;
+    std::vector<SortEntry> entries = ReadSortKeys("sort.NDX", "sort.PRO", "AU -", quiet, cancelled);
+    ASSERT_FALSE(cancelled);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[2].key, "beta");
+    EXPECT_EQ(entries[1].Key(), std::string(75, '\0'));
+    EXPECT_EQ(entries[3].Key(), "");
+    OrderSortEntries(entries);
+    std::vector<std::int32_t> order;
+    for (const SortEntry& e : entries)
+        order.push_back(e.recNum);
+    // the empty value first, the untagged record next, then by character code (capitals first)
+    EXPECT_EQ(order, (std::vector<std::int32_t>{4, 2, 5, 1, 3}));
+
+    WriteFile("sort.SRT", "an earlier sort");
+    const SortWritten written = WriteSortedRecords("sort.NDX", "sort.PRO", "sort.SRT", entries, quiet);
+    EXPECT_EQ(ReadFile("sort.SRT"), Fixture("sort-AU.SRT.expected"));
+    EXPECT_EQ(written.bytes, static_cast<std::int64_t>(Fixture("sort-AU.SRT.expected").size()));
+}
+
+TEST_F(ContentRun, SortReadingStopsOnCancelAndAnEmptyIndexSortsNothing) {
+    CopyAndIndex("sort.PRO", "sort.PRO", "sort.NDX");
+    struct StopAt : Progress {
+        bool Update(std::int64_t, std::int64_t record) override { return record == 2; }
+    } stop;
+    bool cancelled = false;
+    EXPECT_TRUE(ReadSortKeys("sort.NDX", "sort.PRO", "AU -", stop, cancelled).empty());
+    EXPECT_TRUE(cancelled);
+
+    WriteFile("none.NDX", std::string(200, '\0'));
+    const std::vector<SortEntry> none = ReadSortKeys("none.NDX", "sort.PRO", "AU -", quiet, cancelled);
+    EXPECT_TRUE(none.empty());
+    WriteSortedRecords("none.NDX", "sort.PRO", "none.SRT", none, quiet);
+    EXPECT_EQ(ReadFile("none.SRT"), "\r\n");
+}
+
+TEST_F(ContentRun, AFailedWriteLeavesTheEarlierOutputAndNoPartialOne) {
+    CopyAndIndex("sort.PRO", "sort.PRO", "sort.NDX");
+    WriteFile("sort.SRT", "an earlier sort");
+    std::vector<SortEntry> entries(2);
+    entries[0].recNum = 1;
+    entries[1].recNum = 9; // no such entry
+    EXPECT_THROW(WriteSortedRecords("sort.NDX", "sort.PRO", "sort.SRT", entries, quiet), RunTimeError);
+    EXPECT_EQ(ReadFile("sort.SRT"), "an earlier sort");
+    EXPECT_THROW(WriteSortedRecords("sort.NDX", "sort.PRO", "./sort.PRO", entries, quiet), RunTimeError);
+    EXPECT_EQ(ReadFile("sort.PRO"), Fixture("sort.PRO"));
+    EXPECT_EQ(QDir().entryList(QDir::Files).size(), 3); // .PRO, .NDX, .SRT: no temporary left
+}
+
+TEST_F(ContentRun, RanksByWeightedTermsAndWritesTheRankedFileAndTable) {
+    CopyAndIndex("SAMPLE.PRO", "SAMPLE.PRO", "SAMPLE.NDX");
+    RankBoxes boxes;
+    boxes.terms = {"cost*", "price", "", "*", "unrelated", ""};
+    boxes.weights = {"5", "10", "3", "4", "", ""};
+    bool cancelled = true;
+    std::vector<RankEntry> entries = WeighRecords("SAMPLE.NDX", "SAMPLE.PRO", boxes, quiet, cancelled);
+    ASSERT_FALSE(cancelled);
+    OrderRankEntries(entries);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].recNum, 2);
+    EXPECT_EQ(entries[0].weight, 15);
+
+    WriteRankedRecords("SAMPLE.NDX", "SAMPLE.PRO", "SAMPLE.RNK", entries, quiet);
+    EXPECT_EQ(ReadFile("SAMPLE.RNK"), Fixture("SAMPLE-rank-2-1-3.RNK.expected"));
+    // term 5 is searched (its weight box is empty) and listed with weight 0; terms 3 and 4 hold no term
+    std::string table = Fixture("SAMPLE-rank-2-1-3.TBL.expected");
+    table.insert(table.find("\r\n\r\nRank    Input"), "\r\n 0    unrelated");
+    EXPECT_EQ(RankTableText("SAMPLE", "DATE   TIME", boxes, entries), table);
+    WriteRankTable("SAMPLE.TBL", table);
+    EXPECT_EQ(ReadFile("SAMPLE.TBL"), table);
+}
+
+TEST_F(ContentRun, RankWeightsAddPerCountingFieldAndOverflowBeyond32Bits) {
+    WriteFile("w.PRO",
+              "Record - 1\r\n\r\nCost, costs and COST-EFFECTIVE costly answers\r\n\r\nRecord - 2\r\n\r\n"
+              "ACOSTA record\r\n");
+    NoProgress none;
+    ASSERT_EQ(WriteRecordIndex("w.PRO", "w.NDX", none).outcome, IndexBuildResult::Outcome::Built);
+    struct Case {
+        std::string term, weight;
+        std::int32_t first, second;
+    };
+    const Case cases[] = {
+        {"cost*", "2", 8, 0},
+        {"cost", "2", 2, 0},
+        {"record", "3", 3, 6}, // every label line is weighed, record 1's from byte 0 too
+        {"cost**", "9", 0, 0},
+    };
+    for (const Case& c : cases) {
+        RankBoxes boxes;
+        boxes.terms[0] = c.term;
+        boxes.weights[0] = c.weight;
+        bool cancelled = false;
+        const std::vector<RankEntry> entries = WeighRecords("w.NDX", "w.PRO", boxes, quiet, cancelled);
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].weight, c.first) << c.term;
+        EXPECT_EQ(entries[1].weight, c.second) << c.term;
+    }
+    RankBoxes big;
+    big.terms[0] = "cost*";
+    big.weights[0] = "2000000000";
+    bool cancelled = false;
+    EXPECT_THROW(WeighRecords("w.NDX", "w.PRO", big, quiet, cancelled), RunTimeError);
+    EXPECT_EQ(RankWeight("2147483647"), 2147483647);
+    EXPECT_THROW(RankWeight("2147483648"), RunTimeError);
+}
+
+TEST(RankTable, PutsAWideWeightsTermOnTheNextLine) {
+    RankBoxes boxes;
+    boxes.terms[0] = "cost";
+    boxes.weights[0] = "10000";
+    const std::string text = RankTableText("B", "D   T", boxes, {});
+    EXPECT_NE(text.find("---   -----\r\n 10000 \r\n      cost\r\n\r\nRank"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("-----   -----   ------\r\n\r\n"));
+}
+
+TEST(RankKeys, RefuseWhatTheWindowRefuses) {
+    EXPECT_EQ(RankTermKeyRefusal('\r')->title, "Field Navigation Error");
+    EXPECT_EQ(RankTermKeyRefusal(' ')->title, "Rank Term Error");
+    int refused = 0;
+    for (int c = 33; c < 127; ++c)
+        refused += RankTermKeyRefusal(static_cast<char>(c)).has_value();
+    EXPECT_EQ(refused, 30);
+    for (const char ok : {'*', '-', 'a', '9', '\b', static_cast<char>(0xe9)})
+        EXPECT_FALSE(RankTermKeyRefusal(ok)) << ok;
+    EXPECT_EQ(RankTermKeyRefusal('?')->text.substr(0, 36), "The character key just pressed, ?, i");
+    EXPECT_FALSE(RankWeightKeyRefusal('0'));
+    EXPECT_EQ(RankWeightKeyRefusal('\b')->text, "Valid weights are the numerals 0 through 9");
+    EXPECT_EQ(RankBeginRefusal("", "")->title, "Ranking Term Error");
+    EXPECT_EQ(RankBeginRefusal("a", "")->text, "The weight for the first term has been left blank.");
+    EXPECT_FALSE(RankBeginRefusal("a", "0"));
+}
+
+} // namespace
