@@ -13,12 +13,6 @@ namespace {
 
 using qbbench::RunResult;
 
-const std::string& OneInput(const std::vector<std::string>& args) {
-    if (args.size() != 1)
-        throw qb::RunTimeError(qb::kErrInvalidCall, "expected one argument: INPUT");
-    return args[0];
-}
-
 RunResult RunEngine(const qb::FilterHostInfo& info, const std::vector<std::string>& args) {
     const std::string& input = OneInput(args);
     // The open dialog's refusals.

@@ -4,6 +4,7 @@
 // The line count for the progress bar is taken as the tool takes it, then the rule runs over the input.
 #include "BenchTools.h"
 
+#include "platform/Paths.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "polish/LineTools.h"
@@ -14,12 +15,30 @@ namespace {
 
 using qbbench::RunResult;
 
+// The refusals of the line tools' open and save steps, in their order.
+void RefuseFiles(const qb::LineToolSetup& setup, const std::string& input, const std::string& output,
+                 bool chosen) {
+    using qbbench::Refuse;
+    const std::string pathBreak = qb::ToPath(setup.pathBreak);
+    if (qb::Exist(input) == 0)
+        Refuse("File Open Error", "File not found.");
+    if (qb::FileSize(input) <= 0)
+        Refuse("Zero-Length File", input + pathBreak + "is a zero-length file.");
+    if (setup.refuseInput)
+        if (const auto refusal = setup.refuseInput(input))
+            Refuse(qb::ToPath(refusal->title), qb::ToPath(refusal->text));
+    if (output == input || qb::SameFile(output, input))
+        Refuse("Save File Error", "Output file must not be the\r\nsame as the input file.");
+    if (chosen && (qb::Exist(output) == -1 || qb::IsNonRegularFile(output)))
+        Refuse("File Save Error", output + pathBreak + "already exits and would be overwritten.");
+}
+
 RunResult LineToolEngine(const qb::LineToolInfo& info, const std::vector<std::string>& args) {
     const bool chosen = !info.setup.saveFilter.isEmpty();
-    if (args.size() != (chosen ? 2u : 1u))
-        throw qb::RunTimeError(qb::kErrInvalidCall, std::string("expected the arguments: ") + info.usage);
+    qbbench::NeedArgs(args, chosen ? 2 : 1, chosen ? 2 : 1);
     const std::string output =
         chosen ? args[1] : (info.setup.deriveOutput ? info.setup.deriveOutput(args[0]) : std::string());
+    RefuseFiles(info.setup, args[0], output, chosen);
     const std::int32_t lineCount = qb::LineCount(args[0]);
     (void)lineCount;
     qb::CreatedOutputs created;
@@ -28,14 +47,12 @@ RunResult LineToolEngine(const qb::LineToolInfo& info, const std::vector<std::st
     qb::NoProgress progress;
     run.Open();
     const qb::LineRun::Outcome outcome = run.Run(*rule, progress);
-    RunResult r{run.Lines(), run.Records(), run.BytesWritten(), false};
     if (outcome == qb::LineRun::Outcome::FormatRefused) {
-        std::fprintf(stderr, "%s\n", run.Refusal().c_str());
         run.CloseQuietly();
         run.DeleteCreatedOutputs();
-        r.zeroRecords = true;
+        qbbench::Refuse("File Format Error", run.Refusal());
     }
-    return r;
+    return RunResult{run.Lines(), run.Records(), run.BytesWritten(), false};
 }
 
 const qbbench::BenchToolRegistration

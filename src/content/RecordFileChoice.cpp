@@ -2,6 +2,7 @@
 
 #include "content/FrmIndexing.h"
 #include "content/IndexedRecords.h"
+#include "content/RecordIndexBuilder.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
@@ -72,7 +73,9 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
                    "Not a .PRO or .NDX File");
             continue;
         }
-        if (ReadableFileLength(rs.gsInFile) == 0) {
+        // Only a regular file is examined: opening a FIFO would wait for a writer. Anything else is refused
+        // below as not found.
+        if (Exist(rs.gsInFile) != 0 && ReadableFileLength(rs.gsInFile) == 0) {
             Refuse(choice.path + "\r\nis a zero-length file.", "Zero-Length File");
             continue;
         }
@@ -102,10 +105,9 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
                 continue;
             }
         } else {
-            const std::string index = IndexNameFor(rs.gsProFile);
-            if (SameFile(index, rs.gsProFile)) {
-                Refuse("The index " + FromPath(index) + " would replace its own record file.",
-                       "File Open Error");
+            if (const std::string refusal = IndexNameRefusal(rs.gsProFile, IndexNameFor(rs.gsProFile));
+                !refusal.empty()) {
+                Refuse(FromPath(refusal), "File Open Error");
                 continue;
             }
             if (steps.beforeBuild)
@@ -118,10 +120,7 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
             }
         }
         if (steps.countRecords) {
-            const std::int64_t entries = IndexEntryCount(rs.gsNdxFile);
-            if (entries > INT32_MAX)
-                RaiseError(kErrOverflow);
-            rs.glNumRecs = static_cast<std::int32_t>(entries);
+            rs.glNumRecs = CheckedInt32(IndexEntryCount(rs.gsNdxFile));
         }
         return pickedIndex ? RecordFileChosen::Index : RecordFileChosen::RecordFile;
     }
