@@ -120,7 +120,7 @@ RunResult DictionEngine(const std::vector<std::string>& args) {
                          rest[1].c_str());
         rest.erase(rest.begin(), rest.begin() + 2);
     }
-    NeedArgs(rest, 1);
+    NeedArgs(rest, 1, 1);
     qb::NoProgress progress;
     const qb::DictionRun run =
         qb::BuildDictionFile(rest[0], qb::DictionListName(rest[0]), omit, "", progress);

@@ -14,7 +14,8 @@ namespace {
 using qbbench::RunResult;
 
 RunResult RunEngine(const qb::FilterHostInfo& info, const std::vector<std::string>& args) {
-    const std::string& input = OneInput(args);
+    qbbench::NeedArgs(args, 1, 1);
+    const std::string& input = args[0];
     // The open dialog's refusals.
     if (qb::Exist(input) == 0)
         throw qbbench::Refused{"File Open Error", "File not found."};

@@ -480,7 +480,7 @@ TEST_F(FilterFrameTest, DialmailRunWritesItsRecordsAndStrategyFile) {
 // ends the run there.
 TEST_F(FilterFrameTest, DialmailOpensItsFilesUnderItsFirstCaption) {
     Choose("filters/dialmail/session.cap", "MAIL.LOG");
-    ASSERT_TRUE(QDir().mkdir("MAIL.PRO"));
+    ASSERT_EQ(::symlink("no-folder/MAIL.PRO", "MAIL.PRO"), 0); // the record file cannot be created
     qb::DoCommand(qb::kCmdFilterDialmail);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(FilterWindow()->windowTitle(), "Filtering DIALMAILed Prints");
