@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <string>
 
 namespace qbbench {
 
@@ -68,8 +69,19 @@ int RunTool(const std::string& name, bool gui, const std::vector<std::string>& a
                         r.records, r.bytes, seconds);
             std::fflush(stdout);
             return r.zeroRecords ? 3 : 0;
+        } catch (const BadUsage&) {
+            std::fprintf(stderr, "usage: quillbrook-bench run %s%s %s\n", gui ? "--gui " : "", name.c_str(),
+                         tool.usage.c_str());
+            return 2;
         } catch (const Refused& r) {
-            std::fprintf(stderr, "%s: %s\n", r.title.c_str(), r.text.c_str());
+            std::string text; // one line break for each CR LF or lone CR, as a message box shows them
+            for (std::size_t i = 0; i < r.text.size(); ++i) {
+                if (r.text[i] != '\r')
+                    text.push_back(r.text[i]);
+                else if (i + 1 == r.text.size() || r.text[i + 1] != '\n')
+                    text.push_back('\n');
+            }
+            std::fprintf(stderr, "%s: %s\n", r.title.c_str(), text.c_str());
             return 4;
         } catch (const qb::RunTimeError& e) {
             std::fprintf(stderr, "Error number %d: %s\n", e.number(), e.description().c_str());

@@ -59,8 +59,21 @@ struct GuiSessionRegistration {
 bool HaveGuiSession();
 std::unique_ptr<QCoreApplication> StartGuiSession(int& argc, char** argv);
 
-// Runs one tool, prints its summary line and returns the exit status (0 done, 3 zero records, 4 refused,
-// 1 run-time error, 2 usage).
+// Raises a refusal; tools raise it before they write anything, or after removing what they wrote.
+[[noreturn]] inline void Refuse(std::string title, std::string text) {
+    throw Refused{std::move(title), std::move(text)};
+}
+
+// Arguments the tool does not take: the runner prints the tool's usage and exits 2.
+struct BadUsage {};
+inline void NeedArgs(const std::vector<std::string>& args, std::size_t least, std::size_t most) {
+    if (args.size() < least || args.size() > most)
+        throw BadUsage{};
+}
+
+// Runs one tool, prints its summary line and returns the exit status: 0 done; 3 zero records or zero hits
+// (the run's outputs gone); 4 refused as the windows refuse (the message's title and text on stderr,
+// nothing written); 1 run-time error ("Error number N: description" on stderr); 2 usage.
 int RunTool(const std::string& name, bool gui, const std::vector<std::string>& args);
 
 } // namespace qbbench

@@ -1,8 +1,8 @@
 // The content tools in the headless runner (engine runs; the runs through the windows are in
 // ContentBenchGui.cpp).
 //   index FILE.PRO         Build the record index as the content tools do (base name + ".NDX" here)
-//   keep-mark FILE.NDX KEEPFILE
-//                          Mark every record of an index kept for KEEPFILE, as Keep would one by one
+//   keep-mark FILE.NDX KEEPFILE [RECORD...]
+//                          Mark the records given (every record when none is) kept for KEEPFILE, as Keep does
 //   keep-write FILE.PRO    Write Kept Records' writer on FILE.PRO and its index (base name + ".NDX" here)
 //   diction [--omit PATH] INPUT
 //                          The diction list of INPUT (base name + ".DIC" here), leaving out the words of
@@ -17,6 +17,7 @@
 #include "content/RankEngine.h"
 #include "content/RecordFileChecks.h"
 #include "content/RecordIndexBuilder.h"
+#include "content/SifterState.h"
 #include "content/SortEngine.h"
 #include "filters/RecordIndex.h"
 #include "platform/Files.h"
@@ -25,28 +26,54 @@
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 using qbbench::RunResult;
 
-void NeedArgs(const std::vector<std::string>& args, std::size_t n) {
-    if (args.size() != n)
-        throw qb::RunTimeError(qb::kErrInvalidCall, "wrong number of arguments");
+using qbbench::NeedArgs;
+using qbbench::Refuse;
+
+// The refusals of the content tools' record file choice, for a record file that is to be indexed.
+void RefuseRecordFile(const std::string& pro) {
+    if (qb::Exist(pro) == 0)
+        Refuse("File Open Error", ".PRO file not found.");
+    if (qb::FileSize(pro) == 0)
+        Refuse("Zero-Length File", pro + "\r\nis a zero-length file.");
+}
+
+// The refusals of the choice for an index picked with its record file.
+void RefuseIndex(const std::string& ndx, const std::string& pro) {
+    if (qb::Exist(ndx) == 0)
+        Refuse("File Open Error", ".NDX file not found.");
+    if (qb::Exist(pro) == 0)
+        Refuse("File Open Error", ".PRO file not found.");
+    if (!qb::IndexFitsRecordFile(ndx, pro))
+        Refuse("File Format Error",
+               "The index\r\n" + ndx + "\r\ndoes not fit the record file\r\n" + pro + ".");
 }
 
 RunResult IndexEngine(const std::vector<std::string>& args) {
-    NeedArgs(args, 1);
+    NeedArgs(args, 1, 1);
+    RefuseRecordFile(args[0]);
     const std::string ndx = qb::BaseNameOf(args[0]) + ".NDX";
     qb::NoProgress progress;
     const qb::IndexBuildResult built = qb::WriteRecordIndex(args[0], ndx, progress);
-    RunResult r{built.lines, built.labels, built.bytes, false};
-    if (built.outcome != qb::IndexBuildResult::Outcome::Built) {
-        std::fprintf(stderr, "This does not appear to be a filtered record file.\n");
-        r.zeroRecords = true;
+    switch (built.outcome) {
+    case qb::IndexBuildResult::Outcome::IndexNameRefused:
+        Refuse("File Open Error", built.refusal);
+    case qb::IndexBuildResult::Outcome::TooFewLabels:
+        Refuse("File Format Error", "This does not appear to be a filtered record file.");
+    case qb::IndexBuildResult::Outcome::Cancelled:
+        qb::RaiseError(qb::kErrCancel);
+    case qb::IndexBuildResult::Outcome::Built:
+        break;
     }
-    return r;
+    return RunResult{built.lines, built.labels, built.bytes, false};
 }
 
 std::vector<std::string> OwnFilesOf(const std::string& proFile) {
@@ -56,24 +83,32 @@ std::vector<std::string> OwnFilesOf(const std::string& proFile) {
 
 // Not timed by the benchmark: it readies the index for keep-write.
 RunResult KeepMark(const std::vector<std::string>& args) {
-    NeedArgs(args, 2);
-    qb::RandomFile index(args[0], qb::NdxRec::kBytes, qb::RandomFile::Access::ReadWrite);
-    const std::int64_t entries = index.RecordCount();
-    std::string raw;
-    for (std::int64_t k = 1; k <= entries; ++k) {
-        index.Get(k, raw);
-        qb::NdxRec e = qb::NdxRec::Decode(raw);
-        e.iKept = 1;
-        e.SetKeepFileName(args[1]);
-        index.Put(k, e.Encode());
+    NeedArgs(args, 2, SIZE_MAX);
+    const std::string& ndx = args[0];
+    if (qb::Exist(ndx) == 0)
+        qb::RaiseError(qb::kErrFileNotFound);
+    const std::int64_t entries = qb::IndexEntryCount(ndx);
+    std::vector<std::int64_t> records;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::optional<double> n = qb::ParseWholeNumber(args[i]);
+        if (!n)
+            throw qbbench::BadUsage{};
+        records.push_back(static_cast<std::int64_t>(*n));
     }
-    index.Close();
-    return RunResult{0, entries, entries * static_cast<long long>(qb::NdxRec::kBytes), false};
+    if (args.size() == 2)
+        for (std::int64_t k = 1; k <= entries; ++k)
+            records.push_back(k);
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    qb::WriteKeepMarksOf(ndx, records, true, args[1]);
+    const auto marked = static_cast<long long>(records.size());
+    return RunResult{0, marked, marked * static_cast<long long>(qb::NdxRec::kBytes), false};
 }
 
 RunResult KeepWriteEngine(const std::vector<std::string>& args) {
-    NeedArgs(args, 1);
+    NeedArgs(args, 1, 1);
     const std::string ndx = qb::BaseNameOf(args[0]) + ".NDX";
+    RefuseIndex(ndx, args[0]);
     qb::NoProgress progress;
     const qb::KeptRecordsWritten written =
         qb::AppendKeptRecords(ndx, args[0], qb::IndexEntryCount(ndx), OwnFilesOf(args[0]), progress, nullptr);
@@ -91,7 +126,7 @@ RunResult DictionEngine(const std::vector<std::string>& args) {
                          rest[1].c_str());
         rest.erase(rest.begin(), rest.begin() + 2);
     }
-    NeedArgs(rest, 1);
+    NeedArgs(rest, 1, 1);
     qb::NoProgress progress;
     const qb::DictionRun run =
         qb::BuildDictionFile(rest[0], qb::DictionListName(rest[0]), omit, "", progress);
@@ -186,7 +221,8 @@ const qbbench::BenchToolRegistration kSort({"sort", "--tag TAG FILE.PRO", SortEn
 
 const qbbench::BenchToolRegistration kIndex({"index", "FILE.PRO", IndexEngine, nullptr});
 const qbbench::BenchToolRegistration kDiction({"diction", "[--omit PATH] INPUT", DictionEngine, nullptr});
-const qbbench::BenchToolRegistration kKeepMark({"keep-mark", "FILE.NDX KEEPFILE", KeepMark, nullptr});
+const qbbench::BenchToolRegistration kKeepMark({"keep-mark", "FILE.NDX KEEPFILE [RECORD...]", KeepMark,
+                                                nullptr});
 const qbbench::BenchToolRegistration kKeepWrite({"keep-write", "FILE.PRO", KeepWriteEngine, nullptr});
 
 } // namespace

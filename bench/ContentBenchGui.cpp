@@ -36,9 +36,13 @@ namespace {
 
 using qbbench::RunResult;
 
-void NeedArgs(const std::vector<std::string>& args, std::size_t n) {
-    if (args.size() != n)
-        throw qb::RunTimeError(qb::kErrInvalidCall, "wrong number of arguments");
+// The open dialog's refusal that the sifter's window showed, when it did not open.
+[[noreturn]] void RefuseAsShown(const qb::ScriptedPrompts& prompts) {
+    qb::SetPrompts(nullptr);
+    if (prompts.messages.empty())
+        qb::RaiseError(qb::kErrCancel);
+    const auto& shown = prompts.messages.front();
+    qbbench::Refuse(qb::ToPath(shown.title), qb::ToPath(shown.text));
 }
 
 double MillisecondsSince(const QElapsedTimer& clock) {
@@ -46,7 +50,7 @@ double MillisecondsSince(const QElapsedTimer& clock) {
 }
 
 RunResult IndexGui(const std::vector<std::string>& args) {
-    NeedArgs(args, 1);
+    qbbench::NeedArgs(args, 1, 1);
     qb::ScriptedPrompts prompts;
     prompts.AnswerFile(qb::FromPath(args[0]));
     qb::SetPrompts(&prompts);
@@ -60,12 +64,8 @@ RunResult IndexGui(const std::vector<std::string>& args) {
     const double openMs = MillisecondsSince(clock);
     if (!error.isEmpty())
         throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
-    if (!qb::SifterIsOpen()) {
-        for (const auto& m : prompts.messages)
-            std::fprintf(stderr, "%s: %s\n", qPrintable(m.title), qPrintable(m.text));
-        qb::SetPrompts(nullptr);
-        return RunResult{0, 0, 0, true};
-    }
+    if (!qb::SifterIsOpen())
+        RefuseAsShown(prompts);
     const std::int32_t records = qb::Rs().glNumRecs;
 
     // Next as the menu item and the tool bar move, each move painted before the next.
@@ -99,7 +99,7 @@ RunResult IndexGui(const std::vector<std::string>& args) {
 }
 
 RunResult KeepWriteGui(const std::vector<std::string>& args) {
-    NeedArgs(args, 1);
+    qbbench::NeedArgs(args, 1, 1);
     const std::string ndx = qb::BaseNameOf(args[0]) + ".NDX";
     qb::ScriptedPrompts prompts;
     prompts.AnswerFile(qb::FromPath(ndx));
@@ -108,8 +108,10 @@ RunResult KeepWriteGui(const std::vector<std::string>& args) {
     qb::SetErrorReporter([&error](const QString& text) { error = text; });
     qb::DoCommand(qb::kCmdOpenSifter);
     QCoreApplication::processEvents();
-    if (!qb::SifterIsOpen() || !error.isEmpty())
-        throw qb::RunTimeError(qb::kErrFileNotFound, "the sifter did not open " + ndx);
+    if (!error.isEmpty())
+        throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
+    if (!qb::SifterIsOpen())
+        RefuseAsShown(prompts);
     const std::int32_t records = qb::Rs().glNumRecs;
 
     QElapsedTimer clock;

@@ -13,14 +13,9 @@ namespace {
 
 using qbbench::RunResult;
 
-const std::string& OneInput(const std::vector<std::string>& args) {
-    if (args.size() != 1)
-        throw qb::RunTimeError(qb::kErrInvalidCall, "expected one argument: INPUT");
-    return args[0];
-}
-
 RunResult RunEngine(const qb::FilterHostInfo& info, const std::vector<std::string>& args) {
-    const std::string& input = OneInput(args);
+    qbbench::NeedArgs(args, 1, 1);
+    const std::string& input = args[0];
     // The open dialog's refusals.
     if (qb::Exist(input) == 0)
         throw qbbench::Refused{"File Open Error", "File not found."};

@@ -30,8 +30,7 @@ long long OdometerValue(const qb::Panel3D* panel) {
 }
 
 RunResult RunGui(const qb::FilterHostInfo& info, const std::vector<std::string>& args) {
-    if (args.size() != 1)
-        throw qb::RunTimeError(qb::kErrInvalidCall, "expected one argument: INPUT");
+    qbbench::NeedArgs(args, 1, 1);
     const std::string& input = args[0];
     qb::ScriptedPrompts prompts;
     prompts.AnswerFile(qb::FromPath(input));

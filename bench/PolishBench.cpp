@@ -37,8 +37,8 @@ RunResult Counted(long long lines, long long records, long long bytes) {
     throw qbbench::Refused{title, text};
 }
 
-[[noreturn]] void Usage(const qb::LineToolInfo& info) {
-    throw qb::RunTimeError(qb::kErrInvalidCall, std::string("expected the arguments: ") + info.usage);
+[[noreturn]] void Usage(const qb::LineToolInfo&) {
+    throw qbbench::BadUsage{};
 }
 
 qb::Replacement ReplacementFrom(const qb::LineToolInfo& info, const std::string& mode,

@@ -53,8 +53,7 @@ long long OdometerValue(const qb::Panel3D* panel) {
 RunResult LineToolGui(const qb::LineToolInfo& info, std::vector<std::string> args) {
     const LineToolOptions options = TakeLineToolOptions(info, args);
     const bool chosen = !info.setup.saveFilter.isEmpty();
-    if (args.size() != (chosen ? 2u : 1u))
-        throw qb::RunTimeError(qb::kErrInvalidCall, std::string("expected the arguments: ") + info.usage);
+    qbbench::NeedArgs(args, chosen ? 2 : 1, chosen ? 2 : 1);
     qb::ScriptedPrompts prompts;
     for (const std::string& path : args)
         prompts.AnswerFile(qb::FromPath(path));
@@ -70,8 +69,10 @@ RunResult LineToolGui(const qb::LineToolInfo& info, std::vector<std::string> arg
     qb::SetErrorReporter({});
     if (!error.isEmpty())
         throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
-    for (const auto& m : prompts.messages)
-        std::fprintf(stderr, "%s: %s\n", qPrintable(m.title), qPrintable(m.text));
+    // A refusal: the window showed its message, asked again and was cancelled.
+    if (!prompts.messages.empty())
+        qbbench::Refuse(qb::ToPath(prompts.messages.front().title),
+                        qb::ToPath(prompts.messages.front().text));
     qb::FrmRenumber* form = qb::LoadedRenumberForm();
     if (!form || form->phase() != qb::FrmRenumber::Phase::Finished)
         throw qbbench::Refused{"Not run", "the tool refused its files or its answer, or ended without a run"};

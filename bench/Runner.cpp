@@ -1,5 +1,7 @@
 // quillbrook-bench: runs one tool headless for timing and acceptance. Not part of the program users start.
 //   quillbrook-bench run [--gui] TOOL ARGS...
+// Exit status: 0 done; 3 zero records or zero hits (the run's outputs gone); 4 refused as the tool's windows
+// refuse (the message's title and text on stderr, nothing written); 1 run-time error; 2 usage.
 #include "BenchTools.h"
 
 #include <QCoreApplication>

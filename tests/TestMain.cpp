@@ -4,10 +4,31 @@
 
 #include <gtest/gtest.h>
 #ifdef QB_TEST_WIDGETS
+#include "platform/Prompts.h"
+#include "platform/YieldingProgress.h"
+#include "shell/Dispatcher.h"
+#include "shell/RunState.h"
+
 #include <QApplication>
 #else
 #include <QCoreApplication>
 #endif
+
+namespace {
+
+// Everything a test may have changed of the process, put back before the next test.
+void ResetState() {
+    qbtest::ResetProcessState();
+#ifdef QB_TEST_WIDGETS
+    static const int yieldInterval = qb::YieldingProgress::DefaultIntervalMs();
+    qb::Rs().Reset();
+    qb::SetPrompts(nullptr);
+    qb::SetErrorReporter({});
+    qb::YieldingProgress::SetDefaultIntervalMs(yieldInterval);
+#endif
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
 #ifdef QB_TEST_WIDGETS
@@ -20,5 +41,10 @@ int main(int argc, char** argv) {
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     qbtest::IsolateSettings();
+    ResetState(); // notes the program's own defaults first
+    struct FreshState : ::testing::EmptyTestEventListener {
+        void OnTestStart(const ::testing::TestInfo&) override { ResetState(); }
+    };
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
     return RUN_ALL_TESTS();
 }

@@ -1,10 +1,15 @@
 #include "TestSupport.h"
 
+#include "platform/Files.h"
+#include "platform/LineReader.h"
 #include "platform/Settings.h"
 
 #include <QDir>
+#include <csignal>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace qbtest {
@@ -12,6 +17,14 @@ namespace qbtest {
 void IsolateSettings() {
     static QTemporaryDir dir;
     qb::UseSettingsFolder(dir.path());
+}
+
+void ResetProcessState() {
+    static const QString startFolder = QDir::currentPath();
+    static const std::size_t readerBuffer = qb::LineReader::DefaultBufferBytes();
+    qb::Files().CloseAll();
+    qb::LineReader::SetDefaultBufferBytes(readerBuffer);
+    QDir::setCurrent(startFolder);
 }
 
 TempCwd::TempCwd() : previous_(QDir::currentPath()) {
@@ -22,6 +35,29 @@ TempCwd::~TempCwd() {
 }
 std::string TempCwd::Path(const std::string& name) const {
     return dir_.path().toStdString() + "/" + name;
+}
+
+DiskFullAfter::DiskFullAfter(long long bytes) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    previousLimit_ = limit.rlim_cur;
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        throw std::runtime_error("setrlimit");
+}
+
+DiskFullAfter::~DiskFullAfter() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(previousLimit_);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousHandler_);
+}
+
+void MakeFifo(const std::string& path) {
+    if (::mkfifo(path.c_str(), 0600) != 0)
+        throw std::runtime_error("mkfifo " + path);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include "content/RecordIndexBuilder.h"
 #include "platform/Panel3D.h"
+#include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
@@ -105,6 +106,11 @@ void BuildRecordIndex() {
             case IndexBuildResult::Outcome::Cancelled:
                 abandon();
                 return;
+            case IndexBuildResult::Outcome::IndexNameRefused:
+                Prompt().Message(FromPath(result.refusal), "File Open Error", MsgIcon::Exclamation);
+                rs.giCancel = 1;
+                abandon();
+                return;
             case IndexBuildResult::Outcome::TooFewLabels:
                 Prompt().Message("This does not appear to be a filtered record file.", "File Format Error",
                                  MsgIcon::Critical);
@@ -113,7 +119,7 @@ void BuildRecordIndex() {
                 abandon();
                 return;
             case IndexBuildResult::Outcome::Built:
-                rs.glRecCount = static_cast<std::int32_t>(result.labels);
+                rs.glRecCount = CheckedInt32(result.labels);
                 frame.FinishPanels();
                 frame.HideWindow();
                 return;

@@ -57,6 +57,9 @@ void ShowKeepNameFault(const KeepNameCheck& check, const QString& name) {
         text = name + " is the record file being sifted or one of its own files (its .NDX, .ORD or .WRK)." +
                "\r\n\r\nSpecify another keep file.";
         break;
+    case KeepNameFault::NotRegularFile:
+        text = name + " is not a regular file.\r\n\r\nSpecify another keep file.";
+        break;
     }
     Prompt().Message(text, kSpecificationError, MsgIcon::Exclamation);
 }
@@ -151,6 +154,9 @@ bool FrmKeepFile::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Backtab:
             break; // the dialog's keys, not typed characters
         default: {
+            // Ctrl+A, Ctrl+C and the other editing keys are shortcuts, not characters typed into the box.
+            if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+                break;
             const QString text = key->text();
             if (text.size() == 1 && IsRefusedTypedCharacter(text.at(0).unicode())) {
                 ShowInvalidCharacter(text);

@@ -502,8 +502,12 @@ void FrmSift::ChooseFont() {
             rs.giCancel = 0;
             return;
         }
-        // The options' font families (screen, fixed, ANSI) are not the desktop font dialog's to filter.
-        const QFont chosen = Prompt().ChooseFont(txtRecord->font());
+        // Of the options' font families, fixed width is the one the desktop font dialog can restrict itself
+        // to; every font it offers is a screen font, and it has no list of symbol fonts to leave out.
+        FontDialogRequest request;
+        request.initial = ShownFont(txtRecord->font());
+        request.fixedPitchOnly = options.fixedFontsOnly;
+        const QFont chosen = Prompt().ChooseFont(request);
         txtRecord->setFont(chosen);
         if (options.saveSetting)
             SaveSifterFont(chosen);

@@ -24,13 +24,12 @@ constexpr std::size_t kMarkAt = 20;
 class Fd {
 public:
     Fd(const std::string& path, int flags) {
-        fd_ = ::open(path.c_str(), flags | O_CLOEXEC);
-        if (fd_ < 0)
-            RaiseFromErrno(errno, kErrPathFileAccess);
+        fd_ = OpenRegularFile(path, flags);
         struct stat st {};
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (::fstat(fd_, &st) != 0) {
+            const int err = errno;
             ::close(fd_);
-            RaiseError(kErrPathFileAccess);
+            RaiseFromErrno(err, kErrDeviceIO);
         }
         size_ = static_cast<std::int64_t>(st.st_size);
     }
@@ -243,19 +242,26 @@ NdxRec WriteKeepMark(const std::string& ndxPath, std::int64_t k, bool kept, std:
 }
 
 void ClearKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries) {
+    WriteKeepMarksOf(ndxPath, entries, false, {});
+}
+
+void WriteKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries, bool kept,
+                      std::string_view keepFile) {
     if (entries.empty())
         return;
     const Fd file(ndxPath, O_RDWR);
-    // Clearing never lengthens the index.
+    // Marking never lengthens the index.
     if (entries.front() < 1 || entries.back() > file.Size() / kEntryBytes)
         RaiseError(kErrInputPastEnd);
-    const std::string cleared = [] {
+    const std::string mark = [&] {
         NdxRec e;
+        e.iKept = kept ? 1 : 0;
+        e.SetKeepFileName(kept ? keepFile : std::string_view());
         return e.Encode().substr(kMarkAt);
     }();
     std::string block;
     for (std::size_t i = 0; i < entries.size();) {
-        // A run of consecutive entries is read and written back whole; a lone entry gets its cleared
+        // A run of consecutive entries is read and written back whole; a lone entry gets its mark
         // fields alone.
         std::size_t j = i + 1;
         while (j < entries.size() && entries[j] == entries[j - 1] + 1 &&
@@ -264,13 +270,13 @@ void ClearKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t
         const std::int64_t first = entries[i];
         const std::int64_t count = static_cast<std::int64_t>(j - i);
         if (count == 1) {
-            file.WriteAt(cleared, (first - 1) * kEntryBytes + kMarkAt);
+            file.WriteAt(mark, (first - 1) * kEntryBytes + kMarkAt);
         } else {
             block.resize(static_cast<std::size_t>(count * kEntryBytes));
             if (file.ReadAt(block.data(), block.size(), (first - 1) * kEntryBytes) != block.size())
                 RaiseError(kErrInputPastEnd);
             for (std::int64_t n = 0; n < count; ++n)
-                block.replace(static_cast<std::size_t>(n * kEntryBytes + kMarkAt), cleared.size(), cleared);
+                block.replace(static_cast<std::size_t>(n * kEntryBytes + kMarkAt), mark.size(), mark);
             file.WriteAt(block, (first - 1) * kEntryBytes);
         }
         i = j;
@@ -281,7 +287,7 @@ std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int6
     std::vector<std::int32_t> kept;
     ForEachIndexEntry(ndxPath, numRecs, [&](std::int64_t k, std::string_view raw) {
         if (raw[20] != 0 || raw[21] != 0)
-            kept.push_back(static_cast<std::int32_t>(k));
+            kept.push_back(CheckedInt32(k));
     });
     return kept;
 }

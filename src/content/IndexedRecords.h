@@ -108,6 +108,10 @@ std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int6
 // the entry's other fields stay as they are on disk. Returns the entry as it now stands; raises 62 when the
 // index has no entry k.
 NdxRec WriteKeepMark(const std::string& ndxPath, std::int64_t k, bool kept, std::string_view keepFile);
+// Sets the marks of the given entries (numbers in increasing order) as WriteKeepMark does, a run of
+// consecutive entries in one write; raises 62 when a number lies outside the index.
+void WriteKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries, bool kept,
+                      std::string_view keepFile);
 // Clears the marks of the given entries (numbers in increasing order, each within the index).
 void ClearKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries);
 

@@ -8,6 +8,7 @@
 #include "platform/RunTimeError.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -48,7 +49,8 @@ struct OpenKeepFile {
     std::int64_t safeLength = 0;      // its length at the last flush that cleared marks
     std::vector<std::int64_t> unsafe; // entries written since then
     std::uint64_t lastUse = 0;
-    bool failed = false; // a write, flush or close failed: what followed safeLength is unsure
+    bool failed = false;  // a write, flush or close failed: what followed safeLength is unsure
+    bool created = false; // the run created it
 
     std::int64_t Length() const { return startLength + out->BytesWritten(); }
 };
@@ -116,7 +118,9 @@ private:
         auto file = std::make_unique<OpenKeepFile>();
         file->keepFile = keepFile;
         file->path = keepFiles_[keepFile];
-        const std::int64_t length = std::max<std::int64_t>(FileSize(file->path), 0);
+        const std::int64_t size = FileSize(file->path);
+        const std::int64_t length = std::max<std::int64_t>(size, 0);
+        file->created = size < 0;
         // An existing keep file that does not end with a line end would glue its last line to the first
         // label appended.
         const bool needsLineEnd = length > 0 && [&] {
@@ -200,6 +204,9 @@ private:
                 }
                 CutBackQuietly(file->path, file->safeLength);
             }
+            // A keep file that this run created and that holds nothing safe goes again.
+            if (file->created && FileSize(file->path) == 0)
+                std::remove(file->path.c_str());
         }
         open_.clear();
         try {
@@ -247,6 +254,8 @@ KeepNameCheck CheckKeepFileName(std::string_view name, const std::vector<std::st
     for (const std::string& own : ownFiles)
         if (!own.empty() && NamesOneFile(path, own))
             return {KeepNameFault::OwnFile, 0};
+    if (IsNonRegularFile(path))
+        return {KeepNameFault::NotRegularFile, 0};
     return {};
 }
 

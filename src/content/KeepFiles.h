@@ -29,6 +29,7 @@ enum class KeepNameFault {
     ControlCharacter, // a code below 32, or 127
     InvalidCharacter, // " * < > ? |
     OwnFile,          // the record file being sifted, its index, its .ORD or its .WRK
+    NotRegularFile,   // taken by a folder, a FIFO or a device
 };
 struct KeepNameCheck {
     KeepNameFault fault = KeepNameFault::None;
@@ -61,8 +62,9 @@ struct KeptRecordsWritten {
 //
 // A record's mark is cleared only once the record is flushed to its keep file. On a failure the keep files
 // are closed, what was written of a record not finished (or of a keep file whose writing failed since its
-// last flush) is cut off again, the marks of the records not written stay set, and the error is raised. A
-// name CheckKeepFileName refuses raises 52 before anything is written.
+// last flush) is cut off again, a keep file the run created and left empty is deleted, the marks of the
+// records not written stay set, and the error is raised. A name CheckKeepFileName refuses raises 52 before
+// anything is written.
 //
 // progress.Update gets the line within the record being written and the records written so far (that one
 // included); onKeepFile is told the keep file's name whenever it changes.

@@ -1,6 +1,7 @@
 #include "content/RecordFileChecks.h"
 
 #include "content/IndexedRecords.h"
+#include "content/RecordIndexBuilder.h"
 #include "platform/Paths.h"
 #include "platform/Routines.h"
 
@@ -25,7 +26,9 @@ std::optional<RecordFileRefusal> RefuseRecordFile(const std::string& path, const
                                              "or a .NDX (index of a .PRO) file."}
                                      .join("\r\n"),
                                  "Not a .PRO or .NDX File", false};
-    if (ReadableFileLength(path) == 0)
+    // Only a regular file is examined: opening a FIFO would wait for a writer. Anything else is refused
+    // below as not found.
+    if (Exist(path) != 0 && ReadableFileLength(path) == 0)
         return RecordFileRefusal{shown + "\r\nis a zero-length file.", "Zero-Length File", false};
     const std::string pro = pickedIndex ? BaseNameOf(path) + ".PRO" : path;
     if (pickedIndex && Exist(path) == 0)
@@ -40,9 +43,8 @@ std::optional<RecordFileRefusal> RefuseRecordFile(const std::string& path, const
         return std::nullopt;
     }
     const std::string index = BaseNameOf(pro) + ".NDX"; // as the builder names it
-    if (SameFile(index, pro))
-        return RecordFileRefusal{"The index " + FromPath(index) + " would replace its own record file.",
-                                 "File Open Error", false};
+    if (const std::string refusal = IndexNameRefusal(pro, index); !refusal.empty())
+        return RecordFileRefusal{FromPath(refusal), "File Open Error", false};
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "content/FrmIndexing.h"
 #include "content/IndexedRecords.h"
+#include "content/RecordIndexBuilder.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
@@ -82,10 +83,7 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
             }
         }
         if (steps.countRecords) {
-            const std::int64_t entries = IndexEntryCount(rs.gsNdxFile);
-            if (entries > INT32_MAX)
-                RaiseError(kErrOverflow);
-            rs.glNumRecs = static_cast<std::int32_t>(entries);
+            rs.glNumRecs = CheckedInt32(IndexEntryCount(rs.gsNdxFile));
         }
         return pickedIndex ? RecordFileChosen::Index : RecordFileChosen::RecordFile;
     }

@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
+#include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
 #include <cerrno>
@@ -20,9 +21,7 @@ namespace {
 constexpr std::string_view kLabel = "Record - ";
 
 std::int32_t Field(std::int64_t v) {
-    if (v < INT32_MIN || v > INT32_MAX)
-        RaiseError(kErrOverflow);
-    return static_cast<std::int32_t>(v);
+    return CheckedInt32(v);
 }
 
 NdxRec Entry(std::int64_t record, std::int64_t offset, std::int64_t length, std::int64_t firstLine,
@@ -51,8 +50,22 @@ bool IsContentRecordLabel(std::string_view line) {
     return line.substr(0, kLabel.size()) == kLabel;
 }
 
+std::string IndexNameRefusal(const std::string& proPath, const std::string& ndxPath) {
+    if (SameFile(ndxPath, proPath))
+        return "The index " + ndxPath + " would replace its own record file.";
+    if (IsNonRegularFile(ndxPath))
+        return "The index " + ndxPath + " is not a regular file.";
+    return {};
+}
+
 IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath,
                                   Progress& progress) {
+    IndexBuildResult refused;
+    refused.refusal = IndexNameRefusal(proPath, ndxPath);
+    if (!refused.refusal.empty()) {
+        refused.outcome = IndexBuildResult::Outcome::IndexNameRefused;
+        return refused;
+    }
     LineReader reader(proPath);
     PendingFile index(ndxPath);
     IndexBuildResult result;

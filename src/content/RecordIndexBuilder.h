@@ -12,12 +12,18 @@ namespace qb {
 bool IsContentRecordLabel(std::string_view line);
 
 struct IndexBuildResult {
-    enum class Outcome { Built, Cancelled, TooFewLabels };
+    enum class Outcome { Built, Cancelled, TooFewLabels, IndexNameRefused };
     Outcome outcome = Outcome::Built;
+    std::string refusal;     // IndexNameRefused: IndexNameRefusal's text
     std::int64_t lines = 0;  // lines of the record file read
     std::int64_t labels = 0; // label lines found; the entries written when built
     std::int64_t bytes = 0;  // bytes of the record file read
 };
+
+// Why no index may be written under ndxPath for proPath, as the text of a "File Open Error" box, or "" when
+// it may: the name resolves to the record file itself (a copy, a link or another spelling of it), or it is
+// taken by something that is not a regular file (a folder, a FIFO, a device).
+std::string IndexNameRefusal(const std::string& proPath, const std::string& ndxPath);
 
 // Reads proPath once and writes its record index to ndxPath.
 //
@@ -27,9 +33,10 @@ struct IndexBuildResult {
 // copiers write themselves; its offset field holds 1. For the usual layout (label 1 on line 1, one blank line
 // before every further label) the stored line numbers are those the old two-table builder wrote.
 //
-// The index is written beside ndxPath and moved over it only when complete: cancel (progress.Update returned
-// true), refusal (fewer than two labels) and run-time errors leave an existing file of that name untouched.
-// Offsets and line numbers beyond 32 bits raise the overflow error (6).
+// An index name that IndexNameRefusal refuses ends the run before anything is created or read
+// (IndexNameRefused). The index is written beside ndxPath and moved over it only when complete: cancel
+// (progress.Update returned true), refusal (fewer than two labels) and run-time errors leave an existing file
+// of that name untouched. Offsets and line numbers beyond 32 bits raise the overflow error (6).
 IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath, Progress& progress);
 
 } // namespace qb

@@ -139,7 +139,7 @@ void WriteKeptRecords() {
         return;
     RunState& rs = Rs();
     RecordingErrors([&] {
-        {
+        try {
             FrmWriting& window = WritingWindow();
             const WritingScope scope;
             // The sifter stays the user's window (the main window is hidden); the writer has no interrupt.
@@ -168,10 +168,18 @@ void WriteKeptRecords() {
                     frame.HideWindow();
                 },
                 [&] { frame.Abandon(); });
+        } catch (const RunTimeError&) {
+            // The records written have lost their marks; the list shows those left.
+            try {
+                RefreshKeepList();
+            } catch (const RunTimeError&) {
+            }
+            throw;
         }
         Repaint();
         ClearKeepMarks();
         rs.gsKeepFile.clear();
+        RefreshKeepList();
         Repaint();
         rs.giKeepDirty = 0;
     });

@@ -87,7 +87,7 @@ void RunFilterFrame(const FilterHostInfo& host) {
                 form.setWindowTitle(host.caption);
             };
             const FilterResult result = RunHostFilter(host, paths, frame.Sink(), options, frame.Created());
-            rs.glRecCount = static_cast<std::int32_t>(result.records);
+            rs.glRecCount = CheckedInt32(result.records);
 
             // A Cancel pressed during the last repaint still counts: OK is not shown yet.
             if (result.cancelled || frame.Interrupted()) {
@@ -143,7 +143,7 @@ void GetFilterInputFile(RunFrame& frame) {
             }
             // A processed record file, or a capture that one of its own outputs would overwrite.
             if (const std::string refusal = FilterInputRefusal(chosen); !refusal.empty()) {
-                Prompt().Message(FromBytes(refusal), "Open File Error", MsgIcon::Exclamation);
+                Prompt().Message(FromPath(refusal), "Open File Error", MsgIcon::Exclamation);
                 request.fileName.clear();
                 continue;
             }
@@ -177,8 +177,8 @@ void FinishFilter() {
         Files().Close(rs.giInNum);
         Files().Close(rs.glProNum);
         Files().Close(rs.giNdxNum);
-        frmFilter().ShowFinished(" " + FromBytes(rs.gsInFile), " " + FromBytes(rs.gsProFile),
-                                 " " + FromBytes(rs.gsNdxFile));
+        frmFilter().ShowFinished(" " + FromPath(rs.gsInFile), " " + FromPath(rs.gsProFile),
+                                 " " + FromPath(rs.gsNdxFile));
     } catch (const RunTimeError& e) {
         RecordAndReport(e);
     }

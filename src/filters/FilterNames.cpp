@@ -21,6 +21,10 @@ std::string FilterInputRefusal(const std::string& capture) {
     for (const std::string* out : {&names.pro, &names.ndx, &names.fsc, &names.wrk})
         if (SameFile(*out, capture))
             return "The capture must not be named like the filter's output files.";
+    // A FIFO would hold the run up until read; a folder or a device is no record file either.
+    for (const std::string* out : {&names.pro, &names.ndx, &names.fsc})
+        if (IsNonRegularFile(*out))
+            return "The output file " + *out + " is not a regular file.";
     return {};
 }
 

@@ -123,6 +123,7 @@ void FrmFilter::ShowFinished(const QString& in, const QString& pro, const QStrin
     cmdOkay->setEnabled(true);
     cmdCancel->setVisible(false);
     cmdOkay->setFocus();
+    SetStatusHint(""); // the hint of a run under way, or of the Cancel button now gone
 }
 
 void FrmFilter::ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) {
@@ -143,6 +144,11 @@ void FrmFilter::cmdOkay_Click() {
 void FrmFilter::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     SetStatusHint(" Quillbrook is cleaning up a search.");
+}
+
+void FrmFilter::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    SetStatusHint("");
 }
 
 bool FrmFilter::eventFilter(QObject* watched, QEvent* event) {

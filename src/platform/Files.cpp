@@ -14,20 +14,6 @@
 
 namespace qb {
 
-namespace {
-int OpenOrRaise(const std::string& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0)
-        RaiseFromErrno(errno, kErrPathFileAccess);
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        RaiseError(kErrPathFileAccess);
-    }
-    return fd;
-}
-} // namespace
-
 // ---- OutputFile
 
 OutputFile::OutputFile(const std::string& path, Mode mode, std::size_t bufferBytes)
@@ -35,7 +21,7 @@ OutputFile::OutputFile(const std::string& path, Mode mode, std::size_t bufferByt
       maxBufBytes_(bufferBytes ? bufferBytes : 1) {
     buf_ = std::make_unique_for_overwrite<char[]>(bufBytes_);
     int flags = O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : O_TRUNC);
-    fd_ = OpenOrRaise(path, flags);
+    fd_ = OpenRegularFile(path, flags);
 }
 
 OutputFile::~OutputFile() {
@@ -101,7 +87,7 @@ RandomFile::RandomFile(const std::string& path, std::size_t recordBytes, Access 
     : path_(path), recordBytes_(recordBytes) {
     if (recordBytes == 0)
         RaiseError(kErrBadRecordLength);
-    fd_ = OpenOrRaise(path, access == Access::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT));
+    fd_ = OpenRegularFile(path, access == Access::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT));
 }
 
 RandomFile::~RandomFile() {

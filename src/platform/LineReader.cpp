@@ -1,5 +1,6 @@
 #include "platform/LineReader.h"
 
+#include "platform/RawIO.h"
 #include "platform/RunTimeError.h"
 
 #include <cerrno>
@@ -25,9 +26,7 @@ void LineReader::SetDefaultBufferBytes(std::size_t bytes) {
 
 LineReader::LineReader(const std::string& path, std::size_t bufferBytes)
     : buf_(bufferBytes < 2 ? 2 : bufferBytes) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-        RaiseFromErrno(errno, kErrPathFileAccess);
+    fd_ = OpenRegularFile(path, O_RDONLY);
 }
 
 LineReader::~LineReader() {

@@ -2,10 +2,12 @@
 
 #include "platform/RunTimeError.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -30,6 +32,18 @@ void SetDialogOwner(QWidget* owner) {
     gOwner = owner;
 }
 QWidget* DialogOwner() {
+    // A question belongs to the window the user is working in, which is placed over the main window or
+    // stands in for it (the sifter hides it): the active window, else the main window while it is shown,
+    // else a tool window that is.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    if (gOwner && gOwner->isVisible())
+        return gOwner.data();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            return w;
     return gOwner.data();
 }
 
@@ -39,7 +53,9 @@ QStringList QtFilters(const QString& filter) {
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
-        out << QString("%1 (%2)").arg(parts[i], patterns);
+        const QString shown = "(" + patterns + ")";
+        // "All Files (*.*)" names its pattern itself; Qt reads the patterns from the last parentheses.
+        out << (parts[i].trimmed().endsWith(shown) ? parts[i] : QString("%1 %2").arg(parts[i], shown));
     }
     return out;
 }
@@ -145,9 +161,18 @@ FileChoice DesktopPrompts::SaveFile(const FileDialogRequest& request) {
     return RunFileDialog(request, QFileDialog::AcceptSave);
 }
 
-QFont DesktopPrompts::ChooseFont(const QFont& initial) {
+QFont ShownFont(const QFont& font) {
+    QFont shown = font;
+    shown.setFamily(QFontInfo(font).family());
+    return shown;
+}
+
+QFont DesktopPrompts::ChooseFont(const FontDialogRequest& request) {
     bool ok = false;
-    QFont font = QFontDialog::getFont(&ok, initial, DialogOwner());
+    QFontDialog::FontDialogOptions options;
+    if (request.fixedPitchOnly)
+        options |= QFontDialog::MonospacedFonts;
+    QFont font = QFontDialog::getFont(&ok, request.initial, DialogOwner(), QString(), options);
     if (!ok)
         RaiseError(kErrCancel);
     return font;
@@ -201,7 +226,8 @@ FileChoice ScriptedPrompts::SaveFile(const FileDialogRequest& request) {
     return OpenFile(request);
 }
 
-QFont ScriptedPrompts::ChooseFont(const QFont&) {
+QFont ScriptedPrompts::ChooseFont(const FontDialogRequest& request) {
+    fontRequests.push_back(request);
     auto a = Take("Font");
     if (a && std::holds_alternative<QFont>(*a))
         return std::get<QFont>(*a);

@@ -27,6 +27,14 @@ struct FileDialogRequest {
     bool overwritePrompt = true; // save dialog asks before replacing a file
 };
 
+struct FontDialogRequest {
+    QFont initial;               // the dialog opens on it
+    bool fixedPitchOnly = false; // only fixed-width fonts are offered
+};
+// The font as the screen shows it: the family found for it where the one asked for is not installed, so that
+// a font dialog opens on what the user sees.
+QFont ShownFont(const QFont& font);
+
 struct FileChoice {
     QString path;
     int filterIndex = 1;
@@ -43,7 +51,7 @@ public:
     // Raise the cancel error (32755) when the user cancels.
     virtual FileChoice OpenFile(const FileDialogRequest& request) = 0;
     virtual FileChoice SaveFile(const FileDialogRequest& request) = 0;
-    virtual QFont ChooseFont(const QFont& initial) = 0;
+    virtual QFont ChooseFont(const FontDialogRequest& request) = 0;
     // Opens the help file at a topic; false when it cannot be shown.
     virtual bool ShowHelp(const QString& helpFile, int topic) = 0;
 };
@@ -52,8 +60,9 @@ Prompts& Prompt();
 // Installs p (not owned) as the prompts of the program; nullptr restores the desktop's.
 void SetPrompts(Prompts* p);
 
-// The main window, so that dialogs are owned by it; null before it exists.
+// The main window, which owns the dialogs while it is the window the user works in; null before it exists.
 void SetDialogOwner(QWidget* owner);
+// The window a message box or dialog is placed over: the one the user is working in.
 QWidget* DialogOwner();
 
 // Qt's file-dialog filter ("Desc (*.A *.B);;...") from the common dialog's "Desc|*.A;*.B|..." form.
@@ -68,7 +77,7 @@ public:
                                  const QString& initial) override;
     FileChoice OpenFile(const FileDialogRequest& request) override;
     FileChoice SaveFile(const FileDialogRequest& request) override;
-    QFont ChooseFont(const QFont& initial) override;
+    QFont ChooseFont(const FontDialogRequest& request) override;
     bool ShowHelp(const QString& helpFile, int topic) override;
 };
 
@@ -100,11 +109,12 @@ public:
                                  const QString& initial) override;
     FileChoice OpenFile(const FileDialogRequest& request) override;
     FileChoice SaveFile(const FileDialogRequest& request) override;
-    QFont ChooseFont(const QFont& initial) override;
+    QFont ChooseFont(const FontDialogRequest& request) override;
     bool ShowHelp(const QString& helpFile, int topic) override;
 
     std::vector<Shown> messages;
     std::vector<FileDialogRequest> fileRequests;
+    std::vector<FontDialogRequest> fontRequests;
     std::vector<QString> inputPrompts;
     std::vector<std::pair<QString, int>> helpRequests;
     std::size_t pending() const { return answers_.size(); }

@@ -3,9 +3,28 @@
 #include "platform/RunTimeError.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qb {
+
+int OpenRegularFile(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        if (errno == ENXIO) // a FIFO that nobody reads, opened for writing
+            RaiseError(kErrPathFileAccess);
+        RaiseFromErrno(errno, kErrPathFileAccess);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        RaiseError(kErrPathFileAccess);
+    }
+    if ((flags & O_NONBLOCK) == 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
 
 std::size_t ReadAt(int fd, char* into, std::size_t count, std::int64_t offset) {
     std::size_t got = 0;

@@ -3,9 +3,15 @@
 // as run-time errors (61 disk full, 70, 57, ...).
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qb {
+
+// Opens path with the open flags given (O_CLOEXEC added) and returns the descriptor. Only a regular file is
+// opened: a folder, a FIFO or a device is refused with 75 without waiting for it (a FIFO's open would block
+// until someone opened its other end). Other failures raise as RaiseFromErrno does.
+int OpenRegularFile(const std::string& path, int flags);
 
 // Reads up to count bytes at offset; fewer only at the end of the file.
 std::size_t ReadAt(int fd, char* into, std::size_t count, std::int64_t offset);

@@ -4,6 +4,10 @@
 #include "platform/RawIO.h"
 #include "platform/RunTimeError.h"
 
+#include <QChar>
+#include <QList>
+#include <QString>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -12,12 +16,18 @@
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace qb {
 
 std::int32_t Exist(const std::string& path) {
     struct stat st {};
     return (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? -1 : 0;
+}
+
+bool IsNonRegularFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -50,28 +60,6 @@ std::int32_t LineCount(const std::string& path) {
 
 namespace {
 
-// Plain forms of U+00A0..U+00FF.
-constexpr std::array<const char*, 96> kLatin1 = {
-    " ", "",  "c", "",  "",  "",  "|",  "",  "",  "",  "a", "\"", "",  "",  "",   "",   // A0
-    "",  "",  "2", "3", "'", "u", "",   "",  "",  "1", "o", "\"", "",  "",  "",   "",   // B0
-    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E",  "I", "I", "I",  "I",  // C0
-    "D", "N", "O", "O", "O", "O", "O",  "x", "O", "U", "U", "U",  "U", "Y", "TH", "ss", // D0
-    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e",  "i", "i", "i",  "i",  // E0
-    "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u",  "u", "y", "th", "y",  // F0
-};
-
-// Plain forms of U+0100..U+017F (Latin Extended-A).
-constexpr std::array<const char*, 128> kLatinExtA = {
-    "A", "a", "A",  "a",  "A", "a", "C", "c", "C", "c", "C", "c", "C", "c", "D", "d", // 100
-    "D", "d", "E",  "e",  "E", "e", "E", "e", "E", "e", "E", "e", "G", "g", "G", "g", // 110
-    "G", "g", "G",  "g",  "H", "h", "H", "h", "I", "i", "I", "i", "I", "i", "I", "i", // 120
-    "I", "i", "IJ", "ij", "J", "j", "K", "k", "k", "L", "l", "L", "l", "L", "l", "L", // 130
-    "l", "L", "l",  "N",  "n", "N", "n", "N", "n", "n", "N", "n", "O", "o", "O", "o", // 140
-    "O", "o", "OE", "oe", "R", "r", "R", "r", "R", "r", "S", "s", "S", "s", "S", "s", // 150
-    "S", "s", "T",  "t",  "T", "t", "T", "t", "U", "u", "U", "u", "U", "u", "U", "u", // 160
-    "U", "u", "U",  "u",  "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z", "s", // 170
-};
-
 // Windows-1252 bytes 0x80..0x9F as code points (0 where the code page has none).
 constexpr std::array<char32_t, 32> kCp1252 = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -79,47 +67,113 @@ constexpr std::array<char32_t, 32> kCp1252 = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-const char* PlainForm(char32_t c) {
-    if (c >= 0xA0 && c <= 0xFF)
-        return kLatin1[c - 0xA0];
-    if (c >= 0x100 && c <= 0x17F)
-        return kLatinExtA[c - 0x100];
-    if (c >= 0x2010 && c <= 0x2015)
-        return "-";
-    if (c >= 0x2000 && c <= 0x200A)
-        return " ";
+// Punctuation and spaces, whose decompositions are not what a reader of plain text expects.
+const char* PunctuationForm(char32_t c) {
     switch (c) {
-    case 0x0192:
-        return "f";
-    case 0x02C6:
-        return "^";
-    case 0x02DC:
-        return "~";
-    case 0x2018:
+    case 0x2018: // single quotes and primes
     case 0x2019:
     case 0x201A:
     case 0x201B:
+    case 0x2039:
+    case 0x203A:
     case 0x2032:
         return "'";
-    case 0x201C:
+    case 0x201C: // double quotes
     case 0x201D:
     case 0x201E:
     case 0x201F:
+    case 0x00AB:
+    case 0x00BB:
     case 0x2033:
         return "\"";
+    case 0x2212: // the minus sign
+        return "-";
     case 0x2022:
         return "*";
     case 0x2026:
         return "...";
-    case 0x2039:
-        return "<";
-    case 0x203A:
-        return ">";
-    case 0x2212:
-        return "-";
     default:
-        return "";
+        break;
     }
+    if (c >= 0x2010 && c <= 0x2015) // hyphens and dashes
+        return "-";
+    if (QChar::category(c) == QChar::Separator_Space)
+        return " ";
+    return nullptr;
+}
+
+// Letters that have no decomposition of their own.
+const char* LetterForm(char32_t c) {
+    switch (c) {
+    case 0x00DF:
+        return "ss";
+    case 0x00E6:
+        return "ae";
+    case 0x00C6:
+        return "AE";
+    case 0x0153:
+        return "oe";
+    case 0x0152:
+        return "OE";
+    case 0x00F8:
+        return "o";
+    case 0x00D8:
+        return "O";
+    case 0x0111:
+    case 0x00F0:
+        return "d";
+    case 0x0110:
+    case 0x00D0:
+        return "D";
+    case 0x0142:
+        return "l";
+    case 0x0141:
+        return "L";
+    case 0x00FE:
+        return "th";
+    case 0x00DE:
+        return "Th";
+    case 0x0131:
+        return "i";
+    default:
+        return nullptr;
+    }
+}
+
+bool IsCombiningMark(char32_t c) {
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
+// The plain form of one character above 127: the tables above, else its compatibility decomposition without
+// combining marks when that is all ASCII letters and digits, else nothing.
+std::string PlainFormOf(char32_t c) {
+    if (const char* plain = PunctuationForm(c))
+        return plain;
+    if (const char* plain = LetterForm(c))
+        return plain;
+    const QString decomposed = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
+    std::string plain;
+    for (const char32_t d : decomposed.toUcs4()) {
+        if (IsCombiningMark(d))
+            continue;
+        const bool alnum = (d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z') || (d >= '0' && d <= '9');
+        if (!alnum)
+            return {};
+        plain.push_back(static_cast<char>(d));
+    }
+    return plain;
+}
+
+// PlainFormOf, each character worked out once: text holds few distinct characters above 127, and the
+// decomposition costs far more than a look-up.
+const std::string& CachedPlainForm(char32_t c) {
+    static std::unordered_map<char32_t, std::string> forms;
+    auto it = forms.find(c);
+    if (it == forms.end())
+        it = forms.emplace(c, PlainFormOf(c)).first;
+    return it->second;
 }
 
 // Length of a valid UTF-8 sequence at p (lead byte >= 0xC2), decoding it into c; 0 when not valid.
@@ -170,9 +224,11 @@ void LowAscii(std::string& text) {
             n = 1;
         }
         i += n;
-        const char* plain = c ? PlainForm(c) : "";
+        if (c == 0)
+            continue;
+        const std::string& plain = CachedPlainForm(c);
         // A space form at the very start would add a leading blank that the line did not have.
-        if (plain[0] == ' ' && out.empty())
+        if (!plain.empty() && plain[0] == ' ' && out.empty())
             continue;
         out.append(plain);
     }
@@ -342,18 +398,19 @@ Handle& HandleOf(std::int32_t h) {
 } // namespace
 
 void FCreate(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        RaiseFromErrno(errno, kErrPathFileAccess);
+    const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC);
     if (::close(fd) != 0)
         RaiseFromErrno(errno, kErrDeviceIO);
 }
 
 void CSFOpen(const std::string& path, std::int32_t& handle) {
     handle = -1;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
+    int fd = -1;
+    try {
+        fd = OpenRegularFile(path, O_RDWR);
+    } catch (const RunTimeError&) {
         return;
+    }
     std::int32_t h = 1;
     while (Handles().count(h))
         ++h;

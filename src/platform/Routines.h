@@ -8,6 +8,9 @@ namespace qb {
 
 // -1 when a regular file exists at path, 0 when not.
 std::int32_t Exist(const std::string& path);
+// True when something other than a regular file (a folder, a FIFO, a device) is at path: no tool reads from
+// it or writes to it.
+bool IsNonRegularFile(const std::string& path);
 // True when both paths name one existing file on disk (links and other spellings included).
 bool SameFile(const std::string& a, const std::string& b);
 // Size in bytes; -1 when the file cannot be examined.
@@ -15,7 +18,9 @@ std::int64_t FileSize(const std::string& path);
 // Lines as the line reader counts them; -1 when the file cannot be read.
 std::int32_t LineCount(const std::string& path);
 
-// First cleaning: every character above 127 becomes its plain ASCII form or is removed.
+// First cleaning: every character above 127 (UTF-8, or a Windows-1252 byte) becomes its plain ASCII form: a
+// fixed form for punctuation, spaces and a few letters, else its compatibility decomposition without accents
+// when that is ASCII letters and digits; anything else is removed.
 void LowAscii(std::string& text);
 // Second cleaning: tab -> blank; form feed kept; other codes below 32 and 127 removed.
 void RemCtrl(std::string& text);

@@ -1,7 +1,9 @@
 #pragma once
 // The program's one error type: a classic run-time error number with its description.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace qb {
 
@@ -46,6 +48,14 @@ private:
 
 [[noreturn]] inline void RaiseError(int number) {
     throw RunTimeError(number);
+}
+
+// A count or position for a 32-bit field or variable: the value itself, or the overflow error (6) when it
+// does not fit, never a value cut short.
+template <typename Integer> std::int32_t CheckedInt32(Integer value) {
+    if (!std::in_range<std::int32_t>(value))
+        RaiseError(kErrOverflow);
+    return static_cast<std::int32_t>(value);
 }
 
 // Maps a failed system call's errno to the run-time error a user would understand.

@@ -67,6 +67,8 @@ void LineRun::CreateOutput(const std::string& path) {
     // The last guard of the rule that no run writes over its own input, whatever the dialogs let by.
     if (SameFile(path, inPath_))
         throw RunTimeError(kErrPathFileAccess, "Path/File access error: the output would be the input file");
+    if (IsNonRegularFile(path))
+        throw RunTimeError(kErrPathFileAccess, "Path/File access error: the output is not a regular file");
     out_ = std::make_unique<OutputFile>(path, OutputFile::Mode::Truncate);
     outPath_ = path;
     created_.Add(path);
@@ -115,6 +117,21 @@ void LineRun::RefuseFormat(std::string text) {
 }
 
 LineRun::Outcome LineRun::Run(LineRule& rule, Progress& progress) {
+    try {
+        return RunLines(rule, progress);
+    } catch (...) {
+        // A run that fails leaves nothing of its own behind, whoever drives it.
+        CloseQuietly();
+        try {
+            DeleteCreatedOutputs();
+        } catch (const RunTimeError&) {
+            // The error that ended the run is the one to report.
+        }
+        throw;
+    }
+}
+
+LineRun::Outcome LineRun::RunLines(LineRule& rule, Progress& progress) {
     if (!in_)
         RaiseError(kErrBadFileName);
     LineReader& in = *in_;

@@ -85,7 +85,8 @@ public:
     // Opens the input and creates the output (from here on the run counts its output as created).
     void Open();
     // The line loop; at its normal end the rule's End runs and both files are closed (a failed close
-    // raises). On Cancelled and FormatRefused the files are left open for the cleanup.
+    // raises). On Cancelled and FormatRefused the files are left open for the cleanup. A run-time error
+    // closes the files and deletes this run's outputs before it is raised again.
     Outcome Run(LineRule& rule, Progress& progress);
     void CloseQuietly();
     // Deletes the outputs this run created that are still regular files; never anything else.
@@ -121,6 +122,8 @@ public:
     std::int64_t BytesWritten() const { return bytesBefore_ + (out_ ? out_->BytesWritten() : 0); }
 
 private:
+    Outcome RunLines(LineRule& rule, Progress& progress);
+
     std::string inPath_;
     std::string outPath_;
     std::unique_ptr<LineReader> in_;

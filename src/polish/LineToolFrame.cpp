@@ -19,12 +19,6 @@ namespace {
 // The file name the line tools' common dialog holds between questions: the open dialog offers it again.
 QString gDialogFileName;
 
-std::int32_t Narrow(std::int64_t n) {
-    if (n > INT32_MAX)
-        RaiseError(kErrOverflow);
-    return static_cast<std::int32_t>(n);
-}
-
 void YieldOnce() {
     QCoreApplication::processEvents();
 }
@@ -98,7 +92,8 @@ bool ChooseOutput(const LineToolSetup& setup) {
         return false;
     }
     rs.glExist = Exist(path);
-    if (rs.glExist == -1) {
+    // A FIFO or a device is refused as an existing file is: a FIFO would hold the run up until read.
+    if (rs.glExist == -1 || IsNonRegularFile(path)) {
         Prompt().Message(FromPath(path) + setup.pathBreak + kOutputExistsText, kOutputExistsTitle,
                          MsgIcon::Exclamation);
         gDialogFileName.clear();
@@ -178,7 +173,7 @@ void RunLineTool(const LineToolSetup& setup) {
             const std::unique_ptr<LineRule> rule = setup.makeRule();
             const LineRun* shown = setup.showPathsWhileRunning ? run.get() : nullptr;
             frame.AlsoAtYield([&rs, &form, &run, shown] {
-                rs.glRecCount = Narrow(run->Records());
+                rs.glRecCount = CheckedInt32(run->Records());
                 // A rule that creates its outputs shows each one as it comes.
                 if (shown && rs.gsOutFile != shown->OutputPath()) {
                     rs.gsOutFile = shown->OutputPath();
@@ -193,7 +188,7 @@ void RunLineTool(const LineToolSetup& setup) {
                     CancelLineTool(setup, frame, run.get());
                     return;
                 }
-                rs.glRecCount = Narrow(run->Records());
+                rs.glRecCount = CheckedInt32(run->Records());
                 if (!run->NoticeText().empty())
                     Prompt().Message(FromBytes(run->NoticeText()), FromBytes(run->NoticeTitle()),
                                      MsgIcon::Exclamation);

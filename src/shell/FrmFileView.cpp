@@ -496,8 +496,12 @@ void FrmFileView::ChooseFont() {
             rs.giCancel = 0;
             return;
         }
-        // The options' font families (screen, fixed, ANSI) are not the desktop font dialog's to filter.
-        const QFont chosen = Prompt().ChooseFont(MhFileDisplay1->font());
+        // Of the options' font families, fixed width is the one the desktop font dialog can restrict itself
+        // to; every font it offers is a screen font, and it has no list of symbol fonts to leave out.
+        FontDialogRequest request;
+        request.initial = ShownFont(MhFileDisplay1->font());
+        request.fixedPitchOnly = options.fixedFontsOnly;
+        const QFont chosen = Prompt().ChooseFont(request);
         MhFileDisplay1->setFont(chosen);
         if (options.saveSetting)
             SaveViewerFont(chosen);

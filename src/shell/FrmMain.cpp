@@ -216,6 +216,17 @@ FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent) {
 
     ribTB_Click(0);
     LayOut();
+    // The window is never narrower than its widest tool bar and its status bar (the hint line, then the
+    // key-state lights and the clock), nor lower than the tool-bar strip, the outlook bar with the four
+    // tool-bar choices of its first panel open below its caption and above the other two, and the status
+    // bar: QMainWindow's layout keeps it at least this big.
+    qint64 toolBars = 0;
+    for (const Panel3D* bar : pnlTB)
+        toolBars = std::max(toolBars, PixelsToTwipsX(bar->geometry().right() + 1) + 30);
+    const qint64 statusBar = kStatusMsgWidth + 200 + kKeyStateWidth + 30 + 60; // 60: rounding to pixels
+    central_->setMinimumSize(TwipsToPixelsX(std::max(toolBars, statusBar)),
+                             TwipsToPixelsY(kToolStripHeight + (kCaptionHeight + 180 + 4 * 540 + 90) + 75 +
+                                            (kOutlookPanels - 1) * kCaptionHeight + kStatusHeight));
 
     SetDialogOwner(this);
     SetMainFace(this);
@@ -803,7 +814,8 @@ FrmMain::TwipsRect FrmMain::GeometryTwips() const {
 
 void FrmMain::SetGeometryTwips(const TwipsRect& r) {
     move(TwipsToPixelsX(r.left), TwipsToPixelsY(r.top));
-    resize(std::max(1, TwipsToPixelsX(r.width)), std::max(1, TwipsToPixelsY(r.height)));
+    // Shown or not yet, the window takes no less room than its layout needs.
+    resize(QSize(TwipsToPixelsX(r.width), TwipsToPixelsY(r.height)).expandedTo(minimumSizeHint()));
 }
 
 int FrmMain::WindowStateCode() const {

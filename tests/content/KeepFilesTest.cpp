@@ -73,6 +73,8 @@ TEST(KeepFileNames, WhatAKeepFileMayBeCalled) {
     WriteFile("five.NDX", "x");
     ASSERT_EQ(::symlink("five.PRO", "link.kep"), 0);
     QDir().mkpath("sub");
+    QDir().mkpath("dir.kep");
+    qbtest::MakeFifo("fifo.kep");
     const std::string longest(250, 'k');
     struct Row {
         std::string name;
@@ -103,6 +105,8 @@ TEST(KeepFileNames, WhatAKeepFileMayBeCalled) {
         {"five.ORD", KeepNameFault::OwnFile, 0}, // not there yet, still the sifter's
         {"five.WRK", KeepNameFault::OwnFile, 0},
         {"link.kep", KeepNameFault::OwnFile, 0},
+        {"fifo.kep", KeepNameFault::NotRegularFile, 0},
+        {"dir.kep", KeepNameFault::NotRegularFile, 0},
         {"five.pro", KeepNameFault::None, 0},
         {"five.PRO.kep", KeepNameFault::None, 0},
     };
@@ -191,7 +195,7 @@ TEST_F(KeepWriter, RecordsLeftOutBetweenAreReadPast) {
 }
 
 TEST_F(KeepWriter, AKeepFileThatCannotBeOpenedStopsTheRunWithTheMarksOfTheRestSet) {
-    QDir().mkpath("dir.kep");
+    ASSERT_EQ(::symlink("no-folder/dir.kep", "dir.kep"), 0); // a keep file whose folder is gone
     Keep(1, "a.kep");
     Keep(2, "dir.kep");
     Keep(3, "c.kep");
@@ -200,14 +204,14 @@ TEST_F(KeepWriter, AKeepFileThatCannotBeOpenedStopsTheRunWithTheMarksOfTheRestSe
         Write();
         ADD_FAILURE() << "no error";
     } catch (const RunTimeError& e) {
-        EXPECT_EQ(e.number(), kErrPathFileAccess);
+        EXPECT_EQ(e.number(), kErrFileNotFound);
     }
     EXPECT_EQ(ReadFile("a.kep"), kRec[1]);
     EXPECT_FALSE(FileExists("c.kep"));
     EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks({{2, "dir.kep"}, {3, "c.kep"}, {4, "a.kep"}}));
 
     // Once the way is clear, the rest follows without repeating record 1.
-    QDir().rmdir("dir.kep");
+    ::unlink("dir.kep");
     Write();
     EXPECT_EQ(ReadFile("a.kep"), kRec[1] + kRec[4]);
     EXPECT_EQ(ReadFile("dir.kep"), kRec[2]);
@@ -216,7 +220,10 @@ TEST_F(KeepWriter, AKeepFileThatCannotBeOpenedStopsTheRunWithTheMarksOfTheRestSe
 }
 
 TEST_F(KeepWriter, ANameNoKeepFileMayHaveStopsTheRunBeforeAnythingIsWritten) {
-    for (const char* bad : {"five.PRO", "../up.kep", "sub/a.kep", ""}) {
+    qbtest::MakeFifo("fifo.kep");
+    QDir().mkpath("dir.kep");
+    ::alarm(20); // a FIFO opened would hold the run up
+    for (const char* bad : {"five.PRO", "../up.kep", "sub/a.kep", "", "fifo.kep", "dir.kep"}) {
         WriteFile("five.NDX", clean);
         Keep(1, "a.kep");
         Keep(3, bad);
@@ -231,6 +238,7 @@ TEST_F(KeepWriter, ANameNoKeepFileMayHaveStopsTheRunBeforeAnythingIsWritten) {
         EXPECT_EQ(ReadFile("five.NDX"), marked) << bad;
         EXPECT_EQ(ReadFile("five.PRO"), ReadFile(qbtest::Fixture("content/five.PRO"))) << bad;
     }
+    ::alarm(0);
 }
 
 // A disk that fills up in the middle of a record: the keep file keeps the whole records written before, and
@@ -261,6 +269,27 @@ TEST_F(KeepWriter, AFullDiskCutsOffThePartOfARecordAndLeavesItsMarkSet) {
     EXPECT_EQ(error, kErrDiskFull);
     EXPECT_EQ(ReadFile("k.kep"), old + "\r\n" + kRec[1] + kRec[2]);
     EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks({{3, "k.kep"}}));
+}
+
+// A keep file that the run created and could not fill is not left behind empty.
+TEST(KeepWriterFullDisk, AKeepFileTheRunCreatedGoesWhenNothingOfItIsSafe) {
+    TempCwd cwd;
+    const std::string body(1000, 'b');
+    WriteFile("big.PRO", "Record - 1\r\n\r\n" + body + "\r\n\r\nRecord - 2\r\n\r\n" + body + "\r\n");
+    NoProgress none;
+    ASSERT_EQ(WriteRecordIndex("big.PRO", "big.NDX", none).outcome, IndexBuildResult::Outcome::Built);
+    WriteKeepMark("big.NDX", 2, true, "new.kep");
+    const std::string marked = ReadFile("big.NDX");
+    int error = 0;
+    try {
+        const qbtest::DiskFullAfter full(600); // past the index, short of one record
+        AppendKeptRecords("big.NDX", "big.PRO", 2, {"big.PRO", "big.NDX"}, none, nullptr);
+    } catch (const RunTimeError& e) {
+        error = e.number();
+    }
+    EXPECT_EQ(error, kErrDiskFull);
+    EXPECT_FALSE(FileExists("new.kep"));
+    EXPECT_EQ(ReadFile("big.NDX"), marked);
 }
 
 } // namespace

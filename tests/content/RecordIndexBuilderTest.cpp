@@ -3,10 +3,13 @@
 #include "TestSupport.h"
 #include "content/IndexedRecords.h"
 #include "platform/Files.h"
+#include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
 #include <QDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace qb;
 using qbtest::FileExists;
@@ -260,6 +263,61 @@ TEST(RecordIndexBuilder, MissingRecordFileIsAnError) {
         EXPECT_EQ(e.number(), kErrFileNotFound);
     }
     EXPECT_FALSE(FileExists("missing.NDX"));
+}
+
+// The builder never writes its index over its own record file, whatever leads it there: the record file
+// named like its index, or a link from the record file's name to the index name. Nor does it wait on a
+// FIFO, as record file or as index.
+TEST(RecordIndexBuilder, RefusesAnIndexNameThatIsItsRecordFileOrNoRegularFile) {
+    const std::string text = UsualFile({{"", "a"}, {"", "b"}});
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string pro, ndx, refusal;
+    };
+    const Case cases[] = {
+        {"the index name is the record file", [&] { WriteFile("f.NDX", text); }, "f.NDX", "f.NDX",
+         "The index f.NDX would replace its own record file."},
+        {"the record file is a link to the index name",
+         [&] {
+             WriteFile("f.NDX", text);
+             ASSERT_EQ(::symlink("./f.NDX", "f.PRO"), 0);
+         },
+         "f.PRO", "f.NDX", "The index f.NDX would replace its own record file."},
+        {"a hard link",
+         [&] {
+             WriteFile("f.PRO", text);
+             ASSERT_EQ(::link("f.PRO", "f.NDX"), 0);
+         },
+         "f.PRO", "f.NDX", "The index f.NDX would replace its own record file."},
+        {"the index name is a FIFO",
+         [&] {
+             WriteFile("f.PRO", text);
+             qbtest::MakeFifo("f.NDX");
+         },
+         "f.PRO", "f.NDX", "The index f.NDX is not a regular file."},
+    };
+    for (const Case& c : cases) {
+        TempCwd cwd;
+        c.make();
+        const std::vector<std::string> before = Names();
+        NoProgress none;
+        ::alarm(20);
+        const IndexBuildResult r = WriteRecordIndex(c.pro, c.ndx, none);
+        ::alarm(0);
+        EXPECT_EQ(r.outcome, IndexBuildResult::Outcome::IndexNameRefused) << c.name;
+        EXPECT_EQ(r.refusal, c.refusal) << c.name;
+        EXPECT_EQ(IndexNameRefusal(c.pro, c.ndx), c.refusal) << c.name;
+        EXPECT_EQ(ReadFile(c.pro), IsNonRegularFile(c.pro) ? "" : text) << c.name;
+        EXPECT_EQ(Names(), before) << c.name;
+    }
+    TempCwd cwd;
+    qbtest::MakeFifo("g.PRO");
+    NoProgress none;
+    ::alarm(20);
+    EXPECT_THROW(WriteRecordIndex("g.PRO", "g.NDX", none), RunTimeError);
+    ::alarm(0);
+    EXPECT_FALSE(FileExists("g.NDX"));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -640,6 +641,15 @@ TEST_F(SifterGui, KeysAndToolBarReachTheirCommands) {
     EXPECT_GT(W().txtRecord->textCursor().selectionStart(), 12);
 }
 
+// The sifter stands in for the hidden main window: its messages and dialogs are placed over it.
+TEST_F(SifterGui, QuestionsBelongToTheSifterWhileTheMainWindowIsHidden) {
+    QWidget mainWindow; // hidden while the sifter is open
+    SetDialogOwner(&mainWindow);
+    OpenFive();
+    EXPECT_EQ(DialogOwner(), &W());
+    SetDialogOwner(nullptr);
+}
+
 TEST_F(SifterGui, CopyTakesTheSelectionOrSaysThereIsNone) {
     OpenFive();
     QApplication::clipboard()->setText("before");
@@ -677,9 +687,11 @@ TEST_F(SifterGui, LongRecordsArePartlyShownFromTheirLimit) {
 TEST_F(SifterGui, FontChoiceIsKeptOnlyWhenAskedToSave) {
     bool save = false;
     bool cancel = false;
+    bool fixedOnly = false;
     SetFontOptionsDialog([&] {
         FontOptionsChoice choice;
         choice.saveSetting = save;
+        choice.fixedFontsOnly = fixedOnly;
         if (cancel)
             Rs().giCancel = 1;
         return choice;
@@ -693,12 +705,21 @@ TEST_F(SifterGui, FontChoiceIsKeptOnlyWhenAskedToSave) {
     chosen.setBold(true);
     prompts.AnswerFont(chosen);
     Item("mnuOptions", 0); // Session Only
+    // The dialog opens on the record box's font as it is shown, with every family.
+    ASSERT_EQ(prompts.fontRequests.size(), 1u);
+    EXPECT_EQ(prompts.fontRequests[0].initial.family(), QFontInfo(LoadSifterFont()).family());
+    EXPECT_EQ(prompts.fontRequests[0].initial.pointSizeF(), 10.0);
+    EXPECT_FALSE(prompts.fontRequests[0].fixedPitchOnly);
     EXPECT_TRUE(W().txtRecord->font().bold());
     EXPECT_EQ(GetSetting("Sifter Fonts", "FontBold", "unset"), "unset");
 
     save = true;
+    fixedOnly = true;
     prompts.AnswerFont(chosen);
     Item("mnuOptions", 0);
+    ASSERT_EQ(prompts.fontRequests.size(), 2u);
+    EXPECT_TRUE(prompts.fontRequests[1].fixedPitchOnly); // "Fixed Fonts Only" restricts the list
+    EXPECT_TRUE(prompts.fontRequests[1].initial.bold());
     EXPECT_EQ(GetSetting("Sifter Fonts", "FontName", ""), chosen.family());
     EXPECT_EQ(GetSetting("Sifter Fonts", "FontSize", ""), "9.75");
     EXPECT_EQ(GetSetting("Sifter Fonts", "FontBold", ""), "True");
@@ -757,8 +778,11 @@ TEST_F(SifterGui, TheRecordBoxWrapsLinesWiderThanItself) {
     WriteFile("wide.PRO", "Record - 1\r\n\r\n" + wide + "\r\n\r\nRecord - 2\r\n\r\nTI- b\r\n");
     Open("wide.PRO");
     ASSERT_TRUE(SifterIsOpen());
-    QApplication::processEvents();
     QPlainTextEdit* box = W().txtRecord;
+    // The box lays out a block when it is painted; the test asks for the layout the paint would use.
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(box->document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    layout->ensureBlockLayout(box->document()->findBlockByNumber(2));
     EXPECT_TRUE(box->isReadOnly());
     EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

@@ -17,6 +17,7 @@
 #include "shell/RunState.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -152,6 +153,7 @@ TEST_F(SifterKeep, KeepForTwoKeepFilesWriteThemAndAppendOnTheNextWrite) {
 
     Button(8); // Wrt Kept
     EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(W().lstKeepList->count(), 0); // the list shows the marks as they now are
     EXPECT_EQ(ReadFile("a.kep"), Expected("five-kept-1-3.expected"));
     EXPECT_EQ(ReadFile("b.kep"), Expected("five-kept-2.expected"));
     EXPECT_EQ(ReadFile("five.NDX"), clean);
@@ -285,6 +287,15 @@ TEST_F(SifterKeep, TheKeepFileDialogRefusesCharactersAndNames) {
         EXPECT_EQ(box->text(), "abc.d-e f");
         EXPECT_TRUE(prompts.messages.empty());
 
+        // The standard editing keys are shortcuts of the box, not characters.
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(box->selectedText(), "abc.d-e f");
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), "abc.d-e f");
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(prompts.messages.empty());
+        box->setText("abc.d-e f");
+
         // The 251st character.
         box->setText(QString(250, 'x'));
         EXPECT_TRUE(prompts.messages.empty());
@@ -363,14 +374,14 @@ TEST_F(SifterKeep, ANameTypedWithALeadingBlankIsStoredWithItAndWrittenWithout) {
 TEST_F(SifterKeep, AFailedWriteIsReportedAndLeavesTheMarksOfTheRecordsNotWritten) {
     Open("five.PRO");
     const std::string clean = ReadFile("five.NDX");
-    QDir().mkpath("dir.kep");
     KeepAs("a.kep");   // record 1
-    KeepAs("dir.kep"); // record 2: a folder, which cannot be opened as a keep file
+    KeepAs("dir.kep"); // record 2: its folder goes before the write
     KeepAs("c.kep");   // record 3
+    ASSERT_EQ(::symlink("no-folder/dir.kep", "dir.kep"), 0);
     DoCommand(kCmdWriteKeptRecords);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "Error number 75\r\nPath/File access error");
-    EXPECT_EQ(Rs().gsErrNum, " 75");
+    EXPECT_EQ(errors[0], "Error number 53\r\nFile not found");
+    EXPECT_EQ(Rs().gsErrNum, " 53");
     EXPECT_EQ(ReadFile("a.kep"), "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
     EXPECT_FALSE(FileExists("c.kep"));
     EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks(clean, {{2, "dir.kep"}, {3, "c.kep"}}));
@@ -389,7 +400,7 @@ TEST_F(SifterKeep, AFailedWriteIsReportedAndLeavesTheMarksOfTheRecordsNotWritten
     EXPECT_TRUE(SifterIsOpen());
     EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks(clean, {{2, "dir.kep"}, {3, "c.kep"}}));
 
-    QDir().rmdir("dir.kep");
+    ::unlink("dir.kep");
     prompts.AnswerMessage(MsgAnswer::Yes);
     QTest::keyClick(W().txtRecord, Qt::Key_F7);
     EXPECT_FALSE(SifterIsOpen());

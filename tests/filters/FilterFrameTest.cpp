@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <unistd.h>
@@ -158,6 +159,42 @@ TEST_F(FilterFrameTest, SuccessShowsThePathsAndOkReturnsTheMainWindow) {
     EXPECT_TRUE(Idle());
     EXPECT_EQ(Caption("pnlLineOdom"), "");
     EXPECT_EQ(Caption("pnlProFile"), "");
+}
+
+// A file name is shown as the name the user chose, whatever its letters, in every panel.
+TEST_F(FilterFrameTest, NonAsciiFileNamesAreShownAsChosen) {
+    const QString name = QString::fromUtf8("my capture caf\u00e9.txt");
+    const std::string capture = cwd.Path(qb::ToPath(name));
+    WriteFile(capture, ReadFile(Fixture("filters/dialog-all/session.cap")));
+    prompts.AnswerFile(qb::FromPath(capture));
+    qb::DoCommand(qb::kCmdFilterDialogAll);
+    ASSERT_TRUE(errors.empty());
+    EXPECT_EQ(Caption("pnlInFile"), " " + QDir(cwd.dir().path()).filePath(name));
+    EXPECT_EQ(Caption("pnlProFile"), QString::fromUtf8(" my capture caf\u00e9.PRO"));
+    EXPECT_EQ(Caption("pnlIndexFile"), QString::fromUtf8(" my capture caf\u00e9.NDX"));
+    Button("cmdOkay")->click();
+}
+
+// The hint of the Cancel button goes with the button: it is not left in the status bar after the run.
+TEST_F(FilterFrameTest, TheCancelHintEndsWithTheRun) {
+    using Panel = qb::MainFace::Panel;
+    for (const bool cancel : {false, true}) {
+        Choose("filters/stn/session.cap", "STN.CAP");
+        qb::SetRunYieldHook([&](std::int64_t lines) {
+            if (lines != 3)
+                return;
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(Button("cmdCancel"), &enter);
+            EXPECT_EQ(main.PanelText(Panel::StatusMsg), "Interrupt and quit this filtering.");
+            if (cancel)
+                Button("cmdCancel")->click();
+        });
+        qb::DoCommand(qb::kCmdFilterSTN);
+        EXPECT_NE(main.PanelText(Panel::StatusMsg), "Interrupt and quit this filtering.") << cancel;
+        if (!cancel)
+            Button("cmdOkay")->click();
+        EXPECT_TRUE(Idle());
+    }
 }
 
 TEST_F(FilterFrameTest, CancelAtLineNDeletesEveryOutputOfTheRun) {
@@ -300,25 +337,61 @@ TEST_F(FilterFrameTest, HostsWithoutAStrategyFileLeaveAnOldOneAlone) {
 // that name, which this run never created, are left alone.
 TEST_F(FilterFrameTest, OutputThatCannotBeCreatedTakesTheErrorPath) {
     Choose("filters/dialog-all/session.cap", "SESSION.LOG");
-    ASSERT_TRUE(QDir().mkdir("SESSION.PRO"));
+    ASSERT_EQ(::symlink("no-folder/SESSION.PRO", "SESSION.PRO"), 0); // a link whose folder is gone
     WriteFile("SESSION.NDX", "old index");
     WriteFile("SESSION.FSC", "old strategy");
     qb::DoCommand(qb::kCmdFilterDialogAll);
 
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].startsWith("Error number 75\r\n")) << errors[0].toStdString();
-    EXPECT_TRUE(QFileInfo("SESSION.PRO").isDir());
+    EXPECT_TRUE(errors[0].startsWith("Error number 53\r\n")) << errors[0].toStdString();
+    EXPECT_TRUE(QFileInfo("SESSION.PRO").isSymLink());
     EXPECT_EQ(ReadFile("SESSION.NDX"), "old index");
     EXPECT_EQ(ReadFile("SESSION.FSC"), "old strategy");
     EXPECT_TRUE(Idle());
-    EXPECT_EQ(qb::Rs().gsErrNum, " 75");
+    EXPECT_EQ(qb::Rs().gsErrNum, " 53");
+}
+
+// An output name taken by a folder or a FIFO is refused with the capture, before anything is opened: a FIFO
+// would hold the window up until someone read it.
+TEST_F(FilterFrameTest, OutputNamesTakenByOtherThanFilesAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"folder", [] { QDir().mkdir("A.PRO"); }, "A.PRO"},
+        {"FIFO index", [] { MakeFifo("A.NDX"); }, "A.NDX"},
+        {"FIFO strategy file", [] { MakeFifo("A.FSC"); }, "A.FSC"},
+    };
+    ::alarm(20);
+    for (const Case& c : cases) {
+        TempCwd here;
+        prompts.messages.clear();
+        c.make();
+        WriteFile("A.LOG", ReadFile(Fixture("filters/dialog-all/session.cap")));
+        prompts.AnswerFile(qb::FromPath(here.Path("A.LOG"))); // then the dialog is cancelled
+        qb::DoCommand(qb::kCmdFilterDialogAll);
+        ASSERT_EQ(prompts.messages.size(), 1u) << c.name;
+        EXPECT_EQ(prompts.messages[0].title, "Open File Error") << c.name;
+        EXPECT_EQ(prompts.messages[0].text,
+                  QString("The output file %1 is not a regular file.").arg(c.output.c_str()))
+            << c.name;
+        EXPECT_TRUE(errors.empty()) << c.name;
+        EXPECT_TRUE(Idle()) << c.name;
+        for (const char* out : {"A.PRO", "A.NDX", "A.FSC"})
+            EXPECT_TRUE(out == c.output || !FileExists(out)) << c.name << " " << out;
+    }
+    ::alarm(0);
 }
 
 // A full disk shows only when the buffered output is flushed: the run fails instead of showing OK.
 TEST_F(FilterFrameTest, FullDiskAtTheEndTakesTheErrorPath) {
     Choose("filters/dialog-all/session.cap", "SESSION.LOG");
-    ASSERT_EQ(::symlink("/dev/full", "SESSION.FSC"), 0);
-    qb::DoCommand(qb::kCmdFilterDialogAll);
+    {
+        const DiskFullAfter full(64);
+        qb::DoCommand(qb::kCmdFilterDialogAll);
+    }
 
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].startsWith("Error number 61\r\n")) << errors[0].toStdString();
@@ -407,7 +480,7 @@ TEST_F(FilterFrameTest, DialmailRunWritesItsRecordsAndStrategyFile) {
 // ends the run there.
 TEST_F(FilterFrameTest, DialmailOpensItsFilesUnderItsFirstCaption) {
     Choose("filters/dialmail/session.cap", "MAIL.LOG");
-    ASSERT_TRUE(QDir().mkdir("MAIL.PRO"));
+    ASSERT_EQ(::symlink("no-folder/MAIL.PRO", "MAIL.PRO"), 0); // the record file cannot be created
     qb::DoCommand(qb::kCmdFilterDialmail);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(FilterWindow()->windowTitle(), "Filtering DIALMAILed Prints");

@@ -192,13 +192,14 @@ TEST_F(FilterSteps, FinishFilterClosesTheRunsFilesAndShowsTheThreeNames) {
     EXPECT_TRUE(prompts.messages.empty());
 
     // A record file that cannot be written out at its close is not reported as finished.
-    if (!FileExists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
     form.ResetFields();
     rs.glProNum = Files().FreeFile();
-    Files().OpenOutput(rs.glProNum, "/dev/full");
+    Files().OpenOutput(rs.glProNum, "FULL.PRO");
     Files().Out(rs.glProNum).WriteLine("Record - 1");
-    FinishFilter();
+    {
+        const qbtest::DiskFullAfter full(4);
+        FinishFilter();
+    }
     EXPECT_FALSE(Files().IsOpen(rs.glProNum));
     EXPECT_EQ(shown(), none);
     ASSERT_EQ(prompts.messages.size(), 1u);

@@ -1,9 +1,11 @@
 #include "platform/Files.h"
 #include "TestSupport.h"
+#include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qb;
 using qbtest::ReadFile;
@@ -75,16 +77,40 @@ TEST(NumberedFiles, ErrorsCarryClassicNumbers) {
 }
 
 TEST(NumberedFiles, FullDiskIsErrorSixtyOneAtWriteOrClose) {
-    struct stat st {};
-    if (::stat("/dev/full", &st) != 0)
-        GTEST_SKIP() << "no /dev/full here";
-    OutputFile out("/dev/full", OutputFile::Mode::Append, 16);
+    TempCwd cwd;
+    const qbtest::DiskFullAfter full(12);
+    OutputFile out(cwd.Path("full.txt"), OutputFile::Mode::Truncate, 16);
     EXPECT_EQ(ErrorOf([&] {
                   out.WriteLine("0123456789");
                   out.WriteLine("0123456789");
                   out.Close();
               }),
               kErrDiskFull);
+}
+
+// Only regular files are opened: a FIFO would hold the program up until its other end was opened, and a
+// folder or a device is no file of ours. Each is refused at once with 75, and nothing is created.
+TEST(NumberedFiles, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    TempCwd cwd;
+    qbtest::MakeFifo("fifo");
+    ::alarm(20); // a hang fails the test program rather than the whole run
+    const std::string folder = cwd.dir().path().toStdString();
+    for (const std::string& path : {std::string("fifo"), folder, std::string("/dev/null")}) {
+        EXPECT_EQ(ErrorOf([&] { LineReader reader(path); }), kErrPathFileAccess) << path;
+        EXPECT_EQ(ErrorOf([&] { OutputFile out(path, OutputFile::Mode::Truncate); }), kErrPathFileAccess)
+            << path;
+        EXPECT_EQ(ErrorOf([&] { OutputFile out(path, OutputFile::Mode::Append); }), kErrPathFileAccess)
+            << path;
+        EXPECT_EQ(ErrorOf([&] { RandomFile file(path, 4, RandomFile::Access::ReadWrite); }),
+                  kErrPathFileAccess)
+            << path;
+        EXPECT_EQ(LineCount(path), -1) << path;
+        EXPECT_EQ(Exist(path), 0) << path;
+        EXPECT_TRUE(IsNonRegularFile(path)) << path;
+    }
+    ::alarm(0);
+    EXPECT_FALSE(IsNonRegularFile("fifo-missing"));
+    EXPECT_FALSE(IsNonRegularFile(qbtest::Fixture("content/five.PRO")));
 }
 
 TEST(NumberedFiles, LargeWritesCrossTheBuffer) {

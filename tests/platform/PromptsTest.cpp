@@ -27,6 +27,9 @@ TEST(PromptsSeam, ScriptedAnswersAndRecords) {
     EXPECT_EQ(MessageText("a\r\nb\rc"), "a\nb\nc");
     EXPECT_EQ(QtFilters("Captures|*.REF;*.LOG|All Files|*.*"),
               (QStringList{"Captures (*.REF *.LOG)", "All Files (*.*)"}));
+    // A description that shows its pattern already does not get it twice.
+    EXPECT_EQ(QtFilters("All Files (*.*)|*.*|.PRO & .NDX Files|*.PRO;*.NDX|Two (*.A *.B)|*.A;*.B|"),
+              (QStringList{"All Files (*.*)", ".PRO & .NDX Files (*.PRO *.NDX)", "Two (*.A *.B)"}));
 }
 
 } // namespace

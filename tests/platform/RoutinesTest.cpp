@@ -100,6 +100,29 @@ TEST(Cleaning, LowAsciiGivesPlainForms) {
          "d\xC5\xBA",
          "Lodz"},
         {"x\xE2\x80\xA6", "x..."},
+        // Latin letters beyond Extended-A, ligatures and compatibility forms keep their letters.
+        {"\xC8\x98"
+         "coal\xC4\x83",
+         "Scoala"},
+        {"\xEF\xAC\x81le \xEF\xAC\x82ow", "file flow"},
+        {"\xC7\x8E \xE1\xBB\x87 \xC2\xB2 \xE2\x84\xA2 \xEF\xBC\xA1", "a e 2 TM A"},
+        {"\xC3\xA6\xC5\x93\xC3\xB8\xC4\x91\xC5\x82\xC3\xBE\xC3\xB0\xC4\xB1 "
+         "\xC3\x86\xC5\x92\xC3\x98\xC4\x90\xC5\x81\xC3\x9E",
+         "aeoeodlthdi AEOEODLTh"},
+        // Quotes, primes, dashes and every kind of space.
+        {"\xE2\x80\xB9x\xE2\x80\xBA \xC2\xABy\xC2\xBB 5\xE2\x80\xB2 6\xE2\x80\xB3", "'x' \"y\" 5' 6\""},
+        {"\x8Bx\x9B", "'x'"},
+        {"a\xE2\x80\x90"
+         "b\xE2\x88\x92"
+         "c\xE2\x80\x95"
+         "d",
+         "a-b-c-d"},
+        {"10\xE2\x80\xAF"
+         "000\xE2\x80\x83x\xE3\x80\x80y",
+         "10 000 x y"},
+        // Symbols, spacing accents and other scripts go.
+        {"\xC2\xBC\xC2\xB4\xC2\xA9\xC3\x97\xE2\x80\xA0\xC2\xA3 \xD0\x9C\xD0\xB8\xD1\x80 \xCE\xB1\xE2\x82\x81",
+         "  1"},
     };
     for (const auto& [in, out] : cases) {
         std::string s = in;

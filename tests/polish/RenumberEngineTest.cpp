@@ -6,6 +6,7 @@
 #include "polish/Renumber.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qb;
@@ -137,6 +138,54 @@ TEST(RenumberEngine, OutputThatIsTheInputIsRefused) {
         EXPECT_EQ(ReadFile(cwd.Path("in.txt")), input) << out;
     }
     EXPECT_FALSE(SameFile(cwd.Path("new.txt"), cwd.Path("in.txt")));
+}
+
+// An error in the middle of a run leaves no output behind, whoever drives the engine.
+TEST(RenumberEngine, ARunThatFailsDeletesItsOutput) {
+    TempCwd cwd;
+    WriteFile(cwd.Path("in.txt"), "Record - 1\r\n" + Lines(1, 200, "body "));
+    LineRun run(cwd.Path("in.txt"), cwd.Path("out.txt"));
+    RenumberRule rule;
+    NoProgress progress;
+    run.Open();
+    int error = 0;
+    try {
+        const qbtest::DiskFullAfter full(100);
+        run.Run(rule, progress);
+    } catch (const RunTimeError& e) {
+        error = e.number();
+    }
+    EXPECT_EQ(error, kErrDiskFull);
+    EXPECT_FALSE(qbtest::FileExists(cwd.Path("out.txt")));
+    EXPECT_TRUE(run.CreatedPaths().empty());
+}
+
+// Neither a folder nor a FIFO is read or written: the run is refused before its output exists, and a FIFO
+// never holds it up.
+TEST(RenumberEngine, InputsAndOutputsThatAreNoRegularFileAreRefused) {
+    TempCwd cwd;
+    WriteFile(cwd.Path("in.txt"), "Record - 1\r\nbody\r\n");
+    qbtest::MakeFifo(cwd.Path("fifo"));
+    ::mkdir(cwd.Path("sub").c_str(), 0777);
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {{cwd.Path("sub"), cwd.Path("out.txt")},
+                          {cwd.Path("fifo"), cwd.Path("out.txt")},
+                          {cwd.Path("in.txt"), cwd.Path("fifo")}};
+    ::alarm(20);
+    for (const Case& c : cases) {
+        LineRun run(c.in, c.out);
+        int error = 0;
+        try {
+            run.Open();
+        } catch (const RunTimeError& e) {
+            error = e.number();
+        }
+        EXPECT_EQ(error, kErrPathFileAccess) << c.in << " " << c.out;
+        EXPECT_FALSE(qbtest::FileExists(cwd.Path("out.txt"))) << c.in;
+    }
+    ::alarm(0);
 }
 
 } // namespace

@@ -393,14 +393,16 @@ TEST_F(RenumberWindow, WriteErrorsEndTheRunThroughTheErrorPath) {
         std::string output;
         int error;
     };
-    std::vector<Case> cases = {{"output folder missing", Path("nofolder/out.txt"), kErrFileNotFound}};
-    if (FileExists("/dev/full"))
-        cases.push_back({"disk full", "/dev/full", kErrDiskFull});
+    const std::vector<Case> cases = {{"output folder missing", Path("nofolder/out.txt"), kErrFileNotFound},
+                                     {"disk full", Path("out.txt"), kErrDiskFull}};
     for (const Case& c : cases) {
         errors.clear();
         Answer(Path("in.txt"));
         Answer(c.output);
-        DoCommand(kCmdRenumberRecordLabels);
+        {
+            const qbtest::DiskFullAfter full(8);
+            DoCommand(kCmdRenumberRecordLabels);
+        }
         ASSERT_EQ(errors.size(), 1u) << c.name;
         EXPECT_EQ(errors[0].toStdString(),
                   "Error number " + std::to_string(c.error) + "\r\n" + ErrorDescription(c.error))
@@ -410,11 +412,7 @@ TEST_F(RenumberWindow, WriteErrorsEndTheRunThroughTheErrorPath) {
         EXPECT_TRUE(main.widget.isEnabled()) << c.name;
         EXPECT_FALSE(LineToolActive()) << c.name;
         EXPECT_EQ(ReadFile(Path("in.txt")), "Record - 9\r\n\r\nbody\r\n") << c.name;
-    }
-    if (FileExists("/dev/full")) {
-        struct stat st {};
-        ASSERT_EQ(::stat("/dev/full", &st), 0);
-        EXPECT_TRUE(S_ISCHR(st.st_mode)); // a device chosen as the output is never removed
+        EXPECT_FALSE(FileExists(c.output)) << c.name; // nothing of the run is left
     }
 }
 

@@ -79,10 +79,19 @@ protected:
         SetPrompts(&prompts);
         InstallCommandTable();
         FrmMain& main = MainWindow();
+        // The one main window lives through every test: its choices start as a first opening has them,
+        // and errors go to its error-recovery window, as it sets up when it is made.
+        SetErrorReporter(ShowErrorWindow);
+        main.optDial[0]->setChecked(true);
+        main.ribTB_Click(0);
+        main.pnlOLCap_Click(0);
         main.SetGeometryTwips({500, 1500, 12000, 8000});
         main.show();
         main.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        // Keys reach the window's shortcuts only while it is the active window, which a dialog of an
+        // earlier test may have taken.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     }
     void TearDown() override {
         SetPrompts(nullptr);
@@ -242,6 +251,36 @@ TEST_F(MainWindowTest, EveryMenuItemAndToolBarButtonSendsItsCode) {
             EXPECT_EQ(Rs().glRecCount, 0) << row.name;
         }
     }
+}
+
+// At the stored default size of a first start (6500 x 5000 twips), or restored smaller still, the window
+// grows to what its tool bars and status bar need: every button and the clock can be seen.
+TEST_F(MainWindowTest, NeverSmallerThanItsToolBarsAndStatusBar) {
+    FrmMain& main = MainWindow();
+    for (const FrmMain::TwipsRect r :
+         {FrmMain::TwipsRect{500, 1500, 6500, 5000}, FrmMain::TwipsRect{0, 0, 1, 1}}) {
+        main.SetGeometryTwips(r);
+        QApplication::processEvents();
+        const QWidget* client = main.centralWidget();
+        auto inside = [&](const QWidget* w) {
+            const QRect shown(w->mapTo(client, QPoint(0, 0)), w->size());
+            return client->rect().contains(shown);
+        };
+        for (const auto* buttons :
+             {&main.cmdTB_Filt, &main.cmdTB_Content, &main.cmdTB_Polish, &main.cmdTB_Util})
+            for (const ToolBarButton* button : *buttons)
+                EXPECT_TRUE(inside(button)) << button->objectName().toStdString() << " at " << r.width;
+        EXPECT_TRUE(inside(main.pnlTime)) << r.width;
+        main.pnlOLCap_Click(0);
+        for (const QToolButton* choice : main.ribTB) {
+            const QRect shown(choice->mapTo(main.pnlOL[0], QPoint(0, 0)), choice->size());
+            EXPECT_TRUE(main.pnlOL[0]->rect().contains(shown))
+                << choice->text().toStdString() << " at " << r.width;
+        }
+        EXPECT_TRUE(inside(main.pnlStatusMsg)) << r.width;
+        EXPECT_EQ(main.width(), main.minimumWidth()) << r.width;
+    }
+    main.SetGeometryTwips({500, 1500, 12000, 8000});
 }
 
 TEST_F(MainWindowTest, MenuCaptionsShortcutsAndHelpTopics) {
@@ -535,12 +574,14 @@ TEST_F(MainWindowTest, WindowFollowsTheOutlookAndResizeRules) {
               TwipsToPixelsX(PixelsToTwipsX(main.frameGeometry().width()) - 2955 - 125));
     EXPECT_EQ(main.pnlKeyState->x(),
               TwipsToPixelsX(PixelsToTwipsX(main.frameGeometry().width()) - 3195 - 30));
+    // Narrowed as far as it goes, the window stops where its status bar still holds the hint line and the
+    // clock side by side (the rule's own edges have their table test).
     main.resize(TwipsToPixelsX(2500), main.height());
     QTest::qWait(0);
-    ASSERT_LE(main.frameGeometry().width(), TwipsToPixelsX(2955 + 125 + 100))
-        << "the window could not be narrowed";
-    EXPECT_EQ(main.pnlPane->width(), TwipsToPixelsX(100));
-    EXPECT_EQ(main.pnlKeyState->x(), TwipsToPixelsX(6975 + 200));
+    EXPECT_EQ(main.width(), main.minimumWidth());
+    EXPECT_GE(main.pnlKeyState->x(), TwipsToPixelsX(6975 + 200));
+    const QRect clock(main.pnlTime->mapTo(main.pnlStatus, QPoint(0, 0)), main.pnlTime->size());
+    EXPECT_TRUE(main.pnlStatus->rect().contains(clock));
 }
 
 TEST_F(MainWindowTest, F7AndAltF4ActAsFileExit) {

@@ -42,8 +42,11 @@ TEST_F(StartupSettings, FirstStartUsesTheDefaults) {
     const int tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
     EXPECT_NEAR(g.left, 500, tx);
     EXPECT_NEAR(g.top, 1500, ty);
-    EXPECT_NEAR(g.width, 6500, tx);
-    EXPECT_NEAR(g.height, 5000, ty);
+    // The stored default, widened to what the tool bars and the status bar need.
+    EXPECT_NEAR(g.width, std::max<qint64>(6500, PixelsToTwipsX(MainWindow().minimumSizeHint().width())), tx);
+    EXPECT_GT(g.width, 6500);
+    EXPECT_NEAR(g.height, std::max<qint64>(5000, PixelsToTwipsY(MainWindow().minimumSizeHint().height())),
+                ty);
     EXPECT_EQ(MainWindow().WindowStateCode(), 0);
     EXPECT_EQ(QDir::currentPath(), home_);
     EXPECT_TRUE(SettingsDialog().optLastDir->isChecked());
@@ -94,9 +97,11 @@ TEST_F(StartupSettings, BadNumbersKeepTheirDefaults) {
     LoadStartupSettings();
     const FrmMain::TwipsRect g = MainWindow().GeometryTwips();
     EXPECT_NEAR(g.left, 500, TwipsPerPixelX());
-    EXPECT_NEAR(g.width, 6500, TwipsPerPixelX());
+    EXPECT_NEAR(g.width, std::max<qint64>(6500, PixelsToTwipsX(MainWindow().minimumSizeHint().width())),
+                TwipsPerPixelX());
     EXPECT_NEAR(g.top, 1500, TwipsPerPixelY());
-    EXPECT_NEAR(g.height, 5000, TwipsPerPixelY());
+    EXPECT_NEAR(g.height, std::max<qint64>(5000, PixelsToTwipsY(MainWindow().minimumSizeHint().height())),
+                TwipsPerPixelY());
 }
 
 TEST_F(StartupSettings, SaveRoundTripsPositionBeyondSixteenBitsAndTheCurrentFolder) {
