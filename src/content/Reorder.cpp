@@ -30,8 +30,9 @@ ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std:
     // Every entry read once, in one pass; the records are then taken in the user's order.
     std::vector<NdxRec> entries;
     entries.reserve(static_cast<std::size_t>(std::max(numRecs, 0)));
-    ForEachIndexEntry(ndxPath, numRecs,
-                      [&entries](std::int64_t, std::string_view raw) { entries.push_back(NdxRec::Decode(raw)); });
+    ForEachIndexEntry(ndxPath, numRecs, [&entries](std::int64_t, std::string_view raw) {
+        entries.push_back(NdxRec::Decode(raw));
+    });
 
     ReorderedWritten written;
     PendingFile file(ordPath);

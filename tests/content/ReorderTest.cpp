@@ -36,12 +36,9 @@ TEST(ReorderMoves, MovesARecordAndKeepsTheEndSlotsEmpty) {
         std::vector<std::pair<std::int32_t, std::int32_t>> moves; // record, target position
         const char* order;
     } cases[] = {
-        {10, {{5, 2}}, "1,5,2,3,4,6,7,8,9,10"},
-        {10, {{5, 10}}, "1,2,3,4,6,7,8,9,10,5"},
-        {10, {{5, 5}}, "1,2,3,4,5,6,7,8,9,10"},
-        {10, {{10, 1}, {1, 10}}, "10,2,3,4,5,6,7,8,9,1"},
-        {10, {{5, 2}, {2, 5}}, "1,5,3,4,2,6,7,8,9,10"},
-        {1, {{1, 1}}, "1"},
+        {10, {{5, 2}}, "1,5,2,3,4,6,7,8,9,10"},         {10, {{5, 10}}, "1,2,3,4,6,7,8,9,10,5"},
+        {10, {{5, 5}}, "1,2,3,4,5,6,7,8,9,10"},         {10, {{10, 1}, {1, 10}}, "10,2,3,4,5,6,7,8,9,1"},
+        {10, {{5, 2}, {2, 5}}, "1,5,3,4,2,6,7,8,9,10"}, {1, {{1, 1}}, "1"},
     };
     for (const Case& c : cases) {
         std::vector<std::int32_t> order = Identity(c.records);
@@ -70,7 +67,8 @@ protected:
 };
 
 TEST_F(ReorderedFile, TheIdentityOrderGivesTheRecordFileAndOneMoreLineEnd) {
-    const ReorderedWritten w = WriteReorderedRecordFile("five.NDX", "five.PRO", Identity(5), 5, "five.ORD", none);
+    const ReorderedWritten w =
+        WriteReorderedRecordFile("five.NDX", "five.PRO", Identity(5), 5, "five.ORD", none);
     EXPECT_EQ(ReadFile("five.ORD"), pro + "\r\n");
     EXPECT_EQ(w.records, 5);
     EXPECT_EQ(w.bytes, static_cast<std::int64_t>(pro.size() + 2));
@@ -91,7 +89,8 @@ TEST_F(ReorderedFile, RecordFiveMovedToPositionTwo) {
 
 TEST_F(ReorderedFile, AFailedWriteLeavesTheEarlierFileAsItWas) {
     WriteFile("five.ORD", "earlier");
-    EXPECT_THROW(WriteReorderedRecordFile("five.NDX", "gone.PRO", Identity(5), 5, "five.ORD", none), RunTimeError);
+    EXPECT_THROW(WriteReorderedRecordFile("five.NDX", "gone.PRO", Identity(5), 5, "five.ORD", none),
+                 RunTimeError);
     EXPECT_EQ(ReadFile("five.ORD"), "earlier");
     std::vector<std::int32_t> bad = Identity(5);
     bad[3] = 9; // a record the index does not have
