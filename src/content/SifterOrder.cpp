@@ -20,8 +20,11 @@ namespace {
 // Shows the record number at each position written, rather than the count of records written.
 class RecordNumberProgress : public Progress {
 public:
-    RecordNumberProgress(Progress& sink, const std::vector<std::int32_t>& order) : sink_(sink), order_(order) {}
-    bool Update(std::int64_t lines, std::int64_t records) override { return sink_.Update(lines, At(records)); }
+    RecordNumberProgress(Progress& sink, const std::vector<std::int32_t>& order)
+        : sink_(sink), order_(order) {}
+    bool Update(std::int64_t lines, std::int64_t records) override {
+        return sink_.Update(lines, At(records));
+    }
     void Finish(std::int64_t lines, std::int64_t records) override { sink_.Finish(lines, At(records)); }
 
 private:
@@ -40,8 +43,8 @@ void ReorderRecord() {
     RunState& rs = Rs();
     if (!SifterIsOpen() || SifterBusy() || rs.gsViewMode != kProView)
         return;
-    const std::optional<QString> answer = Prompt().Input(
-        "lOrder: (1 to " + QString::number(rs.glNumRecs) + ")", "Reorder Records", "");
+    const std::optional<QString> answer =
+        Prompt().Input("lOrder: (1 to " + QString::number(rs.glNumRecs) + ")", "Reorder Records", "");
     if (!answer || answer->isEmpty())
         return;
     // An answer that is no position is refused with a message; the order stays as it was.
@@ -59,7 +62,8 @@ void ReorderRecord() {
         Prompt().Message("Numbers less than 1 not valid.", "Reordering Error", MsgIcon::Exclamation);
         return;
     }
-    const std::int32_t position = MoveRecordInOrder(RecordOrder(), rs.glCurRec, static_cast<std::int32_t>(*n));
+    const std::int32_t position =
+        MoveRecordInOrder(RecordOrder(), rs.glCurRec, static_cast<std::int32_t>(*n));
     SifterWindow().ShowOrder(position);
     rs.giOrderDirty = 1; // also when the record stayed where it was
 }

@@ -123,10 +123,8 @@ TEST_F(SifterOrder, AnswersThatAreNoPositionAreRefusedAndChangeNothing) {
         const char* answer;
         const char* text;
     } cases[] = {
-        {"6", "There aren't that many records."},
-        {"99999999999", "There aren't that many records."},
-        {"0", "Numbers less than 1 not valid."},
-        {"-3", "Numbers less than 1 not valid."},
+        {"6", "There aren't that many records."},   {"99999999999", "There aren't that many records."},
+        {"0", "Numbers less than 1 not valid."},    {"-3", "Numbers less than 1 not valid."},
         {"two", "\"two\" is not a record number."},
     };
     JumpTo(3);
