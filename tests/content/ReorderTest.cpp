@@ -1,5 +1,6 @@
 // The sifter's own order: moves in the order list, and the reordered record file written from it.
 #include "content/Reorder.h"
+#include "BenchTools.h"
 #include "TestSupport.h"
 #include "content/RecordIndexBuilder.h"
 #include "content/SifterState.h"
@@ -97,6 +98,31 @@ TEST_F(ReorderedFile, AFailedWriteLeavesTheEarlierFileAsItWas) {
     EXPECT_THROW(WriteReorderedRecordFile("five.NDX", "five.PRO", bad, 5, "five.ORD", none), RunTimeError);
     EXPECT_EQ(ReadFile("five.ORD"), "earlier");
     EXPECT_EQ(QDir().entryList(QDir::Files).size(), 3);
+}
+
+} // namespace
+
+namespace {
+
+// The headless runner's reorder: the moves as the sifter makes them, then the written file; a refused move
+// writes nothing.
+TEST(ReorderRunner, MovesThenWritesAndRefusesAnswersThatAreNoPosition) {
+    const TempCwd cwd;
+    const std::string pro = ReadFile(qbtest::Fixture("content/five.PRO"));
+    WriteFile("five.PRO", pro);
+    EXPECT_EQ(qbbench::RunTool("reorder", false, {"five.PRO"}), 0);
+    EXPECT_EQ(ReadFile("five.ORD"), pro + "\r\n");
+    EXPECT_EQ(qbbench::RunTool("reorder", false, {"--move", "5:2", "--move", "1:1", "five.PRO"}), 0);
+    const std::string moved = ReadFile("five.ORD");
+    EXPECT_EQ(moved.substr(0, moved.find("Record - 2")),
+              "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\nRecord - 5\r\n\r\nTI- Epsilon five\r\n"
+              "AU- Evans, E.\r\n");
+    for (const char* move : {"6:1", "1:0", "x:1", "1:2.5e10"}) {
+        std::remove("five.ORD");
+        EXPECT_EQ(qbbench::RunTool("reorder", false, {"--move", "2:3", "--move", move, "five.PRO"}), 4)
+            << move;
+        EXPECT_FALSE(qbtest::FileExists("five.ORD")) << move;
+    }
 }
 
 } // namespace
