@@ -125,7 +125,8 @@ RunResult ReorderEngine(const std::vector<std::string>& args) {
     const std::string base = qb::BaseNameOf(pro);
     const std::string ndx = base + ".NDX";
     qb::NoProgress progress;
-    if (!std::filesystem::exists(ndx)) {
+    const bool builtIndex = !std::filesystem::exists(ndx);
+    if (builtIndex) {
         const qb::IndexBuildResult built = qb::WriteRecordIndex(pro, ndx, progress);
         if (built.outcome != qb::IndexBuildResult::Outcome::Built)
             throw qbbench::Refused{"File Format Error", "This does not appear to be a filtered record file."};
@@ -137,9 +138,15 @@ RunResult ReorderEngine(const std::vector<std::string>& args) {
     std::vector<std::int32_t> order(static_cast<std::size_t>(numRecs) + 2, 0);
     for (std::int32_t k = 1; k <= numRecs; ++k)
         order[static_cast<std::size_t>(k)] = k;
-    for (const auto& [from, to] : moves) {
-        const std::int32_t record = TypedPosition(from, numRecs, "Jump Error");
-        qb::MoveRecordInOrder(order, record, TypedPosition(to, numRecs, "Reordering Error"));
+    try {
+        for (const auto& [from, to] : moves) {
+            const std::int32_t record = TypedPosition(from, numRecs, "Jump Error");
+            qb::MoveRecordInOrder(order, record, TypedPosition(to, numRecs, "Reordering Error"));
+        }
+    } catch (const qbbench::Refusal&) {
+        if (builtIndex) // a refused run leaves nothing behind
+            qb::DeleteFileIfExists(ndx);
+        throw;
     }
     const qb::ReorderedWritten written =
         qb::WriteReorderedRecordFile(ndx, pro, order, numRecs, base + ".ORD", progress);

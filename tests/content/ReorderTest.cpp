@@ -110,6 +110,8 @@ TEST(ReorderRunner, MovesThenWritesAndRefusesAnswersThatAreNoPosition) {
     const TempCwd cwd;
     const std::string pro = ReadFile(qbtest::Fixture("content/five.PRO"));
     WriteFile("five.PRO", pro);
+    EXPECT_EQ(qbbench::RunTool("reorder", false, {"--move", "6:1", "five.PRO"}), 4);
+    EXPECT_FALSE(qbtest::FileExists("five.NDX")); // the index built for the run goes with it
     EXPECT_EQ(qbbench::RunTool("reorder", false, {"five.PRO"}), 0);
     EXPECT_EQ(ReadFile("five.ORD"), pro + "\r\n");
     EXPECT_EQ(qbbench::RunTool("reorder", false, {"--move", "5:2", "--move", "1:1", "five.PRO"}), 0);
