@@ -98,6 +98,8 @@ RunResult DictionEngine(const std::vector<std::string>& args) {
     const qb::DictionRun run =
         qb::BuildDictionFile(rest[0], qb::DictionListName(rest[0]), omit, "", progress);
     return RunResult{run.lines, run.words, run.bytes, false};
+}
+
 // A typed number as the sifter's dialogs take it, or the refusal the dialog shows.
 std::int32_t TypedPosition(const std::string& text, std::int32_t numRecs, const char* title) {
     const std::optional<double> n = qb::ParseWholeNumber(text);
@@ -143,7 +145,7 @@ RunResult ReorderEngine(const std::vector<std::string>& args) {
             const std::int32_t record = TypedPosition(from, numRecs, "Jump Error");
             qb::MoveRecordInOrder(order, record, TypedPosition(to, numRecs, "Reordering Error"));
         }
-    } catch (const qbbench::Refusal&) {
+    } catch (const qbbench::Refused&) {
         if (builtIndex) // a refused run leaves nothing behind
             qb::DeleteFileIfExists(ndx);
         throw;
