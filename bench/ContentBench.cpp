@@ -7,6 +7,10 @@
 //   diction [--omit PATH] INPUT
 //                          The diction list of INPUT (base name + ".DIC" here), leaving out the words of
 //                          PATH, which stands for the program folder's OMIT.LST
+//   reorder --move FROM:TO [--move FROM:TO ...] FILE.PRO
+//                          The sifter's Order moves one after another (FROM reached as Jump reaches it, TO as
+//                          typed into Order's dialog), then Write Order (base name + ".ORD" here); the index
+//                          is built first when there is none, as the sifter's opening builds it
 #include "BenchTools.h"
 #include "ContentToolArgs.h"
 
@@ -17,6 +21,7 @@
 #include "content/RankEngine.h"
 #include "content/RecordFileChecks.h"
 #include "content/RecordIndexBuilder.h"
+#include "content/Reorder.h"
 #include "content/SifterState.h"
 #include "content/SortEngine.h"
 #include "filters/RecordIndex.h"
@@ -29,6 +34,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -219,10 +225,67 @@ const qbbench::BenchToolRegistration kRank({"rank", "--term TERM=WEIGHT [--term 
                                             nullptr});
 const qbbench::BenchToolRegistration kSort({"sort", "--tag TAG FILE.PRO", SortEngine, nullptr});
 
+// A typed number as the sifter's dialogs take it, or the refusal the dialog shows.
+std::int32_t TypedPosition(const std::string& text, std::int32_t numRecs, const char* title) {
+    const std::optional<double> n = qb::ParseWholeNumber(text);
+    if (!n)
+        throw qbbench::Refused{title, "\"" + qb::QPTrim(text) + "\" is not a record number."};
+    if (*n > numRecs)
+        throw qbbench::Refused{title, "There aren't that many records."};
+    if (*n < 1)
+        throw qbbench::Refused{title, "Numbers less than 1 not valid."};
+    return static_cast<std::int32_t>(*n);
+}
+
+RunResult ReorderEngine(const std::vector<std::string>& args) {
+    std::vector<std::pair<std::string, std::string>> moves;
+    std::size_t i = 0;
+    for (; i + 1 < args.size() && args[i] == "--move"; i += 2) {
+        const std::size_t colon = args[i + 1].find(':');
+        if (colon == std::string::npos)
+            throw qb::RunTimeError(qb::kErrInvalidCall, "--move takes FROM:TO");
+        moves.emplace_back(args[i + 1].substr(0, colon), args[i + 1].substr(colon + 1));
+    }
+    if (i + 1 != args.size())
+        throw qb::RunTimeError(qb::kErrInvalidCall, "expected the arguments: --move FROM:TO ... FILE.PRO");
+    const std::string pro = args[i];
+    const std::string base = qb::BaseNameOf(pro);
+    const std::string ndx = base + ".NDX";
+    qb::NoProgress progress;
+    const bool builtIndex = !std::filesystem::exists(ndx);
+    if (builtIndex) {
+        const qb::IndexBuildResult built = qb::WriteRecordIndex(pro, ndx, progress);
+        if (built.outcome != qb::IndexBuildResult::Outcome::Built)
+            throw qbbench::Refused{"File Format Error", "This does not appear to be a filtered record file."};
+    }
+    const std::int64_t entries = qb::IndexEntryCount(ndx);
+    if (entries > INT32_MAX)
+        throw qb::RunTimeError(qb::kErrOverflow, "Overflow");
+    const auto numRecs = static_cast<std::int32_t>(entries);
+    std::vector<std::int32_t> order(static_cast<std::size_t>(numRecs) + 2, 0);
+    for (std::int32_t k = 1; k <= numRecs; ++k)
+        order[static_cast<std::size_t>(k)] = k;
+    try {
+        for (const auto& [from, to] : moves) {
+            const std::int32_t record = TypedPosition(from, numRecs, "Jump Error");
+            qb::MoveRecordInOrder(order, record, TypedPosition(to, numRecs, "Reordering Error"));
+        }
+    } catch (const qbbench::Refused&) {
+        if (builtIndex) // a refused run leaves nothing behind
+            qb::DeleteFileIfExists(ndx);
+        throw;
+    }
+    const qb::ReorderedWritten written =
+        qb::WriteReorderedRecordFile(ndx, pro, order, numRecs, base + ".ORD", progress);
+    return RunResult{written.lines, written.records, written.bytes, false};
+}
+
 const qbbench::BenchToolRegistration kIndex({"index", "FILE.PRO", IndexEngine, nullptr});
 const qbbench::BenchToolRegistration kDiction({"diction", "[--omit PATH] INPUT", DictionEngine, nullptr});
 const qbbench::BenchToolRegistration kKeepMark({"keep-mark", "FILE.NDX KEEPFILE [RECORD...]", KeepMark,
                                                 nullptr});
 const qbbench::BenchToolRegistration kKeepWrite({"keep-write", "FILE.PRO", KeepWriteEngine, nullptr});
+const qbbench::BenchToolRegistration kReorder({"reorder", "--move FROM:TO [--move FROM:TO ...] FILE.PRO",
+                                               ReorderEngine, nullptr});
 
 } // namespace

@@ -15,7 +15,9 @@
 #          (goal: at most 3x), the sorted file checked to hold every record once;
 #   keep   every record kept, then Write Kept Records' writer (`run keep-write`) against the line-by-line copy
 #          `grep -v QQQQ FILE > OUT` (best of RUNS; goal: at most 3x), the keep file checked against the
-#          record file, and the same write through DoCommand (1607) with frmWriting.
+#          record file, and the same write through DoCommand (1607) with frmWriting;
+#   reorder  Write Order's writer (`run reorder`, the last record moved to position 2) against the same
+#          `grep -v QQQQ FILE > OUT` (best of RUNS; goal: at most 3x), the reordered file checked by its size.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -185,4 +187,20 @@ if want sort; then
     printf 'GNU sort  %8.3f s  peak %7d KB\n' "$gnusort_s" "$gnusort_kb"
     printf 'sort      %8.3f s  peak %7d KB\n' "$sort_s" "$sort_kb"
     awk -v s="$sort_s" -v g="$gnusort_s" 'BEGIN { printf "ratio sort/GNU sort = %.2f (goal <= 3)\n", s / g }'
+fi
+
+if want reorder; then
+(cd "$work" && [ -f BIG.NDX ] || "$bench" run index "$input" > /dev/null)
+run_copy() { grep -v QQQQ "$input" > "$work/copy.txt"; }
+run_reorder() { (cd "$work" && "$bench" run reorder --move "$records:2" "$input" > "$work/reorder.txt"); }
+export -f run_copy run_reorder
+export records
+read -r copy_s copy_kb < <(measure bash -c run_copy)
+read -r reorder_s reorder_kb < <(measure bash -c run_reorder)
+echo "runner: $(cat "$work/reorder.txt")"
+# Every record once, in another order, with one more CR LF: the record file's size plus 2 bytes.
+[ "$(stat -c %s "$work/BIG.ORD")" = "$((bytes + 2))" ] || { echo "the reordered file has the wrong size" >&2; exit 1; }
+printf 'grep -v   %8.3f s  peak %7d KB\n' "$copy_s" "$copy_kb"
+printf 'reorder   %8.3f s  peak %7d KB\n' "$reorder_s" "$reorder_kb"
+awk -v k="$reorder_s" -v g="$copy_s" 'BEGIN { printf "ratio reorder/grep -v = %.2f (goal <= 3)\n", k / g }'
 fi

@@ -26,6 +26,8 @@ constexpr ContentCommand kContentCommands[] = {
     {kCmdKeepExpress, KeepExpress},
     {kCmdUnkeepRecord, UnkeepRecord},
     {kCmdWriteKeptRecords, WriteKeptRecords},
+    {kCmdReorderRecord, ReorderRecord},
+    {kCmdWriteReorderedRecords, WriteReorderedRecords},
     {kCmdJumpToRecord, JumpToRecord},
     {kCmdFindTextInRecord, FindTextInRecord},
     {kCmdRepeatFindInRecord, RepeatFindInRecord},

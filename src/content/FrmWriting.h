@@ -12,6 +12,7 @@ public:
     FrmWriting();
 
     static constexpr const char* kKeptCaption = "Writing Kept Records";
+    static constexpr const char* kReorderedCaption = "Writing Reordered Records";
 
     Panel3D* Panel3D1;
     Panel3D* pnlRecord;

@@ -409,8 +409,11 @@ bool AskOversightQuestions() {
                          " or since the last time you used Write Order, and are now"
                          " exiting the sifter.  On exiting, the reordering information"
                          " will be lost.\r\n\r\nWould you like to use Write Order now?",
-                         "Reordering Oversight", MsgIcon::Exclamation, MsgButtons::YesNo) == MsgAnswer::Yes)
+                         "Reordering Oversight", MsgIcon::Exclamation, MsgButtons::YesNo) == MsgAnswer::Yes) {
         DoCommand(kCmdWriteReorderedRecords);
+        if (rs.giOrderDirty == 1) // the write failed and was reported; the order is still unwritten
+            return false;
+    }
     return true;
 }
 

@@ -24,6 +24,9 @@ void KeepRecord();       // 1603: ask the keep file, mark the shown record, move
 void KeepExpress();      // 1604: mark the shown record for the current keep file, move to the next
 void UnkeepRecord();     // 1605: clear the shown record's mark
 void WriteKeptRecords(); // 1607: append every kept record to its keep file
+// Reordering (SifterOrder.cpp).
+void ReorderRecord();         // 1606: move the shown record to a position the user types (".PRO View")
+void WriteReorderedRecords(); // 1608: write every record, in the user's order, to base name + ".ORD"
 
 // Called directly by the window (and by Keep).
 void GoToNextRecord();
@@ -42,8 +45,9 @@ void ExitSifter();
 void ResetSifter();
 
 // Asks "Keeping Oversight" and "Reordering Oversight" for unwritten work; a Yes writes it (1607, 1608). The
-// dirty flags are left for the caller. False when a write of the kept records that the user asked for failed:
-// the marks not written are still set, and the caller keeps the sifter open rather than drop them.
+// dirty flags are left for the caller. False when a write that the user asked for failed: the marks not
+// written are still set or the order is still unwritten, and the caller keeps the sifter open rather than
+// drop them.
 bool AskOversightQuestions();
 
 // Clears every keep mark of the sifted index; does nothing unless gsNdxFile is the index the sifter opened.
@@ -71,6 +75,18 @@ public:
 
 private:
     bool outer_;
+};
+
+// The hourglass up and the sifter taking no input, for the length of one of its writers.
+class SifterWritingScope {
+public:
+    SifterWritingScope();
+    ~SifterWritingScope();
+    SifterWritingScope(const SifterWritingScope&) = delete;
+    SifterWritingScope& operator=(const SifterWritingScope&) = delete;
+
+private:
+    const SifterBusyScope busy_;
 };
 
 } // namespace qb

@@ -64,18 +64,6 @@ template <typename Body> void RecordingErrors(Body body) {
     }
 }
 
-// The hourglass up and the sifter taking no input, for the length of a write.
-class WritingScope {
-public:
-    WritingScope() { SetPointer(Pointer::Hourglass); }
-    ~WritingScope() { SetPointer(Pointer::Default); }
-    WritingScope(const WritingScope&) = delete;
-    WritingScope& operator=(const WritingScope&) = delete;
-
-private:
-    const SifterBusyScope busy_;
-};
-
 } // namespace
 
 void KeepRecord() {
@@ -141,7 +129,7 @@ void WriteKeptRecords() {
     RecordingErrors([&] {
         try {
             FrmWriting& window = WritingWindow();
-            const WritingScope scope;
+            const SifterWritingScope scope;
             // The sifter stays the user's window (the main window is hidden); the writer has no interrupt.
             RunFrame frame(window, {.placement = RunFrame::Options::Placement::Centred,
                                     .disableMain = false,
@@ -183,6 +171,14 @@ void WriteKeptRecords() {
         Repaint();
         rs.giKeepDirty = 0;
     });
+}
+
+SifterWritingScope::SifterWritingScope() {
+    SetPointer(Pointer::Hourglass);
+}
+
+SifterWritingScope::~SifterWritingScope() {
+    SetPointer(Pointer::Default);
 }
 
 } // namespace qb

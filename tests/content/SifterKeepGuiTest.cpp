@@ -418,8 +418,11 @@ TEST_F(SifterKeep, TheExitAsksAboutKeepingFirstAndLeavesTheIndexAsBuilt) {
     } rows[] = {{MsgAnswer::Yes, true}, {MsgAnswer::No, false}};
     for (const Row& row : rows) {
         std::vector<int> sent;
-        SetCommandRow(kCmdWriteReorderedRecords,
-                      {nullptr, [&sent] { sent.push_back(kCmdWriteReorderedRecords); }});
+        SetCommandRow(kCmdWriteReorderedRecords, {nullptr, [&sent] {
+                                                      sent.push_back(kCmdWriteReorderedRecords);
+                                                      Rs().giOrderDirty =
+                                                          0; // as a write that went through leaves it
+                                                  }});
         std::remove("k.kep");
         prompts.messages.clear();
         Open("five.PRO");

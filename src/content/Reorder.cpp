@@ -1,0 +1,67 @@
+#include "content/Reorder.h"
+
+#include "content/IndexedRecords.h"
+#include "platform/PendingFile.h"
+#include "platform/RunTimeError.h"
+
+#include <algorithm>
+
+namespace qb {
+
+std::int32_t MoveRecordInOrder(std::vector<std::int32_t>& order, std::int32_t record, std::int32_t target) {
+    const auto first = order.begin() + 1;
+    const auto last = order.end() - 1; // the slot after the last position stays 0
+    auto from = std::find(first, last, record);
+    const auto to = first + (target - 1);
+    if (from == last) { // not in the order: it enters at the target, the rest shifts up
+        std::move_backward(to, last - 1, last);
+        *to = record;
+    } else if (from < to) {
+        std::rotate(from, from + 1, to + 1);
+    } else {
+        std::rotate(to, from, from + 1);
+    }
+    return target;
+}
+
+ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std::string& proPath,
+                                          const std::vector<std::int32_t>& order, std::int32_t numRecs,
+                                          const std::string& ordPath, Progress& progress) {
+    // Every entry read once, in one pass; the records are then taken in the user's order.
+    std::vector<NdxRec> entries;
+    entries.reserve(static_cast<std::size_t>(std::max(numRecs, 0)));
+    ForEachIndexEntry(ndxPath, numRecs, [&entries](std::int64_t, std::string_view raw) {
+        entries.push_back(NdxRec::Decode(raw));
+    });
+
+    ReorderedWritten written;
+    PendingFile file(ordPath);
+    OutputFile& out = file.Out();
+    RecordLines reader(proPath);
+    for (std::int32_t position = 1; position <= numRecs; ++position) {
+        const std::int32_t record = order[static_cast<std::size_t>(position)];
+        if (record < 1 || static_cast<std::size_t>(record) > entries.size())
+            RaiseError(kErrBadRecordNumber);
+        const NdxRec& e = entries[static_cast<std::size_t>(record - 1)];
+        ++written.records;
+        std::int64_t line = 0;
+        progress.Update(0, written.records);
+        reader.Read(e, [&](std::string_view text) {
+            out.WriteLine(text);
+            // A record of very many lines still lets the window repaint now and then.
+            if ((++line & 0xFFF) == 0)
+                progress.Update(line, written.records);
+        });
+        if (e.lRecNum == 1)
+            out.Write("\r\n");
+        written.lines += line;
+        progress.Update(line, written.records);
+    }
+    out.Write("\r\n");
+    written.bytes = out.BytesWritten();
+    file.Commit();
+    progress.Finish(0, written.records);
+    return written;
+}
+
+} // namespace qb

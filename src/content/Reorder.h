@@ -1,0 +1,31 @@
+#pragma once
+// The sifter's own order of the records: moving a record to another position, and the reordered record file
+// (base name + ".ORD") that holds every record in that order. No widgets here.
+#include "platform/Progress.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+// Moves record to position target (1 to the number of records) in order, whose slots 1 to numRecs hold
+// record numbers (slot 0 and the slot after the last unused): the record leaves its slot, the records from
+// the target on shift up by one, and the record takes the target. Returns its new position.
+std::int32_t MoveRecordInOrder(std::vector<std::int32_t>& order, std::int32_t record, std::int32_t target);
+
+struct ReorderedWritten {
+    std::int64_t records = 0;
+    std::int64_t lines = 0;
+    std::int64_t bytes = 0;
+};
+
+// Writes all records of proPath, in the order of slots 1 to numRecs, each copied through its index entry,
+// with one empty line after the record whose number is 1 and one more CR LF at the end. The file takes
+// ordPath's name only when complete, so an error leaves an earlier file as it was. Progress: lines of the
+// record in hand, records written. Raises RunTimeError.
+ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std::string& proPath,
+                                          const std::vector<std::int32_t>& order, std::int32_t numRecs,
+                                          const std::string& ordPath, Progress& progress);
+
+} // namespace qb

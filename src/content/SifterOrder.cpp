@@ -1,0 +1,107 @@
+// The sifter's reordering: Order moves the shown record to a position the user types; Write Order writes
+// every record, in that order, to the reordered record file (base name + ".ORD").
+#include "content/FrmSift.h"
+#include "content/FrmWriting.h"
+#include "content/Reorder.h"
+#include "content/Sifter.h"
+#include "content/SifterState.h"
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+#include "platform/RunTimeError.h"
+#include "shell/RunFrame.h"
+#include "shell/RunState.h"
+
+#include <QCoreApplication>
+
+namespace qb {
+
+namespace {
+
+// Shows the record number at each position written, rather than the count of records written.
+class RecordNumberProgress : public Progress {
+public:
+    RecordNumberProgress(Progress& sink, const std::vector<std::int32_t>& order)
+        : sink_(sink), order_(order) {}
+    bool Update(std::int64_t lines, std::int64_t records) override {
+        return sink_.Update(lines, At(records));
+    }
+    void Finish(std::int64_t lines, std::int64_t records) override { sink_.Finish(lines, At(records)); }
+
+private:
+    std::int64_t At(std::int64_t position) const {
+        return position >= 1 && static_cast<std::size_t>(position) < order_.size()
+                   ? order_[static_cast<std::size_t>(position)]
+                   : position;
+    }
+    Progress& sink_;
+    const std::vector<std::int32_t>& order_;
+};
+
+} // namespace
+
+void ReorderRecord() {
+    RunState& rs = Rs();
+    if (!SifterIsOpen() || SifterBusy() || rs.gsViewMode != kProView)
+        return;
+    const std::optional<QString> answer =
+        Prompt().Input("lOrder: (1 to " + QString::number(rs.glNumRecs) + ")", "Reorder Records", "");
+    if (!answer || answer->isEmpty())
+        return;
+    // An answer that is no position is refused with a message; the order stays as it was.
+    const std::optional<double> n = ParseWholeNumber(ToBytes(*answer));
+    if (!n) {
+        Prompt().Message("\"" + answer->trimmed() + "\" is not a record number.", "Reordering Error",
+                         MsgIcon::Exclamation);
+        return;
+    }
+    if (*n > rs.glNumRecs) {
+        Prompt().Message("There aren't that many records.", "Reordering Error", MsgIcon::Exclamation);
+        return;
+    }
+    if (*n < 1) {
+        Prompt().Message("Numbers less than 1 not valid.", "Reordering Error", MsgIcon::Exclamation);
+        return;
+    }
+    const std::int32_t position =
+        MoveRecordInOrder(RecordOrder(), rs.glCurRec, static_cast<std::int32_t>(*n));
+    SifterWindow().ShowOrder(position);
+    rs.giOrderDirty = 1; // also when the record stayed where it was
+}
+
+void WriteReorderedRecords() {
+    if (!SifterIsOpen() || SifterBusy())
+        return;
+    RunState& rs = Rs();
+    try {
+        FrmWriting& window = WritingWindow();
+        const SifterWritingScope scope;
+        const std::string ordFile = rs.gsBaseName + ".ORD";
+        RunFrame frame(window, {.placement = RunFrame::Options::Placement::Centred,
+                                .disableMain = false,
+                                .interruptible = false});
+        window.Begin(FrmWriting::kReorderedCaption);
+        frame.Guard(
+            [&] {
+                window.ShowFile(FromPath(ordFile));
+                frame.ShowWindow();
+                QCoreApplication::processEvents();
+                RecordNumberProgress progress(frame.Sink(), RecordOrder());
+                WriteReorderedRecordFile(rs.gsNdxFile, rs.gsProFile, RecordOrder(), rs.glNumRecs, ordFile,
+                                         progress);
+                window.ResetForRun();
+                frame.HideWindow();
+            },
+            [&] {
+                window.ResetForRun();
+                frame.Abandon();
+            });
+    } catch (const RunTimeError& e) {
+        // The sifter stays open with its order, still unwritten, so the user can try again or is asked at
+        // the exit; an earlier reordered record file is as it was.
+        rs.RecordError(e.number(), e.description());
+        throw;
+    }
+    rs.giOrderDirty = 0;
+}
+
+} // namespace qb
