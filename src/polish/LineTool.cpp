@@ -188,7 +188,8 @@ std::optional<LineToolRefusal> RefuseLineToolOutput(const std::string& output, c
                                                     std::string_view pathBreak) {
     if (output == input || SameFile(output, input))
         return LineToolRefusal{kOwnInputTitle, kOwnInputText};
-    if (Exist(output) == -1)
+    // A FIFO or a device is refused as an existing file is: a FIFO would hold the run up until read.
+    if (Exist(output) == -1 || IsNonRegularFile(output))
         return LineToolRefusal{kOutputExistsTitle, output + std::string(pathBreak) + kOutputExistsText};
     return std::nullopt;
 }
