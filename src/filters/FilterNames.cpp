@@ -20,7 +20,7 @@ std::string FilterInputRefusal(const std::string& capture) {
     const FilterOutputNames names = NameFilterOutputs(capture);
     for (const std::string* out : {&names.pro, &names.ndx, &names.fsc, &names.wrk})
         if (SameFile(*out, capture))
-            return "The capture must not be named like the filter's output files.";
+            return kCaptureNamedLikeOutputs;
     return {};
 }
 
