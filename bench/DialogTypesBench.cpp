@@ -8,11 +8,10 @@
 #include "DialogTypesArgs.h"
 
 #include "filters/DialogTypes.h"
+#include "filters/FilterNames.h"
 #include "platform/Paths.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "filters/FilterNames.h"
-
 
 namespace {
 
@@ -115,8 +114,9 @@ RunResult SepEngine(const std::vector<std::string>& args) {
     }
 }
 
-const qbbench::BenchToolRegistration kPik({"dialog-pik", "--type TYPE [--type TYPE]... CAPTURE", PikEngine, {}});
-const qbbench::BenchToolRegistration kSep({"dialog-sep", "--type TYPE=NAME [--type TYPE=NAME]... CAPTURE", SepEngine,
-                                           {}});
+const qbbench::BenchToolRegistration
+    kPik({"dialog-pik", "--type TYPE [--type TYPE]... CAPTURE", PikEngine, {}});
+const qbbench::BenchToolRegistration
+    kSep({"dialog-sep", "--type TYPE=NAME [--type TYPE=NAME]... CAPTURE", SepEngine, {}});
 
 } // namespace

@@ -1,13 +1,13 @@
 #include "filters/FrmTypeChoice.h"
 
+#include "filters/FilterEngine.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/Screen.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
-#include "shell/RunState.h"
-#include "filters/FilterEngine.h"
 #include "shell/MainFace.h"
+#include "shell/RunState.h"
 #include "shell/SharedDialogs.h"
 
 #include <QCloseEvent>
@@ -421,7 +421,6 @@ void FrmPikTypes::ShowResult() {
     cmdOkay->raise();
     cmdOkay->setFocus();
 }
-
 
 // ---- frmSepTypes
 

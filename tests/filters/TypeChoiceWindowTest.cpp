@@ -10,13 +10,13 @@
 #include "filters/FrmTypeChoice.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
-#include "platform/YieldingProgress.h"
 #include "platform/Prompts.h"
+#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
-#include "shell/RunState.h"
 #include "shell/MainFace.h"
 #include "shell/RunFrame.h"
+#include "shell/RunState.h"
 
 #include <QApplication>
 #include <QDir>
@@ -560,7 +560,7 @@ TEST_F(TypeChoiceTest, RunnerRefusesAsTheWindowsDo) {
     };
     const Case cases[] = {
         {"dialog-pik", {"--type", "5", "--type", "3,ab", "S.LOG"}, 0},
-        {"dialog-pik", {"S.LOG"}, 4},                               // no count
+        {"dialog-pik", {"S.LOG"}, 4},                              // no count
         {"dialog-pik", {"--type", "5", "--type", "", "S.LOG"}, 4}, // a type left blank
         {"dialog-pik", {"--type", "99", "S.LOG"}, 3},
         {"dialog-sep", {"--type", "5=a/b", "S.LOG"}, 4},
@@ -573,7 +573,8 @@ TEST_F(TypeChoiceTest, RunnerRefusesAsTheWindowsDo) {
         EXPECT_EQ(FileExists("S.PRO"), c.exit == 0);
         for (const char* out : {"S.PRO", "S.NDX", "S.FSC", "A.PRO", "X.PRO", "X.NDX"})
             QFile::remove(out);
-        EXPECT_EQ(QDir().entryList(QDir::Files).size(), 1) << QDir().entryList(QDir::Files).join(" ").toStdString();
+        EXPECT_EQ(QDir().entryList(QDir::Files).size(), 1)
+            << QDir().entryList(QDir::Files).join(" ").toStdString();
     }
     EXPECT_TRUE(errors.empty());
 }
