@@ -1,11 +1,13 @@
 #!/bin/sh
 # Filter benchmarks. For each host (dialog-all, stn, orbit, dialmail, adhoc in its two modes, brs, ovid,
-# datastar, djnr, nlm; or the rows named in TOOLS) a synthetic capture of MEGABYTES is made with
+# datastar, djnr, nlm, dialog-pik with two types, dialog-sep with three; or the rows named in TOOLS) a
+# synthetic capture of MEGABYTES is made with
 # gen-captures; then, in the same loop and on the same file, mawk counting one pattern, the filter's
 # engine (quillbrook-bench run TOOL) and the filter through its windows (quillbrook-bench run --gui TOOL)
 # are timed with /usr/bin/time -v. Each is run RUNS times (default 5), its outputs deleted before every
 # run; the best wall time of each is kept, and the peak memory of all runs.
-# Prints the ratios engine/mawk (at most 2 for all but orbit), gui/engine (at most 1.3) and the peak
+# Prints the ratios engine/mawk (at most 2 for all but orbit and dialog-sep, 2.5 for dialog-sep),
+# gui/engine (at most 1.3) and the peak
 # memory (under 64 MB); exits 1 when a limit is missed.
 #
 #   usage: bench/filters-bench.sh [BUILD_DIR] [MEGABYTES]      (defaults: build, 100)
@@ -57,7 +59,7 @@ printf '%-10s %8s %8s %8s %8s %8s %12s %10s %10s\n' tool mawk_s engine_s gui_s e
 
 # The pattern mawk counts is the host's own record start; limit is the engine/mawk ratio to meet.
 # args: the tool's arguments before the capture (name: how the row is shown).
-for name in ${TOOLS:-dialog-all stn orbit dialmail adhoc adhoc-end brs ovid datastar djnr nlm}; do
+for name in ${TOOLS:-dialog-all stn orbit dialmail adhoc adhoc-end brs ovid datastar djnr nlm dialog-pik dialog-sep}; do
     tool=$name args=
     case $name in
     dialog-all) host=dialog pattern='/^ [0-9]+\/[^\/]+\/[0-9]+/' limit=2 ;;
@@ -71,6 +73,8 @@ for name in ${TOOLS:-dialog-all stn orbit dialmail adhoc adhoc-end brs ovid data
     datastar) host=datastar pattern='/^ +[0-9]+  [A-Z][A-Z][A-Z][A-Z]\r?$/' limit=2 ;;
     djnr) host=djnr pattern='/DOCUMENT=|  DOCUMENT  /' limit=2 ;;
     nlm) host=nlm pattern='/^[0-9]+( \(|\r?$)/' limit=2 ;;
+    dialog-pik) host=dialog pattern='/^ [0-9]+\/[^\/]+\/[0-9]+/' limit=2 args='--type 5 --type 3,AB' ;;
+    dialog-sep) host=dialog pattern='/^ [0-9]+\/[^\/]+\/[0-9]+/' limit=2.5 args='--type 5=FIVE --type 3,AB=AB --type KWIC=KW' ;;
     esac
     "$GEN" "$host" "$MB" "$host.cap"
     : >mawk.t; : >engine.t; : >gui.t

@@ -1,6 +1,7 @@
 #include "filters/DialogFilter.h"
 
 #include <cstring>
+#include <utility>
 
 namespace qb {
 
@@ -44,7 +45,7 @@ bool HasLogoffColon(std::string_view line) {
 
 } // namespace
 
-bool IsDialogRecordHeader(std::string_view line) {
+bool IsDialogRecordHeader(std::string_view line, std::string_view* typeOut) {
     // H3 and H4: exactly one leading blank. Most lines fail here.
     if (line.size() < 2 || line[0] != ' ' || line[1] == ' ')
         return false;
@@ -79,9 +80,12 @@ bool IsDialogRecordHeader(std::string_view line) {
             return false;
     }
     // H11: a type of 1 or 2 characters, or a longer one with "," or "KWIC".
-    if (type.size() == 1 || type.size() == 2)
-        return true;
-    return type.size() >= 3 && (type.find(',') != std::string_view::npos || LineHas(type, "KWIC"));
+    const bool header =
+        type.size() == 1 || type.size() == 2 ||
+        (type.size() >= 3 && (type.find(',') != std::string_view::npos || LineHas(type, "KWIC")));
+    if (header && typeOut)
+        *typeOut = type;
+    return header;
 }
 
 bool IsDialogRecordEnd(std::string_view line) {
@@ -183,51 +187,90 @@ void SearchStrategyRules::AfterRecordRules(std::string_view line) {
         Write(line);
 }
 
-// ---- All types to one file
+// ---- Record rules with a type choice
 
-void DialogAllRules::Begin(RecordFileWriter& pro, OutputFile* fsc, const std::string& prevLineAtStart) {
-    pro_ = &pro;
+DialogRules::DialogRules(DialogTypeChoice choice) : choice_(std::move(choice)) {}
+
+void DialogRules::Begin(RecordFileWriter& pro, OutputFile* fsc, const std::string& prevLineAtStart) {
+    writers_.fill(&pro);
     strategy_.Begin(fsc);
+    Start(prevLineAtStart);
+}
+
+void DialogRules::BeginSeparateFiles(const std::array<RecordFileWriter*, kDialogTypeSlots>& writers,
+                                     OutputFile* fsc, const std::string& prevLineAtStart) {
+    writers_ = writers;
+    strategy_.Begin(fsc);
+    Start(prevLineAtStart);
+}
+
+void DialogRules::Start(const std::string& prevLineAtStart) {
+    slot_ = 0;
     inRecord_ = false;
     recordStart_ = false;
     recLine_ = 0;
     prevEmpty_ = prevLineAtStart.empty();
     prevLong_ = prevLineAtStart.size() > 1;
     prevPrevEmpty_ = true;
+    headers_ = 0;
+    matched_ = 0;
+    kept_.fill(0);
 }
 
-void DialogAllRules::StartRecord() {
+std::size_t DialogRules::SlotOf(std::string_view type) {
+    if (choice_.allTypes) {
+        ++matched_;
+        return 1;
+    }
+    for (std::size_t k = 0; k < kDialogTypeSlots; ++k)
+        if (!choice_.types[k].empty() && choice_.types[k] == type) {
+            ++matched_;
+            return k + 1;
+        }
+    return inRecord_ ? slot_ : 0; // the next record of the open record's slot, or dropped
+}
+
+void DialogRules::StartRecord(RecordFileWriter& pro) {
     inRecord_ = true;
     recordStart_ = true;
     recLine_ = 0;
     if (!prevEmpty_) {
-        pro_->WriteEmptyLine();
+        pro.WriteEmptyLine();
         if (!prevPrevEmpty_)
-            pro_->WriteEmptyLine();
+            pro.WriteEmptyLine();
     }
-    pro_->WriteLabel(pro_->RecordCount() + 1);
-    pro_->WriteEmptyLine();
+    pro.WriteLabel(pro.RecordCount() + 1);
+    pro.WriteEmptyLine();
 }
 
-void DialogAllRules::Line(std::string_view line, unsigned anchors) {
+void DialogRules::Line(std::string_view line, unsigned anchors) {
     if (inRecord_)
         ++recLine_;
     strategy_.BeforeRecordRules(line, anchors);
-    if (IsDialogRecordHeader(line))
-        StartRecord();
+    std::string_view type;
+    if (IsDialogRecordHeader(line, &type)) {
+        ++headers_;
+        if (const std::size_t slot = SlotOf(type); slot != 0) {
+            slot_ = slot;
+            ++kept_[slot - 1];
+            StartRecord(*writers_[slot - 1]);
+        }
+    }
     if (IsDialogRecordEnd(line)) {
         if (inRecord_ && prevLong_)
-            pro_->WriteEmptyLine();
+            writers_[slot_ - 1]->WriteEmptyLine();
         inRecord_ = false;
+        slot_ = 0;
     }
     if (inRecord_) {
+        RecordFileWriter& pro = *writers_[slot_ - 1];
         if (recordStart_) // C1: the header line itself is not copied
             recordStart_ = false;
         else if (recLine_ == 1) { // C2: the first line after the header, unless empty
             if (!line.empty())
-                pro_->WriteLine(line);
+                pro.WriteLine(line);
         } else if (!line.empty() || !prevEmpty_) { // C3: only the first of a run of empty lines
-            pro_->WriteLine(line);
+            pro.WriteLine(line);
         }
     }
     strategy_.AfterRecordRules(line);
@@ -235,6 +278,12 @@ void DialogAllRules::Line(std::string_view line, unsigned anchors) {
     prevPrevEmpty_ = prevEmpty_;
     prevEmpty_ = line.empty();
     prevLong_ = line.size() > 1;
+}
+
+void DialogRules::End() {
+    // Writers shared by every slot: the one .PRO.
+    if (choice_.emptyLineAtEnd && writers_[0] && writers_[0]->RecordCount() > 0)
+        writers_[0]->WriteEmptyLine();
 }
 
 } // namespace qb

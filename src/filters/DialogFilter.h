@@ -1,9 +1,10 @@
 #pragma once
 // Dialog captures: the record header grammar (H1-H11), the record end rules (E1-E3), the search
-// strategy file rules (S1-S6) and the all-types filter built from them with the copy rules (C1-C3).
-// The specified-types and DIALMAIL filters reuse the grammar, the end rules and the strategy rules.
+// strategy file rules (S1-S6), and the Dialog filters built from them with the copy rules (C1-C3): all
+// types to one file, or the records of specified types. The DIALMAIL filter reuses the strategy rules.
 #include "filters/FilterEngine.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,8 +12,9 @@
 namespace qb {
 
 // H1-H11: a blank, the set number, "/", the Dialog type, "/", the item number, and optionally five
-// blanks and further text.
-bool IsDialogRecordHeader(std::string_view line);
+// blanks and further text. type, when given, receives the Dialog type of a header (the text between
+// the slashes).
+bool IsDialogRecordHeader(std::string_view line, std::string_view* type = nullptr);
 // E1-E3: a line that begins with "?" or " ?", or is a logoff word or ">>>" once trimmed.
 bool IsDialogRecordEnd(std::string_view line);
 
@@ -46,20 +48,50 @@ private:
     std::int64_t lines_ = 0;
 };
 
-// The all-types filter: every displayed record, whatever its format, into one .PRO.
-class DialogAllRules final : public HostRules {
+inline constexpr std::size_t kDialogTypeSlots = 5;
+
+// Which records a Dialog filter keeps. The all-types filter keeps every record. The specified-types
+// filters keep a record whose type equals the type of a slot (the lowest such slot), and a record of
+// any other type that follows a kept one with no end line between, as the next record of that one's
+// slot; every other record is dropped with its lines.
+struct DialogTypeChoice {
+    bool allTypes = true;
+    std::array<std::string, kDialogTypeSlots> types; // compared exactly; "" matches no header
+    bool emptyLineAtEnd = false;                     // one empty line after the last record's lines
+};
+
+// The Dialog record rules. Every slot writes to the one .PRO (Begin), or each slot to a record file of
+// its own (BeginSeparateFiles), each with its own label sequence.
+class DialogRules final : public HostRules {
 public:
+    explicit DialogRules(DialogTypeChoice choice = {});
     std::string_view Anchors() const override { return kDialogAnchors; }
     void Begin(RecordFileWriter& pro, OutputFile* fsc, const std::string& prevLineAtStart) override;
+    // writers[k] takes slot k + 1's records; a slot without a writer must have no type.
+    void BeginSeparateFiles(const std::array<RecordFileWriter*, kDialogTypeSlots>& writers, OutputFile* fsc,
+                            const std::string& prevLineAtStart);
     void Line(std::string_view line, unsigned anchors) override;
+    void End() override;
     std::int64_t StrategyLines() const override { return strategy_.Lines(); }
+    // The record odometer counts every header seen, kept or not.
+    std::int64_t RecordOdometer(std::int64_t) const override { return headers_; }
+
+    std::int64_t Headers() const { return headers_; } // header lines seen
+    std::int64_t Matched() const { return matched_; } // headers whose type equalled a slot's
+    // Records kept in slot k (1 to kDialogTypeSlots).
+    std::int64_t Kept(std::size_t k) const { return kept_[k - 1]; }
 
 private:
-    void StartRecord();
+    void Start(const std::string& prevLineAtStart);
+    // The slot a header of this type opens a record in, 0 when its record is dropped.
+    std::size_t SlotOf(std::string_view type);
+    void StartRecord(RecordFileWriter& pro);
 
-    RecordFileWriter* pro_ = nullptr;
+    DialogTypeChoice choice_;
+    std::array<RecordFileWriter*, kDialogTypeSlots> writers_{};
     SearchStrategyRules strategy_;
-    bool inRecord_ = false;    // bInRecord
+    std::size_t slot_ = 0;     // iTypeIndex: the slot of the open record, 0 when none is open
+    bool inRecord_ = false;    // bInRecord (a kept record is open)
     bool recordStart_ = false; // bRecordStart
     // Input lines since the record's header line. Wider than the 16 bits of old, so that a record of
     // any length is filtered rather than failed.
@@ -69,6 +101,9 @@ private:
     bool prevEmpty_ = true;
     bool prevLong_ = false;
     bool prevPrevEmpty_ = true;
+    std::int64_t headers_ = 0;
+    std::int64_t matched_ = 0;
+    std::array<std::int64_t, kDialogTypeSlots> kept_{};
 };
 
 } // namespace qb

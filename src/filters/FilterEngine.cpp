@@ -14,15 +14,10 @@
 
 namespace qb {
 
-namespace {
-
-void RefuseOutputOverInput(const FilterPaths& paths) {
-    for (const std::string* out : {&paths.pro, &paths.ndx, &paths.fsc})
-        if (!out->empty() && SameFile(*out, paths.input))
-            throw RunTimeError(kErrPathFileAccess, "The capture must not be named like its output files");
+void RefuseOutputOverInput(const std::string& input, const std::string& output) {
+    if (!output.empty() && SameFile(output, input))
+        throw RunTimeError(kErrPathFileAccess, "The capture must not be named like its output files");
 }
-
-} // namespace
 
 LineScanner::LineScanner(std::string_view anchors) {
     for (unsigned c = 0; c < 256; ++c)
@@ -144,23 +139,10 @@ std::string_view LineTrimmed(std::string_view text) {
     return text.substr(b, text.find_last_not_of(' ') - b + 1);
 }
 
-FilterResult RunFilterEngine(HostRules& rules, const FilterPaths& paths, Progress& progress,
-                             const FilterOptions& options, CreatedOutputs& created) {
-    RefuseOutputOverInput(paths);
-    LineReader reader(paths.input);
-    RecordFileWriter pro(options.counterLimit);
-    pro.Open(paths.pro, paths.ndx, created, options.deleteOldIndex);
-    std::unique_ptr<OutputFile> fsc;
-    if (!paths.fsc.empty()) {
-        fsc = std::make_unique<OutputFile>(paths.fsc, OutputFile::Mode::Truncate);
-        created.Add(paths.fsc);
-    }
-    if (options.afterOpen)
-        options.afterOpen();
-    rules.Begin(pro, fsc.get(), options.prevLineAtStart);
+CaptureFeed FeedCapture(LineReader& reader, HostRules& rules, Progress& progress,
+                        const RecordFileWriter* pro) {
     const LineScanner scanner(rules.Anchors());
-
-    FilterResult result;
+    CaptureFeed feed;
     std::string_view line;
     std::string cleaned;
     std::int64_t lines = 0;
@@ -174,11 +156,37 @@ FilterResult RunFilterEngine(HostRules& rules, const FilterPaths& paths, Progres
         }
         rules.Line(line, anchors);
         ++lines;
-        if (progress.Update(lines, pro.RecordCount())) {
-            result.cancelled = true;
+        if (progress.Update(lines, rules.RecordOdometer(pro ? pro->RecordCount() : 0))) {
+            feed.stopped = true;
             break;
         }
     }
+    feed.lines = lines;
+    return feed;
+}
+
+FilterResult RunFilterEngine(HostRules& rules, const FilterPaths& paths, Progress& progress,
+                             const FilterOptions& options, CreatedOutputs& created) {
+    for (const std::string* out : {&paths.pro, &paths.ndx, &paths.fsc})
+        RefuseOutputOverInput(paths.input, *out);
+    LineReader reader(paths.input);
+    RecordFileWriter pro(options.counterLimit);
+    pro.Open(paths.pro, paths.ndx, created, options.deleteOldIndex);
+    std::unique_ptr<OutputFile> fsc;
+    if (!paths.fsc.empty()) {
+        fsc = std::make_unique<OutputFile>(paths.fsc, OutputFile::Mode::Truncate);
+        created.Add(paths.fsc);
+    }
+    if (options.afterOpen)
+        options.afterOpen();
+    rules.Begin(pro, fsc.get(), options.prevLineAtStart);
+
+    FilterResult result;
+    const CaptureFeed feed = FeedCapture(reader, rules, progress, &pro);
+    result.cancelled = feed.stopped;
+    const std::int64_t lines = feed.lines;
+    if (!result.cancelled)
+        rules.End();
     result.lines = lines;
     result.records = pro.RecordCount();
     result.proBytes = pro.BytePos();
@@ -187,7 +195,7 @@ FilterResult RunFilterEngine(HostRules& rules, const FilterPaths& paths, Progres
     if (result.cancelled)
         return result; // the destructors close the files; the caller deletes them
 
-    progress.Finish(lines, result.records);
+    progress.Finish(lines, rules.RecordOdometer(result.records));
     if (result.records > 0)
         pro.CloseLastIndexEntry();
     // Everything is on disk before the caller reports success: a failed close raises here.

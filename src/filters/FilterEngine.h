@@ -4,6 +4,7 @@
 // the windows drive it through a Progress sink, the tests and the headless runner drive it directly.
 #include "filters/RecordWriter.h"
 #include "platform/Files.h"
+#include "platform/LineReader.h"
 #include "platform/Progress.h"
 
 #include <array>
@@ -71,7 +72,23 @@ public:
     virtual void Line(std::string_view line, unsigned anchors) = 0;
     // Lines counted into the search strategy file.
     virtual std::int64_t StrategyLines() const { return 0; }
+    // Called once at the end of a capture that was not stopped, before the last index entry is completed.
+    virtual void End() {}
+    // The count the record odometer shows, given the records written so far: by default that count.
+    virtual std::int64_t RecordOdometer(std::int64_t written) const { return written; }
 };
+
+// The line loop every filter engine shares: each capture line, cleaned, to the rules, then to progress
+// with the record odometer's count (pro, when there is one, gives the records written).
+struct CaptureFeed {
+    std::int64_t lines = 0; // lines read
+    bool stopped = false;   // the progress sink asked to stop
+};
+CaptureFeed FeedCapture(LineReader& reader, HostRules& rules, Progress& progress,
+                        const RecordFileWriter* pro);
+
+// Refuses (error 75) an output that is the input itself: no run writes, truncates or deletes its input.
+void RefuseOutputOverInput(const std::string& input, const std::string& output);
 
 // Runs the rules over the capture. Every output that gets created is added to created at once, so the
 // caller can delete exactly those on cancel, error or zero records. A run that recognised no record

@@ -51,7 +51,7 @@ void ClearRunStrings() {
 // Cancel and errors: deletes what this run created (and the sifter's bookmark of a .PRO it replaced),
 // then gives the main window back. Returns the errno of a deletion that failed, or 0.
 int CancelFilterRun(RunFrame& frame, const std::string& bookmark) {
-    const bool proReplaced = frame.Created().Contains(Rs().gsProFile);
+    const bool proReplaced = !bookmark.empty() && frame.Created().Contains(Rs().gsProFile);
     int failed = frame.Abandon();
     if (proReplaced && Exist(bookmark) == -1 && std::remove(bookmark.c_str()) != 0 && failed == 0)
         failed = errno;
@@ -60,6 +60,43 @@ int CancelFilterRun(RunFrame& frame, const std::string& bookmark) {
 }
 
 } // namespace
+
+void RunFilter(RunFrame& frame, const FilterRun& run) {
+    RunState& rs = Rs();
+    int cancelFailure = 0;
+    frame.Guard(
+        [&] {
+            FilterOptions options;
+            options.deleteOldIndex = [](const std::string&) { DeleteIndexFile(); };
+            options.afterOpen = [&] {
+                frame.StartPanels(rs.gsInFile, true);
+                if (run.afterOpen)
+                    run.afterOpen();
+            };
+            const FilterResult result = run.engine(frame.Sink(), options, frame.Created());
+            rs.glRecCount = CheckedInt32(result.records);
+
+            // A Cancel pressed during the last repaint still counts: the result is not shown yet.
+            if (result.cancelled || frame.Interrupted()) {
+                cancelFailure = CancelFilterRun(frame, run.bookmark);
+                return;
+            }
+            frame.FinishPanels();
+            if (result.records == 0) {
+                run.zeroRecords();
+                frame.Abandon(); // anything the zero-records step could not remove
+                ClearRunStrings();
+                return;
+            }
+            frame.ShowFinished();
+            run.finished();
+            ClearRunStrings();
+        },
+        [&] { CancelFilterRun(frame, run.bookmark); });
+    // A partial output that could not be deleted is an error, not a quiet cancel.
+    if (cancelFailure != 0)
+        RaiseFromErrno(cancelFailure, kErrPathFileAccess);
+}
 
 void RunFilterFrame(const FilterHostInfo& host) {
     RunState& rs = Rs();
@@ -72,43 +109,48 @@ void RunFilterFrame(const FilterHostInfo& host) {
     }
     if (host.openingCaption)
         form.setWindowTitle(host.openingCaption);
-    const std::string bookmark = rs.gsBaseName + ".WRK";
-    int cancelFailure = 0;
-    frame.Guard(
-        [&] {
-            FilterPaths paths{rs.gsInFile, rs.gsProFile, rs.gsNdxFile,
-                              host.strategyFile ? rs.gsBaseName + ".FSC" : std::string()};
-            rs.gsWorkFile = paths.fsc;
-            FilterOptions options;
-            options.prevLineAtStart = host.prevFromCurrentLine ? rs.gsLine : rs.gsPrevLine;
-            options.deleteOldIndex = [](const std::string&) { DeleteIndexFile(); };
-            options.afterOpen = [&] {
-                frame.StartPanels(rs.gsInFile, true);
-                form.setWindowTitle(host.caption);
-            };
-            const FilterResult result = RunHostFilter(host, paths, frame.Sink(), options, frame.Created());
-            rs.glRecCount = CheckedInt32(result.records);
+    const FilterPaths paths{rs.gsInFile, rs.gsProFile, rs.gsNdxFile,
+                            host.strategyFile ? rs.gsBaseName + ".FSC" : std::string()};
+    rs.gsWorkFile = paths.fsc;
+    const std::string prevLine = host.prevFromCurrentLine ? rs.gsLine : rs.gsPrevLine;
+    FilterRun run;
+    run.bookmark = rs.gsBaseName + ".WRK";
+    run.engine = [&](Progress& progress, const FilterOptions& frameOptions, CreatedOutputs& created) {
+        FilterOptions options = frameOptions;
+        options.prevLineAtStart = prevLine;
+        return RunHostFilter(host, paths, progress, options, created);
+    };
+    run.afterOpen = [&] { form.setWindowTitle(host.caption); };
+    run.zeroRecords = ShowZeroRecords;
+    run.finished = FinishFilter;
+    RunFilter(frame, run);
+}
 
-            // A Cancel pressed during the last repaint still counts: OK is not shown yet.
-            if (result.cancelled || frame.Interrupted()) {
-                cancelFailure = CancelFilterRun(frame, bookmark);
-                return;
-            }
-            frame.FinishPanels();
-            if (result.records == 0) {
-                ShowZeroRecords();
-                frame.Abandon(); // anything the zero-records step could not remove
-                ClearRunStrings();
-                return;
-            }
-            frame.ShowFinished();
-            FinishFilter();
-            ClearRunStrings();
-        },
-        [&] { CancelFilterRun(frame, bookmark); });
-    // A partial output that could not be deleted is an error, not a quiet cancel.
-    if (cancelFailure != 0)
-        RaiseFromErrno(cancelFailure, kErrPathFileAccess);
+void ReportInputChoiceError(const RunTimeError& e) {
+    RecordAndReport(e);
+}
+
+std::string ChooseCaptureFile(const std::function<std::string(const std::string& capture)>& refusal) {
+    FileDialogRequest request;
+    request.title = "Open";
+    request.filter = "All Files (*.*)|*.*|.REF Files|*.REF|.LOG Files|*.LOG|.CAP Files|*.CAP|";
+    request.filterIndex = 1;
+    for (;;) {
+        const FileChoice choice = Prompt().OpenFile(request);
+        const std::string chosen = ToPath(choice.path);
+        Rs().glExist = Exist(chosen);
+        if (Rs().glExist == 0) {
+            request.fileName.clear();
+            Prompt().Message("File not found.", "File Open Error", MsgIcon::Exclamation);
+            continue;
+        }
+        if (const std::string refused = refusal(chosen); !refused.empty()) {
+            Prompt().Message(FromPath(refused), "Open File Error", MsgIcon::Exclamation);
+            request.fileName.clear();
+            continue;
+        }
+        return chosen;
+    }
 }
 
 void FilterAdHoc() {
@@ -128,32 +170,13 @@ void FilterAdHoc() {
 void GetFilterInputFile(RunFrame& frame) {
     RunState& rs = Rs();
     try {
-        FileDialogRequest request;
-        request.title = "Open";
-        request.filter = "All Files (*.*)|*.*|.REF Files|*.REF|.LOG Files|*.LOG|.CAP Files|*.CAP|";
-        request.filterIndex = 1;
-        for (;;) {
-            const FileChoice choice = Prompt().OpenFile(request);
-            const std::string chosen = ToPath(choice.path);
-            rs.glExist = Exist(chosen);
-            if (rs.glExist == 0) {
-                request.fileName.clear();
-                Prompt().Message("File not found.", "File Open Error", MsgIcon::Exclamation);
-                continue;
-            }
-            // A processed record file, or a capture that one of its own outputs would overwrite.
-            if (const std::string refusal = FilterInputRefusal(chosen); !refusal.empty()) {
-                Prompt().Message(FromPath(refusal), "Open File Error", MsgIcon::Exclamation);
-                request.fileName.clear();
-                continue;
-            }
-            const FilterOutputNames names = NameFilterOutputs(chosen);
-            rs.gsInFile = chosen;
-            rs.gsBaseName = names.baseName;
-            rs.gsProFile = names.pro;
-            rs.gsNdxFile = names.ndx;
-            break;
-        }
+        // A processed record file, or a capture that one of its own outputs would overwrite, is refused.
+        const std::string chosen = ChooseCaptureFile(FilterInputRefusal);
+        const FilterOutputNames names = NameFilterOutputs(chosen);
+        rs.gsInFile = chosen;
+        rs.gsBaseName = names.baseName;
+        rs.gsProFile = names.pro;
+        rs.gsNdxFile = names.ndx;
         frame.ShowWindow();
     } catch (const RunTimeError& e) {
         rs.giAbort = 1;

@@ -2,10 +2,33 @@
 // The filter run frame: the entry procedure of every host of the host table. It asks for the capture,
 // runs the host's engine with frmFilter as the progress window, and ends with the result paths and OK,
 // with the zero-records message, or (Cancel, error) with this run's outputs deleted.
+#include "filters/FilterEngine.h"
+
+#include <functional>
+#include <string>
+
 namespace qb {
 
 struct FilterHostInfo;
 class RunFrame;
+class RunTimeError;
+
+// What one filter's run does in its window, for the steps of RunFilter around it.
+struct FilterRun {
+    // The engine with the frame's sink and outputs; options carry the frame's afterOpen (the panels).
+    std::function<FilterResult(Progress& progress, const FilterOptions& options, CreatedOutputs& created)>
+        engine;
+    // The sifter's bookmark of gsProFile, deleted with a .PRO the run replaced on cancel and error ("":
+    // none).
+    std::string bookmark;
+    std::function<void()> afterOpen;   // besides the panels
+    std::function<void()> zeroRecords; // the message of a run that kept no record
+    std::function<void()> finished;    // the window's result, once the frame shows the run finished
+};
+// Runs a filter whose window frame shows, from the opening of its files to its end: the result, the
+// zero-records message, or (Cancel, error) this run's outputs deleted and the window reset and hidden.
+// Raises a run-time error again after cleaning up.
+void RunFilter(RunFrame& frame, const FilterRun& run);
 
 void RunFilterFrame(const FilterHostInfo& host);
 // Command 1, after the marker dialog: the ad hoc filter with the markers chosen, or nothing when the
@@ -17,6 +40,11 @@ void FilterAdHoc();
 // shows the run's window with the main window disabled. On an error (the dialog's Cancel too) giAbort is 1,
 // the error is shown unless it is the cancel, and the main window is given back.
 void GetFilterInputFile(RunFrame& frame);
+// The open-dialog loop of the filters' input choices: asks again after a capture that does not exist or
+// that refusal refuses (its text is shown), and returns the chosen path. A cancelled dialog raises 32755.
+// Records an error of an input choice and shows it in the services' error box, unless it is the cancel.
+void ReportInputChoiceError(const RunTimeError& e);
+std::string ChooseCaptureFile(const std::function<std::string(const std::string& capture)>& refusal);
 // Closes the run's numbered files and shows the three paths in frmFilter with its OK button; a failed
 // close is shown in the services' error box instead.
 void FinishFilter();

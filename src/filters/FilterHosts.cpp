@@ -24,7 +24,7 @@ template <class Rules, class... Args> std::function<std::unique_ptr<HostRules>()
 std::vector<FilterHostInfo>& FilterHosts() {
     static std::vector<FilterHostInfo> hosts = {
         {"dialog-all", kCmdFilterDialogAll, "Filtering All DIALOG Types to One File", true, false,
-         Make<DialogAllRules>()},
+         Make<DialogRules>()},
         {"stn", kCmdFilterSTN, "Filtering STN Search", false, true, Make<StnRules>(StnRules::Host::Stn)},
         {"orbit", kCmdFilterOrbit, "Filtering Orbit/Questel Search", false, true,
          Make<StnRules>(StnRules::Host::Orbit)},

@@ -20,7 +20,7 @@ std::string FilterInputRefusal(const std::string& capture) {
     const FilterOutputNames names = NameFilterOutputs(capture);
     for (const std::string* out : {&names.pro, &names.ndx, &names.fsc, &names.wrk})
         if (SameFile(*out, capture))
-            return "The capture must not be named like the filter's output files.";
+            return kCaptureNamedLikeOutputs;
     // A FIFO would hold the run up until read; a folder or a device is no record file either.
     for (const std::string* out : {&names.pro, &names.ndx, &names.fsc})
         if (IsNonRegularFile(*out))

@@ -13,5 +13,7 @@ FilterOutputNames NameFilterOutputs(const std::string& capture);
 // The message with which the filters' input choice refuses a capture (a processed record file, or a
 // capture that one of its own outputs would name), or "" when the capture can be filtered.
 std::string FilterInputRefusal(const std::string& capture);
+inline constexpr const char* kCaptureNamedLikeOutputs =
+    "The capture must not be named like the filter's output files.";
 
 } // namespace qb
