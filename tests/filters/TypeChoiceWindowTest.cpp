@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace qbtest;
 
@@ -522,13 +523,14 @@ TEST_F(TypeChoiceTest, SeparateFilesCancelZeroRecordsAndRefusedCapture) {
 // An output that cannot be created takes the error path: the error reaches DoCommand, what the run created
 // is deleted, and the window is reset and hidden.
 TEST_F(TypeChoiceTest, OutputThatCannotBeCreatedTakesTheErrorPath) {
-    ASSERT_TRUE(QDir().mkdir("SESSION.PRO"));
+    // A link whose folder is gone: the input choice lets it pass, creating the file fails.
+    ASSERT_EQ(::symlink("no-folder/SESSION.PRO", "SESSION.PRO"), 0);
     Open(qb::kCmdGetPikInputFile);
     Type(Pik().txtHowManyTypes, "1");
     Type(Pik().txtType[0], "5");
     Pik().cmdBegin->click();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].startsWith("Error number 75\r\n")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith("Error number 53\r\n")) << errors[0].toStdString();
     EXPECT_FALSE(FileExists("SESSION.NDX"));
     EXPECT_TRUE(Idle());
 
