@@ -56,8 +56,12 @@ protected:
     void TearDown() override {
         // Leave no sifter open for the next test when the cases share one process.
         ClearCommandTable();
-        if (SifterIsOpen())
+        if (SifterIsOpen()) {
+            // Nothing left to write: the exit must not stop at an oversight question.
+            Rs().giKeepDirty = 0;
+            Rs().giOrderDirty = 0;
             ExitSifter();
+        }
         SetPrompts(nullptr);
     }
 
