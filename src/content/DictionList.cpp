@@ -25,13 +25,6 @@ const std::array<bool, 256>& DelimiterTable() {
     return table;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 } // namespace
 
 DictionTable::DictionTable(const std::vector<std::string>& omit) : omit_(omit.begin(), omit.end()) {}
@@ -50,7 +43,7 @@ void DictionTable::AddLine(std::string_view line) {
         }
         line = spaced_;
     }
-    line = TrimBlanks(line);
+    line = QPTrimView(line);
     if (line.empty() || line.find(kLabelText) != std::string_view::npos)
         return;
     const std::array<bool, 256>& delimiter = DelimiterTable();

@@ -133,10 +133,7 @@ int FilterFloodPercent(std::int64_t lines, std::int64_t lineCount) {
 }
 
 std::string_view LineTrimmed(std::string_view text) {
-    const std::size_t b = text.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    return text.substr(b, text.find_last_not_of(' ') - b + 1);
+    return QPTrimView(text);
 }
 
 CaptureFeed FeedCapture(LineReader& reader, HostRules& rules, Progress& progress,

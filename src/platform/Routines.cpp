@@ -287,12 +287,15 @@ std::int32_t Blanks(std::string_view text) {
     return static_cast<std::int32_t>(i == std::string_view::npos ? text.size() : i);
 }
 
-std::string QPTrim(std::string_view text) {
-    std::size_t b = text.find_first_not_of(' ');
+std::string_view QPTrimView(std::string_view text) {
+    const std::size_t b = text.find_first_not_of(' ');
     if (b == std::string_view::npos)
         return {};
-    std::size_t e = text.find_last_not_of(' ');
-    return std::string(text.substr(b, e - b + 1));
+    return text.substr(b, text.find_last_not_of(' ') - b + 1);
+}
+
+std::string QPTrim(std::string_view text) {
+    return std::string(QPTrimView(text));
 }
 
 std::int32_t Time2Num(std::string_view time) {

@@ -35,6 +35,8 @@ std::int32_t InCountTbl(std::string_view text, std::string_view table);
 std::int32_t InstrTbl(std::int32_t start, std::string_view text, std::string_view table);
 std::int32_t Blanks(std::string_view text);
 std::string QPTrim(std::string_view text);
+// The same without a copy: the view of text without its leading and trailing blanks.
+std::string_view QPTrimView(std::string_view text);
 // "hh:mm:ss" (or "hh:mm") to seconds since midnight; -1 when not a time.
 std::int32_t Time2Num(std::string_view time);
 // Seconds to "hh:mm:ss"; a negative number or a day or more is taken modulo one day.

@@ -24,13 +24,6 @@ std::string Labelled(std::string_view label, const std::string& value) {
     return line + value;
 }
 
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The option keys of one group, selected as the cover window's option buttons are.
 void Select(CoverFields& fields, bool CoverFields::*option, bool value) {
     static const std::array<std::array<bool CoverFields::*, 3>, 3> groups = {{
@@ -102,7 +95,7 @@ CoverFields CoverFieldsFromStore(const std::function<std::optional<std::string>(
 void StoreCoverFields(const CoverFields& fields,
                       const std::function<void(const char* key, const std::string& value)>& store) {
     for (const CoverKey& key : CoverKeys())
-        store(key.key, key.option ? (fields.*key.option ? "True" : "False") : Trimmed(fields.*key.text));
+        store(key.key, key.option ? (fields.*key.option ? "True" : "False") : QPTrim(fields.*key.text));
 }
 
 std::string WordWrapped(std::string_view text, std::size_t width, std::size_t indent) {
