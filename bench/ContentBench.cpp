@@ -166,7 +166,7 @@ RunResult QueryEngine(const std::vector<std::string>& args) {
         throw Refused{"Key Word Error", "The first term of the first\r\nnest cannot be blank."};
     const std::string qry = qb::BaseNameOf(pro) + ".QRY";
     if (qry == pro)
-        throw Refused{"Save File Error", "Output file must not be the\r\nsame as the input file."};
+        throw Refused{qb::kOwnInputTitle, qb::kOwnInputText};
     if (qb::Exist(qry) == -1)
         throw Refused{"File Save Error", qry + "\r\nalready exits and would be overwritten."};
     qb::NoProgress progress;

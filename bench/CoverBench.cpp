@@ -71,7 +71,7 @@ RunResult CoverEngine(const std::vector<std::string>& args) {
     const std::string recordFile = prefix ? files[0] : std::string();
     const std::string& output = files.back();
     if (prefix && qb::SameFile(recordFile, output))
-        throw qbbench::Refused{"Save File Error", "Output file must not be the\r\nsame as the input file."};
+        throw qbbench::Refused{qb::kOwnInputTitle, qb::kOwnInputText};
 
     qb::NoProgress progress;
     const qb::CoverWritten written =

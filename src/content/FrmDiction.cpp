@@ -120,8 +120,7 @@ void BuildDictionList() {
     rs.gsOutFile = DictionListName(rs.gsInFile);
     // An input named like its own list (X.DIC here) would be replaced by it.
     if (SameFile(rs.gsOutFile, rs.gsInFile)) {
-        Prompt().Message("Output file must not be the\r\nsame as the input file.", "Save File Error",
-                         MsgIcon::Exclamation);
+        Prompt().Message(kOwnInputText, kOwnInputTitle, MsgIcon::Exclamation);
         return;
     }
 

@@ -241,8 +241,7 @@ void FrmQBF::cmdSubmit_Click() {
             request.overwritePrompt = false; // an existing file is refused below
             const std::string chosen = ToPath(Prompt().SaveFile(request).path);
             if (chosen == rs.gsProFile) {
-                Prompt().Message("Output file must not be the\r\nsame as the input file.", "Save File Error",
-                                 MsgIcon::Exclamation);
+                Prompt().Message(kOwnInputText, kOwnInputTitle, MsgIcon::Exclamation);
                 continue;
             }
             rs.glExist = Exist(chosen);

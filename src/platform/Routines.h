@@ -13,6 +13,9 @@ std::int32_t Exist(const std::string& path);
 bool IsNonRegularFile(const std::string& path);
 // True when both paths name one existing file on disk (links and other spellings included).
 bool SameFile(const std::string& a, const std::string& b);
+// The refusal of an output that is the run's own input (every tool's save step, and derived names).
+inline constexpr const char* kOwnInputTitle = "Save File Error";
+inline constexpr const char* kOwnInputText = "Output file must not be the\r\nsame as the input file.";
 // Size in bytes; -1 when the file cannot be examined.
 std::int64_t FileSize(const std::string& path);
 // Lines as the line reader counts them; -1 when the file cannot be read.

@@ -128,8 +128,7 @@ void WriteCover(CoverWriter writer) {
                 // Writing the page in front of a file into that same file would destroy it.
                 if (!SameFile(rs.gsOutFile, rs.gsInFile))
                     break;
-                Prompt().Message("Output file must not be the\r\nsame as the input file.", "Save File Error",
-                                 MsgIcon::Exclamation);
+                Prompt().Message(kOwnInputText, kOwnInputTitle, MsgIcon::Exclamation);
             }
             QCoreApplication::processEvents();
             rs.gsBaseName = FileNameHasPoint(rs.gsOutFile) ? BaseNameOf(rs.gsOutFile) : rs.gsOutFile;

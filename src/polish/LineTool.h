@@ -4,6 +4,7 @@
 // the window side (LineToolFrame.h) chooses the files, shows frmRenumber and cleans up.
 #include "platform/Files.h"
 #include "platform/Progress.h"
+#include "platform/Routines.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,8 +28,6 @@ inline constexpr const char* kFileNotFoundTitle = "File Open Error";
 inline constexpr const char* kFileNotFoundText = "File not found.";
 inline constexpr const char* kZeroLengthTitle = "Zero-Length File";
 inline constexpr const char* kZeroLengthText = "is a zero-length file.";
-inline constexpr const char* kOwnInputTitle = "Save File Error";
-inline constexpr const char* kOwnInputText = "Output file must not be the\r\nsame as the input file.";
 inline constexpr const char* kOutputExistsTitle = "File Save Error";
 inline constexpr const char* kOutputExistsText = "already exits and would be overwritten.";
 inline constexpr const char* kOwnExtensionTitle = "Open File Error";
