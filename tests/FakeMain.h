@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <map>
+#include <vector>
 
 namespace qbtest {
 
@@ -19,9 +20,11 @@ public:
     void SetPanelText(Panel p, const QString& text) override { panels[p] = text; }
     qint64 PaneLeftTwips() const override { return paneLeft_; }
     qint64 ToolBarStripHeightTwips() const override { return strip_; }
+    void ShowError(const QString& text) override { errors.push_back(text); }
 
     QWidget widget;
     std::map<Panel, QString> panels;
+    std::vector<QString> errors;
 
 private:
     qint64 paneLeft_;

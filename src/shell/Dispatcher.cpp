@@ -64,9 +64,12 @@ bool CommandRunning() {
 }
 
 void ShowErrorRecovery() {
+    const QString text = QString("Error number") + QString::fromLatin1(Rs().gsErrNum.c_str()) + "\r\n" +
+                         QString::fromLatin1(Rs().gsErrDesc.c_str());
     if (gReporter)
-        gReporter(QString("Error number") + QString::fromLatin1(Rs().gsErrNum.c_str()) + "\r\n" +
-                  QString::fromLatin1(Rs().gsErrDesc.c_str()));
+        gReporter(text);
+    else if (MainFace* face = Main())
+        face->ShowError(text);
 }
 
 void DoCommand(int code) {

@@ -25,8 +25,10 @@ void SetCommandRow(int code, CommandRow row);
 CommandRow GetCommandRow(int code);
 void ClearCommandTable();
 
-// How the dispatcher reports an error other than the cancel (the error-recovery window frmError); the main
-// window installs it, tests may replace it. After an error the main window is given back.
+// How the dispatcher reports an error other than the cancel. By default the error-recovery window frmError
+// shows it over the main window (nothing is shown where there is no main window); a reporter set here
+// replaces that (the headless runner, tests), and an empty one restores it. After an error the main window
+// is given back.
 void SetErrorReporter(std::function<void(const QString& text)> reporter);
 
 // Shows "Error number" + gsErrNum + CR LF + gsErrDesc in the error-recovery window, as the dispatcher does;

@@ -230,7 +230,6 @@ FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent) {
 
     SetDialogOwner(this);
     SetMainFace(this);
-    SetErrorReporter(ShowErrorWindow);
     SetFontOptionsDialog(RunFontOptions);
 }
 
@@ -802,6 +801,10 @@ qint64 FrmMain::PaneLeftTwips() const {
 
 qint64 FrmMain::ToolBarStripHeightTwips() const {
     return PixelsToTwipsY(pnlTB_Background->height());
+}
+
+void FrmMain::ShowError(const QString& text) {
+    ShowErrorWindow(text);
 }
 
 // ---- Geometry and state

@@ -60,6 +60,7 @@ public:
     void SetPanelText(Panel p, const QString& text) override;
     qint64 PaneLeftTwips() const override;
     qint64 ToolBarStripHeightTwips() const override;
+    void ShowError(const QString& text) override;
 
     // Menu handlers, by the item's index; an index without an action does nothing.
     void mnuFile_Click(int index);

@@ -18,6 +18,8 @@ public:
     // Left edge of the pane and height of the tool-bar strip, in twips, for PositionForm.
     virtual qint64 PaneLeftTwips() const = 0;
     virtual qint64 ToolBarStripHeightTwips() const = 0;
+    // Reports a failed command to the user (the error-recovery window) and returns when it is dismissed.
+    virtual void ShowError(const QString& text) = 0;
 };
 void SetMainFace(MainFace* face);
 MainFace* Main();
