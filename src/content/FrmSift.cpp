@@ -12,6 +12,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "shell/ToolWindowParts.h"
 #include "shell/WindowSlot.h"
 
 #include <QAction>
@@ -43,17 +44,9 @@ constexpr qint64 kBackgroundTop = kToolBarHeight;
 constexpr qint64 kRecordLeft = 120;
 constexpr qint64 kRecordTop = 1260;
 
-const QColor kCaptionHover(128, 0, 128); // dark magenta
-const QColor kCaptionIdle(0, 128, 128);  // dark cyan
 const QColor kProViewBack(255, 255, 255);
 const QColor kOrdViewBack(255, 255, 128);
 
-struct ToolButtonDef {
-    const char* caption;
-    const char* tip;
-    const char* menu;
-    int item;
-};
 const ToolButtonDef kToolBar[FrmSift::kToolButtons] = {
     {"Jump", " Jump to a record by giving its number. ", "mnuNavigate", 4},
     {"First", " Navigate to the first record. ", "mnuNavigate", 2},
@@ -138,68 +131,45 @@ FrmSift::FrmSift() : QMainWindow(nullptr) {
 }
 
 void FrmSift::BuildMenus() {
-    struct Menu {
-        const char* title;
-        const char* name;
-        QMenu** into;
-        std::vector<const char*> items; // nullptr: a separator
-        int help;
-        void (FrmSift::*handler)(int);
+    auto to = [this](void (FrmSift::*handler)(int)) {
+        return [this, handler](int i) { (this->*handler)(i); };
     };
-    const Menu menus[] = {
+    const NumberedMenu menus[] = {
         {"&File",
          "mnuFile",
-         &mnuFile,
          {"&Open", "&DOS", nullptr, "E&xit Sifter"},
          kHelpSifter,
-         &FrmSift::mnuFile_Click},
-        {"&Edit", "mnuEdit", &mnuEdit, {"&Copy"}, kHelpSifter, &FrmSift::mnuEdit_Click},
+         to(&FrmSift::mnuFile_Click)},
+        {"&Edit", "mnuEdit", {"&Copy"}, kHelpSifter, to(&FrmSift::mnuEdit_Click)},
         {"&Navigate",
          "mnuNavigate",
-         &mnuNavigate,
          {"N    &Next", "P    &Previous", "F    &First", "L    &Last", "J    &Jump"},
          kHelpSifter,
-         &FrmSift::mnuNavigate_Click},
+         to(&FrmSift::mnuNavigate_Click)},
         {"Kee&p",
          "mnuKeep",
-         &mnuKeep,
          {"&Keep                         K", "Keep E&xpress            Alt-K",
           "&Unkeep                     Ctrl-U", "Keep &List                   Ctrl-L", nullptr,
           "&Write Kept Records   Ctrl-K"},
          kHelpKeep,
-         &FrmSift::mnuKeep_Click},
+         to(&FrmSift::mnuKeep_Click)},
         {"Or&der",
          "mnuOrder",
-         &mnuOrder,
          {"&Order                O", "Order &Toggle    Alt-O", nullptr, "&Write Order      Ctrl-O"},
          kHelpOrder,
-         &FrmSift::mnuOrder_Click},
+         to(&FrmSift::mnuOrder_Click)},
         {"&Search",
          "mnuSearch",
-         &mnuSearch,
          {"&Find Text", "&Repeat Search"},
          kHelpSifter,
-         &FrmSift::mnuSearch_Click},
-        {"Op&tions", "mnuOptions", &mnuOptions, {"&Font"}, kHelpSifter, &FrmSift::mnuOptions_Click},
-        {"&Help", "mnuHelp", &mnuHelp, {"&Sifter Help", "&About"}, kHelpSifterMenu, &FrmSift::mnuHelp_Click},
+         to(&FrmSift::mnuSearch_Click)},
+        {"Op&tions", "mnuOptions", {"&Font"}, kHelpSifter, to(&FrmSift::mnuOptions_Click)},
+        {"&Help", "mnuHelp", {"&Sifter Help", "&About"}, kHelpSifterMenu, to(&FrmSift::mnuHelp_Click)},
     };
-    for (const Menu& m : menus) {
-        QMenu* menu = menuBar()->addMenu(m.title);
-        menu->setObjectName(m.name);
-        *m.into = menu;
-        for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
-            if (!m.items[static_cast<std::size_t>(i)]) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction* action = menu->addAction(m.items[static_cast<std::size_t>(i)]);
-            action->setObjectName(QString("%1(%2)").arg(m.name).arg(i));
-            action->setProperty(kHelpTopicProperty, m.help);
-            action->setShortcutContext(Qt::WindowShortcut);
-            const auto handler = m.handler;
-            connect(action, &QAction::triggered, this, [this, handler, i] { (this->*handler)(i); });
-        }
-    }
+    QMenu** into[] = {&mnuFile,  &mnuEdit,   &mnuNavigate, &mnuKeep,
+                      &mnuOrder, &mnuSearch, &mnuOptions,  &mnuHelp};
+    for (std::size_t m = 0; m < std::size(menus); ++m)
+        *into[m] = AddNumberedMenu(this, menus[m]);
     MenuItem("mnuFile", 0)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     MenuItem("mnuFile", 1)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
     MenuItem("mnuFile", 3)->setShortcut(QKeySequence(Qt::Key_F7));
@@ -290,28 +260,12 @@ void FrmSift::BuildPanels() {
 }
 
 void FrmSift::BuildToolBar() {
-    int left = Px(60);
-    for (int i = 0; i < kToolButtons; ++i) {
-        const ToolButtonDef& def = kToolBar[i];
-        auto* button = new QPushButton(def.caption, pnlTB_Background);
-        button->setObjectName(QString("cmdTB(%1)").arg(i));
-        button->setToolTip(def.tip);
-        button->setFocusPolicy(Qt::NoFocus); // keys stay with the record box
-        // A caption wider than the design's button widens it rather than being cut.
-        const int width = std::max(Px(690), button->fontMetrics().horizontalAdvance(def.caption) + Px(120));
-        button->setGeometry(left, Py(60), width, Py(540));
-        left += width + Px(10);
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, kCaptionIdle);
-        button->setPalette(palette);
-        button->installEventFilter(this);
-        connect(button, &QPushButton::clicked, this, [this, i] { cmdTB_Click(i); });
-        cmdTB[static_cast<std::size_t>(i)] = button;
-    }
+    const std::vector<QPushButton*> buttons = BuildToolButtons(pnlTB_Background, kToolBar, this);
+    std::copy(buttons.begin(), buttons.end(), cmdTB.begin());
 }
 
 QAction* FrmSift::MenuItem(const QString& menu, int index) const {
-    return findChild<QAction*>(QString("%1(%2)").arg(menu).arg(index));
+    return NumberedMenuItem(this, menu, index);
 }
 
 void FrmSift::ApplyLayout() {
@@ -477,12 +431,6 @@ void FrmSift::mnuHelp_Click(int index) {
     }
 }
 
-void FrmSift::cmdTB_Click(int index) {
-    const ToolButtonDef& def = kToolBar[index];
-    if (QAction* item = MenuItem(def.menu, def.item))
-        item->trigger();
-}
-
 void FrmSift::CopyRecordSelection() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
@@ -495,23 +443,7 @@ void FrmSift::CopyRecordSelection() {
 }
 
 void FrmSift::ChooseFont() {
-    Guarded([this] {
-        RunState& rs = Rs();
-        const FontOptionsChoice options = ShowFontOptions();
-        if (rs.giCancel == 1) {
-            rs.giCancel = 0;
-            return;
-        }
-        // Of the options' font families, fixed width is the one the desktop font dialog can restrict itself
-        // to; every font it offers is a screen font, and it has no list of symbol fonts to leave out.
-        FontDialogRequest request;
-        request.initial = ShownFont(txtRecord->font());
-        request.fixedPitchOnly = options.fixedFontsOnly;
-        const QFont chosen = Prompt().ChooseFont(request);
-        txtRecord->setFont(chosen);
-        if (options.saveSetting)
-            SaveSifterFont(chosen);
-    });
+    Guarded([this] { ChooseBoxFont(txtRecord, kFontSection); });
 }
 
 void FrmSift::ShowHelpTopicOfFocus() {
@@ -520,11 +452,7 @@ void FrmSift::ShowHelpTopicOfFocus() {
 }
 
 QAction* FrmSift::ShortcutAction(const QKeyEvent* key) const {
-    const QKeySequence pressed(key->keyCombination());
-    for (QAction* action : findChildren<QAction*>())
-        if (!action->shortcut().isEmpty() && action->shortcut() == pressed)
-            return action;
-    return nullptr;
+    return ShortcutActionOf(this, key);
 }
 
 bool FrmSift::HandleKey(QKeyEvent* key) {
@@ -605,14 +533,8 @@ bool FrmSift::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::Enter:
     case QEvent::Leave:
-        if (auto* button = qobject_cast<QPushButton*>(watched)) {
-            QPalette palette = button->palette();
-            palette.setColor(QPalette::ButtonText,
-                             event->type() == QEvent::Enter ? kCaptionHover : kCaptionIdle);
-            button->setPalette(palette);
-            if (event->type() == QEvent::Enter)
-                txtRecord->setFocus();
-        }
+        if (ToolButtonHover(watched, event))
+            txtRecord->setFocus();
         break;
     case QEvent::MouseMove:
         if (watched != lstKeepList) {

@@ -98,7 +98,6 @@ public:
     void mnuSearch_Click(int index);
     void mnuOptions_Click(int index);
     void mnuHelp_Click(int index);
-    void cmdTB_Click(int index);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

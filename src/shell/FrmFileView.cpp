@@ -15,6 +15,7 @@
 #include "shell/RunState.h"
 #include "shell/Services.h"
 #include "shell/Startup.h"
+#include "shell/ToolWindowParts.h"
 #include "shell/ViewerFiles.h"
 
 #include <QAction>
@@ -48,15 +49,6 @@ constexpr qint64 kBackgroundTop = kToolBarHeight;
 constexpr qint64 kDisplayLeft = 120;
 constexpr qint64 kDisplayTop = 900;
 
-const QColor kCaptionHover(128, 0, 128); // colour 5 of the 16-colour palette
-const QColor kCaptionIdle(0, 128, 128);  // colour 3
-
-struct ToolButtonDef {
-    const char* caption;
-    const char* tip;
-    const char* menu;
-    int item;
-};
 const ToolButtonDef kToolBar[FrmFileView::kToolButtons] = {
     {"Open", " Close this file and open another for viewing. ", "mnuFile", 0},
     {"DOS", " Open a DOS window where multiple DOS commands can be performed. ", "mnuFile", 1},
@@ -220,45 +212,31 @@ FrmFileView::FrmFileView() : QMainWindow(nullptr) {
 }
 
 void FrmFileView::BuildMenus() {
-    struct Menu {
-        const char* title;
-        const char* name;
-        QMenu** into;
-        std::vector<const char*> items; // nullptr: a separator
-        void (FrmFileView::*handler)(int);
+    auto to = [this](void (FrmFileView::*handler)(int)) {
+        return [this, handler](int i) { (this->*handler)(i); };
     };
-    const Menu menus[] = {
+    const NumberedMenu menus[] = {
         {"&File",
          "mnuFile",
-         &mnuFile,
          {"&Open", "&DOS", nullptr, "&Split", nullptr, "E&xit Viewer"},
-         &FrmFileView::mnuFile_Click},
-        {"&Edit", "mnuEdit", &mnuEdit, {"&Copy"}, &FrmFileView::mnuEdit_Click},
+         kHelpFileViewer,
+         to(&FrmFileView::mnuFile_Click)},
+        {"&Edit", "mnuEdit", {"&Copy"}, kHelpFileViewer, to(&FrmFileView::mnuEdit_Click)},
         {"&Search",
          "mnuSearch",
-         &mnuSearch,
          {"&Find Text", "&Repeat Search", "&Jump to Line", "Record &Stepper", nullptr, "&Top", "&Bottom"},
-         &FrmFileView::mnuSearch_Click},
-        {"&Options", "mnuOptions", &mnuOptions, {"&Font"}, &FrmFileView::mnuOptions_Click},
-        {"&Help", "mnuHelp", &mnuHelp, {"File &Viewer Help", "&About"}, &FrmFileView::mnuHelp_Click},
+         kHelpFileViewer,
+         to(&FrmFileView::mnuSearch_Click)},
+        {"&Options", "mnuOptions", {"&Font"}, kHelpFileViewer, to(&FrmFileView::mnuOptions_Click)},
+        {"&Help",
+         "mnuHelp",
+         {"File &Viewer Help", "&About"},
+         kHelpFileViewer,
+         to(&FrmFileView::mnuHelp_Click)},
     };
-    for (const Menu& m : menus) {
-        QMenu* menu = menuBar()->addMenu(m.title);
-        menu->setObjectName(m.name);
-        *m.into = menu;
-        for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
-            if (!m.items[static_cast<std::size_t>(i)]) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction* action = menu->addAction(m.items[static_cast<std::size_t>(i)]);
-            action->setObjectName(QString("%1(%2)").arg(m.name).arg(i));
-            action->setProperty(kHelpTopicProperty, kHelpFileViewer);
-            action->setShortcutContext(Qt::WindowShortcut);
-            const auto handler = m.handler;
-            connect(action, &QAction::triggered, this, [this, handler, i] { (this->*handler)(i); });
-        }
-    }
+    QMenu** into[] = {&mnuFile, &mnuEdit, &mnuSearch, &mnuOptions, &mnuHelp};
+    for (std::size_t m = 0; m < std::size(menus); ++m)
+        *into[m] = AddNumberedMenu(this, menus[m]);
     MenuItem("mnuFile", 0)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     MenuItem("mnuFile", 1)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
     MenuItem("mnuFile", 3)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -311,27 +289,12 @@ void FrmFileView::BuildPanels() {
 }
 
 void FrmFileView::BuildToolBar() {
-    int left = Px(60);
-    for (int i = 0; i < kToolButtons; ++i) {
-        const ToolButtonDef& def = kToolBar[i];
-        auto* button = new QPushButton(def.caption, pnlTB_Background);
-        button->setObjectName(QString("cmdTB(%1)").arg(i));
-        button->setToolTip(def.tip);
-        button->setFocusPolicy(Qt::NoFocus); // keys stay with the display
-        const int width = std::max(Px(690), button->fontMetrics().horizontalAdvance(def.caption) + Px(120));
-        button->setGeometry(left, Py(60), width, Py(540));
-        left += width + Px(10);
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, kCaptionIdle);
-        button->setPalette(palette);
-        button->installEventFilter(this);
-        connect(button, &QPushButton::clicked, this, [this, i] { cmdTB_Click(i); });
-        cmdTB[static_cast<std::size_t>(i)] = button;
-    }
+    const std::vector<QPushButton*> buttons = BuildToolButtons(pnlTB_Background, kToolBar, this);
+    std::copy(buttons.begin(), buttons.end(), cmdTB.begin());
 }
 
 QAction* FrmFileView::MenuItem(const QString& menu, int index) const {
-    return findChild<QAction*>(QString("%1(%2)").arg(menu).arg(index));
+    return NumberedMenuItem(this, menu, index);
 }
 
 void FrmFileView::ApplyLayout() {
@@ -490,21 +453,7 @@ void FrmFileView::ShowSplitDialog() {
 
 void FrmFileView::ChooseFont() {
     try {
-        RunState& rs = Rs();
-        const FontOptionsChoice options = ShowFontOptions();
-        if (rs.giCancel == 1) {
-            rs.giCancel = 0;
-            return;
-        }
-        // Of the options' font families, fixed width is the one the desktop font dialog can restrict itself
-        // to; every font it offers is a screen font, and it has no list of symbol fonts to leave out.
-        FontDialogRequest request;
-        request.initial = ShownFont(MhFileDisplay1->font());
-        request.fixedPitchOnly = options.fixedFontsOnly;
-        const QFont chosen = Prompt().ChooseFont(request);
-        MhFileDisplay1->setFont(chosen);
-        if (options.saveSetting)
-            SaveViewerFont(chosen);
+        ChooseBoxFont(MhFileDisplay1, kFontSection);
     } catch (const RunTimeError& e) {
         Rs().RecordError(e.number(), e.description());
         SetPointer(Pointer::Default);
@@ -579,32 +528,16 @@ void FrmFileView::mnuHelp_Click(int index) {
     }
 }
 
-void FrmFileView::cmdTB_Click(int index) {
-    const ToolButtonDef& def = kToolBar[index];
-    if (QAction* item = MenuItem(def.menu, def.item))
-        item->trigger();
-}
-
 QAction* FrmFileView::ShortcutAction(const QKeyEvent* key) const {
-    const QKeySequence pressed(key->keyCombination());
-    for (QAction* action : findChildren<QAction*>())
-        if (!action->shortcut().isEmpty() && action->shortcut() == pressed)
-            return action;
-    return nullptr;
+    return ShortcutActionOf(this, key);
 }
 
 bool FrmFileView::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Enter:
     case QEvent::Leave:
-        if (auto* button = qobject_cast<QPushButton*>(watched)) {
-            QPalette palette = button->palette();
-            palette.setColor(QPalette::ButtonText,
-                             event->type() == QEvent::Enter ? kCaptionHover : kCaptionIdle);
-            button->setPalette(palette);
-            if (event->type() == QEvent::Enter)
-                MhFileDisplay1->setFocus();
-        }
+        if (ToolButtonHover(watched, event))
+            MhFileDisplay1->setFocus();
         break;
     case QEvent::MouseMove:
         MhFileDisplay1->setFocus();

@@ -82,7 +82,6 @@ public:
     void mnuSearch_Click(int index);
     void mnuOptions_Click(int index);
     void mnuHelp_Click(int index);
-    void cmdTB_Click(int index);
 
     // Releases the display's file (file "" and then the code-0 character).
     void ReleaseFile();
