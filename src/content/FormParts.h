@@ -23,6 +23,13 @@ inline QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption)
     return label;
 }
 
+// A tool window's face: laid out for an 8-point font.
+inline void UseToolWindowFace(QWidget* window) {
+    QFont face = window->font();
+    face.setPointSizeF(8);
+    window->setFont(face);
+}
+
 // A tool window's button: Enter in a box never presses it.
 inline QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
     auto* button = new QPushButton(caption, parent);

@@ -11,6 +11,7 @@
 #include "platform/Screen.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
+#include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 
@@ -22,13 +23,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
-#include <cstdio>
 
 namespace qb {
 
 namespace {
 
-FrmQBF* gQuery = nullptr;
+WindowSlot<FrmQBF> gQuery;
 
 const char* const kBoxNames[9] = {"txt11", "txt12", "txt13", "txt21", "txt22",
                                   "txt23", "txt31", "txt32", "txt33"};
@@ -54,15 +54,6 @@ void ClearQuery() {
     QueryFileName().clear();
 }
 
-// Interrupt and error clean-up: the query file is gone (the search removes what it wrote), the window emptied
-// and hidden, the main window given back.
-void CancelQuery(FrmQBF& window) {
-    Rs().giCancel = 0;
-    ClearQuery();
-    window.ResetQueryForm();
-    EnableMainWindow(true);
-}
-
 } // namespace
 
 std::string& QueryFileName() {
@@ -70,9 +61,10 @@ std::string& QueryFileName() {
     return name;
 }
 
-FrmQBF::FrmQBF() {
+FrmQBF::FrmQBF() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenIdle = false}) {
     setObjectName("frmQBF");
     setWindowTitle("Query by Form");
+    UseToolWindowFace(this);
     auto* grid = new QGridLayout(this);
     grid->addWidget(MakePanel(this, "Panel3D8", Panel3D::Bevel::None, "Choose key words:"), 0, 0, 1, 5);
     const char* const orNames[6] = {"Panel3D2", "Panel3D3", "Panel3D4", "Panel3D5", "Panel3D6", "Panel3D7"};
@@ -141,8 +133,10 @@ FrmQBF::FrmQBF() {
     cmdOkay = button("cmdOkay", "Okay");
     connect(cmdSubmit, &QPushButton::clicked, this, &FrmQBF::cmdSubmit_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmQBF::cmdCancel_Click);
-    connect(cmdCancel2, &QPushButton::clicked, this, &FrmQBF::cmdCancel2_Click);
-    connect(cmdOkay, &QPushButton::clicked, this, &FrmQBF::cmdOkay_Click);
+    connect(cmdCancel2, &QPushButton::clicked, this, [this] { ProgressWindow::cmdCancel_Click(); });
+    connect(cmdOkay, &QPushButton::clicked, this, [this] { cmdOkay_Click(); });
+    SetInterruptButton(cmdCancel2);
+    SetEntryCancelButton(cmdCancel);
     connect(cmdHelp, &QPushButton::clicked, this, &FrmQBF::cmdHelp_Click);
     grid->addWidget(cmdSubmit, 16, 0);
     grid->addWidget(cmdCancel, 16, 1);
@@ -187,6 +181,15 @@ void FrmQBF::BeginQueryProgress() {
     for (QLineEdit* box : txt)
         box->setEnabled(false);
     QCoreApplication::processEvents();
+}
+
+void FrmQBF::ShowProgress(std::int64_t lines, std::int64_t, std::int64_t lineCount) {
+    pnlProgress->setFloodPercent(ProgressPercent(lines, lineCount));
+}
+
+void FrmQBF::ResetForRun() {
+    ClearQuery();
+    ResetQueryForm();
 }
 
 void FrmQBF::ShowStatement() {
@@ -270,13 +273,9 @@ void FrmQBF::cmdCancel_Click() {
     EnableMainWindow(true);
 }
 
-void FrmQBF::cmdCancel2_Click() {
-    Rs().giCancel = 1;
-    ClearStatusPanels();
-}
-
 void FrmQBF::cmdOkay_Click() {
     ResetQueryForm();
+    ProgressWindow::cmdOkay_Click();
     EnableMainWindow(true);
 }
 
@@ -284,17 +283,8 @@ void FrmQBF::cmdHelp_Click() {
     ShowHelpTopic(HelpTopicOf(this));
 }
 
-void FrmQBF::CloseAsButton() {
-    for (QPushButton* b : {cmdOkay, cmdCancel2, cmdCancel}) {
-        if (b->isVisible() && b->isEnabled()) {
-            b->click();
-            return;
-        }
-    }
-}
-
 void FrmQBF::showEvent(QShowEvent* event) {
-    ToolWindow::showEvent(event);
+    ProgressWindow::showEvent(event);
     SetStatusHint("Enter the key words, observing the OR, AND and NOT operators.");
 }
 
@@ -332,24 +322,22 @@ bool FrmQBF::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    return ToolWindow::eventFilter(watched, event);
+    return ProgressWindow::eventFilter(watched, event);
 }
 
 FrmQBF& QueryWindow() {
-    if (!gQuery)
-        gQuery = new FrmQBF;
-    return *gQuery;
+    return gQuery.Get();
 }
 
 FrmQBF* QueryWindowIfLoaded() {
-    return gQuery;
+    return gQuery.IfLoaded();
 }
 
 void StartQueryByForm() {
     RunState& rs = Rs();
     FrmQBF& window = QueryWindow();
     window.ResetQueryForm();
-    TrapRunErrors(
+    RunFrame::Guard(
         [&] {
             RecordFileChoiceSteps steps;
             steps.toolLine = "The search requires that you specify";
@@ -372,37 +360,35 @@ void StartQueryByForm() {
 void RunQuery() {
     RunState& rs = Rs();
     FrmQBF& window = QueryWindow();
-    TrapRunErrors(
+    RunFrame frame(window, {.placement = RunFrame::Options::Placement::AsShown});
+    frame.Guard(
         [&] {
-            rs.giCancel = 0; // only an interrupt pressed during this run may stop it
+            frame.ShowWindow();
             window.BeginQueryProgress();
             const QueryBoxes boxes = BoxTexts(window);
             window.pnlQueryFile->setCaption(FromPath(QueryFileName()));
             window.pnlQueryFile->repaint();
-            const std::int32_t lineCount = BeginRunPanels(rs.gsProFile);
+            frame.StartPanels(rs.gsProFile, true);
+            // The search creates the query file (an existing one was refused at Submit).
+            frame.Created().Add(QueryFileName());
             QueryCounts counts;
-            ToolProgress progress(
-                [&](std::int64_t lines, std::int64_t) {
-                    window.pnlSearchingRecord->setCaption(Panel3D::OdometerText(counts.record));
-                    window.pnlSearchingLine->setCaption(Panel3D::OdometerText(counts.recordLine));
-                    if (counts.hits > 0) {
-                        window.pnlHitRecord->setCaption(Panel3D::OdometerText(counts.hits));
-                        window.pnlHitLine->setCaption(Panel3D::OdometerText(counts.hitLine));
-                    }
-                    window.pnlProgress->setFloodPercent(ProgressPercent(lines, lineCount));
-                    window.repaint();
-                },
-                true);
+            frame.AlsoAtYield([&] {
+                window.pnlSearchingRecord->setCaption(Panel3D::OdometerText(counts.record));
+                window.pnlSearchingLine->setCaption(Panel3D::OdometerText(counts.recordLine));
+                if (counts.hits > 0) {
+                    window.pnlHitRecord->setCaption(Panel3D::OdometerText(counts.hits));
+                    window.pnlHitLine->setCaption(Panel3D::OdometerText(counts.hitLine));
+                }
+                window.repaint();
+            });
             const QueryResult result =
-                RunQuerySearch(rs.gsNdxFile, rs.gsProFile, QueryFileName(), boxes, progress, &counts);
+                RunQuerySearch(rs.gsNdxFile, rs.gsProFile, QueryFileName(), boxes, frame.Sink(), &counts);
             // An interrupt pressed during the last repaint: the user saw the run still under way.
-            if (result.cancelled || rs.giCancel == 1) {
-                if (!result.cancelled && result.hits > 0)
-                    std::remove(QueryFileName().c_str());
-                CancelQuery(window);
+            if (result.cancelled || frame.Interrupted()) {
+                frame.Abandon();
                 return;
             }
-            EndRunPanels();
+            frame.FinishPanels();
             window.pnlProgress->setFloodPercent(100);
             if (result.hits == 0)
                 Prompt().Message(
@@ -413,8 +399,9 @@ void RunQuery() {
             ClearQuery();
             window.cmdCancel2->hide();
             window.cmdOkay->show();
+            frame.ShowFinished();
         },
-        [&] { CancelQuery(window); });
+        [&] { frame.Abandon(); });
 }
 
 } // namespace qb

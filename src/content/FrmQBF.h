@@ -1,7 +1,7 @@
 #pragma once
 // Query by form: the window frmQBF with its nine term boxes in three nests, and the two commands that open it
 // for a record file (1700) and run the query typed in it (1701).
-#include "content/ContentRunFrame.h"
+#include "shell/ProgressWindow.h"
 
 #include <QString>
 #include <array>
@@ -14,7 +14,7 @@ namespace qb {
 
 class Panel3D;
 
-class FrmQBF : public ToolWindow {
+class FrmQBF : public ProgressWindow {
     Q_OBJECT
 public:
     FrmQBF();
@@ -43,15 +43,20 @@ public:
     // The running state: only the interrupt button is live.
     void BeginQueryProgress();
 
+    // The bar over the record file's lines.
+    void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) override;
+    // An abandoned query: the query's names forgotten, the window emptied and hidden.
+    void ResetForRun() override;
+    // The finished query's Okay: the window emptied and hidden, the main window given back.
+    void cmdOkay_Click() override;
+
 public slots:
     void cmdSubmit_Click();
+    // The entry form's Cancel (cmdCancel2 is the run's interrupt).
     void cmdCancel_Click();
-    void cmdCancel2_Click();
-    void cmdOkay_Click();
     void cmdHelp_Click();
 
 protected:
-    void CloseAsButton() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

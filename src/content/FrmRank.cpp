@@ -10,6 +10,7 @@
 #include "platform/Screen.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
+#include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 
@@ -23,7 +24,7 @@ namespace qb {
 
 namespace {
 
-FrmRank* gRank = nullptr;
+WindowSlot<FrmRank> gRank;
 
 void CloseRankWindow(FrmRank& window) {
     window.ResetRankForm();
@@ -62,9 +63,10 @@ char TypedCharacter(const QKeyEvent& key) {
 
 } // namespace
 
-FrmRank::FrmRank() {
+FrmRank::FrmRank() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenIdle = false}) {
     setObjectName("frmRank");
     setWindowTitle("Rank");
+    UseToolWindowFace(this);
     auto* grid = new QGridLayout(this);
     grid->addWidget(MakeLabel(this, "Label6", "Enter Terms and Weights"), 0, 0, 1, 3);
     grid->addWidget(MakeLabel(this, "Label4", "Terms"), 1, 0);
@@ -126,9 +128,11 @@ FrmRank::FrmRank() {
     grid->addWidget(cmdOkay, 18, 1);
     connect(cmdBegin, &QPushButton::clicked, this, &FrmRank::cmdBegin_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmRank::cmdCancel_Click);
-    connect(cmdOkay, &QPushButton::clicked, this, &FrmRank::cmdCancel_Click);
-    connect(cmdCancel2, &QPushButton::clicked, this, &FrmRank::cmdCancel2_Click);
+    connect(cmdOkay, &QPushButton::clicked, this, [this] { cmdOkay_Click(); });
+    connect(cmdCancel2, &QPushButton::clicked, this, [this] { ProgressWindow::cmdCancel_Click(); });
     connect(cmdHelp, &QPushButton::clicked, this, &FrmRank::cmdHelp_Click);
+    SetInterruptButton(cmdCancel2);
+    SetEntryCancelButton(cmdCancel);
     ResetRankForm();
 }
 
@@ -154,6 +158,37 @@ void FrmRank::ResetRankForm() {
         name->clear();
 }
 
+void FrmRank::BeginRankProgress() {
+    for (std::size_t t = 0; t < kRankTerms; ++t) {
+        txtRankTerm[t]->setEnabled(false);
+        txtRankWt[t]->setEnabled(false);
+    }
+    cmdBegin->setEnabled(false);
+    cmdHelp->setEnabled(false);
+    cmdCancel->setEnabled(false);
+    cmdCancel2->setEnabled(true);
+}
+
+void FrmRank::ShowCounts(std::int64_t record, std::int64_t recordLine) {
+    pnlRecOdom->setCaption(Panel3D::OdometerText(record));
+    pnlLineOdom->setCaption(Panel3D::OdometerText(recordLine));
+    repaint();
+}
+
+void FrmRank::ShowProgress(std::int64_t lines, std::int64_t, std::int64_t lineCount) {
+    pnlProgress->setFloodPercent(ProgressPercent(lines, lineCount));
+}
+
+void FrmRank::ResetForRun() {
+    ResetRankForm();
+    txtRankTerm[0]->setFocus();
+}
+
+void FrmRank::cmdOkay_Click() {
+    setPhase(Phase::Idle);
+    CloseRankWindow(*this);
+}
+
 void FrmRank::cmdBegin_Click() {
     if (const auto refusal =
             RankBeginRefusal(ToBytes(txtRankTerm[0]->text()), ToBytes(txtRankWt[0]->text()))) {
@@ -168,26 +203,12 @@ void FrmRank::cmdCancel_Click() {
     CloseRankWindow(*this);
 }
 
-void FrmRank::cmdCancel2_Click() {
-    Rs().giCancel = 1;
-    ClearStatusPanels();
-}
-
 void FrmRank::cmdHelp_Click() {
     ShowHelpTopic(HelpTopicOf(this));
 }
 
-void FrmRank::CloseAsButton() {
-    for (QPushButton* b : {cmdOkay, cmdCancel2, cmdCancel}) {
-        if (b->isVisible() && b->isEnabled()) {
-            b->click();
-            return;
-        }
-    }
-}
-
 void FrmRank::showEvent(QShowEvent* event) {
-    ToolWindow::showEvent(event);
+    ProgressWindow::showEvent(event);
     if (txtRankTerm[0]->isEnabled())
         txtRankTerm[0]->setFocus();
 }
@@ -196,15 +217,15 @@ bool FrmRank::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove && watched->objectName() == "SSPanel1")
         SetStatusHint("");
     if (event->type() != QEvent::KeyPress)
-        return ToolWindow::eventFilter(watched, event);
+        return ProgressWindow::eventFilter(watched, event);
     const bool term = std::find(txtRankTerm.begin(), txtRankTerm.end(), watched) != txtRankTerm.end();
     const bool weight = std::find(txtRankWt.begin(), txtRankWt.end(), watched) != txtRankWt.end();
     const char c = TypedCharacter(*static_cast<QKeyEvent*>(event));
     if ((!term && !weight) || c == 0)
-        return ToolWindow::eventFilter(watched, event);
+        return ProgressWindow::eventFilter(watched, event);
     const std::optional<RankRefusal> refusal = term ? RankTermKeyRefusal(c) : RankWeightKeyRefusal(c);
     if (!refusal)
-        return ToolWindow::eventFilter(watched, event);
+        return ProgressWindow::eventFilter(watched, event);
     if (c == 13)
         ShowFieldNavigationError();
     else
@@ -213,19 +234,17 @@ bool FrmRank::eventFilter(QObject* watched, QEvent* event) {
 }
 
 FrmRank& RankWindow() {
-    if (!gRank)
-        gRank = new FrmRank;
-    return *gRank;
+    return gRank.Get();
 }
 
 FrmRank* RankWindowIfLoaded() {
-    return gRank;
+    return gRank.IfLoaded();
 }
 
 void StartRank() {
     RunState& rs = Rs();
     FrmRank& window = RankWindow();
-    TrapRunErrors(
+    RunFrame::Guard(
         [&] {
             RecordFileChoiceSteps steps;
             steps.toolLine = "Ranking requires that you specify";
@@ -236,7 +255,7 @@ void StartRank() {
             if (ChooseRecordFile(steps) == RecordFileChosen::Abandoned)
                 return;
             PositionForm(&window);
-            window.exec();
+            window.ShowModal();
         },
         [&] {
             rs.giCancel = 0;
@@ -248,54 +267,45 @@ void StartRank() {
 void RankRecords() {
     RunState& rs = Rs();
     FrmRank& window = RankWindow();
-    TrapRunErrors(
+    // The window is modal over the main window, which therefore stays enabled.
+    RunFrame frame(window, {.placement = RunFrame::Options::Placement::AsShown, .disableMain = false});
+    const auto abandon = [&] {
+        frame.Abandon();
+        EnableMainWindow(true);
+    };
+    frame.Guard(
         [&] {
-            rs.giCancel = 0; // only an interrupt pressed during this run may stop it
+            frame.ShowWindow();
             SetOperation(window, "Assigning Weight To Records");
-            for (std::size_t t = 0; t < kRankTerms; ++t) {
-                window.txtRankTerm[t]->setEnabled(false);
-                window.txtRankWt[t]->setEnabled(false);
-            }
-            window.cmdBegin->setEnabled(false);
-            window.cmdHelp->setEnabled(false);
-            window.cmdCancel->setEnabled(false);
-            window.cmdCancel2->setEnabled(true);
-            const std::int32_t lineCount = BeginRunPanels(rs.gsProFile);
+            window.BeginRankProgress();
+            frame.StartPanels(rs.gsProFile, true);
             QCoreApplication::processEvents();
             const RankBoxes boxes = BoxTexts(window);
 
             RankCounts counts;
-            auto repaint = [&](std::int64_t lines, std::int64_t) {
-                window.pnlRecOdom->setCaption(Panel3D::OdometerText(counts.record));
-                window.pnlLineOdom->setCaption(Panel3D::OdometerText(counts.recordLine));
-                window.pnlProgress->setFloodPercent(ProgressPercent(lines, lineCount));
-                window.repaint();
-            };
+            frame.AlsoAtYield([&] { window.ShowCounts(counts.record, counts.recordLine); });
             bool cancelled = false;
-            std::vector<RankEntry> entries;
-            {
-                ToolProgress weighing(repaint, true);
-                entries = WeighRecords(rs.gsNdxFile, rs.gsProFile, boxes, weighing, cancelled, &counts);
-            }
-            if (cancelled || rs.giCancel == 1) {
-                rs.giCancel = 0;
-                CloseRankWindow(window);
+            std::vector<RankEntry> entries =
+                WeighRecords(rs.gsNdxFile, rs.gsProFile, boxes, frame.Sink(), cancelled, &counts);
+            if (cancelled || frame.Interrupted()) {
+                abandon();
                 return;
             }
             SetOperation(window, "Sorting by Total Weight");
             QCoreApplication::processEvents();
             OrderRankEntries(entries);
 
+            // The writing cannot be interrupted.
             SetPointer(Pointer::Default);
+            frame.SetInterruptible(false);
             window.cmdCancel2->setEnabled(false);
             SetOperation(window, "Writing Ranked Records");
             QCoreApplication::processEvents();
             rs.gsOutFile = rs.gsBaseName + ".RNK";
             const std::string table = rs.gsBaseName + ".TBL";
-            {
-                ToolProgress writing(repaint, false);
-                WriteRankedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, writing, &counts);
-            }
+            WriteRankedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(), &counts);
+            // The ranked records are in place: a table that cannot be written takes them away again.
+            frame.Created().Add(rs.gsOutFile);
             SetOperation(window, "Writing Rank Table");
             window.pnlLineOdom->setCaption("");
             WriteRankTable(table, RankTableText(rs.gsBaseName, RankTableDateTime(), boxes, entries));
@@ -307,12 +317,10 @@ void RankRecords() {
             window.cmdCancel2->hide();
             window.cmdOkay->show();
             window.cmdHelp->setEnabled(true);
-            EndRunPanels();
+            frame.FinishPanels();
+            frame.ShowFinished();
         },
-        [&] {
-            rs.giCancel = 0;
-            CloseRankWindow(window);
-        });
+        abandon);
 }
 
 } // namespace qb

@@ -1,7 +1,7 @@
 #pragma once
-// Ranking by weighted terms: the modal window frmRank and its two commands: 1800 opens it for a record file,
-// 1801 (sent by Begin) weighs, orders and writes the ranked records and the rank table.
-#include "content/ContentRunFrame.h"
+// Ranking by weighted terms: the window frmRank (modal while open) and its two commands: 1800 opens it for a
+// record file, 1801 (sent by Begin) weighs, orders and writes the ranked records and the rank table.
+#include "shell/ProgressWindow.h"
 
 #include <array>
 
@@ -12,7 +12,7 @@ namespace qb {
 
 class Panel3D;
 
-class FrmRank : public ToolWindow {
+class FrmRank : public ProgressWindow {
     Q_OBJECT
 public:
     FrmRank();
@@ -34,15 +34,25 @@ public:
 
     // The window and the ranking state back to idle (the window stays as it is shown or hidden).
     void ResetRankForm();
+    // The running state: only the interrupt button is live.
+    void BeginRankProgress();
+    // The odometers: the record (or rank position) and its line.
+    void ShowCounts(std::int64_t record, std::int64_t recordLine);
+
+    // The bar over the record file's lines.
+    void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) override;
+    // An abandoned run: the window and the ranking state back to idle.
+    void ResetForRun() override;
+    // The finished run's Okay: as the entry form's Cancel.
+    void cmdOkay_Click() override;
 
 public slots:
     void cmdBegin_Click();
-    void cmdCancel_Click(); // also Okay's
-    void cmdCancel2_Click();
+    // The entry form's Cancel: the window emptied and closed (cmdCancel2 is the run's interrupt).
+    void cmdCancel_Click();
     void cmdHelp_Click();
 
 protected:
-    void CloseAsButton() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
@@ -50,7 +60,8 @@ protected:
 FrmRank& RankWindow();
 FrmRank* RankWindowIfLoaded();
 
-// Command 1800: the record file choice, its index built for a picked record file, the window shown modal.
+// Command 1800: the record file choice, its index built for a picked record file, the window shown modal; it
+// returns when the window is closed.
 void StartRank();
 // Command 1801: the weighing, the rank order, the .RNK and the .TBL.
 void RankRecords();

@@ -8,6 +8,7 @@
 #include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
+#include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 
@@ -15,12 +16,13 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <optional>
+#include <utility>
 
 namespace qb {
 
 namespace {
 
-FrmSort* gSort = nullptr;
+WindowSlot<FrmSort> gSort;
 
 // The error that ended a sort run inside the modal window, raised again by StartSort once the window is down.
 std::optional<RunTimeError>& PendingSortError() {
@@ -28,75 +30,67 @@ std::optional<RunTimeError>& PendingSortError() {
     return error;
 }
 
-void CloseSortWindow(FrmSort& window) {
-    window.ResetSortForm();
-    window.hide();
-    EnableMainWindow(true);
-}
-
+// Begin's run inside the shown window: the keys read (interruptible), ordered, and the sorted file written.
 void SortRecords(FrmSort& window) {
     RunState& rs = Rs();
-    rs.gsTag = ToBytes(window.txtSortFieldTag->text());
-    rs.giCancel = 0; // only an interrupt pressed during this run may stop it
-    // Running: only the interrupt button is live, until the writing starts.
-    window.txtSortFieldTag->setEnabled(false);
-    window.cmdBegin->setEnabled(false);
-    window.cmdHelp->setEnabled(false);
-    window.cmdCancel->setEnabled(false);
-    window.cmdCancel2->setEnabled(true);
-    const std::int32_t lineCount = BeginRunPanels(rs.gsProFile);
-    QCoreApplication::processEvents();
-
-    SortCounts counts;
-    auto repaint = [&](std::int64_t lines, std::int64_t) {
-        window.pnlRecOdom->setCaption(Panel3D::OdometerText(counts.record));
-        window.pnlLineOdom->setCaption(Panel3D::OdometerText(counts.recordLine));
-        window.pnlProgress->setFloodPercent(ProgressPercent(lines, lineCount));
-        window.repaint();
+    // The window is modal over the main window, which therefore stays enabled.
+    RunFrame frame(window, {.placement = RunFrame::Options::Placement::AsShown, .disableMain = false});
+    const auto abandon = [&] {
+        frame.Abandon();
+        EnableMainWindow(true);
     };
-    window.pnlOperation->setCaption("Reading File for Field Data");
-    window.pnlOperation->repaint();
-    QCoreApplication::processEvents();
-    bool cancelled = false;
-    std::vector<SortEntry> entries;
-    {
-        ToolProgress reading(repaint, true);
-        entries = ReadSortKeys(rs.gsNdxFile, rs.gsProFile, rs.gsTag, reading, cancelled, &counts);
-    }
-    if (cancelled || rs.giCancel == 1) {
-        rs.giCancel = 0;
-        CloseSortWindow(window);
-        return;
-    }
+    frame.Guard(
+        [&] {
+            rs.gsTag = ToBytes(window.txtSortFieldTag->text());
+            frame.ShowWindow();
+            window.BeginSortProgress();
+            frame.StartPanels(rs.gsProFile, true);
+            QCoreApplication::processEvents();
 
-    window.pnlOperation->setCaption("Sorting on " + window.txtSortFieldTag->text() + " field");
-    window.pnlOperation->repaint();
-    QCoreApplication::processEvents();
-    OrderSortEntries(entries);
+            SortCounts counts;
+            frame.AlsoAtYield([&] { window.ShowCounts(counts.record, counts.recordLine); });
+            window.pnlOperation->setCaption("Reading File for Field Data");
+            window.pnlOperation->repaint();
+            QCoreApplication::processEvents();
+            bool cancelled = false;
+            std::vector<SortEntry> entries =
+                ReadSortKeys(rs.gsNdxFile, rs.gsProFile, rs.gsTag, frame.Sink(), cancelled, &counts);
+            if (cancelled || frame.Interrupted()) {
+                abandon();
+                return;
+            }
 
-    SetPointer(Pointer::Default);
-    window.cmdCancel2->setEnabled(false);
-    window.pnlOperation->setCaption("Writing Sorted Records");
-    window.pnlOperation->repaint();
-    QCoreApplication::processEvents();
-    rs.gsOutFile = rs.gsBaseName + ".SRT";
-    {
-        ToolProgress writing(repaint, false);
-        WriteSortedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, writing, &counts);
-    }
-    window.pnlUnalteredFileName->setCaption(FromPath(rs.gsProFile));
-    window.pnlSortedFileName->setCaption(FromPath(rs.gsOutFile));
-    window.cmdCancel2->hide();
-    window.cmdOkay->show();
-    window.pnlProgress->setFloodPercent(100);
-    EndRunPanels();
+            window.pnlOperation->setCaption("Sorting on " + window.txtSortFieldTag->text() + " field");
+            window.pnlOperation->repaint();
+            QCoreApplication::processEvents();
+            OrderSortEntries(entries);
+
+            // The writing cannot be interrupted.
+            SetPointer(Pointer::Default);
+            frame.SetInterruptible(false);
+            window.cmdCancel2->setEnabled(false);
+            window.pnlOperation->setCaption("Writing Sorted Records");
+            window.pnlOperation->repaint();
+            QCoreApplication::processEvents();
+            rs.gsOutFile = rs.gsBaseName + ".SRT";
+            WriteSortedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(), &counts);
+            window.pnlUnalteredFileName->setCaption(FromPath(rs.gsProFile));
+            window.pnlSortedFileName->setCaption(FromPath(rs.gsOutFile));
+            window.cmdCancel2->hide();
+            window.cmdOkay->show();
+            window.pnlProgress->setFloodPercent(100);
+            frame.FinishPanels();
+            frame.ShowFinished();
+        },
+        abandon);
 }
 
 } // namespace
 
-FrmSort::FrmSort() {
+FrmSort::FrmSort() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenIdle = false}) {
     setObjectName("frmSort");
     setWindowTitle("Sort");
+    UseToolWindowFace(this);
     auto* grid = new QGridLayout(this);
     QFont terminal("Terminal");
     terminal.setStyleHint(QFont::TypeWriter);
@@ -150,9 +144,11 @@ FrmSort::FrmSort() {
     grid->addWidget(cmdOkay, 11, 2);
     connect(cmdBegin, &QPushButton::clicked, this, &FrmSort::cmdBegin_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmSort::cmdCancel_Click);
-    connect(cmdOkay, &QPushButton::clicked, this, &FrmSort::cmdCancel_Click);
-    connect(cmdCancel2, &QPushButton::clicked, this, &FrmSort::cmdCancel2_Click);
+    connect(cmdOkay, &QPushButton::clicked, this, [this] { cmdOkay_Click(); });
+    connect(cmdCancel2, &QPushButton::clicked, this, [this] { ProgressWindow::cmdCancel_Click(); });
     connect(cmdHelp, &QPushButton::clicked, this, &FrmSort::cmdHelp_Click);
+    SetInterruptButton(cmdCancel2);
+    SetEntryCancelButton(cmdCancel);
     ResetSortForm();
 }
 
@@ -174,6 +170,34 @@ void FrmSort::ResetSortForm() {
         name->clear();
 }
 
+void FrmSort::BeginSortProgress() {
+    txtSortFieldTag->setEnabled(false);
+    cmdBegin->setEnabled(false);
+    cmdHelp->setEnabled(false);
+    cmdCancel->setEnabled(false);
+    cmdCancel2->setEnabled(true);
+}
+
+void FrmSort::ShowCounts(std::int64_t record, std::int64_t recordLine) {
+    pnlRecOdom->setCaption(Panel3D::OdometerText(record));
+    pnlLineOdom->setCaption(Panel3D::OdometerText(recordLine));
+    repaint();
+}
+
+void FrmSort::ShowProgress(std::int64_t lines, std::int64_t, std::int64_t lineCount) {
+    pnlProgress->setFloodPercent(ProgressPercent(lines, lineCount));
+}
+
+void FrmSort::ResetForRun() {
+    ResetSortForm();
+    txtSortFieldTag->setFocus();
+}
+
+void FrmSort::cmdOkay_Click() {
+    setPhase(Phase::Idle);
+    cmdCancel_Click();
+}
+
 void FrmSort::cmdBegin_Click() {
     if (txtSortFieldTag->text().isEmpty()) {
         Prompt().Message("The sorting gsTag has been left blank.  This provides no field on which to sort.",
@@ -182,11 +206,7 @@ void FrmSort::cmdBegin_Click() {
         return;
     }
     try {
-        TrapRunErrors([this] { SortRecords(*this); },
-                      [this] {
-                          Rs().giCancel = 0;
-                          CloseSortWindow(*this);
-                      });
+        SortRecords(*this);
     } catch (const RunTimeError& e) {
         PendingSortError() = e;
     }
@@ -199,43 +219,27 @@ void FrmSort::cmdCancel_Click() {
     EnableMainWindow(true);
 }
 
-void FrmSort::cmdCancel2_Click() {
-    Rs().giCancel = 1;
-    ClearStatusPanels();
-}
-
 void FrmSort::cmdHelp_Click() {
     ShowHelpTopic(HelpTopicOf(this));
 }
 
-void FrmSort::CloseAsButton() {
-    for (QPushButton* b : {cmdOkay, cmdCancel2, cmdCancel}) {
-        if (b->isVisible() && b->isEnabled()) {
-            b->click();
-            return;
-        }
-    }
-}
-
 void FrmSort::showEvent(QShowEvent* event) {
-    ToolWindow::showEvent(event);
+    ProgressWindow::showEvent(event);
     txtSortFieldTag->setFocus();
 }
 
 FrmSort& SortWindow() {
-    if (!gSort)
-        gSort = new FrmSort;
-    return *gSort;
+    return gSort.Get();
 }
 
 FrmSort* SortWindowIfLoaded() {
-    return gSort;
+    return gSort.IfLoaded();
 }
 
 void StartSort() {
     RunState& rs = Rs();
     FrmSort& window = SortWindow();
-    TrapRunErrors(
+    RunFrame::Guard(
         [&] {
             RecordFileChoiceSteps steps;
             steps.toolLine = "Sorting requires that you specify";
@@ -247,7 +251,7 @@ void StartSort() {
                 return;
             PositionForm(&window);
             PendingSortError().reset();
-            window.exec();
+            window.ShowModal();
             if (std::optional<RunTimeError> error = std::exchange(PendingSortError(), std::nullopt))
                 throw *error;
         },

@@ -4,7 +4,9 @@
 #include "shell/RunState.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 #include <vector>
@@ -31,6 +33,8 @@ ProgressWindow::ProgressWindow(Qt::WindowFlags flags, Behaviour behaviour)
 }
 
 ProgressWindow::~ProgressWindow() {
+    if (modalLoop_)
+        modalLoop_->quit();
     auto& windows = Loaded();
     windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
 }
@@ -58,6 +62,11 @@ void ProgressWindow::closeEvent(QCloseEvent* event) {
         cmdOkay_Click();
         return;
     case Phase::Idle:
+        if (EntryCancelLive()) {
+            event->ignore();
+            entryCancel_->click();
+            return;
+        }
         event->accept();
         if (behaviour_.okayWhenIdle)
             cmdOkay_Click();
@@ -66,11 +75,41 @@ void ProgressWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ProgressWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && (phase_ != Phase::Idle || behaviour_.okayWhenIdle)) {
+    if (event->key() == Qt::Key_Escape &&
+        (phase_ != Phase::Idle || behaviour_.okayWhenIdle || EntryCancelLive())) {
         close();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool ProgressWindow::EntryCancelLive() const {
+    return entryCancel_ && entryCancel_->isVisible() && entryCancel_->isEnabled();
+}
+
+void ProgressWindow::ShowModal() {
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    if (!isVisible() || modalLoop_)
+        return;
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    const QPointer<ProgressWindow> alive(this);
+    loop.exec(QEventLoop::DialogExec);
+    if (alive)
+        modalLoop_ = nullptr;
+}
+
+void ProgressWindow::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (!visible && modalLoop_)
+        modalLoop_->quit();
+}
+
+int ProgressPercent(std::int64_t done, std::int64_t total) {
+    if (total <= 0)
+        return 0;
+    return static_cast<int>(std::clamp<std::int64_t>(done * 100 / total, 0, 100));
 }
 
 bool LoadWithMainWindow(std::function<void()> load) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+class QEventLoop;
 class QPushButton;
 
 namespace qb {
@@ -43,17 +44,33 @@ public:
     // What the main window's activation resets (ResetProgressWindows).
     virtual void ResetForActivation() {}
 
+    // An entry form's showing: application-modal, with an event loop of its own that returns once the
+    // window is hidden (as a modal dialog's exec does), so that its command ends with the window.
+    void ShowModal();
+    void setVisible(bool visible) override;
+
 protected:
     // The interrupt button, where the window has one: the close box acts as it only while it is enabled.
     void SetInterruptButton(QPushButton* button) { interrupt_ = button; }
+    // An entry form's Cancel (the user types, then starts the run from the window): while no run is shown,
+    // the close box and Esc press it, while it is shown and enabled.
+    void SetEntryCancelButton(QPushButton* button) { entryCancel_ = button; }
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool EntryCancelLive() const;
+
     Behaviour behaviour_;
     Phase phase_ = Phase::Idle;
     QPushButton* interrupt_ = nullptr;
+    QPushButton* entryCancel_ = nullptr;
+    QEventLoop* modalLoop_ = nullptr;
 };
+
+// A share of a total as a whole percent, 0 to 100 (0 when there is no total): a progress bar over the
+// input's line count.
+int ProgressPercent(std::int64_t done, std::int64_t total);
 
 // Resets every loaded progress window (ResetForActivation), after loading, hidden, the shared ones that
 // ask to be loaded with the main window.

@@ -25,20 +25,20 @@ std::function<void(std::int64_t)>& YieldHook() {
 class RunFrame::ThrottledSink final : public Progress {
 public:
     explicit ThrottledSink(RunFrame& frame)
-        : repaint_(frame), every_(YieldingProgress::DefaultIntervalMs() > 0 ? 256 : 1) {}
+        : frame_(frame), repaint_(frame), every_(YieldingProgress::DefaultIntervalMs() > 0 ? 256 : 1) {}
     bool Update(std::int64_t lines, std::int64_t records) override {
         if (--countdown_ > 0)
             return false;
         countdown_ = every_;
-        return repaint_.Update(lines, records);
+        return repaint_.Update(lines, records) && frame_.options_.interruptible;
     }
     void Finish(std::int64_t lines, std::int64_t records) override { repaint_.Finish(lines, records); }
 
 private:
     class Repainting final : public YieldingProgress {
     public:
-        explicit Repainting(RunFrame& frame)
-            : YieldingProgress(frame.options_.interruptible ? &Rs().giCancel : nullptr), frame_(frame) {}
+        // The cancel flag is always read; whether it stops this phase of the run is the frame's question.
+        explicit Repainting(RunFrame& frame) : YieldingProgress(&Rs().giCancel), frame_(frame) {}
 
     protected:
         void Repaint() override {
@@ -53,6 +53,7 @@ private:
         RunFrame& frame_;
     };
 
+    RunFrame& frame_;
     Repainting repaint_;
     int every_;
     int countdown_ = 1;
@@ -63,10 +64,16 @@ RunFrame::RunFrame(ProgressWindow& window, Options options) : window_(window), o
 RunFrame::~RunFrame() = default;
 
 void RunFrame::ShowWindow() {
-    if (options_.placement == Options::Placement::OverPane)
+    switch (options_.placement) {
+    case Options::Placement::OverPane:
         PositionForm(&window_);
-    else
+        break;
+    case Options::Placement::Centred:
         CenterForm(&window_);
+        break;
+    case Options::Placement::AsShown:
+        break;
+    }
     window_.setPhase(ProgressWindow::Phase::Running);
     Rs().giCancel = 0; // only a Cancel pressed during this run may stop it
     window_.show();

@@ -21,7 +21,9 @@ namespace qb {
 class RunFrame {
 public:
     struct Options {
-        enum class Placement { OverPane, Centred };
+        // AsShown: an entry form whose run starts from its own button is already shown where the user has
+        // it, so the window step leaves its place alone.
+        enum class Placement { OverPane, Centred, AsShown };
         Placement placement = Placement::OverPane;
         // The main window is disabled for the run (the sifter's writers leave the hidden one alone).
         bool disableMain = true;
@@ -51,6 +53,9 @@ public:
 
     // The user pressed the interrupt (also during the run's last repaint, before the result was shown).
     bool Interrupted() const;
+    // A run in phases, only some of which may be stopped: from here on the sink and Interrupted() read
+    // giCancel only when interruptible.
+    void SetInterruptible(bool interruptible) { options_.interruptible = interruptible; }
     // The finish time and the elapsed time of a run that went through.
     void FinishPanels();
     // The window shows its result and waits for its Okay.
@@ -64,12 +69,13 @@ public:
 
     // Runs body. A run-time error or out-of-memory is recorded in the run state, cleanup runs (which
     // abandons the run), and the error is raised again (out-of-memory as error 7); a failure inside the
-    // cleanup does not hide the error that ended the run.
-    template <typename Body, typename Cleanup> void Guard(Body&& body, Cleanup&& cleanup);
+    // cleanup does not hide the error that ended the run. It needs no run: a tool's steps before its run
+    // (choosing its input, showing its entry form) are guarded the same way.
+    template <typename Body, typename Cleanup> static void Guard(Body&& body, Cleanup&& cleanup);
 
 private:
     class ThrottledSink;
-    void Failed(const RunTimeError& e);
+    static void Failed(const RunTimeError& e);
 
     ProgressWindow& window_;
     Options options_;

@@ -1,5 +1,6 @@
 // Query by form, ranking and sorting through DoCommand, offscreen, with scripted answers: a run of each to
 // its outputs byte for byte, the interrupt, and the windows' refusals.
+#include "FakeMain.h"
 #include "TestSupport.h"
 #include "content/ContentCommands.h"
 #include "content/FrmQBF.h"
@@ -8,6 +9,7 @@
 #include "platform/Panel3D.h"
 #include "platform/Progress.h"
 #include "platform/Prompts.h"
+#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
@@ -62,12 +64,14 @@ protected:
         ClearCommandTable();
         InstallContentCommands();
         SetPrompts(&prompts);
+        SetMainFace(&main);
         SetErrorReporter([this](const QString& text) { errors.push_back(text); });
         YieldingProgress::SetDefaultIntervalMs(0);
     }
     void TearDown() override {
         ClearCommandTable();
         SetErrorReporter(nullptr);
+        SetMainFace(nullptr);
         SetPrompts(nullptr);
         for (QWidget* w : std::initializer_list<QWidget*>{QueryWindowIfLoaded(), RankWindowIfLoaded(),
                                                           SortWindowIfLoaded()})
@@ -83,6 +87,7 @@ protected:
 
     TempCwd cwd;
     ScriptedPrompts prompts;
+    qbtest::FakeMain main;
     std::vector<QString> errors;
 };
 
@@ -186,6 +191,40 @@ TEST_F(QueryGui, EnterMovesNowhereAndShowsTheNavigationMessageOutsideTheFirstCol
     EXPECT_TRUE(w.isVisible());
     w.cmdCancel->click();
     EXPECT_FALSE(w.isVisible());
+}
+
+// The close box and Esc press the live button: the interrupt during a run, Okay when it has finished,
+// the form's Cancel before a run.
+TEST_F(QueryGui, TheCloseBoxAndEscPressTheLiveButton) {
+    FrmQBF& w = Open();
+    EXPECT_FALSE(main.widget.isEnabled());
+    QTest::keyClicks(w.Box(11), "heart");
+    prompts.AnswerFile("part.QRY");
+    When([&w] { return w.cmdCancel2->isEnabled(); }, [&w] { w.close(); });
+    w.cmdSubmit->click();
+    EXPECT_FALSE(FileExists("part.QRY"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.phase(), ProgressWindow::Phase::Idle);
+    EXPECT_TRUE(main.widget.isEnabled());
+
+    Open();
+    QTest::keyClicks(w.Box(11), "heart");
+    prompts.AnswerFile("hits.QRY");
+    w.cmdSubmit->click();
+    ASSERT_EQ(w.phase(), ProgressWindow::Phase::Finished);
+    w.close();
+    EXPECT_TRUE(FileExists("hits.QRY"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.Box(11)->text().isEmpty());
+    EXPECT_TRUE(main.widget.isEnabled());
+
+    Open();
+    QTest::keyClicks(w.Box(11), "heart");
+    QTest::keyClick(w.Box(11), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.Box(11)->text().isEmpty());
+    EXPECT_TRUE(main.widget.isEnabled());
+    EXPECT_TRUE(errors.empty());
 }
 
 // --- sorting ---
@@ -300,6 +339,84 @@ TEST_F(RankGui, TheInterruptWhileWeighingWritesNothing) {
     EXPECT_FALSE(RankWindow().isVisible());
     EXPECT_EQ(ReadFile("SAMPLE.RNK"), "earlier");
     EXPECT_FALSE(FileExists("SAMPLE.TBL"));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(RankGui, ATableThatCannotBeWrittenTakesThisRunsRankedRecordsAway) {
+    ASSERT_TRUE(QDir().mkdir("SAMPLE.TBL"));
+    WhenShown([] { return RankWindowIfLoaded(); },
+              [] {
+                  FrmRank& w = RankWindow();
+                  QTest::keyClicks(w.txtRankTerm[0], "cost");
+                  QTest::keyClicks(w.txtRankWt[0], "1");
+                  w.cmdBegin->click();
+              });
+    DoCommand(kCmdStartRank);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith("Error number")) << errors[0].toStdString();
+    EXPECT_FALSE(FileExists("SAMPLE.RNK"));
+    FrmRank& w = RankWindow();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.phase(), ProgressWindow::Phase::Idle);
+    EXPECT_TRUE(w.txtRankTerm[0]->text().isEmpty());
+    EXPECT_TRUE(w.cmdBegin->isEnabled());
+    EXPECT_TRUE(main.widget.isEnabled());
+}
+
+// The modal windows' close box interrupts the reading (nothing written) and Esc cancels the form; either
+// way the command ends with the window.
+TEST_F(ContentToolsGui, TheModalWindowsCloseBoxInterruptsAndEscCancels) {
+    WriteFile("SAMPLE.PRO", Fixture("SAMPLE.PRO"));
+    struct Case {
+        int command;
+        std::function<ProgressWindow*()> window;
+        std::function<void()> fill;
+        std::function<QPushButton*()> interrupt;
+        std::function<QLineEdit*()> box;
+        const char* output;
+    };
+    const Case cases[] = {
+        {kCmdStartRank, [] { return RankWindowIfLoaded(); },
+         [] {
+             QTest::keyClicks(RankWindow().txtRankTerm[0], "cost");
+             QTest::keyClicks(RankWindow().txtRankWt[0], "1");
+         },
+         [] { return RankWindow().cmdBegin; }, [] { return RankWindow().txtRankTerm[0]; }, "SAMPLE.RNK"},
+        {kCmdStartSort, [] { return SortWindowIfLoaded(); },
+         [] { QTest::keyClicks(SortWindow().txtSortFieldTag, "AU -"); }, [] { return SortWindow().cmdBegin; },
+         [] { return SortWindow().txtSortFieldTag; }, "SAMPLE.SRT"},
+    };
+    for (const Case& c : cases) {
+        prompts.AnswerFile(QString::fromStdString(cwd.Path("SAMPLE.PRO")));
+        WhenShown([&c] { return c.window(); },
+                  [&c] {
+                      c.fill();
+                      When([&c] { return c.window()->Running(); }, [&c] { c.window()->close(); });
+                      c.interrupt()->click();
+                      if (c.window()->isVisible()) {
+                          ADD_FAILURE() << "the close box did not interrupt the run";
+                          c.window()->hide();
+                      }
+                  });
+        DoCommand(c.command);
+        EXPECT_FALSE(c.window()->isVisible()) << c.output;
+        EXPECT_FALSE(FileExists(c.output)) << c.output;
+        EXPECT_EQ(Rs().giCancel, 0) << c.output;
+
+        prompts.AnswerFile(QString::fromStdString(cwd.Path("SAMPLE.PRO")));
+        WhenShown([&c] { return c.window(); },
+                  [&c] {
+                      c.fill();
+                      QTest::keyClick(c.box(), Qt::Key_Escape);
+                      if (c.window()->isVisible()) {
+                          ADD_FAILURE() << "Esc did not cancel the form";
+                          c.window()->hide();
+                      }
+                  });
+        DoCommand(c.command);
+        EXPECT_FALSE(c.window()->isVisible()) << c.output;
+        EXPECT_TRUE(c.box()->text().isEmpty()) << c.output;
+    }
     EXPECT_TRUE(errors.empty());
 }
 

@@ -108,4 +108,23 @@ TEST_F(RunFrameTest, TheSinkShowsTheCountsAndStopsOnCancel) {
     EXPECT_FALSE(window.isVisible());
 }
 
+// An entry form's run: the window stays where the user has it, and a phase that cannot be stopped ignores
+// the interrupt until the run can be stopped again.
+TEST_F(RunFrameTest, ARunInAShownWindowKeepsItsPlaceAndItsPhasesDecideTheInterrupt) {
+    window.move(123, 45);
+    window.show();
+    RunFrame frame(window, {.placement = RunFrame::Options::Placement::AsShown});
+    frame.ShowWindow();
+    EXPECT_EQ(window.pos(), QPoint(123, 45));
+    EXPECT_TRUE(window.Running());
+    frame.SetInterruptible(false);
+    window.cmdCancel_Click();
+    EXPECT_FALSE(frame.Sink().Update(1, 1));
+    EXPECT_FALSE(frame.Interrupted());
+    frame.SetInterruptible(true);
+    EXPECT_TRUE(frame.Sink().Update(2, 2));
+    EXPECT_TRUE(frame.Interrupted());
+    frame.Abandon();
+}
+
 } // namespace
