@@ -1,11 +1,13 @@
 #include "content/IndexedRecords.h"
 
+#include "platform/PendingFile.h"
 #include "platform/RawIO.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -290,6 +292,80 @@ std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int6
             kept.push_back(CheckedInt32(k));
     });
     return kept;
+}
+
+bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
+                        RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
+                        const std::function<void(std::string_view line)>& onLine,
+                        const std::function<void(std::int64_t k)>& endRecord) {
+    live = RecordCounts{};
+    RecordLines records(proPath);
+    std::int64_t lines = 0;
+    bool cancelled = false;
+    ForEachIndexEntry(ndxPath, INT64_MAX, [&](std::int64_t k, std::string_view raw) {
+        if (cancelled)
+            return;
+        const NdxRec e = NdxRec::Decode(raw);
+        live.record = k;
+        live.recordLine = 0;
+        startRecord(k);
+        records.Read(e, [&](std::string_view line) {
+            ++live.recordLine;
+            ++lines;
+            onLine(line);
+        });
+        endRecord(k);
+        if (progress.Update(lines, k))
+            cancelled = true;
+    });
+    if (cancelled)
+        return false;
+    progress.Finish(lines, live.record);
+    return true;
+}
+
+void RefuseRecordFileOutput(const std::string& output, const std::string& ndxPath,
+                            const std::string& proPath) {
+    if (SameFile(output, proPath) || SameFile(output, ndxPath))
+        RaiseError(kErrPathFileAccess);
+}
+
+RecordsWritten
+WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, const std::string& outPath,
+                    std::size_t count, const std::function<std::int32_t(std::size_t i)>& recNumAt,
+                    Progress& progress, RecordCounts& live,
+                    const std::function<void(OutputFile& out, std::string_view line)>& writeLine,
+                    const std::function<void(OutputFile& out, const RecordSpan& e)>& afterRecord) {
+    RefuseRecordFileOutput(outPath, ndxPath, proPath);
+    live = RecordCounts{};
+    // The entries in index order, read once: the records are then reached in the given order by position.
+    const std::vector<RecordSpan> index = ReadRecordSpans(ndxPath, static_cast<std::int64_t>(count));
+
+    PendingFile out(outPath);
+    const MappedRecordLines records(proPath);
+    RecordsWritten written;
+    std::int64_t position = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        ++position;
+        const std::int32_t recNum = recNumAt(i);
+        if (recNum < 1 || static_cast<std::size_t>(recNum) > index.size())
+            RaiseError(kErrInputPastEnd);
+        const RecordSpan& e = index[static_cast<std::size_t>(recNum - 1)];
+        live.record = position;
+        live.recordLine = 0;
+        records.Read(e, [&](std::string_view line) {
+            ++live.recordLine;
+            ++written.lines;
+            writeLine(out.Out(), line);
+        });
+        progress.Update(written.lines, position);
+        afterRecord(out.Out(), e);
+    }
+    out.Out().Write("\r\n");
+    written.bytes = out.Out().BytesWritten();
+    out.Commit();
+    progress.Finish(written.lines, position);
+    return written;
 }
 
 } // namespace qb

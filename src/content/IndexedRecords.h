@@ -5,6 +5,7 @@
 #include "filters/RecordIndex.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
+#include "platform/Progress.h"
 
 #include <cstdint>
 #include <functional>
@@ -96,6 +97,40 @@ private:
     const char* data_ = nullptr;
     std::size_t size_ = 0;
 };
+
+// What a window's odometers show during a run over records; kept current before each progress report.
+struct RecordCounts {
+    std::int64_t record = 0;     // the record being read, or the output position being written
+    std::int64_t recordLine = 0; // the line within that record
+};
+
+// Reads every record of the index (entries 1 to its end) in index order: startRecord(k), onLine with each of
+// its lines, endRecord(k), then progress.Update with the lines read and k; true stops the reading, and the
+// result is false. progress.Finish follows a reading that went through.
+bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
+                        RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
+                        const std::function<void(std::string_view line)>& onLine,
+                        const std::function<void(std::int64_t k)>& endRecord);
+
+// Refuses an output that is the record file or its index (raises 75): a run never writes over its input.
+void RefuseRecordFileOutput(const std::string& output, const std::string& ndxPath,
+                            const std::string& proPath);
+
+struct RecordsWritten {
+    std::int64_t lines = 0; // lines read
+    std::int64_t bytes = 0; // bytes of the output
+};
+// Writes the records numbered recNumAt(0) .. recNumAt(count - 1), in that order, to outPath: writeLine puts
+// each line read, afterRecord what follows a record, and one more CR LF ends the file. The output is refused
+// when it is the record file or its index, written under a temporary name and moved into place when
+// complete. progress.Update gets the lines read and the output position after each record; it cannot stop
+// the writing. A record number outside the index raises 62.
+RecordsWritten
+WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, const std::string& outPath,
+                    std::size_t count, const std::function<std::int32_t(std::size_t i)>& recNumAt,
+                    Progress& progress, RecordCounts& live,
+                    const std::function<void(OutputFile& out, std::string_view line)>& writeLine,
+                    const std::function<void(OutputFile& out, const RecordSpan& e)>& afterRecord);
 
 // Keep marks. An entry is marked when iKept is not 0 or its keep-file name is not all blanks.
 bool EntryHasKeepMark(std::string_view raw);

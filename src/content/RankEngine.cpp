@@ -2,7 +2,6 @@
 
 #include "content/GapOrder.h"
 #include "content/IndexedRecords.h"
-#include "filters/RecordIndex.h"
 #include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
@@ -19,11 +18,6 @@ std::int32_t Narrow(std::int64_t n) {
     if (n > INT32_MAX || n < INT32_MIN)
         RaiseError(kErrOverflow);
     return static_cast<std::int32_t>(n);
-}
-
-void RefuseOwnInput(const std::string& output, const std::string& ndxPath, const std::string& proPath) {
-    if (SameFile(output, proPath) || SameFile(output, ndxPath))
-        RaiseError(kErrPathFileAccess);
 }
 
 bool IsPunctuation(unsigned char c) {
@@ -128,38 +122,25 @@ std::vector<RankEntry> WeighRecords(const std::string& ndxPath, const std::strin
     }
     RankCounts local;
     RankCounts& live = counts ? *counts : local;
-    live = RankCounts{};
-    cancelled = false;
     std::vector<RankEntry> entries;
     entries.reserve(static_cast<std::size_t>(IndexEntryCount(ndxPath)));
-    RecordLines records(proPath);
     std::string upper; // the record's lines, upper-cased, each with CR LF
-    std::int64_t lines = 0;
-    ForEachIndexEntry(ndxPath, INT64_MAX, [&](std::int64_t k, std::string_view raw) {
-        if (cancelled)
-            return;
-        const NdxRec e = NdxRec::Decode(raw);
-        live.record = k;
-        upper.clear();
-        live.recordLine = records.Read(e, [&upper](std::string_view line) {
+    cancelled = !ReadIndexedRecords(
+        ndxPath, proPath, progress, live, [&upper](std::int64_t) { upper.clear(); },
+        [&upper](std::string_view line) {
             upper.append(line);
             upper.append("\r\n");
+        },
+        [&](std::int64_t k) {
+            UpperCaseAscii(upper);
+            std::int64_t total = 0;
+            for (std::size_t t = 0; t < kRankTerms; ++t)
+                if (!terms[t].text.empty())
+                    total += CountTermFields(upper, terms[t]) * weights[t];
+            entries.push_back({Narrow(k), Narrow(total)});
         });
-        lines += live.recordLine;
-        UpperCaseAscii(upper);
-        std::int64_t total = 0;
-        for (std::size_t t = 0; t < kRankTerms; ++t)
-            if (!terms[t].text.empty())
-                total += CountTermFields(upper, terms[t]) * weights[t];
-        entries.push_back({Narrow(k), Narrow(total)});
-        if (progress.Update(lines, k))
-            cancelled = true;
-    });
-    if (cancelled) {
+    if (cancelled)
         entries.clear();
-        return entries;
-    }
-    progress.Finish(lines, live.record);
     return entries;
 }
 
@@ -170,37 +151,19 @@ void OrderRankEntries(std::vector<RankEntry>& entries) {
 RankWritten WriteRankedRecords(const std::string& ndxPath, const std::string& proPath,
                                const std::string& rnkPath, const std::vector<RankEntry>& entries,
                                Progress& progress, RankCounts* counts) {
-    RefuseOwnInput(rnkPath, ndxPath, proPath);
     RankCounts local;
     RankCounts& live = counts ? *counts : local;
-    live = RankCounts{};
-    const std::vector<RecordSpan> index = ReadRecordSpans(ndxPath, static_cast<std::int64_t>(entries.size()));
-
-    PendingFile out(rnkPath);
-    const MappedRecordLines records(proPath);
-    RankWritten written;
     bool previousEmpty = true; // the output never starts with an empty line
-    std::int64_t position = 0;
-    for (const RankEntry& entry : entries) {
-        ++position;
-        if (entry.recNum < 1 || static_cast<std::size_t>(entry.recNum) > index.size())
-            RaiseError(kErrInputPastEnd);
-        live.record = position;
-        live.recordLine = 0;
-        records.Read(index[static_cast<std::size_t>(entry.recNum - 1)], [&](std::string_view line) {
-            ++live.recordLine;
-            ++written.lines;
+    const RecordsWritten written = WriteRecordsInOrder(
+        ndxPath, proPath, rnkPath, entries.size(), [&entries](std::size_t i) { return entries[i].recNum; },
+        progress, live,
+        [&previousEmpty](OutputFile& out, std::string_view line) {
             if (!line.empty() || !previousEmpty)
-                out.Out().WriteLine(line);
+                out.WriteLine(line);
             previousEmpty = line.empty();
-        });
-        progress.Update(written.lines, position);
-    }
-    out.Out().Write("\r\n");
-    written.bytes = out.Out().BytesWritten();
-    out.Commit();
-    progress.Finish(written.lines, position);
-    return written;
+        },
+        [](OutputFile&, const RecordSpan&) {});
+    return {written.lines, written.bytes};
 }
 
 std::string RankTableText(const std::string& baseName, const std::string& dateTime, const RankBoxes& boxes,

@@ -2,6 +2,7 @@
 // Ranking by weighted terms without its window: the checks on what is typed into the rank window, the
 // weighing of every record, the rank order, the ranked record file (.RNK) and the rank table (.TBL).
 #include "content/FieldSplitter.h"
+#include "content/IndexedRecords.h"
 #include "platform/Progress.h"
 
 #include <array>
@@ -43,11 +44,9 @@ struct RankEntry {
     std::int32_t weight = 0;
 };
 
-// What the window's odometers show; kept current before each progress report.
-struct RankCounts {
-    std::int64_t record = 0;     // the record being weighed, or the rank position being written
-    std::int64_t recordLine = 0; // the line within that record
-};
+// What the window's odometers show: the record being weighed, or the rank position being written, and the
+// line within it.
+using RankCounts = RecordCounts;
 
 // Weighs every record of the index (entries 1 to its end), in index order: every field of a record line that
 // counts for a term (equal to it, or for a truncated term beginning with it) adds the term's weight. A total

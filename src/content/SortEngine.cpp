@@ -2,8 +2,6 @@
 
 #include "content/GapOrder.h"
 #include "content/IndexedRecords.h"
-#include "filters/RecordIndex.h"
-#include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
@@ -18,11 +16,6 @@ std::int32_t RecordNumber(std::int64_t k) {
     if (k > INT32_MAX)
         RaiseError(kErrOverflow);
     return static_cast<std::int32_t>(k);
-}
-
-void RefuseOwnInput(const std::string& output, const std::string& ndxPath, const std::string& proPath) {
-    if (SameFile(output, proPath) || SameFile(output, ndxPath))
-        RaiseError(kErrPathFileAccess);
 }
 
 constexpr char kUntaggedKey[kSortKeyLength] = {};
@@ -45,37 +38,24 @@ std::vector<SortEntry> ReadSortKeys(const std::string& ndxPath, const std::strin
                                     SortCounts* counts) {
     SortCounts local;
     SortCounts& live = counts ? *counts : local;
-    live = SortCounts{};
-    cancelled = false;
     std::vector<SortEntry> entries;
     entries.reserve(static_cast<std::size_t>(IndexEntryCount(ndxPath)));
-    RecordLines records(proPath);
-    std::int64_t lines = 0;
-    ForEachIndexEntry(ndxPath, INT64_MAX, [&](std::int64_t k, std::string_view raw) {
-        if (cancelled)
-            return;
-        const NdxRec e = NdxRec::Decode(raw);
-        SortEntry entry;
-        entry.recNum = RecordNumber(k);
-        live.record = k;
-        live.recordLine = 0;
-        records.Read(e, [&](std::string_view line) {
-            ++live.recordLine;
-            ++lines;
+    SortEntry entry;
+    cancelled = !ReadIndexedRecords(
+        ndxPath, proPath, progress, live,
+        [&entry](std::int64_t k) {
+            entry = SortEntry{};
+            entry.recNum = RecordNumber(k);
+        },
+        [&entry, tag](std::string_view line) {
             if (line.substr(0, tag.size()) == tag) {
                 entry.key = SortKeyOf(line, tag);
                 entry.tagged = true;
             }
-        });
-        entries.push_back(std::move(entry));
-        if (progress.Update(lines, k))
-            cancelled = true;
-    });
-    if (cancelled) {
+        },
+        [&](std::int64_t) { entries.push_back(std::move(entry)); });
+    if (cancelled)
         entries.clear();
-        return entries;
-    }
-    progress.Finish(lines, live.record);
     return entries;
 }
 
@@ -109,38 +89,16 @@ void OrderSortEntries(std::vector<SortEntry>& entries) {
 SortWritten WriteSortedRecords(const std::string& ndxPath, const std::string& proPath,
                                const std::string& srtPath, const std::vector<SortEntry>& entries,
                                Progress& progress, SortCounts* counts) {
-    RefuseOwnInput(srtPath, ndxPath, proPath);
     SortCounts local;
     SortCounts& live = counts ? *counts : local;
-    live = SortCounts{};
-    // The entries in index order, read once: the records are then reached in the sorted order by position.
-    const std::vector<RecordSpan> index = ReadRecordSpans(ndxPath, static_cast<std::int64_t>(entries.size()));
-
-    PendingFile out(srtPath);
-    const MappedRecordLines records(proPath);
-    SortWritten written;
-    std::int64_t position = 0;
-    for (const SortEntry& entry : entries) {
-        ++position;
-        if (entry.recNum < 1 || static_cast<std::size_t>(entry.recNum) > index.size())
-            RaiseError(kErrInputPastEnd);
-        const RecordSpan& e = index[static_cast<std::size_t>(entry.recNum - 1)];
-        live.record = position;
-        live.recordLine = 0;
-        records.Read(e, [&](std::string_view line) {
-            ++live.recordLine;
-            ++written.lines;
-            out.Out().WriteLine(line);
+    const RecordsWritten written = WriteRecordsInOrder(
+        ndxPath, proPath, srtPath, entries.size(), [&entries](std::size_t i) { return entries[i].recNum; },
+        progress, live, [](OutputFile& out, std::string_view line) { out.WriteLine(line); },
+        [](OutputFile& out, const RecordSpan& e) {
+            if (e.first)
+                out.Write("\r\n");
         });
-        progress.Update(written.lines, position);
-        if (e.first)
-            out.Out().Write("\r\n");
-    }
-    out.Out().Write("\r\n");
-    written.bytes = out.Out().BytesWritten();
-    out.Commit();
-    progress.Finish(written.lines, position);
-    return written;
+    return {written.lines, written.bytes};
 }
 
 } // namespace qb

@@ -1,6 +1,7 @@
 #pragma once
 // Sorting on a tagged field without its window: the key of each record (the text after the tag on the
 // record's last line that starts with it), the order of the keys, and the sorted record file (.SRT).
+#include "content/IndexedRecords.h"
 #include "platform/Progress.h"
 
 #include <cstdint>
@@ -26,11 +27,9 @@ struct SortEntry {
     std::string_view Key() const;
 };
 
-// What the window's odometers show; kept current before each progress report.
-struct SortCounts {
-    std::int64_t record = 0;     // the record being read, or the output position being written
-    std::int64_t recordLine = 0; // the line within that record
-};
+// What the window's odometers show: the record being read, or the output position being written, and the
+// line within it.
+using SortCounts = RecordCounts;
 
 // Reads every record of the index (entries 1 to its end) through the index and takes its key. progress.Update
 // gets the lines read and the record number after every record; true stops the reading: the result is then
