@@ -26,13 +26,6 @@ namespace {
 
 WindowSlot<FrmRank> gRank;
 
-void CloseRankWindow(FrmRank& window) {
-    window.ResetRankForm();
-    window.txtRankTerm[0]->setFocus();
-    window.hide();
-    EnableMainWindow(true);
-}
-
 RankBoxes BoxTexts(const FrmRank& window) {
     RankBoxes boxes;
     for (std::size_t t = 0; t < kRankTerms; ++t) {
@@ -40,11 +33,6 @@ RankBoxes BoxTexts(const FrmRank& window) {
         boxes.weights[t] = ToBytes(window.txtRankWt[t]->text());
     }
     return boxes;
-}
-
-void SetOperation(FrmRank& window, const QString& phase) {
-    window.pnlOperation->setCaption(phase);
-    window.pnlOperation->repaint();
 }
 
 // The character a key press would type, or 0 for keys that type nothing (arrows, Tab: the box's own).
@@ -63,10 +51,9 @@ char TypedCharacter(const QKeyEvent& key) {
 
 } // namespace
 
-FrmRank::FrmRank() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenIdle = false}) {
+FrmRank::FrmRank() {
     setObjectName("frmRank");
     setWindowTitle("Rank");
-    UseToolWindowFace(this);
     auto* grid = new QGridLayout(this);
     grid->addWidget(MakeLabel(this, "Label6", "Enter Terms and Weights"), 0, 0, 1, 3);
     grid->addWidget(MakeLabel(this, "Label4", "Terms"), 1, 0);
@@ -96,12 +83,7 @@ FrmRank::FrmRank() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhe
     grid->addWidget(MakeLabel(this, "lblLineOdom", "Processing record line  ....."), 11, 0);
     pnlLineOdom = MakePanel(this, "pnlLineOdom");
     grid->addWidget(pnlLineOdom, 11, 1);
-    for (Panel3D* odometer : {pnlRecOdom, pnlLineOdom}) {
-        odometer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        odometer->setMinimumWidth(TwipsToPixelsX(1200));
-    }
     pnlProgress = MakePanel(this, "pnlProgress");
-    pnlProgress->setFloodMode(true);
     grid->addWidget(pnlProgress, 12, 0, 1, 3);
     grid->addWidget(MakeLabel(this, "lblUnaltered", "Input file unaltered:"), 13, 0);
     pnlUnalteredFileName = MakePanel(this, "pnlUnalteredFileName");
@@ -127,12 +109,7 @@ FrmRank::FrmRank() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhe
     grid->addWidget(cmdCancel2, 18, 1);
     grid->addWidget(cmdOkay, 18, 1);
     connect(cmdBegin, &QPushButton::clicked, this, &FrmRank::cmdBegin_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &FrmRank::cmdCancel_Click);
-    connect(cmdOkay, &QPushButton::clicked, this, [this] { cmdOkay_Click(); });
-    connect(cmdCancel2, &QPushButton::clicked, this, [this] { ProgressWindow::cmdCancel_Click(); });
-    connect(cmdHelp, &QPushButton::clicked, this, &FrmRank::cmdHelp_Click);
-    SetInterruptButton(cmdCancel2);
-    SetEntryCancelButton(cmdCancel);
+    FinishControls();
     ResetRankForm();
 }
 
@@ -169,24 +146,9 @@ void FrmRank::BeginRankProgress() {
     cmdCancel2->setEnabled(true);
 }
 
-void FrmRank::ShowCounts(std::int64_t record, std::int64_t recordLine) {
-    pnlRecOdom->setCaption(Panel3D::OdometerText(record));
-    pnlLineOdom->setCaption(Panel3D::OdometerText(recordLine));
-    repaint();
-}
-
-void FrmRank::ShowProgress(std::int64_t lines, std::int64_t, std::int64_t lineCount) {
-    pnlProgress->setFloodPercent(ProgressPercent(lines, lineCount));
-}
-
 void FrmRank::ResetForRun() {
     ResetRankForm();
     txtRankTerm[0]->setFocus();
-}
-
-void FrmRank::cmdOkay_Click() {
-    setPhase(Phase::Idle);
-    CloseRankWindow(*this);
 }
 
 void FrmRank::cmdBegin_Click() {
@@ -199,16 +161,8 @@ void FrmRank::cmdBegin_Click() {
     DoCommand(kCmdRankRecords);
 }
 
-void FrmRank::cmdCancel_Click() {
-    CloseRankWindow(*this);
-}
-
-void FrmRank::cmdHelp_Click() {
-    ShowHelpTopic(HelpTopicOf(this));
-}
-
 void FrmRank::showEvent(QShowEvent* event) {
-    ProgressWindow::showEvent(event);
+    RecordOrderWindow::showEvent(event);
     if (txtRankTerm[0]->isEnabled())
         txtRankTerm[0]->setFocus();
 }
@@ -217,15 +171,15 @@ bool FrmRank::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove && watched->objectName() == "SSPanel1")
         SetStatusHint("");
     if (event->type() != QEvent::KeyPress)
-        return ProgressWindow::eventFilter(watched, event);
+        return RecordOrderWindow::eventFilter(watched, event);
     const bool term = std::find(txtRankTerm.begin(), txtRankTerm.end(), watched) != txtRankTerm.end();
     const bool weight = std::find(txtRankWt.begin(), txtRankWt.end(), watched) != txtRankWt.end();
     const char c = TypedCharacter(*static_cast<QKeyEvent*>(event));
     if ((!term && !weight) || c == 0)
-        return ProgressWindow::eventFilter(watched, event);
+        return RecordOrderWindow::eventFilter(watched, event);
     const std::optional<RankRefusal> refusal = term ? RankTermKeyRefusal(c) : RankWeightKeyRefusal(c);
     if (!refusal)
-        return ProgressWindow::eventFilter(watched, event);
+        return RecordOrderWindow::eventFilter(watched, event);
     if (c == 13)
         ShowFieldNavigationError();
     else
@@ -276,7 +230,7 @@ void RankRecords() {
     frame.Guard(
         [&] {
             frame.ShowWindow();
-            SetOperation(window, "Assigning Weight To Records");
+            window.SetOperation("Assigning Weight To Records");
             window.BeginRankProgress();
             frame.StartPanels(rs.gsProFile, true);
             QCoreApplication::processEvents();
@@ -291,7 +245,7 @@ void RankRecords() {
                 abandon();
                 return;
             }
-            SetOperation(window, "Sorting by Total Weight");
+            window.SetOperation("Sorting by Total Weight");
             QCoreApplication::processEvents();
             OrderRankEntries(entries);
 
@@ -299,14 +253,14 @@ void RankRecords() {
             SetPointer(Pointer::Default);
             frame.SetInterruptible(false);
             window.cmdCancel2->setEnabled(false);
-            SetOperation(window, "Writing Ranked Records");
+            window.SetOperation("Writing Ranked Records");
             QCoreApplication::processEvents();
             rs.gsOutFile = rs.gsBaseName + ".RNK";
             const std::string table = rs.gsBaseName + ".TBL";
             WriteRankedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(), &counts);
             // The ranked records are in place: a table that cannot be written takes them away again.
             frame.Created().Add(rs.gsOutFile);
-            SetOperation(window, "Writing Rank Table");
+            window.SetOperation("Writing Rank Table");
             window.pnlLineOdom->setCaption("");
             WriteRankTable(table, RankTableText(rs.gsBaseName, RankTableDateTime(), boxes, entries));
             window.pnlRecOdom->setCaption(Panel3D::OdometerText(static_cast<long long>(entries.size())));

@@ -49,8 +49,7 @@ void SortRecords(FrmSort& window) {
 
             SortCounts counts;
             frame.AlsoAtYield([&] { window.ShowCounts(counts.record, counts.recordLine); });
-            window.pnlOperation->setCaption("Reading File for Field Data");
-            window.pnlOperation->repaint();
+            window.SetOperation("Reading File for Field Data");
             QCoreApplication::processEvents();
             bool cancelled = false;
             std::vector<SortEntry> entries =
@@ -60,8 +59,7 @@ void SortRecords(FrmSort& window) {
                 return;
             }
 
-            window.pnlOperation->setCaption("Sorting on " + window.txtSortFieldTag->text() + " field");
-            window.pnlOperation->repaint();
+            window.SetOperation("Sorting on " + window.txtSortFieldTag->text() + " field");
             QCoreApplication::processEvents();
             OrderSortEntries(entries);
 
@@ -69,8 +67,7 @@ void SortRecords(FrmSort& window) {
             SetPointer(Pointer::Default);
             frame.SetInterruptible(false);
             window.cmdCancel2->setEnabled(false);
-            window.pnlOperation->setCaption("Writing Sorted Records");
-            window.pnlOperation->repaint();
+            window.SetOperation("Writing Sorted Records");
             QCoreApplication::processEvents();
             rs.gsOutFile = rs.gsBaseName + ".SRT";
             WriteSortedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(), &counts);
@@ -87,10 +84,9 @@ void SortRecords(FrmSort& window) {
 
 } // namespace
 
-FrmSort::FrmSort() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenIdle = false}) {
+FrmSort::FrmSort() {
     setObjectName("frmSort");
     setWindowTitle("Sort");
-    UseToolWindowFace(this);
     auto* grid = new QGridLayout(this);
     QFont terminal("Terminal");
     terminal.setStyleHint(QFont::TypeWriter);
@@ -119,12 +115,7 @@ FrmSort::FrmSort() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhe
     grid->addWidget(MakeLabel(this, "lblLineOdom", "Processing record line ....."), 6, 0);
     pnlLineOdom = MakePanel(this, "pnlLineOdom");
     grid->addWidget(pnlLineOdom, 6, 1);
-    for (Panel3D* odometer : {pnlRecOdom, pnlLineOdom}) {
-        odometer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        odometer->setMinimumWidth(TwipsToPixelsX(1200));
-    }
     pnlProgress = MakePanel(this, "pnlProgress");
-    pnlProgress->setFloodMode(true);
     grid->addWidget(pnlProgress, 7, 0, 1, 3);
     grid->addWidget(MakeLabel(this, "lblSorted", "Sorted records saved to:"), 8, 0);
     pnlSortedFileName = MakePanel(this, "pnlSortedFileName");
@@ -143,12 +134,7 @@ FrmSort::FrmSort() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhe
     grid->addWidget(cmdCancel2, 11, 2);
     grid->addWidget(cmdOkay, 11, 2);
     connect(cmdBegin, &QPushButton::clicked, this, &FrmSort::cmdBegin_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &FrmSort::cmdCancel_Click);
-    connect(cmdOkay, &QPushButton::clicked, this, [this] { cmdOkay_Click(); });
-    connect(cmdCancel2, &QPushButton::clicked, this, [this] { ProgressWindow::cmdCancel_Click(); });
-    connect(cmdHelp, &QPushButton::clicked, this, &FrmSort::cmdHelp_Click);
-    SetInterruptButton(cmdCancel2);
-    SetEntryCancelButton(cmdCancel);
+    FinishControls();
     ResetSortForm();
 }
 
@@ -178,24 +164,9 @@ void FrmSort::BeginSortProgress() {
     cmdCancel2->setEnabled(true);
 }
 
-void FrmSort::ShowCounts(std::int64_t record, std::int64_t recordLine) {
-    pnlRecOdom->setCaption(Panel3D::OdometerText(record));
-    pnlLineOdom->setCaption(Panel3D::OdometerText(recordLine));
-    repaint();
-}
-
-void FrmSort::ShowProgress(std::int64_t lines, std::int64_t, std::int64_t lineCount) {
-    pnlProgress->setFloodPercent(ProgressPercent(lines, lineCount));
-}
-
 void FrmSort::ResetForRun() {
     ResetSortForm();
     txtSortFieldTag->setFocus();
-}
-
-void FrmSort::cmdOkay_Click() {
-    setPhase(Phase::Idle);
-    cmdCancel_Click();
 }
 
 void FrmSort::cmdBegin_Click() {
@@ -212,19 +183,8 @@ void FrmSort::cmdBegin_Click() {
     }
 }
 
-void FrmSort::cmdCancel_Click() {
-    ResetSortForm();
-    txtSortFieldTag->setFocus();
-    hide();
-    EnableMainWindow(true);
-}
-
-void FrmSort::cmdHelp_Click() {
-    ShowHelpTopic(HelpTopicOf(this));
-}
-
 void FrmSort::showEvent(QShowEvent* event) {
-    ProgressWindow::showEvent(event);
+    RecordOrderWindow::showEvent(event);
     txtSortFieldTag->setFocus();
 }
 

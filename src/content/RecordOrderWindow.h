@@ -1,0 +1,48 @@
+#pragma once
+// What the rank and sort windows share: an entry form over a record file whose Begin reads every record,
+// orders them and writes them in their new order, showing the operation under way, the record and line
+// odometers and the bar; Cancel before a run and Okay after one close it, cmdCancel2 interrupts the reading.
+#include "shell/ProgressWindow.h"
+
+#include <QString>
+#include <cstdint>
+
+class QPushButton;
+
+namespace qb {
+
+class Panel3D;
+
+class RecordOrderWindow : public ProgressWindow {
+    Q_OBJECT
+public:
+    QPushButton* cmdBegin = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdHelp = nullptr;
+    QPushButton* cmdCancel2 = nullptr;
+    QPushButton* cmdOkay = nullptr;
+    Panel3D* pnlOperation = nullptr;
+    Panel3D* pnlRecOdom = nullptr;
+    Panel3D* pnlLineOdom = nullptr;
+    Panel3D* pnlProgress = nullptr;
+
+    // The operation under way, painted at once.
+    void SetOperation(const QString& operation);
+    // The odometers: the record (or output position) and its line.
+    void ShowCounts(std::int64_t record, std::int64_t recordLine);
+    // The bar over the record file's lines.
+    void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) override;
+    // Cancel's click before a run, and Okay's after one: the form emptied (ResetForRun), hidden, and the main
+    // window given back.
+    void CloseForm();
+    void cmdOkay_Click() override;
+    void cmdHelp_Click();
+
+protected:
+    RecordOrderWindow();
+    // Once the window has made its controls: the odometers' face, and the buttons' clicks (Begin's is the
+    // window's own), the interrupt and the Cancel that the close box and Esc press.
+    void FinishControls();
+};
+
+} // namespace qb
