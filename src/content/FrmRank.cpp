@@ -2,7 +2,6 @@
 
 #include "content/FormParts.h"
 #include "content/RankEngine.h"
-#include "content/RecordFileChoice.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -196,26 +195,7 @@ FrmRank* RankWindowIfLoaded() {
 }
 
 void StartRank() {
-    RunState& rs = Rs();
-    FrmRank& window = RankWindow();
-    RunFrame::Guard(
-        [&] {
-            RecordFileChoiceSteps steps;
-            steps.toolLine = "Ranking requires that you specify";
-            steps.beforeDialog = [&window] {
-                ClearStatusPanels();
-                window.ResetRankForm();
-            };
-            if (ChooseRecordFile(steps) == RecordFileChosen::Abandoned)
-                return;
-            PositionForm(&window);
-            window.ShowModal();
-        },
-        [&] {
-            rs.giCancel = 0;
-            window.ResetRankForm();
-            EnableMainWindow(true);
-        });
+    RankWindow().ShowForRecordFile("Ranking requires that you specify");
 }
 
 void RankRecords() {

@@ -1,7 +1,6 @@
 #include "content/FrmSort.h"
 
 #include "content/FormParts.h"
-#include "content/RecordFileChoice.h"
 #include "content/SortEngine.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
@@ -197,29 +196,11 @@ FrmSort* SortWindowIfLoaded() {
 }
 
 void StartSort() {
-    RunState& rs = Rs();
-    FrmSort& window = SortWindow();
-    RunFrame::Guard(
-        [&] {
-            RecordFileChoiceSteps steps;
-            steps.toolLine = "Sorting requires that you specify";
-            steps.beforeDialog = [&window] {
-                ClearStatusPanels();
-                window.ResetSortForm();
-            };
-            if (ChooseRecordFile(steps) == RecordFileChosen::Abandoned)
-                return;
-            PositionForm(&window);
-            PendingSortError().reset();
-            window.ShowModal();
-            if (std::optional<RunTimeError> error = std::exchange(PendingSortError(), std::nullopt))
-                throw *error;
-        },
-        [&] {
-            rs.giCancel = 0;
-            window.ResetSortForm();
-            EnableMainWindow(true);
-        });
+    PendingSortError().reset();
+    SortWindow().ShowForRecordFile("Sorting requires that you specify", [] {
+        if (std::optional<RunTimeError> error = std::exchange(PendingSortError(), std::nullopt))
+            throw *error;
+    });
 }
 
 } // namespace qb

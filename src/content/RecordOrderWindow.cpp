@@ -1,8 +1,11 @@
 #include "content/RecordOrderWindow.h"
 
 #include "content/FormParts.h"
+#include "content/RecordFileChoice.h"
 #include "platform/Panel3D.h"
 #include "platform/Screen.h"
+#include "shell/RunFrame.h"
+#include "shell/RunState.h"
 #include "shell/Services.h"
 
 #include <QPushButton>
@@ -56,6 +59,29 @@ void RecordOrderWindow::cmdOkay_Click() {
 
 void RecordOrderWindow::cmdHelp_Click() {
     ShowHelpTopic(HelpTopicOf(this));
+}
+
+void RecordOrderWindow::ShowForRecordFile(const QString& toolLine, const std::function<void()>& afterClose) {
+    RunFrame::Guard(
+        [&] {
+            RecordFileChoiceSteps steps;
+            steps.toolLine = toolLine;
+            steps.beforeDialog = [this] {
+                ClearStatusPanels();
+                ResetForRun();
+            };
+            if (ChooseRecordFile(steps) == RecordFileChosen::Abandoned)
+                return;
+            PositionForm(this);
+            ShowModal();
+            if (afterClose)
+                afterClose();
+        },
+        [this] {
+            Rs().giCancel = 0;
+            ResetForRun();
+            EnableMainWindow(true);
+        });
 }
 
 } // namespace qb

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class QPushButton;
 
@@ -37,6 +38,12 @@ public:
     void CloseForm();
     void cmdOkay_Click() override;
     void cmdHelp_Click();
+
+    // A command's entry step: the record file choice (toolLine names the tool in the type refusal), the form
+    // emptied before each dialog, a picked record file indexed, and the window shown modal. Returns once the
+    // window is closed, then runs afterClose (whose error is the command's), or at once when the choice is
+    // abandoned.
+    void ShowForRecordFile(const QString& toolLine, const std::function<void()>& afterClose = {});
 
 protected:
     RecordOrderWindow();
