@@ -227,6 +227,21 @@ TEST_F(QueryGui, TheCloseBoxAndEscPressTheLiveButton) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(QueryGui, ARunTimeErrorEmptiesTheFormAndGivesTheMainWindowBack) {
+    FrmQBF& w = Open();
+    QTest::keyClicks(w.Box(11), "heart");
+    prompts.AnswerFile("gone/hits.QRY"); // a folder that does not exist: the query file cannot be created
+    w.cmdSubmit->click();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith("Error number")) << errors[0].toStdString();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.phase(), ProgressWindow::Phase::Idle);
+    EXPECT_TRUE(w.Box(11)->text().isEmpty());
+    EXPECT_TRUE(w.cmdSubmit->isEnabled());
+    EXPECT_TRUE(QueryFileName().empty());
+    EXPECT_TRUE(main.widget.isEnabled());
+}
+
 // --- sorting ---
 
 class SortGui : public ContentToolsGui {
