@@ -15,12 +15,6 @@ namespace qb {
 
 namespace {
 
-std::int32_t Narrow(std::int64_t n) {
-    if (n > INT32_MAX || n < INT32_MIN)
-        RaiseError(kErrOverflow);
-    return static_cast<std::int32_t>(n);
-}
-
 void RefuseOwnInput(const std::string& output, const std::string& ndxPath, const std::string& proPath) {
     if (SameFile(output, proPath) || SameFile(output, ndxPath))
         RaiseError(kErrPathFileAccess);
@@ -151,7 +145,7 @@ std::vector<RankEntry> WeighRecords(const std::string& ndxPath, const std::strin
         for (std::size_t t = 0; t < kRankTerms; ++t)
             if (!terms[t].text.empty())
                 total += CountTermFields(upper, terms[t]) * weights[t];
-        entries.push_back({Narrow(k), Narrow(total)});
+        entries.push_back({Narrow<std::int32_t>(k), Narrow<std::int32_t>(total)});
         if (progress.Update(lines, k))
             cancelled = true;
     });

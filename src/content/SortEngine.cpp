@@ -8,17 +8,10 @@
 #include "platform/RunTimeError.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace qb {
 
 namespace {
-
-std::int32_t RecordNumber(std::int64_t k) {
-    if (k > INT32_MAX)
-        RaiseError(kErrOverflow);
-    return static_cast<std::int32_t>(k);
-}
 
 void RefuseOwnInput(const std::string& output, const std::string& ndxPath, const std::string& proPath) {
     if (SameFile(output, proPath) || SameFile(output, ndxPath))
@@ -56,7 +49,7 @@ std::vector<SortEntry> ReadSortKeys(const std::string& ndxPath, const std::strin
             return;
         const NdxRec e = NdxRec::Decode(raw);
         SortEntry entry;
-        entry.recNum = RecordNumber(k);
+        entry.recNum = Narrow<std::int32_t>(k);
         live.record = k;
         live.recordLine = 0;
         records.Read(e, [&](std::string_view line) {
