@@ -258,10 +258,7 @@ RunResult ReorderEngine(const std::vector<std::string>& args) {
         if (built.outcome != qb::IndexBuildResult::Outcome::Built)
             throw qbbench::Refused{"File Format Error", "This does not appear to be a filtered record file."};
     }
-    const std::int64_t entries = qb::IndexEntryCount(ndx);
-    if (entries > INT32_MAX)
-        throw qb::RunTimeError(qb::kErrOverflow, "Overflow");
-    const auto numRecs = static_cast<std::int32_t>(entries);
+    const auto numRecs = qb::Narrow<std::int32_t>(qb::IndexEntryCount(ndx));
     std::vector<std::int32_t> order(static_cast<std::size_t>(numRecs) + 2, 0);
     for (std::int32_t k = 1; k <= numRecs; ++k)
         order[static_cast<std::size_t>(k)] = k;

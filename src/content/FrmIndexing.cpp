@@ -119,7 +119,7 @@ void BuildRecordIndex() {
                 abandon();
                 return;
             case IndexBuildResult::Outcome::Built:
-                rs.glRecCount = CheckedInt32(result.labels);
+                rs.glRecCount = Narrow<std::int32_t>(result.labels);
                 frame.FinishPanels();
                 frame.HideWindow();
                 return;

@@ -20,7 +20,7 @@ namespace {
 constexpr std::int64_t kEntryBytes = static_cast<std::int64_t>(NdxRec::kBytes);
 constexpr std::int64_t kEntriesPerBlock = 4096;
 // The keep mark's fields, iKept and sKeepFile, are the entry's last bytes.
-constexpr std::size_t kMarkAt = 20;
+constexpr std::int64_t kMarkAt = 20;
 
 // A file descriptor opened for reading or for reading and writing, closed on every path.
 class Fd {
@@ -289,7 +289,7 @@ std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int6
     std::vector<std::int32_t> kept;
     ForEachIndexEntry(ndxPath, numRecs, [&](std::int64_t k, std::string_view raw) {
         if (raw[20] != 0 || raw[21] != 0)
-            kept.push_back(CheckedInt32(k));
+            kept.push_back(Narrow<std::int32_t>(k));
     });
     return kept;
 }

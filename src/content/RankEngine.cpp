@@ -14,12 +14,6 @@ namespace qb {
 
 namespace {
 
-std::int32_t Narrow(std::int64_t n) {
-    if (n > INT32_MAX || n < INT32_MIN)
-        RaiseError(kErrOverflow);
-    return static_cast<std::int32_t>(n);
-}
-
 bool IsPunctuation(unsigned char c) {
     return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
 }
@@ -137,7 +131,7 @@ std::vector<RankEntry> WeighRecords(const std::string& ndxPath, const std::strin
             for (std::size_t t = 0; t < kRankTerms; ++t)
                 if (!terms[t].text.empty())
                     total += CountTermFields(upper, terms[t]) * weights[t];
-            entries.push_back({Narrow(k), Narrow(total)});
+            entries.push_back({Narrow<std::int32_t>(k), Narrow<std::int32_t>(total)});
         });
     if (cancelled)
         entries.clear();

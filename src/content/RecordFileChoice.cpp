@@ -83,7 +83,7 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
             }
         }
         if (steps.countRecords) {
-            rs.glNumRecs = CheckedInt32(IndexEntryCount(rs.gsNdxFile));
+            rs.glNumRecs = Narrow<std::int32_t>(IndexEntryCount(rs.gsNdxFile));
         }
         return pickedIndex ? RecordFileChosen::Index : RecordFileChosen::RecordFile;
     }

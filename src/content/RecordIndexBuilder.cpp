@@ -20,18 +20,14 @@ namespace {
 
 constexpr std::string_view kLabel = "Record - ";
 
-std::int32_t Field(std::int64_t v) {
-    return CheckedInt32(v);
-}
-
 NdxRec Entry(std::int64_t record, std::int64_t offset, std::int64_t length, std::int64_t firstLine,
              std::int64_t lastLine) {
     NdxRec e;
-    e.lRecNum = Field(record);
-    e.lOffset = Field(offset);
-    e.lLength = Field(length);
-    e.lFirstLine = Field(firstLine);
-    e.lLastLine = Field(lastLine);
+    e.lRecNum = Narrow<std::int32_t>(record);
+    e.lOffset = Narrow<std::int32_t>(offset);
+    e.lLength = Narrow<std::int32_t>(length);
+    e.lFirstLine = Narrow<std::int32_t>(firstLine);
+    e.lLastLine = Narrow<std::int32_t>(lastLine);
     return e;
 }
 

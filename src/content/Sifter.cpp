@@ -154,13 +154,14 @@ void SearchRecordBox(const QString& notFound) {
     QPlainTextEdit* box = SifterWindow().txtRecord;
     QTextCursor cursor = box->textCursor();
     const QString sought = FromBytes(Rs().gsSearchText);
-    const int at = box->toPlainText().indexOf(sought, cursor.selectionEnd(), Qt::CaseSensitive);
+    const qsizetype at = box->toPlainText().indexOf(sought, cursor.selectionEnd(), Qt::CaseSensitive);
     if (at < 0) {
         Prompt().Message(notFound, "", MsgIcon::None);
         return;
     }
-    cursor.setPosition(at);
-    cursor.setPosition(at + static_cast<int>(sought.size()), QTextCursor::KeepAnchor);
+    // The match lies within the document, whose positions a text cursor counts in int.
+    cursor.setPosition(static_cast<int>(at));
+    cursor.setPosition(static_cast<int>(at + sought.size()), QTextCursor::KeepAnchor);
     box->setTextCursor(cursor);
     box->setFocus();
 }

@@ -29,7 +29,7 @@ void FreeRecordOrder() {
 
 std::int32_t PositionOfRecord(std::int32_t record) {
     const auto& order = RecordOrder();
-    const std::int32_t numRecs = CheckedInt32(order.size() < 2 ? 0 : order.size() - 2);
+    const std::int32_t numRecs = Narrow<std::int32_t>(order.size() < 2 ? 0 : order.size() - 2);
     for (std::int32_t i = 1; i <= numRecs; ++i)
         if (order[static_cast<std::size_t>(i)] == record)
             return i;

@@ -6,17 +6,10 @@
 #include "platform/RunTimeError.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace qb {
 
 namespace {
-
-std::int32_t RecordNumber(std::int64_t k) {
-    if (k > INT32_MAX)
-        RaiseError(kErrOverflow);
-    return static_cast<std::int32_t>(k);
-}
 
 constexpr char kUntaggedKey[kSortKeyLength] = {};
 
@@ -45,7 +38,7 @@ std::vector<SortEntry> ReadSortKeys(const std::string& ndxPath, const std::strin
         ndxPath, proPath, progress, live,
         [&entry](std::int64_t k) {
             entry = SortEntry{};
-            entry.recNum = RecordNumber(k);
+            entry.recNum = Narrow<std::int32_t>(k);
         },
         [&entry, tag](std::string_view line) {
             if (line.substr(0, tag.size()) == tag) {

@@ -74,7 +74,7 @@ void RunFilter(RunFrame& frame, const FilterRun& run) {
                     run.afterOpen();
             };
             const FilterResult result = run.engine(frame.Sink(), options, frame.Created());
-            rs.glRecCount = CheckedInt32(result.records);
+            rs.glRecCount = Narrow<std::int32_t>(result.records);
 
             // A Cancel pressed during the last repaint still counts: the result is not shown yet.
             if (result.cancelled || frame.Interrupted()) {

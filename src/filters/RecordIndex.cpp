@@ -38,6 +38,7 @@ NdxRec NdxRec::Decode(std::string_view bytes) {
     std::string padded(bytes.substr(0, kBytes));
     padded.resize(kBytes, '\0');
     NdxRec r;
+    // The fields are stored in two's complement: these casts read the stored bits back, they cut nothing.
     r.lRecNum = static_cast<std::int32_t>(GetLE(padded, 0, 4));
     r.lOffset = static_cast<std::int32_t>(GetLE(padded, 4, 4));
     r.lLength = static_cast<std::int32_t>(GetLE(padded, 8, 4));

@@ -67,13 +67,13 @@ void RecordFileWriter::WriteIndexEntry(std::size_t length, bool recordStart) {
         if (havePending_) {
             // The entry before this label ends on the line before it (blank lines before a label belong
             // to the previous record); its byte length leaves out that line's CR LF.
-            pending_.lLastLine = static_cast<std::int32_t>(outLines_ - 1);
-            pending_.lLength = static_cast<std::int32_t>(bytePos_ - pending_.lOffset - 2);
+            pending_.lLastLine = Narrow<std::int32_t>(outLines_ - 1);
+            pending_.lLength = Narrow<std::int32_t>(bytePos_ - pending_.lOffset - 2);
             PutEntry(pending_);
         }
         pending_.lRecNum = recCount_;
-        pending_.lOffset = static_cast<std::int32_t>(bytePos_);
-        pending_.lFirstLine = static_cast<std::int32_t>(outLines_);
+        pending_.lOffset = Narrow<std::int32_t>(bytePos_);
+        pending_.lFirstLine = Narrow<std::int32_t>(outLines_);
         pending_.iKept = 0;
         pending_.sKeepFile.assign(NdxRec::kKeepFileBytes, ' ');
         havePending_ = true;
@@ -93,8 +93,8 @@ void RecordFileWriter::CloseLastIndexEntry() {
     if (!havePending_)
         return;
     // The last record runs to the end of the file, with no deduction.
-    pending_.lLastLine = static_cast<std::int32_t>(outLines_);
-    pending_.lLength = static_cast<std::int32_t>(bytePos_ - pending_.lOffset);
+    pending_.lLastLine = Narrow<std::int32_t>(outLines_);
+    pending_.lLength = Narrow<std::int32_t>(bytePos_ - pending_.lOffset);
     PutEntry(pending_);
     havePending_ = false;
 }

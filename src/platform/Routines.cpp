@@ -278,13 +278,13 @@ std::int32_t InstrTbl(std::int32_t start, std::string_view text, std::string_vie
         start = 1;
     for (std::size_t i = static_cast<std::size_t>(start - 1); i < text.size(); ++i)
         if (table.find(text[i]) != std::string_view::npos)
-            return static_cast<std::int32_t>(i + 1);
+            return Narrow<std::int32_t>(i + 1);
     return 0;
 }
 
 std::int32_t Blanks(std::string_view text) {
     std::size_t i = text.find_first_not_of(' ');
-    return static_cast<std::int32_t>(i == std::string_view::npos ? text.size() : i);
+    return Narrow<std::int32_t>(i == std::string_view::npos ? text.size() : i);
 }
 
 std::string_view QPTrimView(std::string_view text) {
@@ -345,7 +345,7 @@ std::string ParseString(std::int32_t& position, std::string_view line, std::stri
     std::string word(line.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
     std::size_t next =
         e == std::string_view::npos ? std::string_view::npos : line.find_first_not_of(delimiters, e);
-    position = next == std::string_view::npos ? 0 : static_cast<std::int32_t>(next + 1);
+    position = next == std::string_view::npos ? 0 : Narrow<std::int32_t>(next + 1);
     return word;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The program's one error type: a classic run-time error number with its description.
+#include <concepts>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -50,12 +51,12 @@ private:
     throw RunTimeError(number);
 }
 
-// A count or position for a 32-bit field or variable: the value itself, or the overflow error (6) when it
-// does not fit, never a value cut short.
-template <typename Integer> std::int32_t CheckedInt32(Integer value) {
-    if (!std::in_range<std::int32_t>(value))
+// A value for a narrower integer type (a 32-bit index field, a Qt int): the value itself, or the overflow
+// error (6) when it does not fit, never a value cut short.
+template <std::integral To, std::integral From> [[nodiscard]] To Narrow(From value) {
+    if (!std::in_range<To>(value))
         RaiseError(kErrOverflow);
-    return static_cast<std::int32_t>(value);
+    return static_cast<To>(value);
 }
 
 // Maps a failed system call's errno to the run-time error a user would understand.

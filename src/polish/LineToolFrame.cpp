@@ -173,7 +173,7 @@ void RunLineTool(const LineToolSetup& setup) {
             const std::unique_ptr<LineRule> rule = setup.makeRule();
             const LineRun* shown = setup.showPathsWhileRunning ? run.get() : nullptr;
             frame.AlsoAtYield([&rs, &form, &run, shown] {
-                rs.glRecCount = CheckedInt32(run->Records());
+                rs.glRecCount = Narrow<std::int32_t>(run->Records());
                 // A rule that creates its outputs shows each one as it comes.
                 if (shown && rs.gsOutFile != shown->OutputPath()) {
                     rs.gsOutFile = shown->OutputPath();
@@ -188,7 +188,7 @@ void RunLineTool(const LineToolSetup& setup) {
                     CancelLineTool(setup, frame, run.get());
                     return;
                 }
-                rs.glRecCount = CheckedInt32(run->Records());
+                rs.glRecCount = Narrow<std::int32_t>(run->Records());
                 if (!run->NoticeText().empty())
                     Prompt().Message(FromBytes(run->NoticeText()), FromBytes(run->NoticeTitle()),
                                      MsgIcon::Exclamation);

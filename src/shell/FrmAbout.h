@@ -1,7 +1,8 @@
 #pragma once
 // The about box, with a launcher for the system information.
+#include "platform/ControlArray.h"
+
 #include <QDialog>
-#include <array>
 
 class QFrame;
 class QLabel;
@@ -20,7 +21,7 @@ public:
     QLabel* lblTitle;
     QLabel* lblVersion;
     QLabel* lblDescription;
-    std::array<QFrame*, 2> Line1;
+    ControlArray<QFrame*, 2> Line1;
     QLabel* lblDisclaimer;
     QPushButton* cmdOK;
     QPushButton* cmdSysInfo;

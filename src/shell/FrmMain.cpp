@@ -134,16 +134,17 @@ std::array<OutlookPlace, kOutlookPanels> OutlookRule(qint64 outlookHeight, qint6
     constexpr int last = kOutlookPanels - 1;
     std::array<OutlookPlace, kOutlookPanels> places{};
     for (int i = 0; i <= last; ++i) {
+        OutlookPlace& place = places[static_cast<std::size_t>(i)];
         if (i < openPanel) {
-            places[i] = {i * C + 25, C - 25};
+            place = {i * C + 25, C - 25};
         } else if (i == openPanel) {
             const qint64 top = i * C + 25;
             qint64 h = O - top - (last - i) * C - 50;
             if (C > h)
                 h = C;
-            places[i] = {top, h};
+            place = {top, h};
         } else {
-            places[i] = {O - (kOutlookPanels - i) * C - 25, C};
+            place = {O - (kOutlookPanels - i) * C - 25, C};
         }
     }
     return places;
@@ -368,8 +369,8 @@ void FrmMain::BuildToolBars() {
         pnlTB[b] = NewPanel(pnlTB_Background, Indexed("pnlTB", b), Panel3D::Bevel::None);
         const auto count = static_cast<qint64>(bar.defs->size());
         Place(pnlTB[b], 30, 30, 30 + count * kButtonSide + 30, 810);
-        for (int i = 0; i < static_cast<int>(count); ++i) {
-            const ButtonDef& def = (*bar.defs)[i];
+        int i = 0;
+        for (const ButtonDef& def : *bar.defs) {
             const QString text = QString::fromLatin1(def.text);
             const QString hint = " " + (def.hintText ? QString::fromLatin1(def.hintText) : text);
             auto* button = new ToolBarButton(QString::fromLatin1(def.caption), hint, def.glyph, pnlTB[b]);
@@ -380,6 +381,7 @@ void FrmMain::BuildToolBars() {
             connect(button, &ToolBarButton::MouseEnter, this, [this, button] { ToolButtonEnter(button); });
             connect(button, &ToolBarButton::MouseExit, this, [this, button] { ToolButtonExit(button); });
             bar.buttons->push_back(button);
+            ++i;
         }
     }
 }
@@ -489,8 +491,9 @@ void FrmMain::pnlOLCap_Click(int index) {
     const auto places = OutlookRule(PixelsToTwipsY(pnlOutlook->height()),
                                     PixelsToTwipsY(TwipsToPixelsY(kCaptionHeight)), index);
     for (int i = 0; i < kOutlookPanels; ++i) {
-        pnlOL[i]->setGeometry(TwipsToPixelsX(60), TwipsToPixelsY(places[i].top),
-                              pnlOutlook->width() - 2 * TwipsToPixelsX(60), TwipsToPixelsY(places[i].height));
+        const OutlookPlace& place = places[static_cast<std::size_t>(i)];
+        pnlOL[i]->setGeometry(TwipsToPixelsX(60), TwipsToPixelsY(place.top),
+                              pnlOutlook->width() - 2 * TwipsToPixelsX(60), TwipsToPixelsY(place.height));
         pnlOLCap[i]->setGeometry(0, 0, pnlOL[i]->width(), TwipsToPixelsY(kCaptionHeight));
     }
 }

@@ -2,6 +2,7 @@
 // The main window: menus, four tool bars (one shown at a time), the outlook bar with the tool-bar selector,
 // the Dialog filtering options and the processing-time panels, the pane the tools place their windows
 // over, and the status bar with the hint line, the key-state lights and the clock.
+#include "platform/ControlArray.h"
 #include "shell/Services.h"
 
 #include <QMainWindow>
@@ -87,17 +88,17 @@ public:
 
     // Controls, by their names (also their object names; arrays as "name(index)").
     Panel3D* pnlTB_Background;
-    std::array<Panel3D*, 4> pnlTB;
+    ControlArray<Panel3D*, 4> pnlTB;
     std::vector<ToolBarButton*> cmdTB_Filt, cmdTB_Content, cmdTB_Polish, cmdTB_Util;
     Panel3D* pnlOutlook;
-    std::array<Panel3D*, kOutlookPanels> pnlOL;
-    std::array<ClickPanel*, kOutlookPanels> pnlOLCap;
-    std::array<QToolButton*, 4> ribTB;
-    std::array<QRadioButton*, 5> optDial;
+    ControlArray<Panel3D*, kOutlookPanels> pnlOL;
+    ControlArray<ClickPanel*, kOutlookPanels> pnlOLCap;
+    ControlArray<QToolButton*, 4> ribTB;
+    ControlArray<QRadioButton*, 5> optDial;
     Panel3D *pnlFinishTime, *pnlStartTime, *pnlElapsed, *pnlFileSize, *pnlFileLines;
     Panel3D* pnlPane;
     Panel3D *pnlStatus, *pnlStatusMsg, *pnlKeyState, *pnlTime;
-    std::array<Panel3D*, 4> pnlKeyStatus;
+    ControlArray<Panel3D*, 4> pnlKeyStatus;
     QTimer* Timer1;
     KeyStateMonitor* KeyStat1;
 

@@ -1,9 +1,9 @@
 #pragma once
 // The font options shown before the file viewer's and the sifter's font dialogs.
+#include "platform/ControlArray.h"
 #include "shell/Services.h"
 
 #include <QDialog>
-#include <array>
 
 class QCheckBox;
 class QPushButton;
@@ -18,9 +18,9 @@ class FrmOptionsFonts : public QDialog {
 public:
     explicit FrmOptionsFonts(QWidget* parent = nullptr);
     Panel3D* pnlFonts;
-    std::array<QCheckBox*, 3> chkFonts;
+    ControlArray<QCheckBox*, 3> chkFonts;
     Panel3D* pnlSave;
-    std::array<QRadioButton*, 2> optSave;
+    ControlArray<QRadioButton*, 2> optSave;
     QPushButton* cmdOkay;
     QPushButton* cmdCancel;
 

@@ -31,7 +31,7 @@ ScreenRectTwips ScreenTwips() {
 
 } // namespace
 
-PlaceTwips PositionRule(qint64 mainLeft, qint64 mainTop, qint64 paneLeft, qint64 stripHeight,
+TwipsPoint PositionRule(qint64 mainLeft, qint64 mainTop, qint64 paneLeft, qint64 stripHeight,
                         qint64 screenWidth, qint64 screenHeight, qint64 formWidth, qint64 formHeight) {
     qint64 left = mainLeft + paneLeft + 200;
     qint64 top = mainTop + stripHeight + 750;
@@ -60,7 +60,7 @@ void PositionForm(QWidget* frm) {
     // The rule keeps the window on the main window's screen: it works in that screen's coordinates, so
     // that a main window on a second screen does not send its tool windows back to the first.
     const ScreenRectTwips screen = ScreenTwips();
-    const PlaceTwips p = PositionRule(
+    const TwipsPoint p = PositionRule(
         mainLeft - screen.left, mainTop - screen.top, paneLeft, strip, screen.width, screen.height,
         PixelsToTwipsX(frm->frameGeometry().width()), PixelsToTwipsY(frm->frameGeometry().height()));
     frm->move(TwipsToPixelsX(p.left + screen.left), TwipsToPixelsY(p.top + screen.top));

@@ -7,10 +7,10 @@ class QWidget;
 namespace qb {
 
 // Places a tool window over the main window's pane, kept on the screen (pure rule on twips).
-struct PlaceTwips {
+struct TwipsPoint {
     qint64 left, top;
 };
-PlaceTwips PositionRule(qint64 mainLeft, qint64 mainTop, qint64 paneLeft, qint64 stripHeight,
+TwipsPoint PositionRule(qint64 mainLeft, qint64 mainTop, qint64 paneLeft, qint64 stripHeight,
                         qint64 screenWidth, qint64 screenHeight, qint64 formWidth, qint64 formHeight);
 void PositionForm(QWidget* frm);
 // Centres a window on the screen when it is in the normal state.

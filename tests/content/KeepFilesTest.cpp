@@ -51,10 +51,11 @@ protected:
     std::string IndexWithMarks(const std::vector<std::pair<std::int64_t, std::string>>& marks) {
         std::string bytes = clean;
         for (const auto& [k, name] : marks) {
-            NdxRec e = NdxRec::Decode(std::string_view(bytes).substr((k - 1) * 277, 277));
+            const auto at = static_cast<std::size_t>((k - 1) * 277);
+            NdxRec e = NdxRec::Decode(std::string_view(bytes).substr(at, 277));
             e.iKept = 1;
             e.SetKeepFileName(name);
-            bytes.replace(static_cast<std::size_t>((k - 1) * 277), 277, e.Encode());
+            bytes.replace(at, 277, e.Encode());
         }
         return bytes;
     }

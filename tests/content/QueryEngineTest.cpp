@@ -67,7 +67,6 @@ class QuerySearch : public ::testing::Test {
 protected:
     void SetUp() override {
         WriteFile("query.PRO", Fixture("query.PRO"));
-        NoProgress quiet;
         ASSERT_EQ(WriteRecordIndex("query.PRO", "query.NDX", quiet).outcome,
                   IndexBuildResult::Outcome::Built);
     }

@@ -39,10 +39,18 @@ std::vector<Values> ReadIndex(const std::string& path) {
     return entries;
 }
 
+// A 1-based column of the entry table, subscripted as the table writes it.
+struct Column {
+    std::vector<std::int64_t> values{0};
+    void push_back(std::int64_t v) { values.push_back(v); }
+    std::int64_t size() const { return static_cast<std::int64_t>(values.size()); }
+    std::int64_t operator[](std::int64_t k) const { return values.at(static_cast<std::size_t>(k)); }
+};
+
 // The entry table of the two-table builder, row by row, from the label lines Lk, their offsets Offk, the
 // file's bytes F and lines T of a file whose lines all end in CR LF.
 std::vector<Values> TableEntries(const std::string& text) {
-    std::vector<std::int64_t> L{0}, Off{0}; // 1-based
+    Column L, Off;
     std::int64_t T = 0, at = 0;
     while (at < static_cast<std::int64_t>(text.size())) {
         ++T;
@@ -53,7 +61,7 @@ std::vector<Values> TableEntries(const std::string& text) {
         at = static_cast<std::int64_t>(text.find("\r\n", static_cast<std::size_t>(at))) + 2;
     }
     const std::int64_t F = static_cast<std::int64_t>(text.size());
-    const std::int64_t N = static_cast<std::int64_t>(L.size()) - 1;
+    const std::int64_t N = L.size() - 1;
     std::vector<Values> rows;
     if (N >= 3)
         rows.push_back({1, 1, Off[2] - 2, L[1], L[2] - 2});

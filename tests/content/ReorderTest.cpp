@@ -57,7 +57,6 @@ protected:
         LineReader::SetDefaultBufferBytes(16); // the short records cross buffer ends
         pro = ReadFile(qbtest::Fixture("content/five.PRO"));
         WriteFile("five.PRO", pro);
-        NoProgress none;
         WriteRecordIndex("five.PRO", "five.NDX", none);
     }
     void TearDown() override { LineReader::SetDefaultBufferBytes(std::size_t{4} << 20); }

@@ -145,7 +145,7 @@ TEST_F(SifterGui, OpenNavigateJumpFindExitAndResumeAtTheBookmark) {
     DoCommand(kCmdFindTextInRecord);
     EXPECT_EQ(Rs().gsSearchText, "abc");
     const QString text = Text();
-    const int first = text.indexOf("abc");
+    const qsizetype first = text.indexOf("abc");
     EXPECT_EQ(W().txtRecord->textCursor().selectionStart(), first);
     EXPECT_EQ(W().txtRecord->textCursor().selectedText(), "abc");
     DoCommand(kCmdRepeatFindInRecord);

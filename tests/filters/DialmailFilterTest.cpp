@@ -101,7 +101,7 @@ TEST(DialmailRulesTest, BlankRunPhrasesAnywhereInALongLine) {
         {"Set    Items   Description", false},
     };
     for (std::size_t offset = 0; offset < 40; ++offset)
-        for (std::size_t after : {0, 1, 5, 20})
+        for (std::size_t after : {0u, 1u, 5u, 20u})
             for (const Case& c : cases) {
                 const std::string line = text.substr(0, offset) + "x" + c.phrase + text.substr(0, after);
                 EXPECT_EQ(qb::IsDialmailRecordEnd(line), c.end) << "\"" << line << "\"";

@@ -154,4 +154,21 @@ TEST(RunTimeErrors, DescriptionsAreTheClassicOnes) {
     EXPECT_EQ(ErrorDescription(32755), "Cancel was selected.");
 }
 
+TEST(RunTimeErrors, NarrowKeepsWhatFitsAndOverflowsOnTheRestNeverWrapping) {
+    EXPECT_EQ(Narrow<std::int32_t>(std::int64_t{INT32_MAX}), INT32_MAX);
+    EXPECT_EQ(Narrow<std::int32_t>(std::int64_t{INT32_MIN}), INT32_MIN);
+    EXPECT_EQ(Narrow<std::int16_t>(std::size_t{32767}), 32767);
+    EXPECT_EQ(Narrow<std::size_t>(std::int64_t{0}), 0u);
+    const std::function<void()> overflows[] = {
+        [] { static_cast<void>(Narrow<std::int32_t>(std::int64_t{INT32_MAX} + 1)); },
+        [] { static_cast<void>(Narrow<std::int32_t>(std::int64_t{INT32_MIN} - 1)); },
+        [] { static_cast<void>(Narrow<std::int32_t>(std::uint64_t{1} << 32)); },  // a cast would give 0
+        [] { static_cast<void>(Narrow<std::int32_t>(std::size_t{0x80000000})); }, // a cast would go negative
+        [] { static_cast<void>(Narrow<std::uint16_t>(-1)); },
+        [] { static_cast<void>(Narrow<std::size_t>(std::int64_t{-1})); },
+    };
+    for (std::size_t i = 0; i < std::size(overflows); ++i)
+        EXPECT_EQ(ErrorOf(overflows[i]), kErrOverflow) << "case " << i;
+}
+
 } // namespace

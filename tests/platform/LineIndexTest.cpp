@@ -48,7 +48,7 @@ TEST(LineIndex, AgreesWithTheLineReaderOnEveryLineEndFormAndEveryBlockEdge) {
     for (const Form& form : kForms) {
         WriteFile("f.txt", form.bytes);
         const std::vector<std::string> expected = ReaderLines("f.txt");
-        for (std::size_t buffer : {2, 3, 4, 5, 7, 4096}) {
+        for (std::size_t buffer : {2u, 3u, 4u, 5u, 7u, 4096u}) {
             for (std::int64_t step : {1, 2, 3, 64}) {
                 SCOPED_TRACE(std::string(form.name) + " buffer " + std::to_string(buffer) + " step " +
                              std::to_string(step));
@@ -114,7 +114,7 @@ TEST(LineIndex, FindsTextAcrossSearchBlockEdgesFromAnyOffset) {
         {"c", 3, 6},   {"cab", 0, 2},  {"b\r\na", 0, 8}, {"none", 0, -1}, {"XX", 19, -1},
         {"abc", 0, 0}, {"", 0, -1},    {"X", 100, -1},   {"XXX", 0, -1},
     };
-    for (std::size_t block : {1, 2, 3, 5, 4096}) {
+    for (std::size_t block : {1u, 2u, 3u, 5u, 4096u}) {
         LineIndex::SetSearchBlockBytes(block);
         for (const Case& c : cases)
             EXPECT_EQ(index.Find(c.text, c.from), c.at) << c.text << " from " << c.from << " block " << block;

@@ -563,8 +563,9 @@ TEST_F(MainWindowTest, WindowFollowsTheOutlookAndResizeRules) {
     QTest::mouseClick(main.pnlOLCap[2], Qt::LeftButton);
     const auto places = OutlookRule(PixelsToTwipsY(main.pnlOutlook->height()), 450, 2);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(main.pnlOL[i]->y(), TwipsToPixelsY(places[i].top)) << i;
-        EXPECT_EQ(main.pnlOL[i]->height(), TwipsToPixelsY(places[i].height)) << i;
+        const OutlookPlace& place = places[static_cast<std::size_t>(i)];
+        EXPECT_EQ(main.pnlOL[i]->y(), TwipsToPixelsY(place.top)) << i;
+        EXPECT_EQ(main.pnlOL[i]->height(), TwipsToPixelsY(place.height)) << i;
     }
     EXPECT_TRUE(main.pnlFinishTime->isVisible());
 
@@ -636,7 +637,7 @@ TEST_F(MainWindowTest, ClockShowsTheTimeOfDay) {
 class FakeLocks : public KeyStateSource {
 public:
     explicit FakeLocks(std::array<std::optional<bool>, 4>* states) : states_(states) {}
-    std::optional<bool> LockState(LockKey key) override { return (*states_)[static_cast<int>(key)]; }
+    std::optional<bool> LockState(LockKey key) override { return (*states_)[static_cast<std::size_t>(key)]; }
 
 private:
     std::array<std::optional<bool>, 4>* states_;

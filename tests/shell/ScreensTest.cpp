@@ -1,6 +1,7 @@
 // Placing tool windows when the desktop has two screens side by side (two-screens.json).
 #include "FakeMain.h"
 #include "platform/Screen.h"
+#include "shell/Placement.h"
 #include "shell/Services.h"
 
 #include <QGuiApplication>
@@ -22,18 +23,21 @@ TEST(PositionFormOnTwoScreens, ToolWindowStaysOnTheMainWindowsScreen) {
     const QSize form(300, 200);
     struct Row {
         const char* name;
-        QPoint mainAt;   // the main window's frame, pixels
-        QPoint expected; // the tool window's frame, twips relative to the right screen's corner
+        QPoint mainAt;       // the main window's frame, pixels
+        TwipsPoint expected; // the tool window's frame, twips relative to the right screen's corner
     };
     const qint64 tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
     const qint64 w = right.width() * tx, h = right.height() * ty;
     const Row rows[] = {
-        {"near the screen's left edge", right.topLeft() + QPoint(100, 100),
-         QPoint(100 * tx + paneLeft + 200, 100 * ty + strip + 750)},
-        {"near the screen's right edge", right.topLeft() + QPoint(right.width() - 300, 100),
-         QPoint(w - form.width() * tx - 200, 100 * ty + strip + 750)},
-        {"near the screen's bottom edge", right.topLeft() + QPoint(100, right.height() - 150),
-         QPoint(100 * tx + paneLeft + 200, h - form.height() * ty - 200)},
+        {"near the screen's left edge",
+         right.topLeft() + QPoint(100, 100),
+         {100 * tx + paneLeft + 200, 100 * ty + strip + 750}},
+        {"near the screen's right edge",
+         right.topLeft() + QPoint(right.width() - 300, 100),
+         {w - form.width() * tx - 200, 100 * ty + strip + 750}},
+        {"near the screen's bottom edge",
+         right.topLeft() + QPoint(100, right.height() - 150),
+         {100 * tx + paneLeft + 200, h - form.height() * ty - 200}},
     };
     for (const Row& row : rows) {
         qbtest::FakeMain main{paneLeft, strip};
@@ -48,8 +52,8 @@ TEST(PositionFormOnTwoScreens, ToolWindowStaysOnTheMainWindowsScreen) {
         PositionForm(&tool);
         SetMainFace(nullptr);
         const QPoint at = tool.frameGeometry().topLeft() - right.topLeft();
-        EXPECT_EQ(at.x(), TwipsToPixelsX(row.expected.x())) << row.name;
-        EXPECT_EQ(at.y(), TwipsToPixelsY(row.expected.y())) << row.name;
+        EXPECT_EQ(at.x(), TwipsToPixelsX(row.expected.left)) << row.name;
+        EXPECT_EQ(at.y(), TwipsToPixelsY(row.expected.top)) << row.name;
         EXPECT_TRUE(right.contains(tool.frameGeometry())) << row.name;
     }
 }

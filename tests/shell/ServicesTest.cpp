@@ -154,7 +154,7 @@ TEST(PositionRuleTest, PlacesOverThePaneAndKeepsOnTheScreen) {
         {"wider than the screen", 0, 0, 25000, 4000, 19200 - 25000 - 200, 1635},
     };
     for (const Case& c : cases) {
-        const PlaceTwips p =
+        const TwipsPoint p =
             PositionRule(c.mainLeft, c.mainTop, 2955, 885, 19200, 14400, c.formWidth, c.formHeight);
         EXPECT_EQ(p.left, c.left) << c.name;
         EXPECT_EQ(p.top, c.top) << c.name;

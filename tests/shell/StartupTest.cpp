@@ -25,6 +25,14 @@ using namespace qb;
 
 namespace {
 
+// Twips that went through pixels come back within one pixel's worth of twips.
+::testing::AssertionResult WithinAPixel(qint64 twips, qint64 expected, qint64 twipsPerPixel) {
+    if (twips >= expected - twipsPerPixel && twips <= expected + twipsPerPixel)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << twips << " twips, not " << expected << " within " << twipsPerPixel;
+}
+
 class StartupSettings : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,13 +48,14 @@ TEST_F(StartupSettings, FirstStartUsesTheDefaults) {
     LoadStartupSettings();
     const FrmMain::TwipsRect g = MainWindow().GeometryTwips();
     const int tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
-    EXPECT_NEAR(g.left, 500, tx);
-    EXPECT_NEAR(g.top, 1500, ty);
+    EXPECT_TRUE(WithinAPixel(g.left, 500, tx));
+    EXPECT_TRUE(WithinAPixel(g.top, 1500, ty));
     // The stored default, widened to what the tool bars and the status bar need.
-    EXPECT_NEAR(g.width, std::max<qint64>(6500, PixelsToTwipsX(MainWindow().minimumSizeHint().width())), tx);
+    EXPECT_TRUE(WithinAPixel(
+        g.width, std::max<qint64>(6500, PixelsToTwipsX(MainWindow().minimumSizeHint().width())), tx));
     EXPECT_GT(g.width, 6500);
-    EXPECT_NEAR(g.height, std::max<qint64>(5000, PixelsToTwipsY(MainWindow().minimumSizeHint().height())),
-                ty);
+    EXPECT_TRUE(WithinAPixel(
+        g.height, std::max<qint64>(5000, PixelsToTwipsY(MainWindow().minimumSizeHint().height())), ty));
     EXPECT_EQ(MainWindow().WindowStateCode(), 0);
     EXPECT_EQ(QDir::currentPath(), home_);
     EXPECT_TRUE(SettingsDialog().optLastDir->isChecked());
@@ -96,12 +105,14 @@ TEST_F(StartupSettings, BadNumbersKeepTheirDefaults) {
     SaveSetting("Window Position", "Height", "-4294967296");
     LoadStartupSettings();
     const FrmMain::TwipsRect g = MainWindow().GeometryTwips();
-    EXPECT_NEAR(g.left, 500, TwipsPerPixelX());
-    EXPECT_NEAR(g.width, std::max<qint64>(6500, PixelsToTwipsX(MainWindow().minimumSizeHint().width())),
-                TwipsPerPixelX());
-    EXPECT_NEAR(g.top, 1500, TwipsPerPixelY());
-    EXPECT_NEAR(g.height, std::max<qint64>(5000, PixelsToTwipsY(MainWindow().minimumSizeHint().height())),
-                TwipsPerPixelY());
+    EXPECT_TRUE(WithinAPixel(g.left, 500, TwipsPerPixelX()));
+    EXPECT_TRUE(WithinAPixel(g.width,
+                             std::max<qint64>(6500, PixelsToTwipsX(MainWindow().minimumSizeHint().width())),
+                             TwipsPerPixelX()));
+    EXPECT_TRUE(WithinAPixel(g.top, 1500, TwipsPerPixelY()));
+    EXPECT_TRUE(WithinAPixel(g.height,
+                             std::max<qint64>(5000, PixelsToTwipsY(MainWindow().minimumSizeHint().height())),
+                             TwipsPerPixelY()));
 }
 
 TEST_F(StartupSettings, SaveRoundTripsPositionBeyondSixteenBitsAndTheCurrentFolder) {
@@ -110,13 +121,13 @@ TEST_F(StartupSettings, SaveRoundTripsPositionBeyondSixteenBitsAndTheCurrentFold
     MainWindow().SetGeometryTwips({40000, 1200, 9000, 6000});
     QDir::setCurrent(work.path());
     SaveStartupSettings();
-    EXPECT_NEAR(GetSettingNumber("Window Position", "Left", 0), 40000, TwipsPerPixelX());
+    EXPECT_TRUE(WithinAPixel(GetSettingNumber("Window Position", "Left", 0), 40000, TwipsPerPixelX()));
     EXPECT_EQ(GetSetting("Window Position", "WindowState"), "0");
     EXPECT_EQ(GetSetting("Working Directory", "LastWorkDir"), work.path());
     QDir::setCurrent(home_);
     LoadStartupSettings();
     EXPECT_EQ(QDir::currentPath(), work.path());
-    EXPECT_NEAR(MainWindow().GeometryTwips().left, 40000, TwipsPerPixelX());
+    EXPECT_TRUE(WithinAPixel(MainWindow().GeometryTwips().left, 40000, TwipsPerPixelX()));
 }
 
 // Shut-down runs once per process (ctest runs every case in a process of its own).
