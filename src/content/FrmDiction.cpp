@@ -1,7 +1,7 @@
 #include "content/FrmDiction.h"
 
 #include "content/DictionList.h"
-#include "content/FormParts.h"
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -32,9 +32,7 @@ WindowSlot<FrmDiction> gDiction;
 FrmDiction::FrmDiction() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenIdle = false}) {
     setObjectName("frmDiction");
     setWindowTitle("Generating Diction List");
-    QFont face = font(); // laid out for an 8-point face
-    face.setPointSizeF(8);
-    setFont(face);
+    UseDesignFont(this);
     auto* grid = new QGridLayout(this);
     Panel3D2 = MakePanel(this, "Panel3D2", Panel3D::Bevel::None, "Processing Line:");
     pnlLineOdom = MakePanel(this, "pnlLineOdom");

@@ -1,6 +1,7 @@
 #include "content/FrmIndexing.h"
 
 #include "content/RecordIndexBuilder.h"
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -24,9 +25,7 @@ WindowSlot<FrmIndexing> gIndexing;
 FrmIndexing::FrmIndexing() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenIdle = false}) {
     setObjectName("frmIndexing");
     setWindowTitle("Indexing Record File");
-    QFont face = font(); // laid out for an 8-point face
-    face.setPointSizeF(8);
-    setFont(face);
+    UseDesignFont(this);
     auto* grid = new QGridLayout(this);
 
     pnlIndexingLine = new Panel3D(this, Panel3D::Bevel::None);

@@ -1,7 +1,7 @@
 #include "content/FrmKeepFile.h"
 
-#include "content/FormParts.h"
 #include "content/KeepFiles.h"
+#include "platform/FormParts.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
@@ -67,33 +67,27 @@ void ShowKeepNameFault(const KeepNameCheck& check, const QString& name) {
 FrmKeepFile::FrmKeepFile() : QDialog(nullptr) {
     setObjectName("frmKeepFile");
     setWindowTitle("Specify Keep File");
-    QFont face = font(); // laid out for an 8-point face
-    face.setPointSizeF(8);
-    setFont(face);
-    auto place = [](QWidget* w, qint64 left, qint64 top, qint64 width, qint64 height) {
-        w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width),
-                       TwipsToPixelsY(height));
-    };
+    UseDesignFont(this);
     Label1 = MakeLabel(this, "Label1", "Specify just a file name without a drive or path.");
-    place(Label1, 240, 180, 4800, 285);
+    PlaceTwips(Label1, 240, 180, 4800, 285);
     Label2 = MakeLabel(this, "Label2", "Example:  search.kep");
-    place(Label2, 240, 480, 4800, 285);
+    PlaceTwips(Label2, 240, 480, 4800, 285);
     Label3 = MakeLabel(this, "Label3", "Not:          C:\\logs\\search.kep");
-    place(Label3, 240, 780, 4800, 285);
+    PlaceTwips(Label3, 240, 780, 4800, 285);
     txtKeepFile = new QLineEdit(this);
     txtKeepFile->setObjectName("txtKeepFile");
-    place(txtKeepFile, 240, 1170, 4800, 330);
+    PlaceTwips(txtKeepFile, 240, 1170, 4800, 330);
     txtKeepFile->installEventFilter(this);
     connect(txtKeepFile, &QLineEdit::textChanged, this, &FrmKeepFile::txtKeepFile_Change);
     cmdOkay = new QPushButton("Okay", this);
     cmdOkay->setObjectName("cmdOkay");
     cmdOkay->setDefault(true);
-    place(cmdOkay, 1380, 1710, 1200, 390);
+    PlaceTwips(cmdOkay, 1380, 1710, 1200, 390);
     connect(cmdOkay, &QPushButton::clicked, this, &FrmKeepFile::cmdOkay_Click);
     cmdCancel = new QPushButton("Cancel", this);
     cmdCancel->setObjectName("cmdCancel");
     cmdCancel->setAutoDefault(false);
-    place(cmdCancel, 2760, 1710, 1200, 390);
+    PlaceTwips(cmdCancel, 2760, 1710, 1200, 390);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmKeepFile::cmdCancel_Click);
     setFixedSize(TwipsToPixelsX(5280), TwipsToPixelsY(2340));
     CenterForm(this);

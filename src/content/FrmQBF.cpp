@@ -1,8 +1,8 @@
 #include "content/FrmQBF.h"
 
-#include "content/FormParts.h"
 #include "content/QueryEngine.h"
 #include "content/RecordFileChoice.h"
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -64,7 +64,7 @@ std::string& QueryFileName() {
 FrmQBF::FrmQBF() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenIdle = false}) {
     setObjectName("frmQBF");
     setWindowTitle("Query by Form");
-    UseToolWindowFace(this);
+    UseDesignFont(this);
     auto* grid = new QGridLayout(this);
     grid->addWidget(MakePanel(this, "Panel3D8", Panel3D::Bevel::None, "Choose key words:"), 0, 0, 1, 5);
     const char* const orNames[6] = {"Panel3D2", "Panel3D3", "Panel3D4", "Panel3D5", "Panel3D6", "Panel3D7"};

@@ -1,7 +1,7 @@
 #include "content/FrmRank.h"
 
-#include "content/FormParts.h"
 #include "content/RankEngine.h"
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"

@@ -1,8 +1,8 @@
 #include "content/FrmSift.h"
 
-#include "content/FormParts.h"
 #include "content/Sifter.h"
 #include "platform/FontSettings.h"
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
@@ -65,12 +65,6 @@ const ToolButtonDef kToolBar[FrmSift::kToolButtons] = {
 };
 
 // The window was laid out in twips for an 8-point face; the record box has a font of its own.
-void UseDesignFont(QWidget* w) {
-    QFont f = w->font();
-    f.setPointSizeF(8);
-    w->setFont(f);
-}
-
 int Px(qint64 twips) {
     return TwipsToPixelsX(twips);
 }

@@ -1,7 +1,7 @@
 #include "content/FrmSort.h"
 
-#include "content/FormParts.h"
 #include "content/SortEngine.h"
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"

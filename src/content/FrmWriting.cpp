@@ -1,6 +1,6 @@
 #include "content/FrmWriting.h"
 
-#include "content/FormParts.h"
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Screen.h"
 
@@ -17,9 +17,7 @@ WindowSlot<FrmWriting> gWriting;
 FrmWriting::FrmWriting() : ProgressWindow(Qt::Dialog, {.interruptible = false, .okayWhenIdle = false}) {
     setObjectName("frmWriting");
     setWindowTitle(kKeptCaption);
-    QFont face = font(); // laid out for an 8-point face
-    face.setPointSizeF(8);
-    setFont(face);
+    UseDesignFont(this);
     auto* grid = new QGridLayout(this);
     Panel3D1 = MakePanel(this, "Panel3D1", Panel3D::Bevel::None, "Record ....");
     pnlRecord = MakePanel(this, "pnlRecord", Panel3D::Bevel::Inset);

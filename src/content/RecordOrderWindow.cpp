@@ -1,7 +1,7 @@
 #include "content/RecordOrderWindow.h"
 
-#include "content/FormParts.h"
 #include "content/RecordFileChoice.h"
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Screen.h"
 #include "shell/RunFrame.h"
@@ -14,7 +14,7 @@ namespace qb {
 
 RecordOrderWindow::RecordOrderWindow()
     : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenIdle = false}) {
-    UseToolWindowFace(this);
+    UseDesignFont(this);
 }
 
 void RecordOrderWindow::FinishControls() {

@@ -1,6 +1,7 @@
 #include "filters/FrmFilter.h"
 
 #include "filters/FilterEngine.h"
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Screen.h"
 #include "shell/MainFace.h"
@@ -13,27 +14,8 @@ namespace qb {
 
 namespace {
 
-// Geometry in twips (left, top, width, height).
-struct Twips {
-    int left, top, width, height;
-};
-
-void Place(QWidget* w, Twips t) {
-    w->setGeometry(TwipsToPixelsX(t.left), TwipsToPixelsY(t.top), TwipsToPixelsX(t.width),
-                   TwipsToPixelsY(t.height));
-}
-
-Panel3D* MakePanel(QWidget* parent, const char* name, Panel3D::Bevel bevel, Twips at,
-                   const QString& caption = QString()) {
-    auto* p = new Panel3D(parent, bevel);
-    p->setObjectName(name);
-    p->setCaption(caption);
-    Place(p, at);
-    return p;
-}
-
 // Label panels: the texts beside the panels, right-aligned against them.
-void MakeLabel(QWidget* parent, const char* name, Twips at, const QString& caption) {
+void MakeLabel(QWidget* parent, const char* name, TwipsBox at, const QString& caption) {
     MakePanel(parent, name, Panel3D::Bevel::None, at, caption)
         ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
@@ -73,7 +55,7 @@ FrmFilter::FrmFilter() : ProgressWindow(Qt::Window, {.interruptible = true, .oka
 
     cmdCancel = new QPushButton("Cancel", this);
     cmdCancel->setObjectName("cmdCancel");
-    Place(cmdCancel, {3000, 3210, 1200, 405});
+    PlaceTwips(cmdCancel, {3000, 3210, 1200, 405});
     cmdCancel->setMouseTracking(true);
     cmdCancel->installEventFilter(this);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -81,7 +63,7 @@ FrmFilter::FrmFilter() : ProgressWindow(Qt::Window, {.interruptible = true, .oka
 
     cmdOkay = new QPushButton("OK", this);
     cmdOkay->setObjectName("cmdOkay");
-    Place(cmdOkay, {3000, 3210, 1200, 405});
+    PlaceTwips(cmdOkay, {3000, 3210, 1200, 405});
     connect(cmdOkay, &QPushButton::clicked, this, [this] { cmdOkay_Click(); });
 
     for (QWidget* child : findChildren<QWidget*>())

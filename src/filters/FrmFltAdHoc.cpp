@@ -1,5 +1,6 @@
 #include "filters/FrmFltAdHoc.h"
 
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -18,26 +19,7 @@ namespace qb {
 
 namespace {
 
-// Geometry in twips (left, top, width, height).
-struct Twips {
-    int left, top, width, height;
-};
-
-void Place(QWidget* w, Twips t) {
-    w->setGeometry(TwipsToPixelsX(t.left), TwipsToPixelsY(t.top), TwipsToPixelsX(t.width),
-                   TwipsToPixelsY(t.height));
-}
-
-Panel3D* MakePanel(QWidget* parent, const char* name, Panel3D::Bevel bevel, Twips at,
-                   const QString& caption = QString()) {
-    auto* p = new Panel3D(parent, bevel);
-    p->setObjectName(name);
-    p->setCaption(caption);
-    Place(p, at);
-    return p;
-}
-
-QComboBox* MakeMarkerBox(QWidget* parent, const char* name, Twips at) {
+QComboBox* MakeMarkerBox(QWidget* parent, const char* name, TwipsBox at) {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     // Markers of the user's own may be typed; they are not added to the list.
@@ -47,21 +29,21 @@ QComboBox* MakeMarkerBox(QWidget* parent, const char* name, Twips at) {
     QFont face = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     face.setPointSize(9);
     box->setFont(face);
-    Place(box, at);
+    PlaceTwips(box, at);
     return box;
 }
 
-QRadioButton* MakeOption(QWidget* parent, const char* name, const char* caption, Twips at) {
+QRadioButton* MakeOption(QWidget* parent, const char* name, const char* caption, TwipsBox at) {
     auto* option = new QRadioButton(caption, parent);
     option->setObjectName(name);
-    Place(option, at);
+    PlaceTwips(option, at);
     return option;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, Twips at) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, TwipsBox at) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    Place(button, at);
+    PlaceTwips(button, at);
     return button;
 }
 

@@ -1,5 +1,6 @@
 #include "polish/FrmRenumber.h"
 
+#include "platform/FormParts.h"
 #include "platform/Screen.h"
 #include "shell/MainFace.h"
 
@@ -14,12 +15,11 @@ namespace qb {
 namespace {
 WindowSlot<FrmRenumber> gForm;
 
-Panel3D* MakePanel(QWidget* parent, const char* name, Panel3D::Bevel bevel, const QString& caption = {}) {
-    auto* p = new Panel3D(parent, bevel);
-    p->setObjectName(name);
-    p->setCaption(caption);
-    p->setMouseTracking(true);
-    return p;
+// The window's panels follow the pointer, for the status hint.
+Panel3D* TrackingPanel(QWidget* parent, const char* name, Panel3D::Bevel bevel, const QString& caption = {}) {
+    Panel3D* panel = MakePanel(parent, name, bevel, caption);
+    panel->setMouseTracking(true);
+    return panel;
 }
 } // namespace
 
@@ -29,26 +29,26 @@ FrmRenumber::FrmRenumber() : ProgressWindow(Qt::Tool, {.interruptible = true, .o
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
 
-    pnlBackground = MakePanel(this, "pnlBackground", Panel3D::Bevel::Raised);
-    SSPanel1 = MakePanel(pnlBackground, "SSPanel1", Panel3D::Bevel::Inset);
-    SSPanel2 = MakePanel(pnlBackground, "SSPanel2", Panel3D::Bevel::Inset);
+    pnlBackground = TrackingPanel(this, "pnlBackground", Panel3D::Bevel::Raised);
+    SSPanel1 = TrackingPanel(pnlBackground, "SSPanel1", Panel3D::Bevel::Inset);
+    SSPanel2 = TrackingPanel(pnlBackground, "SSPanel2", Panel3D::Bevel::Inset);
 
     pnlRenumRecsProc =
-        MakePanel(SSPanel1, "pnlRenumRecsProc", Panel3D::Bevel::None, "Processing record .....");
-    pnlRecOdom = MakePanel(SSPanel1, "pnlRecOdom", Panel3D::Bevel::Inset);
+        TrackingPanel(SSPanel1, "pnlRenumRecsProc", Panel3D::Bevel::None, "Processing record .....");
+    pnlRecOdom = TrackingPanel(SSPanel1, "pnlRecOdom", Panel3D::Bevel::Inset);
     pnl3DREnumLinesProc =
-        MakePanel(SSPanel1, "pnl3DREnumLinesProc", Panel3D::Bevel::None, "Processing line ..........");
-    pnlLineOdom = MakePanel(SSPanel1, "pnlLineOdom", Panel3D::Bevel::Inset);
-    pnlProgress = MakePanel(SSPanel1, "pnlProgress", Panel3D::Bevel::Inset);
+        TrackingPanel(SSPanel1, "pnl3DREnumLinesProc", Panel3D::Bevel::None, "Processing line ..........");
+    pnlLineOdom = TrackingPanel(SSPanel1, "pnlLineOdom", Panel3D::Bevel::Inset);
+    pnlProgress = TrackingPanel(SSPanel1, "pnlProgress", Panel3D::Bevel::Inset);
     pnlProgress->setFloodMode(true);
     for (Panel3D* odometer : {pnlRecOdom, pnlLineOdom})
         odometer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    pnlRenumFile = MakePanel(SSPanel2, "pnlRenumFile", Panel3D::Bevel::None, "Renumbered File:");
-    pnlFileName = MakePanel(SSPanel2, "pnlFileName", Panel3D::Bevel::Inset);
+    pnlRenumFile = TrackingPanel(SSPanel2, "pnlRenumFile", Panel3D::Bevel::None, "Renumbered File:");
+    pnlFileName = TrackingPanel(SSPanel2, "pnlFileName", Panel3D::Bevel::Inset);
     pnlRenumFileUnaltered =
-        MakePanel(SSPanel2, "pnlRenumFileUnaltered", Panel3D::Bevel::None, "Record File Unaltered:");
-    pnlUnalteredFileName = MakePanel(SSPanel2, "pnlUnalteredFileName", Panel3D::Bevel::Inset);
+        TrackingPanel(SSPanel2, "pnlRenumFileUnaltered", Panel3D::Bevel::None, "Record File Unaltered:");
+    pnlUnalteredFileName = TrackingPanel(SSPanel2, "pnlUnalteredFileName", Panel3D::Bevel::Inset);
 
     cmdCancel = new QPushButton("Cancel", pnlBackground);
     cmdCancel->setObjectName("cmdCancel");

@@ -1,12 +1,12 @@
 #include "polish/FrmReplaceLabels.h"
 
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "shell/Help.h"
 #include "shell/MainFace.h"
 #include "shell/Placement.h"
 #include "shell/RunState.h"
-#include "shell/TwipsLayout.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -36,14 +36,6 @@ QLineEdit* MakeTextBox(FrmReplaceLabels* dialog, QWidget* parent, const char* na
     box->setObjectName(name);
     box->installEventFilter(dialog);
     return box;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    // No button is the default: Enter has its own rules in this dialog.
-    b->setAutoDefault(false);
-    return b;
 }
 
 bool IsEnter(const QEvent* event) {

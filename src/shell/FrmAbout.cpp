@@ -1,9 +1,9 @@
 #include "shell/FrmAbout.h"
 
+#include "platform/FormParts.h"
 #include "platform/Prompts.h"
 #include "shell/Services.h"
 #include "shell/ToolBarButton.h"
-#include "shell/TwipsLayout.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "shell/FrmError.h"
 
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "shell/FrmMain.h"
 #include "shell/Services.h"
-#include "shell/TwipsLayout.h"
 #include "shell/WindowSlot.h"
 
 #include <QLabel>

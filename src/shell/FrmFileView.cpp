@@ -2,6 +2,7 @@
 
 #include "platform/FileDisplay.h"
 #include "platform/FontSettings.h"
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -72,26 +73,11 @@ const char* kOpenFilter =
     ".FSC Files|*.fsc|.KEP Files|*.kep|.ORD Files|*.ord|.QRY Files|*.qry|.RNK Files|*.rnk|"
     ".TBL Files|*.tbl|.SRT Files|*.srt|.FMT Files|*.fmt|.BRK Files|*.brk|.DIC Files|*.dic";
 
-void UseDesignFont(QWidget* w) {
-    QFont f = w->font();
-    f.setPointSizeF(8);
-    w->setFont(f);
-}
 int Px(qint64 twips) {
     return TwipsToPixelsX(twips);
 }
 int Py(qint64 twips) {
     return TwipsToPixelsY(twips);
-}
-Panel3D* MakePanel(QWidget* parent, const char* name, Panel3D::Bevel bevel = Panel3D::Bevel::Inset) {
-    auto* panel = new Panel3D(parent, bevel);
-    panel->setObjectName(name);
-    return panel;
-}
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
 }
 // A number panel: the number without blanks, followed by one blank.
 QString NumberCaption(std::int64_t n) {

@@ -2,6 +2,7 @@
 
 #include "filters/FrmFilter.h"
 #include "platform/Clock.h"
+#include "platform/FormParts.h"
 #include "platform/KeyState.h"
 #include "platform/Panel3D.h"
 #include "platform/Prompts.h"
@@ -15,7 +16,6 @@
 #include "shell/FrmSettings.h"
 #include "shell/Startup.h"
 #include "shell/ToolBarButton.h"
-#include "shell/TwipsLayout.h"
 #include "shell/WindowSlot.h"
 
 #include <QAction>
@@ -54,12 +54,6 @@ void Place(QWidget* w, qint64 left, qint64 top, qint64 width, qint64 height) {
 
 QString Indexed(const char* name, int index) {
     return QString("%1(%2)").arg(QLatin1String(name)).arg(index);
-}
-
-Panel3D* NewPanel(QWidget* parent, const QString& name, Panel3D::Bevel bevel = Panel3D::Bevel::Inset) {
-    auto* p = new Panel3D(parent, bevel);
-    p->setObjectName(name);
-    return p;
 }
 
 struct ButtonDef {
@@ -190,7 +184,7 @@ FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent) {
     BuildMenus();
     BuildToolBars();
     BuildOutlook();
-    pnlPane = NewPanel(central_, "pnlPane");
+    pnlPane = MakePanel(central_, "pnlPane");
     BuildStatusBar();
 
     // The pointer over the window's own background (or the empty pane) clears the status hint.
@@ -351,7 +345,7 @@ void FrmMain::BuildMenus() {
 }
 
 void FrmMain::BuildToolBars() {
-    pnlTB_Background = NewPanel(central_, "pnlTB_Background", Panel3D::Bevel::Raised);
+    pnlTB_Background = MakePanel(central_, "pnlTB_Background", Panel3D::Bevel::Raised);
     struct Bar {
         const char* name;
         const std::vector<ButtonDef>* defs;
@@ -366,7 +360,7 @@ void FrmMain::BuildToolBars() {
     };
     for (int b = 0; b < 4; ++b) {
         const Bar& bar = bars[b];
-        pnlTB[b] = NewPanel(pnlTB_Background, Indexed("pnlTB", b), Panel3D::Bevel::None);
+        pnlTB[b] = MakePanel(pnlTB_Background, Indexed("pnlTB", b), Panel3D::Bevel::None);
         const auto count = static_cast<qint64>(bar.defs->size());
         Place(pnlTB[b], 30, 30, 30 + count * kButtonSide + 30, 810);
         int i = 0;
@@ -387,10 +381,10 @@ void FrmMain::BuildToolBars() {
 }
 
 void FrmMain::BuildOutlook() {
-    pnlOutlook = NewPanel(central_, "pnlOutlook", Panel3D::Bevel::Raised);
+    pnlOutlook = MakePanel(central_, "pnlOutlook", Panel3D::Bevel::Raised);
     const char* captions[kOutlookPanels] = {"Toolbars", "Dialog Filtering Options", "Processing Time"};
     for (int i = 0; i < kOutlookPanels; ++i) {
-        pnlOL[i] = NewPanel(pnlOutlook, Indexed("pnlOL", i), Panel3D::Bevel::Inset);
+        pnlOL[i] = MakePanel(pnlOutlook, Indexed("pnlOL", i), Panel3D::Bevel::Inset);
         pnlOLCap[i] = new ClickPanel(pnlOL[i]);
         pnlOLCap[i]->setObjectName(Indexed("pnlOLCap", i));
         pnlOLCap[i]->setCaption(captions[i]);
@@ -437,22 +431,22 @@ void FrmMain::BuildOutlook() {
         label->setObjectName(QString("lblTime%1").arg(i));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Place(label, 60, kCaptionHeight + 180 + i * 405, 1005, 300);
-        *panels[i] = NewPanel(pnlOL[2], names[i]);
+        *panels[i] = MakePanel(pnlOL[2], names[i]);
         Place(*panels[i], 1140, kCaptionHeight + 180 + i * 405, inner - 1140 - 120, 300);
     }
 }
 
 void FrmMain::BuildStatusBar() {
-    pnlStatus = NewPanel(central_, "pnlStatus", Panel3D::Bevel::Raised);
-    pnlStatusMsg = NewPanel(pnlStatus, "pnlStatusMsg");
-    pnlKeyState = NewPanel(pnlStatus, "pnlKeyState", Panel3D::Bevel::None);
+    pnlStatus = MakePanel(central_, "pnlStatus", Panel3D::Bevel::Raised);
+    pnlStatusMsg = MakePanel(pnlStatus, "pnlStatusMsg");
+    pnlKeyState = MakePanel(pnlStatus, "pnlKeyState", Panel3D::Bevel::None);
     const qint64 keyLefts[4] = {90, 630, 1170, 1710};
     for (int i = 0; i < 4; ++i) {
-        pnlKeyStatus[i] = NewPanel(pnlKeyState, Indexed("pnlKeyStatus", i));
+        pnlKeyStatus[i] = MakePanel(pnlKeyState, Indexed("pnlKeyStatus", i));
         pnlKeyStatus[i]->setAlignment(Qt::AlignCenter);
         Place(pnlKeyStatus[i], keyLefts[i], 15, 555, kStatusHeight - 30);
     }
-    pnlTime = NewPanel(pnlKeyState, "pnlTime");
+    pnlTime = MakePanel(pnlKeyState, "pnlTime");
     pnlTime->setAlignment(Qt::AlignCenter);
     pnlTime->setCaption("99:99:99");
     Place(pnlTime, 2250, 15, 855, kStatusHeight - 30);

@@ -1,9 +1,9 @@
 #include "shell/FrmOptionsFonts.h"
 
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "shell/FrmMain.h"
 #include "shell/RunState.h"
-#include "shell/TwipsLayout.h"
 #include "shell/WindowSlot.h"
 
 #include <QCheckBox>

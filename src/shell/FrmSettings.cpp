@@ -1,11 +1,11 @@
 #include "shell/FrmSettings.h"
 
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
 #include "shell/Services.h"
 #include "shell/Startup.h"
-#include "shell/TwipsLayout.h"
 #include "shell/WindowSlot.h"
 
 #include <QDir>
@@ -70,17 +70,16 @@ FrmSettings::FrmSettings(QWidget* parent) : QDialog(parent) {
     Frame3D1 = new QGroupBox(" Startup Working Directory ", this);
     Frame3D1->setObjectName("Frame3D1");
     PlaceTwips(Frame3D1, 150, 195, 3915, 3345);
-    // The frame's controls are placed inside it.
-    const auto inFrame = PlaceTwips;
+    // The frame's controls are placed inside it (their places are within the frame).
     txtWorkingDir = new QLineEdit(Frame3D1);
     txtWorkingDir->setObjectName("txtWorkingDir");
-    inFrame(txtWorkingDir, 210, 360, 3465, 285);
+    PlaceTwips(txtWorkingDir, 210, 360, 3465, 285);
     dir1 = new DirListBox(Frame3D1);
     dir1->setObjectName("dir1");
-    inFrame(dir1, 195, 780, 3495, 1380);
+    PlaceTwips(dir1, 195, 780, 3495, 1380);
     Panel3D3 = new Panel3D(Frame3D1);
     Panel3D3->setObjectName("Panel3D3");
-    inFrame(Panel3D3, 210, 2370, 3495, 735);
+    PlaceTwips(Panel3D3, 210, 2370, 3495, 735);
     optLastDir = new QRadioButton("Use Last Working Directory", Panel3D3);
     optLastDir->setObjectName("optLastDir");
     PlaceTwips(optLastDir, 90, 75, 3300, 285);

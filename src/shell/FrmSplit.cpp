@@ -1,6 +1,7 @@
 #include "shell/FrmSplit.h"
 
 #include "platform/FileDisplay.h"
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -51,12 +52,7 @@ FrmSplit::FrmSplit() : QWidget(nullptr, Qt::Dialog) {
     setObjectName("frmSplit");
     setWindowTitle("Split File");
     setProperty(kHelpTopicProperty, kHelpFileViewer);
-    QFont f = font();
-    f.setPointSizeF(8);
-    setFont(f);
-    auto place = [](QWidget* w, qint64 left, qint64 top, qint64 width, qint64 height) {
-        w->setGeometry(Px(left), Py(top), Px(width), Py(height));
-    };
+    UseDesignFont(this);
     txtSplitFile2 = new QLineEdit(this);
     txtSplitFile2->setObjectName("txtSplitFile2");
     txtSplitFile1 = new QLineEdit(this);
@@ -81,16 +77,16 @@ FrmSplit::FrmSplit() : QWidget(nullptr, Qt::Dialog) {
     Label1 = new QLabel("For Save As dialog, double click in text boxes.", this);
     Label1->setObjectName("Label1");
 
-    place(Panel3D3, 120, 120, 1200, 315);
-    place(txtSplitFile1, 1400, 120, 4200, 315);
-    place(Panel3D4, 120, 540, 1200, 315);
-    place(txtSplitFile2, 1400, 540, 4200, 315);
-    place(Label1, 1400, 930, 4200, 285);
-    place(pnlProgress, 120, 1320, 5480, 315);
-    place(cmdSplit, 120, 1800, 1200, 420);
-    place(cmdOkay, 1540, 1800, 1200, 420);
-    place(cmdCancel, 1540, 1800, 1200, 420);
-    place(cmdHelp, 2960, 1800, 1200, 420);
+    PlaceTwips(Panel3D3, 120, 120, 1200, 315);
+    PlaceTwips(txtSplitFile1, 1400, 120, 4200, 315);
+    PlaceTwips(Panel3D4, 120, 540, 1200, 315);
+    PlaceTwips(txtSplitFile2, 1400, 540, 4200, 315);
+    PlaceTwips(Label1, 1400, 930, 4200, 285);
+    PlaceTwips(pnlProgress, 120, 1320, 5480, 315);
+    PlaceTwips(cmdSplit, 120, 1800, 1200, 420);
+    PlaceTwips(cmdOkay, 1540, 1800, 1200, 420);
+    PlaceTwips(cmdCancel, 1540, 1800, 1200, 420);
+    PlaceTwips(cmdHelp, 2960, 1800, 1200, 420);
     setFixedSize(Px(5720), Py(2400));
 
     for (QLineEdit* box : {txtSplitFile1, txtSplitFile2})

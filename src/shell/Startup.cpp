@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "platform/Files.h"
+#include "platform/FormParts.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
@@ -9,7 +10,6 @@
 #include "shell/FrmStartup.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
-#include "shell/TwipsLayout.h"
 
 #include <QApplication>
 #include <QCoreApplication>

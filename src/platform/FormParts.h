@@ -1,0 +1,69 @@
+#pragma once
+// Controls of the program's windows, made with the object names tests find them by, and placed by the
+// design's numbers in twips.
+#include "platform/Panel3D.h"
+#include "platform/Screen.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+
+namespace qb {
+
+inline void PlaceTwips(QWidget* w, qint64 left, qint64 top, qint64 width, qint64 height) {
+    w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
+}
+// A control's place in the design, in twips: left, top, width, height.
+struct TwipsBox {
+    qint64 left, top, width, height;
+};
+inline void PlaceTwips(QWidget* w, TwipsBox at) {
+    PlaceTwips(w, at.left, at.top, at.width, at.height);
+}
+inline void SetClientTwips(QWidget* w, qint64 width, qint64 height) {
+    w->setFixedSize(TwipsToPixelsX(width), TwipsToPixelsY(height));
+}
+// A label never cuts its caption short: it grows to the right when the face is wider than the design's.
+inline void FitCaptionWidth(QWidget* w) {
+    if (w->sizeHint().width() > w->width())
+        w->resize(w->sizeHint().width(), w->height());
+}
+// The windows were laid out in twips for an 8-point face; larger text would not fit their controls.
+inline constexpr qreal kDesignPointSize = 8;
+inline void UseDesignFont(QWidget* w) {
+    QFont f = w->font();
+    f.setPointSizeF(kDesignPointSize);
+    w->setFont(f);
+}
+
+inline Panel3D* MakePanel(QWidget* parent, const QString& name, Panel3D::Bevel bevel = Panel3D::Bevel::Inset,
+                          const QString& caption = {}) {
+    auto* panel = new Panel3D(parent, bevel);
+    panel->setObjectName(name);
+    if (!caption.isEmpty())
+        panel->setCaption(caption);
+    return panel;
+}
+inline Panel3D* MakePanel(QWidget* parent, const QString& name, Panel3D::Bevel bevel, TwipsBox at,
+                          const QString& caption = {}) {
+    Panel3D* panel = MakePanel(parent, name, bevel, caption);
+    PlaceTwips(panel, at);
+    return panel;
+}
+
+inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+// A tool window's button: Enter in a box never presses it.
+inline QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace qb
