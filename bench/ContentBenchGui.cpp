@@ -193,6 +193,19 @@ void ThrowFirstRefusal(const qb::ScriptedPrompts& prompts, std::initializer_list
     }
 }
 
+// After a run started from a tool window's own button: whether it finished (its Okay is shown), the count
+// its odometer shows into r, and the window closed by Okay, or by Cancel when the run did not start.
+bool CloseAfterRun(QWidget& window, QPushButton* okay, QPushButton* cancel, const qb::Panel3D* odometer,
+                   RunResult& r) {
+    const bool finished = okay->isVisible();
+    r.records = odometer->caption().trimmed().toLongLong();
+    if (finished)
+        okay->click();
+    else if (window.isVisible())
+        cancel->click();
+    return finished;
+}
+
 RunResult QueryGui(const std::vector<std::string>& args) {
     const ToolArgs parsed = qbbench::ParseToolArgs(args, {"--nest1", "--nest2", "--nest3"});
     const qb::QueryBoxes boxes = qbbench::QueryBoxesOf(parsed);
@@ -209,12 +222,7 @@ RunResult QueryGui(const std::vector<std::string>& args) {
                 w.txt[i]->setText(qb::FromBytes(boxes[i]));
             prompts.AnswerFile(qb::FromPath(qry));
             w.cmdSubmit->click();
-            finished = w.cmdOkay->isVisible();
-            r.records = w.pnlHitRecord->caption().trimmed().toLongLong();
-            if (finished)
-                w.cmdOkay->click();
-            else if (w.isVisible())
-                w.cmdCancel->click();
+            finished = CloseAfterRun(w, w.cmdOkay, w.cmdCancel, w.pnlHitRecord, r);
         },
         prompts);
     ThrowFirstRefusal(prompts, {"Zero Hits"});
@@ -242,12 +250,7 @@ RunResult RankGui(const std::vector<std::string>& args) {
             }
             if (prompts.messages.empty())
                 w.cmdBegin->click();
-            finished = w.cmdOkay->isVisible();
-            r.records = w.pnlRecOdom->caption().trimmed().toLongLong();
-            if (finished)
-                w.cmdOkay->click();
-            else if (w.isVisible())
-                w.cmdCancel->click();
+            finished = CloseAfterRun(w, w.cmdOkay, w.cmdCancel, w.pnlRecOdom, r);
         },
         prompts);
     ThrowFirstRefusal(prompts, {});
@@ -270,12 +273,7 @@ RunResult SortGui(const std::vector<std::string>& args) {
             qb::FrmSort& w = qb::SortWindow();
             TypeInto(w.txtSortFieldTag, tag);
             w.cmdBegin->click();
-            finished = w.cmdOkay->isVisible();
-            r.records = w.pnlRecOdom->caption().trimmed().toLongLong();
-            if (finished)
-                w.cmdOkay->click();
-            else if (w.isVisible())
-                w.cmdCancel->click();
+            finished = CloseAfterRun(w, w.cmdOkay, w.cmdCancel, w.pnlRecOdom, r);
         },
         prompts);
     ThrowFirstRefusal(prompts, {});
