@@ -90,8 +90,12 @@ protected:
         main.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
         // Keys reach the window's shortcuts only while it is the active window, which a dialog of an
-        // earlier test may have taken.
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        // earlier test may have taken. Offscreen, a hidden dialog of the main window's own may keep the
+        // focus, or the focus may stay on the main window with no active window left; activation then
+        // changes nothing, so the main window is made the active one directly.
+        if (QApplication::activeWindow() != &main)
+            QApplication::setActiveWindow(&main);
+        ASSERT_TRUE(QTest::qWaitFor([&main] { return QApplication::activeWindow() == &main; }));
     }
     void TearDown() override {
         SetPrompts(nullptr);
