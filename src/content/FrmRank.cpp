@@ -74,39 +74,18 @@ FrmRank::FrmRank() {
     }
     grid->addWidget(MakeLabel(this, "Label3", "*"), 8, 0, Qt::AlignRight);
     grid->addWidget(MakeLabel(this, "Label2", "right truncates"), 8, 1);
-    pnlOperation = MakePanel(this, "pnlOperation");
-    grid->addWidget(pnlOperation, 9, 0, 1, 3);
-    grid->addWidget(MakeLabel(this, "lblRecOdom", "Processing record  ..........."), 10, 0);
-    pnlRecOdom = MakePanel(this, "pnlRecOdom");
-    grid->addWidget(pnlRecOdom, 10, 1);
-    grid->addWidget(MakeLabel(this, "lblLineOdom", "Processing record line  ....."), 11, 0);
-    pnlLineOdom = MakePanel(this, "pnlLineOdom");
-    grid->addWidget(pnlLineOdom, 11, 1);
-    pnlProgress = MakePanel(this, "pnlProgress");
-    grid->addWidget(pnlProgress, 12, 0, 1, 3);
-    grid->addWidget(MakeLabel(this, "lblUnaltered", "Input file unaltered:"), 13, 0);
-    pnlUnalteredFileName = MakePanel(this, "pnlUnalteredFileName");
-    grid->addWidget(pnlUnalteredFileName, 13, 1, 1, 2);
-    grid->addWidget(MakeLabel(this, "lblRanked", "Ranked records saved to:"), 14, 0);
-    pnlRankedFileName = MakePanel(this, "pnlRankedFileName");
-    grid->addWidget(pnlRankedFileName, 14, 1, 1, 2);
-    grid->addWidget(MakeLabel(this, "lblRankTable", "Rank table saved to:"), 15, 0);
-    pnlRankTableFileName = MakePanel(this, "pnlRankTableFileName");
-    grid->addWidget(pnlRankTableFileName, 15, 1, 1, 2);
+    const int row = AddRunRows(grid, 9, "Processing record  ...........", "Processing record line  .....");
+    pnlUnalteredFileName =
+        AddFileNameRow(grid, row, "lblUnaltered", "Input file unaltered:", "pnlUnalteredFileName");
+    pnlRankedFileName =
+        AddFileNameRow(grid, row + 1, "lblRanked", "Ranked records saved to:", "pnlRankedFileName");
+    pnlRankTableFileName =
+        AddFileNameRow(grid, row + 2, "lblRankTable", "Rank table saved to:", "pnlRankTableFileName");
     auto* SSPanel1 = MakePanel(this, "SSPanel1", Panel3D::Bevel::None);
     SSPanel1->setMouseTracking(true);
     SSPanel1->installEventFilter(this);
     grid->addWidget(SSPanel1, 16, 0, 1, 3);
-    cmdBegin = MakeButton(this, "cmdBegin", "Begin");
-    cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
-    cmdHelp = MakeButton(this, "cmdHelp", "Help");
-    cmdCancel2 = MakeButton(this, "cmdCancel2", "Cancel");
-    cmdOkay = MakeButton(this, "cmdOkay", "Okay");
-    grid->addWidget(cmdBegin, 17, 0);
-    grid->addWidget(cmdCancel, 17, 1);
-    grid->addWidget(cmdHelp, 17, 2);
-    grid->addWidget(cmdCancel2, 18, 1);
-    grid->addWidget(cmdOkay, 18, 1);
+    AddButtons(grid, 17, 1);
     connect(cmdBegin, &QPushButton::clicked, this, &FrmRank::cmdBegin_Click);
     FinishControls();
     ResetRankForm();

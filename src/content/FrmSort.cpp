@@ -106,32 +106,12 @@ FrmSort::FrmSort() {
     grid->addWidget(
         MakeLabel(this, "lblNote", "Include any spaces and hyphens existing to the left of the field data."),
         3, 0, 1, 3);
-    pnlOperation = MakePanel(this, "pnlOperation");
-    grid->addWidget(pnlOperation, 4, 0, 1, 3);
-    grid->addWidget(MakeLabel(this, "lblRecOdom", "Processing record ..........."), 5, 0);
-    pnlRecOdom = MakePanel(this, "pnlRecOdom");
-    grid->addWidget(pnlRecOdom, 5, 1);
-    grid->addWidget(MakeLabel(this, "lblLineOdom", "Processing record line ....."), 6, 0);
-    pnlLineOdom = MakePanel(this, "pnlLineOdom");
-    grid->addWidget(pnlLineOdom, 6, 1);
-    pnlProgress = MakePanel(this, "pnlProgress");
-    grid->addWidget(pnlProgress, 7, 0, 1, 3);
-    grid->addWidget(MakeLabel(this, "lblSorted", "Sorted records saved to:"), 8, 0);
-    pnlSortedFileName = MakePanel(this, "pnlSortedFileName");
-    grid->addWidget(pnlSortedFileName, 8, 1, 1, 2);
-    grid->addWidget(MakeLabel(this, "lblUnaltered", "Input file unaltered:"), 9, 0);
-    pnlUnalteredFileName = MakePanel(this, "pnlUnalteredFileName");
-    grid->addWidget(pnlUnalteredFileName, 9, 1, 1, 2);
-    cmdBegin = MakeButton(this, "cmdBegin", "Begin");
-    cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
-    cmdHelp = MakeButton(this, "cmdHelp", "Help");
-    cmdCancel2 = MakeButton(this, "cmdCancel2", "Cancel");
-    cmdOkay = MakeButton(this, "cmdOkay", "Okay");
-    grid->addWidget(cmdBegin, 10, 0);
-    grid->addWidget(cmdCancel, 10, 1);
-    grid->addWidget(cmdHelp, 10, 2);
-    grid->addWidget(cmdCancel2, 11, 2);
-    grid->addWidget(cmdOkay, 11, 2);
+    const int row = AddRunRows(grid, 4, "Processing record ...........", "Processing record line .....");
+    pnlSortedFileName =
+        AddFileNameRow(grid, row, "lblSorted", "Sorted records saved to:", "pnlSortedFileName");
+    pnlUnalteredFileName =
+        AddFileNameRow(grid, row + 1, "lblUnaltered", "Input file unaltered:", "pnlUnalteredFileName");
+    AddButtons(grid, row + 2, 2);
     connect(cmdBegin, &QPushButton::clicked, this, &FrmSort::cmdBegin_Click);
     FinishControls();
     ResetSortForm();

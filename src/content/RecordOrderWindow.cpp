@@ -8,6 +8,7 @@
 #include "shell/RunState.h"
 #include "shell/Services.h"
 
+#include <QGridLayout>
 #include <QPushButton>
 
 namespace qb {
@@ -15,6 +16,42 @@ namespace qb {
 RecordOrderWindow::RecordOrderWindow()
     : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenIdle = false}) {
     UseDesignFont(this);
+}
+
+int RecordOrderWindow::AddRunRows(QGridLayout* grid, int row, const QString& recordCaption,
+                                  const QString& lineCaption) {
+    pnlOperation = MakePanel(this, "pnlOperation");
+    grid->addWidget(pnlOperation, row, 0, 1, 3);
+    grid->addWidget(MakeLabel(this, "lblRecOdom", recordCaption), row + 1, 0);
+    pnlRecOdom = MakePanel(this, "pnlRecOdom");
+    grid->addWidget(pnlRecOdom, row + 1, 1);
+    grid->addWidget(MakeLabel(this, "lblLineOdom", lineCaption), row + 2, 0);
+    pnlLineOdom = MakePanel(this, "pnlLineOdom");
+    grid->addWidget(pnlLineOdom, row + 2, 1);
+    pnlProgress = MakePanel(this, "pnlProgress");
+    grid->addWidget(pnlProgress, row + 3, 0, 1, 3);
+    return row + 4;
+}
+
+Panel3D* RecordOrderWindow::AddFileNameRow(QGridLayout* grid, int row, const QString& labelName,
+                                           const QString& caption, const QString& panelName) {
+    grid->addWidget(MakeLabel(this, labelName, caption), row, 0);
+    Panel3D* panel = MakePanel(this, panelName);
+    grid->addWidget(panel, row, 1, 1, 2);
+    return panel;
+}
+
+void RecordOrderWindow::AddButtons(QGridLayout* grid, int row, int interruptColumn) {
+    cmdBegin = MakeButton(this, "cmdBegin", "Begin");
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
+    cmdHelp = MakeButton(this, "cmdHelp", "Help");
+    cmdCancel2 = MakeButton(this, "cmdCancel2", "Cancel");
+    cmdOkay = MakeButton(this, "cmdOkay", "Okay");
+    grid->addWidget(cmdBegin, row, 0);
+    grid->addWidget(cmdCancel, row, 1);
+    grid->addWidget(cmdHelp, row, 2);
+    grid->addWidget(cmdCancel2, row + 1, interruptColumn);
+    grid->addWidget(cmdOkay, row + 1, interruptColumn);
 }
 
 void RecordOrderWindow::FinishControls() {

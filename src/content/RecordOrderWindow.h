@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+class QGridLayout;
 class QPushButton;
 
 namespace qb {
@@ -47,6 +48,14 @@ public:
 
 protected:
     RecordOrderWindow();
+    // The rows every run shows, from row on: the operation, the record and line odometers after their
+    // captions, and the bar. Returns the row after them.
+    int AddRunRows(QGridLayout* grid, int row, const QString& recordCaption, const QString& lineCaption);
+    // A row that names a file: its caption, then the panel the name goes to.
+    Panel3D* AddFileNameRow(QGridLayout* grid, int row, const QString& labelName, const QString& caption,
+                            const QString& panelName);
+    // Begin, Cancel and Help on row; the interrupt and Okay, which take turns, below them in interruptColumn.
+    void AddButtons(QGridLayout* grid, int row, int interruptColumn);
     // Once the window has made its controls: the odometers' face, and the buttons' clicks (Begin's is the
     // window's own), the interrupt and the Cancel that the close box and Esc press.
     void FinishControls();
