@@ -72,19 +72,6 @@ int Py(qint64 twips) {
     return TwipsToPixelsY(twips);
 }
 
-// Runs a command the window calls directly (not through DoCommand) and reports its run-time error in the
-// error-recovery window, as the dispatcher would; a dialog's Cancel is silent.
-template <typename Body> void Guarded(Body body) {
-    try {
-        body();
-    } catch (const RunTimeError& e) {
-        Rs().RecordError(e.number(), e.description());
-        SetPointer(Pointer::Default);
-        if (e.number() != kErrCancel)
-            ShowErrorRecovery();
-    }
-}
-
 } // namespace
 
 void SetSifterAboutBox(std::function<void(QWidget*)> show) {
@@ -336,7 +323,7 @@ void FrmSift::mnuFile_Click(int index) {
         DoCommand(kCmdDos);
         break;
     case 3:
-        Guarded(ExitSifter);
+        RunReported(ExitSifter);
         break;
     }
 }
@@ -349,16 +336,16 @@ void FrmSift::mnuEdit_Click(int index) {
 void FrmSift::mnuNavigate_Click(int index) {
     switch (index) {
     case 0:
-        Guarded(GoToNextRecord);
+        RunReported(GoToNextRecord);
         break;
     case 1:
-        Guarded(GoToPreviousRecord);
+        RunReported(GoToPreviousRecord);
         break;
     case 2:
-        Guarded(GoToFirstRecord);
+        RunReported(GoToFirstRecord);
         break;
     case 3:
-        Guarded(GoToLastRecord);
+        RunReported(GoToLastRecord);
         break;
     case 4:
         DoCommand(kCmdJumpToRecord);
@@ -378,7 +365,7 @@ void FrmSift::mnuKeep_Click(int index) {
         DoCommand(kCmdUnkeepRecord);
         break;
     case 3:
-        Guarded([this] { ShowKeepList(!KeepListShown()); });
+        RunReported([this] { ShowKeepList(!KeepListShown()); });
         break;
     case 5:
         DoCommand(kCmdWriteKeptRecords);
@@ -437,7 +424,7 @@ void FrmSift::CopyRecordSelection() {
 }
 
 void FrmSift::ChooseFont() {
-    Guarded([this] { ChooseBoxFont(txtRecord, kFontSection); });
+    RunReported([this] { ChooseBoxFont(txtRecord, kFontSection); });
 }
 
 void FrmSift::ShowHelpTopicOfFocus() {
@@ -549,7 +536,7 @@ void FrmSift::closeEvent(QCloseEvent* event) {
         return;
     }
     if (SifterIsOpen())
-        Guarded(ExitSifter);
+        RunReported(ExitSifter);
     if (SifterIsOpen()) {
         event->ignore();
         return;

@@ -84,19 +84,6 @@ QString NumberCaption(std::int64_t n) {
     return QString::number(n) + " ";
 }
 
-// Runs a command the window calls directly (not through DoCommand) and reports its run-time error in the
-// error-recovery window, as the dispatcher would; a dialog's Cancel is silent.
-template <typename Body> void Guarded(Body body) {
-    try {
-        body();
-    } catch (const RunTimeError& e) {
-        Rs().RecordError(e.number(), e.description());
-        SetPointer(Pointer::Default);
-        if (e.number() != kErrCancel)
-            ShowErrorRecovery();
-    }
-}
-
 void ShowMainWindow() {
     if (MainFace* face = Main())
         face->Widget()->show();
@@ -438,16 +425,8 @@ void FrmFileView::ShowSplitDialog() {
 }
 
 void FrmFileView::ChooseFont() {
-    try {
-        ChooseBoxFont(MhFileDisplay1, kFontSection);
-    } catch (const RunTimeError& e) {
-        Rs().RecordError(e.number(), e.description());
-        SetPointer(Pointer::Default);
-        if (e.number() == kErrCancel)
-            return;
-        ShowErrorRecovery();
+    if (!RunReported([this] { ChooseBoxFont(MhFileDisplay1, kFontSection); }))
         EnableMainWindow(false); // it stays hidden behind the viewer
-    }
 }
 
 void FrmFileView::mnuFile_Click(int index) {
@@ -459,21 +438,21 @@ void FrmFileView::mnuFile_Click(int index) {
         DoCommand(kCmdDos);
         break;
     case 3:
-        Guarded([this] { ShowSplitDialog(); });
+        RunReported([this] { ShowSplitDialog(); });
         break;
     case 5:
-        Guarded([this] { ExitViewer(); });
+        RunReported([this] { ExitViewer(); });
         break;
     }
 }
 
 void FrmFileView::mnuEdit_Click(int index) {
     if (index == 0)
-        Guarded([this] { CopySelection(); });
+        RunReported([this] { CopySelection(); });
 }
 
 void FrmFileView::mnuSearch_Click(int index) {
-    Guarded([this, index] {
+    RunReported([this, index] {
         switch (index) {
         case 0:
             FindTextInFile();

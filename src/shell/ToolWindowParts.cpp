@@ -2,7 +2,9 @@
 
 #include "platform/FontSettings.h"
 #include "platform/Prompts.h"
+#include "platform/RunTimeError.h"
 #include "platform/Screen.h"
+#include "shell/Dispatcher.h"
 #include "shell/Help.h"
 #include "shell/RunState.h"
 #include "shell/SharedDialogs.h"
@@ -86,6 +88,20 @@ QPushButton* ToolButtonHover(QObject* watched, QEvent* event) {
     const bool entered = event->type() == QEvent::Enter;
     SetCaptionColour(button, entered ? kCaptionHover : kCaptionIdle);
     return entered ? button : nullptr;
+}
+
+bool RunReported(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const RunTimeError& e) {
+        Rs().RecordError(e.number(), e.description());
+        SetPointer(Pointer::Default);
+        if (e.number() == kErrCancel)
+            return true;
+        ShowErrorRecovery();
+        return false;
+    }
+    return true;
 }
 
 QAction* ShortcutActionOf(const QWidget* window, const QKeyEvent* key) {

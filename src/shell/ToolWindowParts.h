@@ -46,6 +46,11 @@ std::vector<QPushButton*> BuildToolButtons(QWidget* strip, std::span<const ToolB
 // Returns the button entered, otherwise nullptr.
 QPushButton* ToolButtonHover(QObject* watched, QEvent* event);
 
+// Runs a command the window calls directly (not through DoCommand) and reports its run-time error in the
+// error-recovery window, as the dispatcher would; a dialog's Cancel is silent. Returns false when an error
+// was reported.
+bool RunReported(const std::function<void()>& body);
+
 // The menu item of window whose shortcut is the key pressed, if any.
 QAction* ShortcutActionOf(const QWidget* window, const QKeyEvent* key);
 
