@@ -22,16 +22,6 @@ namespace {
 
 const char* const kRowNames[kDialogTypeSlots] = {"First", "Second", "Third", "Fourth", "Fifth"};
 
-// Places a control by its design numbers in twips.
-void Place(QWidget* w, const QRect& t) {
-    w->setGeometry(TwipsToPixelsX(t.x()), TwipsToPixelsY(t.y()), TwipsToPixelsX(t.width()),
-                   TwipsToPixelsY(t.height()));
-}
-
-void SetClientTwips(QWidget* w, int width, int height) {
-    w->setFixedSize(TwipsToPixelsX(width), TwipsToPixelsY(height));
-}
-
 std::string BoxBytes(const QLineEdit* box) {
     return ToBytes(box->text());
 }
@@ -68,33 +58,28 @@ FrmTypeChoice::FrmTypeChoice(const char* name, const QString& caption, Texts tex
     installEventFilter(this);
 }
 
-Panel3D* FrmTypeChoice::AddPanel(QWidget* parent, const QString& name, Panel3D::Bevel bevel,
-                                 const QRect& twips, const QString& caption) {
-    auto* p = new Panel3D(parent, bevel);
-    p->setObjectName(name);
-    p->setCaption(caption);
+Panel3D* FrmTypeChoice::AddPanel(QWidget* parent, const QString& name, Panel3D::Bevel bevel, TwipsBox twips,
+                                 const QString& caption) {
+    Panel3D* p = MakePanel(parent, name, bevel, twips, caption);
     p->setMouseTracking(true);
-    Place(p, twips);
     return p;
 }
 
-QLineEdit* FrmTypeChoice::AddBox(QWidget* parent, const QString& name, const QRect& twips) {
+QLineEdit* FrmTypeChoice::AddBox(QWidget* parent, const QString& name, TwipsBox twips) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setMouseTracking(true);
     box->installEventFilter(this);
-    Place(box, twips);
+    PlaceTwips(box, twips);
     return box;
 }
 
 QPushButton* FrmTypeChoice::AddButton(QWidget* parent, const char* name, const QString& caption,
-                                      const QRect& twips) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
+                                      TwipsBox twips) {
+    QPushButton* b = MakeButton(parent, name, caption);
     b->setMouseTracking(true);
-    b->setAutoDefault(false);
     b->installEventFilter(this);
-    Place(b, twips);
+    PlaceTwips(b, twips);
     return b;
 }
 

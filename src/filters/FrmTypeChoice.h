@@ -5,7 +5,7 @@
 // refused in every box, the run's odometers and bar, and the close box and Esc acting as whichever exit
 // button is live.
 #include "filters/DialogTypes.h"
-#include "platform/Panel3D.h"
+#include "platform/FormParts.h"
 #include "shell/ProgressWindow.h"
 
 #include <QString>
@@ -53,10 +53,10 @@ protected:
     FrmTypeChoice(const char* name, const QString& caption, Texts texts);
 
     // Builders of the layout, in twips within parent.
-    Panel3D* AddPanel(QWidget* parent, const QString& name, Panel3D::Bevel bevel, const QRect& twips,
+    Panel3D* AddPanel(QWidget* parent, const QString& name, Panel3D::Bevel bevel, TwipsBox twips,
                       const QString& caption = {});
-    QLineEdit* AddBox(QWidget* parent, const QString& name, const QRect& twips);
-    QPushButton* AddButton(QWidget* parent, const char* name, const QString& caption, const QRect& twips);
+    QLineEdit* AddBox(QWidget* parent, const QString& name, TwipsBox twips);
+    QPushButton* AddButton(QWidget* parent, const char* name, const QString& caption, TwipsBox twips);
     // The widgets shown and hidden with row k (0-based) beyond its label, type box and odometer.
     virtual std::vector<QWidget*> RowExtras(std::size_t) const { return {}; }
     // The enabled exit button: the one the close box and Esc press.
