@@ -65,13 +65,6 @@ const ToolButtonDef kToolBar[FrmSift::kToolButtons] = {
 };
 
 // The window was laid out in twips for an 8-point face; the record box has a font of its own.
-int Px(qint64 twips) {
-    return TwipsToPixelsX(twips);
-}
-int Py(qint64 twips) {
-    return TwipsToPixelsY(twips);
-}
-
 } // namespace
 
 void SetSifterAboutBox(std::function<void(QWidget*)> show) {
@@ -107,7 +100,7 @@ FrmSift::FrmSift() : QMainWindow(nullptr) {
     Rs().gsViewMode = kProView;
     ShowViewMode(kProView);
     txtRecord->setFont(LoadSifterFont());
-    resize(Px(10800), Py(7600));
+    resize(TwipsToPixelsX(10800), TwipsToPixelsY(7600));
     ApplyLayout();
 }
 
@@ -173,44 +166,41 @@ void FrmSift::BuildPanels() {
     pnlBackground->installEventFilter(this);
     QWidget* bg = pnlBackground;
 
-    auto place = [](QWidget* w, qint64 left, qint64 top, qint64 width, qint64 height) {
-        w->setGeometry(Px(left), Py(top), Px(width), Py(height));
-    };
     Label1 = MakeLabel(bg, "Label1", "Record file being sifted:");
-    place(Label1, 120, 90, 2100, 285);
+    PlaceTwips(Label1, 120, 90, 2100, 285);
     pnlProFileName = MakePanel(bg, "pnlProFileName");
-    place(pnlProFileName, 2250, 60, 7500, 315);
+    PlaceTwips(pnlProFileName, 2250, 60, 7500, 315);
 
     lblRecNumCap = MakeLabel(bg, "lblRecNumCap", "Record:");
-    place(lblRecNumCap, 120, 480, 700, 285);
+    PlaceTwips(lblRecNumCap, 120, 480, 700, 285);
     pnlRecToView = MakePanel(bg, "pnlRecToView");
-    place(pnlRecToView, 840, 450, 1100, 315);
+    PlaceTwips(pnlRecToView, 840, 450, 1100, 315);
     lblRecOfRecs = MakeLabel(bg, "lblRecOfRecs", "of");
-    place(lblRecOfRecs, 2030, 480, 300, 285);
+    PlaceTwips(lblRecOfRecs, 2030, 480, 300, 285);
     pnlTotRecs = MakePanel(bg, "pnlTotRecs");
-    place(pnlTotRecs, 2370, 450, 1100, 315);
+    PlaceTwips(pnlTotRecs, 2370, 450, 1100, 315);
     Label3 = MakeLabel(bg, "Label3", "Order:");
-    place(Label3, 3650, 480, 700, 285);
+    PlaceTwips(Label3, 3650, 480, 700, 285);
     pnlOrder = MakePanel(bg, "pnlOrder");
-    place(pnlOrder, 4350, 450, 1100, 315);
+    PlaceTwips(pnlOrder, 4350, 450, 1100, 315);
     pnlViewMode = MakePanel(bg, "pnlViewMode");
     pnlViewMode->setAlignment(Qt::AlignCenter);
     pnlViewMode->setAutoFillBackground(true);
-    place(pnlViewMode, 5650, 450, 1300, 315);
+    PlaceTwips(pnlViewMode, 5650, 450, 1300, 315);
     pnlPartialDisplay = MakePanel(bg, "pnlPartialDisplay");
     pnlPartialDisplay->setCaption("Long Record Partially Displayed");
     pnlPartialDisplay->setAlignment(Qt::AlignCenter);
-    place(pnlPartialDisplay, 7100, 450, 2650, 315);
+    PlaceTwips(pnlPartialDisplay, 7100, 450, 2650, 315);
     pnlPartialDisplay->hide();
 
     lblCurKeepFlName = MakeLabel(bg, "lblCurKeepFlName", "Current Keep File:");
-    place(lblCurKeepFlName, 120, 870, 1600, 285);
+    PlaceTwips(lblCurKeepFlName, 120, 870, 1600, 285);
     pnlCurrentKeepFile = MakePanel(bg, "pnlCurrentKeepFile");
-    place(pnlCurrentKeepFile, 1750, 840, 3000, 315);
+    PlaceTwips(pnlCurrentKeepFile, 1750, 840, 3000, 315);
     Label2 = MakeLabel(bg, "Label2", "Kept to:");
-    place(Label2, 4950, 870, 800, 285);
+    PlaceTwips(Label2, 4950, 870, 800, 285);
     pnlKeptFileName = MakePanel(bg, "pnlKeptFileName");
-    place(pnlKeptFileName, 5750, 840, 4000, 315);
+    PlaceTwips(pnlKeptFileName, 5750, 840, 4000, 315);
 
     txtRecord = new QPlainTextEdit(bg);
     txtRecord->setObjectName("txtRecord");
@@ -226,17 +216,17 @@ void FrmSift::BuildPanels() {
     txtRecord->viewport()->installEventFilter(this);
 
     pnlKeepList = MakePanel(bg, "pnlKeepList", Panel3D::Bevel::Raised);
-    place(pnlKeepList, 8100, kRecordTop, 1650, 3300);
+    PlaceTwips(pnlKeepList, 8100, kRecordTop, 1650, 3300);
     pnlKeepListCaption = MakePanel(pnlKeepList, "pnlKeepListCaption", Panel3D::Bevel::None);
     pnlKeepListCaption->setCaption("Keep List");
     pnlKeepListCaption->setAlignment(Qt::AlignCenter);
-    place(pnlKeepListCaption, 60, 60, 1530, 285);
+    PlaceTwips(pnlKeepListCaption, 60, 60, 1530, 285);
     Panel3D2 = MakePanel(pnlKeepList, "Panel3D2");
-    place(Panel3D2, 60, 390, 1530, 2850);
+    PlaceTwips(Panel3D2, 60, 390, 1530, 2850);
     lstKeepList = new QListWidget(Panel3D2);
     lstKeepList->setObjectName("lstKeepList");
     lstKeepList->installEventFilter(this);
-    place(lstKeepList, 30, 30, 1470, 2790);
+    PlaceTwips(lstKeepList, 30, 30, 1470, 2790);
     pnlKeepList->hide();
 }
 
@@ -253,9 +243,10 @@ void FrmSift::ApplyLayout() {
     const SifterLayoutTwips rule = SifterResizeRule(PixelsToTwipsX(width()), PixelsToTwipsY(height()),
                                                     kBackgroundTop, kRecordLeft, kRecordTop);
     const int stripWidth = centralWidget()->width();
-    pnlTB_Background->setGeometry(0, 0, stripWidth, Py(kToolBarHeight));
-    pnlBackground->setGeometry(0, Py(kBackgroundTop), stripWidth, Py(rule.backgroundHeight));
-    txtRecord->setGeometry(Px(kRecordLeft), Py(kRecordTop), Px(rule.recordWidth), Py(rule.recordHeight));
+    pnlTB_Background->setGeometry(0, 0, stripWidth, TwipsToPixelsY(kToolBarHeight));
+    pnlBackground->setGeometry(0, TwipsToPixelsY(kBackgroundTop), stripWidth,
+                               TwipsToPixelsY(rule.backgroundHeight));
+    PlaceTwips(txtRecord, kRecordLeft, kRecordTop, rule.recordWidth, rule.recordHeight);
 }
 
 void FrmSift::ShowFileInfo(const QString& proFile, long long numRecs) {

@@ -73,12 +73,6 @@ const char* kOpenFilter =
     ".FSC Files|*.fsc|.KEP Files|*.kep|.ORD Files|*.ord|.QRY Files|*.qry|.RNK Files|*.rnk|"
     ".TBL Files|*.tbl|.SRT Files|*.srt|.FMT Files|*.fmt|.BRK Files|*.brk|.DIC Files|*.dic";
 
-int Px(qint64 twips) {
-    return TwipsToPixelsX(twips);
-}
-int Py(qint64 twips) {
-    return TwipsToPixelsY(twips);
-}
 // A number panel: the number without blanks, followed by one blank.
 QString NumberCaption(std::int64_t n) {
     return QString::number(n) + " ";
@@ -148,9 +142,9 @@ FrmBigLoad::FrmBigLoad() : QWidget(nullptr, Qt::Dialog) {
         p->setMouseTracking(true);
         p->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    pnlOne->setGeometry(Px(120), Py(120), Px(3600), Py(315));
-    pnlTwo->setGeometry(Px(120), Py(480), Px(3600), Py(315));
-    setFixedSize(Px(3840), Py(915));
+    PlaceTwips(pnlOne, 120, 120, 3600, 315);
+    PlaceTwips(pnlTwo, 120, 480, 3600, 315);
+    SetClientTwips(this, 3840, 915);
     CenterForm(this);
 }
 
@@ -180,7 +174,7 @@ FrmFileView::FrmFileView() : QMainWindow(nullptr) {
     BuildToolBar();
     // Form load: the display's font from the settings.
     MhFileDisplay1->setFont(LoadViewerFont());
-    resize(Px(10800), Py(7600));
+    resize(TwipsToPixelsX(10800), TwipsToPixelsY(7600));
     ApplyLayout();
 }
 
@@ -233,9 +227,6 @@ void FrmFileView::BuildPanels() {
     pnlBackGround->installEventFilter(this);
     pnlTB_Background = MakePanel(central, "pnlTB_Background", Panel3D::Bevel::Raised);
     QWidget* bg = pnlBackGround;
-    auto place = [](QWidget* w, qint64 left, qint64 top, qint64 width, qint64 height) {
-        w->setGeometry(Px(left), Py(top), Px(width), Py(height));
-    };
 
     MhFileDisplay1 = new FileDisplay(bg);
     MhFileDisplay1->setObjectName("MhFileDisplay1");
@@ -248,17 +239,17 @@ void FrmFileView::BuildPanels() {
     connect(MhFileDisplay1, &FileDisplay::MouseMove, this, [this] { MhFileDisplay1->setFocus(); });
 
     Label1 = MakeLabel(bg, "Label1", "File:");
-    place(Label1, 120, 90, 700, 285);
+    PlaceTwips(Label1, 120, 90, 700, 285);
     pnlFileName = MakePanel(bg, "pnlFileName");
-    place(pnlFileName, 840, 60, 8900, 315);
+    PlaceTwips(pnlFileName, 840, 60, 8900, 315);
     lblViewLineCaption = MakeLabel(bg, "lblViewLineCaption", "Line:");
-    place(lblViewLineCaption, 120, 480, 700, 285);
+    PlaceTwips(lblViewLineCaption, 120, 480, 700, 285);
     pnlViewLine = MakePanel(bg, "pnlViewLine");
-    place(pnlViewLine, 840, 450, 1300, 315);
+    PlaceTwips(pnlViewLine, 840, 450, 1300, 315);
     lblLineOf = MakeLabel(bg, "lblLineOf", "of");
-    place(lblLineOf, 2230, 480, 300, 285);
+    PlaceTwips(lblLineOf, 2230, 480, 300, 285);
     pnlLinesInFile = MakePanel(bg, "pnlLinesInFile");
-    place(pnlLinesInFile, 2570, 450, 1300, 315);
+    PlaceTwips(pnlLinesInFile, 2570, 450, 1300, 315);
 }
 
 void FrmFileView::BuildToolBar() {
@@ -274,10 +265,10 @@ void FrmFileView::ApplyLayout() {
     const ViewerLayoutTwips rule = ViewerResizeRule(PixelsToTwipsX(width()), PixelsToTwipsY(height()),
                                                     kBackgroundTop, kDisplayLeft, kDisplayTop);
     const int stripWidth = centralWidget()->width();
-    pnlTB_Background->setGeometry(0, 0, stripWidth, Py(kToolBarHeight));
-    pnlBackGround->setGeometry(0, Py(kBackgroundTop), stripWidth, Py(rule.backgroundHeight));
-    MhFileDisplay1->setGeometry(Px(kDisplayLeft), Py(kDisplayTop), Px(rule.displayWidth),
-                                Py(rule.displayHeight));
+    pnlTB_Background->setGeometry(0, 0, stripWidth, TwipsToPixelsY(kToolBarHeight));
+    pnlBackGround->setGeometry(0, TwipsToPixelsY(kBackgroundTop), stripWidth,
+                               TwipsToPixelsY(rule.backgroundHeight));
+    PlaceTwips(MhFileDisplay1, kDisplayLeft, kDisplayTop, rule.displayWidth, rule.displayHeight);
 }
 
 void FrmFileView::resizeEvent(QResizeEvent* event) {

@@ -34,13 +34,6 @@ const char* kSaveFilter =
     ".QRY Files|*.QRY|.RNK Files|*.rnk|.SRT Files|*.srt|.REN Files|*.ren|.BRK Files|*.brk|"
     ".FMT Files|*.fmt|";
 
-int Px(qint64 twips) {
-    return TwipsToPixelsX(twips);
-}
-int Py(qint64 twips) {
-    return TwipsToPixelsY(twips);
-}
-
 void EnableViewer() {
     if (FrmFileView* view = FileViewWindowIfLoaded())
         view->setEnabled(true);
@@ -87,7 +80,7 @@ FrmSplit::FrmSplit() : QWidget(nullptr, Qt::Dialog) {
     PlaceTwips(cmdOkay, 1540, 1800, 1200, 420);
     PlaceTwips(cmdCancel, 1540, 1800, 1200, 420);
     PlaceTwips(cmdHelp, 2960, 1800, 1200, 420);
-    setFixedSize(Px(5720), Py(2400));
+    SetClientTwips(this, 5720, 2400);
 
     for (QLineEdit* box : {txtSplitFile1, txtSplitFile2})
         box->installEventFilter(this);
