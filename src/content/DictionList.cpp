@@ -93,9 +93,9 @@ std::vector<std::string> ReadOmitList(const std::string& path) {
 }
 
 std::int64_t WriteDictionList(const DictionTable& table, const std::string& dicPath,
-                              const std::string& inputAsChosen, const std::string& stamp) {
-    PendingFile list(dicPath);
-    OutputFile& out = list.Out();
+                              const std::string& inputAsChosen, const std::string& stamp,
+                              PendingOutputs& outputs) {
+    OutputFile& out = outputs.Create(dicPath);
     out.WriteLine("Diction List for " + inputAsChosen);
     out.WriteLine(stamp);
     out.WriteLine("");
@@ -111,14 +111,22 @@ std::int64_t WriteDictionList(const DictionTable& table, const std::string& dicP
         out.WriteLine(line);
     }
     const std::int64_t bytes = out.BytesWritten();
-    list.Commit();
+    outputs.Close(dicPath);
     return bytes;
+}
+
+bool DictionListIsItsInput(const std::string& input, const std::string& dicPath) {
+    return dicPath == input || SameFile(dicPath, input);
 }
 
 DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
                             const std::vector<std::string>& omit, const std::string& stamp,
-                            Progress& progress) {
+                            Progress& progress, PendingOutputs& outputs) {
     DictionRun run;
+    if (DictionListIsItsInput(input, dicPath)) {
+        run.ownInput = true;
+        return run;
+    }
     DictionTable table(omit);
     {
         LineReader reader(input);
@@ -135,7 +143,7 @@ DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath
     }
     run.words = table.UniqueWords();
     progress.Finish(run.lines, run.words);
-    run.bytes = WriteDictionList(table, dicPath, input, stamp);
+    run.bytes = WriteDictionList(table, dicPath, input, stamp, outputs);
     return run;
 }
 

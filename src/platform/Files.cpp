@@ -81,6 +81,13 @@ void OutputFile::Close() {
         RaiseFromErrno(errno, kErrDeviceIO);
 }
 
+void OutputFile::Drop() {
+    used_ = 0;
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
 // ---- RandomFile
 
 RandomFile::RandomFile(const std::string& path, std::size_t recordBytes, Access access)
@@ -231,28 +238,6 @@ RandomFile& FileTable::Rnd(int n) {
     if (!e.rnd)
         RaiseError(kErrBadFileMode);
     return *e.rnd;
-}
-
-void CreatedOutputs::Add(const std::string& path) {
-    if (!Contains(path))
-        paths_.push_back(path);
-}
-
-void CreatedOutputs::Remove(const std::string& path) {
-    paths_.erase(std::remove(paths_.begin(), paths_.end(), path), paths_.end());
-}
-
-bool CreatedOutputs::Contains(const std::string& path) const {
-    return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
-}
-
-int CreatedOutputs::DeleteAll() {
-    int firstError = 0;
-    for (auto it = paths_.rbegin(); it != paths_.rend(); ++it)
-        if (Exist(*it) == -1 && std::remove(it->c_str()) != 0 && firstError == 0)
-            firstError = errno;
-    paths_.clear();
-    return firstError;
 }
 
 void DeleteFileIfExists(const std::string& path) {

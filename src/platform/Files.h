@@ -27,6 +27,8 @@ public:
     }
     void Flush();
     void Close();
+    // Closes without writing what is still buffered: for an output that is being thrown away.
+    void Drop();
     // Bytes written through this object (not counting what an appended file held before).
     std::int64_t BytesWritten() const { return written_; }
     const std::string& Path() const { return path_; }
@@ -96,22 +98,6 @@ private:
 };
 
 FileTable& Files();
-
-// The outputs one run has created (or replaced), so that cancel, error and zero-records paths delete
-// those and nothing else.
-class CreatedOutputs {
-public:
-    void Add(const std::string& path);
-    void Remove(const std::string& path);
-    bool Contains(const std::string& path) const;
-    const std::vector<std::string>& Paths() const { return paths_; }
-    // Deletes each one that still exists, newest first, and forgets them all. Returns the errno of the
-    // first deletion that failed, or 0.
-    int DeleteAll();
-
-private:
-    std::vector<std::string> paths_;
-};
 
 // Deletes path when a regular file of that name exists; a failed deletion raises.
 void DeleteFileIfExists(const std::string& path);

@@ -45,6 +45,8 @@ Ran RunRule(const std::string& input, const std::string& out, LineRule& rule) {
     const LineRun::Outcome outcome = run.Run(rule, progress);
     run.CloseQuietly();
     Ran r{outcome, run.Lines(), run.Records(), run.Refusal(), "", run.CreatedPaths()};
+    if (outcome == LineRun::Outcome::Finished)
+        run.CommitOutputs();
     if (!out.empty() && outcome == LineRun::Outcome::Finished)
         r.output = ReadFile(out);
     return r;
@@ -282,6 +284,7 @@ TEST(LineToolsEngine, DivideStopsAtTheFilesLimit) {
     EXPECT_EQ(run.NoticeText(), kFilesLimitText);
     EXPECT_EQ(run.CreatedPaths().size(), 999u);
     EXPECT_EQ(run.Records(), 1000); // the run stops at the 1000th record's first line
+    run.CommitOutputs();
     EXPECT_EQ(ReadFile(cwd.Path("many.999")), "body 999\r\n");
     EXPECT_FALSE(FileExists(cwd.Path("many.1000")));
 }
