@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace qb;
 using qbtest::FileExists;
@@ -122,6 +123,24 @@ TEST(DictionList, CancelAndErrorLeaveAnEarlierListAsItWas) {
     EXPECT_THROW(Build("text.txt", "missing/text.DIC", {}, "", none), RunTimeError);
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 2); // text.txt and text.DIC only
     EXPECT_EQ(ReadFile("text.DIC"), "earlier");
+}
+
+// A list that would be its own input (an input named .DIC, or a link to it) is refused before anything is
+// read or written.
+TEST(DictionList, AListThatIsItsInputIsRefused) {
+    TempCwd cwd;
+    WriteFile("input.DIC", "some words\r\n");
+    ASSERT_EQ(::symlink("input.DIC", "link.DIC"), 0);
+    NoProgress none;
+    for (const auto& [input, list] :
+         {std::pair{"input.DIC", "input.DIC"}, std::pair{"input.DIC", "link.DIC"}}) {
+        PendingOutputs outputs;
+        const DictionRun run = BuildDictionFile(input, list, {}, "", none, outputs);
+        EXPECT_TRUE(run.ownInput) << list;
+        EXPECT_EQ(run.lines, 0) << list;
+        EXPECT_TRUE(outputs.Empty()) << list;
+        EXPECT_EQ(ReadFile("input.DIC"), "some words\r\n") << list;
+    }
 }
 
 TEST(DictionList, NamesTheListAfterTheInput) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <unistd.h>
 
 using namespace qb;
 using qbtest::ReadFile;
@@ -107,6 +108,22 @@ TEST_F(ReorderedFile, AFailedWriteLeavesTheEarlierFileAsItWas) {
     EXPECT_THROW(Write("five.PRO", bad, "five.ORD"), RunTimeError);
     EXPECT_EQ(ReadFile("five.ORD"), "earlier");
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary left
+}
+
+// The reordered record file is never its own record file or its index, whatever name leads there.
+TEST_F(ReorderedFile, AnOrdThatIsItsInputIsRefusedWithNothingWritten) {
+    ASSERT_EQ(::symlink("five.PRO", "soft.ORD"), 0);
+    ASSERT_EQ(::link("five.NDX", "hard.ORD"), 0);
+    const std::string index = ReadFile("five.NDX");
+    for (const char* ord : {"five.PRO", "soft.ORD", "hard.ORD"}) {
+        PendingOutputs outputs;
+        EXPECT_TRUE(
+            WriteReorderedRecordFile("five.NDX", "five.PRO", Identity(5), 5, ord, none, outputs).ownInput)
+            << ord;
+        EXPECT_TRUE(outputs.Empty()) << ord;
+        EXPECT_EQ(ReadFile("five.PRO"), pro) << ord;
+        EXPECT_EQ(ReadFile("five.NDX"), index) << ord;
+    }
 }
 
 } // namespace
