@@ -534,7 +534,7 @@ TEST_F(Split, RefusesNamesThatWouldOverwriteTheInputOrEachOtherOrLeaveTheFolder)
     const std::pair<QString, QString> refused[] = {
         {"same.txt", "same.txt"}, {"same.txt", " same.txt "}, {"ten.txt", "b.txt"},
         {"a.txt", "./ten.txt"},   {"sub/a.txt", "b.txt"},     {"a.txt", ".."},
-        {"a\tb.txt", "b.txt"},
+        {"a\tb.txt", "b.txt"},    {"   ", "b.txt"},           {"a.txt", "sub"}, // blanks only; a folder
     };
     for (const auto& [first, second] : refused) {
         prompts.messages.clear();
