@@ -16,10 +16,15 @@ namespace qb {
 
 // ---- OutputFile
 
-OutputFile::OutputFile(const std::string& path, Mode mode, std::size_t bufferBytes)
+OutputFile::OutputFile(const std::string& path, Mode mode, std::size_t bufferBytes, OutputBuffer reuse)
     : path_(path), bufBytes_(std::min<std::size_t>(bufferBytes ? bufferBytes : 1, 64 << 10)),
       maxBufBytes_(bufferBytes ? bufferBytes : 1) {
-    buf_ = std::make_unique_for_overwrite<char[]>(bufBytes_);
+    if (reuse.bytes && reuse.size >= bufBytes_ && reuse.size <= maxBufBytes_) {
+        buf_ = std::move(reuse.bytes);
+        bufBytes_ = reuse.size;
+    } else {
+        buf_ = std::make_unique_for_overwrite<char[]>(bufBytes_);
+    }
     int flags = O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : O_TRUNC);
     fd_ = OpenRegularFile(path, flags);
 }
@@ -86,6 +91,13 @@ void OutputFile::Drop() {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+}
+
+OutputBuffer OutputFile::TakeBuffer() {
+    Drop();
+    OutputBuffer taken{std::move(buf_), bufBytes_};
+    bufBytes_ = 0;
+    return taken;
 }
 
 // ---- RandomFile

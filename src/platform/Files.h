@@ -11,11 +11,21 @@
 
 namespace qb {
 
+// The buffer of an output that is done with, handed to the next output of the same run: a run that writes
+// many small files (one per record) then takes its buffer once, not once per file.
+struct OutputBuffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
 // Buffered sequential writer. Every failed write or close raises (61 disk full, 70, 75, 57).
 class OutputFile {
 public:
     enum class Mode { Truncate, Append };
-    OutputFile(const std::string& path, Mode mode, std::size_t bufferBytes = std::size_t{1} << 20);
+    // reuse: a buffer to write through, when it is no smaller than the first buffer and no larger than
+    // bufferBytes.
+    OutputFile(const std::string& path, Mode mode, std::size_t bufferBytes = std::size_t{1} << 20,
+               OutputBuffer reuse = {});
     ~OutputFile(); // closes quietly; call Close() to learn of errors
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -29,6 +39,8 @@ public:
     void Close();
     // Closes without writing what is still buffered: for an output that is being thrown away.
     void Drop();
+    // After Close or Drop: the buffer, for the next output.
+    OutputBuffer TakeBuffer();
     // Bytes written through this object (not counting what an appended file held before).
     std::int64_t BytesWritten() const { return written_; }
     const std::string& Path() const { return path_; }

@@ -100,7 +100,7 @@ OutputFile& PendingOutputs::Create(const std::string& finalPath, std::size_t buf
     entry->temp = CreateTemporary(FolderOf(entry->target), entry->target);
     entries_.push_back(std::move(entry));
     Entry& e = *entries_.back();
-    e.out = std::make_unique<OutputFile>(e.temp, OutputFile::Mode::Truncate, bufferBytes);
+    e.out = std::make_unique<OutputFile>(e.temp, OutputFile::Mode::Truncate, bufferBytes, std::move(spare_));
     return *e.out;
 }
 
@@ -135,6 +135,7 @@ void PendingOutputs::Close(const std::string& path) {
     // Released first: a failed close raises, and the file is closed either way.
     const std::unique_ptr<OutputFile> out = std::move(e->out);
     out->Close();
+    spare_ = out->TakeBuffer();
 }
 
 void PendingOutputs::Withdraw(const std::string& finalPath) {

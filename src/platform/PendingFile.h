@@ -61,6 +61,7 @@ private:
     Entry* Find(const std::string& path) const;
 
     std::vector<std::unique_ptr<Entry>> entries_;
+    OutputBuffer spare_; // the buffer of the output closed last, for the next one
     bool committed_ = false;
 };
 
