@@ -5,6 +5,7 @@
 #include "platform/LineReader.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,8 @@ public:
     // included. The file is read in blocks that overlap by the text's length, so a match across a block
     // edge is found.
     std::int64_t Find(std::string_view text, std::int64_t from) const;
+    // Each occurrence at or after `from` in turn, until found returns true.
+    void FindEach(std::string_view text, std::int64_t from, const std::function<bool(std::int64_t)>& found) const;
 
     // Tests shrink the blocks so that small fixtures cross their edges.
     static void SetSearchBlockBytes(std::size_t bytes);
