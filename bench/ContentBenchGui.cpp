@@ -132,7 +132,7 @@ using qbbench::Refused;
 using qbbench::ToolArgs;
 
 Refused RefusalOf(const QString& title, const QString& text) {
-    return Refused{qb::ToBytes(title), qb::ToBytes(text)};
+    return Refused{qb::TypedBytes(title), qb::TypedBytes(text)};
 }
 
 // Types text into a box key by key, so that the window's key checks see every character.
@@ -219,7 +219,7 @@ RunResult QueryGui(const std::vector<std::string>& args) {
         [&] {
             qb::FrmQBF& w = qb::QueryWindow();
             for (std::size_t i = 0; i < boxes.size(); ++i)
-                w.txt[i]->setText(qb::FromBytes(boxes[i]));
+                w.txt[i]->setText(qb::TypedText(boxes[i]));
             prompts.AnswerFile(qb::FromPath(qry));
             w.cmdSubmit->click();
             finished = CloseAfterRun(w, w.cmdOkay, w.cmdCancel, w.pnlHitRecord, r);

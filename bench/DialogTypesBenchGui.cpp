@@ -74,8 +74,8 @@ public:
             if (shown.text == "File not found.") // the open dialog asked again and was cancelled
                 qb::RaiseError(qb::kErrFileNotFound);
             // A box without a title of its own shows the program's name.
-            throw Refused{shown.title.isEmpty() ? "Quillbrook" : qb::ToBytes(shown.title),
-                          qb::ToBytes(shown.text)};
+            throw Refused{shown.title.isEmpty() ? "Quillbrook" : qb::TypedBytes(shown.title),
+                          qb::TypedBytes(shown.text)};
         }
         return false;
     }

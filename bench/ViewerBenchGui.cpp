@@ -90,7 +90,7 @@ RunResult SplitGui(const std::vector<std::string>& args) {
     qb::FrmFileView& view = qb::FileViewWindow();
     qb::FileDisplay& display = *view.MhFileDisplay1;
     const std::int64_t lines = display.LineCount();
-    const std::optional<std::int64_t> at = qb::ParseLineNumber(qb::FromBytes(args[1]));
+    const std::optional<std::int64_t> at = qb::ParseLineNumber(qb::TypedText(args[1]));
     if (!at || *at < 1 || *at > lines)
         throw Refused{"Split File Error", qb::kSplitNeedsALine};
     display.SetSelectedLine(*at);

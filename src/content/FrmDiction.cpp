@@ -122,7 +122,7 @@ void BuildDictionList() {
         return;
     }
 
-    const std::string omitFile = (QDir(FromPath(rs.gsAppPath)).filePath(kOmitListName)).toStdString();
+    const std::string omitFile = ToPath(QDir(FromPath(rs.gsAppPath)).filePath(kOmitListName));
     std::vector<std::string> omit;
     if (Exist(omitFile) == 0)
         Prompt().Message("The optional omit list file, " + FromPath(omitFile) + ", does not exist.",
@@ -139,7 +139,7 @@ void BuildDictionList() {
             frame.StartPanels(rs.gsInFile, true);
             const QString stamp = QDate::currentDate().toString("MM-dd-yyyy") + "   " + TimeOfDayText();
             const DictionRun run =
-                BuildDictionFile(rs.gsInFile, rs.gsOutFile, omit, ToBytes(stamp), frame.Sink());
+                BuildDictionFile(rs.gsInFile, rs.gsOutFile, omit, stamp.toStdString(), frame.Sink());
             // A Cancel pressed after the last line comes too late: the list is written.
             if (run.cancelled) {
                 frame.Abandon();

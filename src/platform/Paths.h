@@ -25,12 +25,4 @@ inline QString TypedText(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-// Text of a file shown on screen: one byte is one character.
-inline QString FromBytes(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-inline std::string ToBytes(const QString& text) {
-    return text.toLatin1().toStdString();
-}
-
 } // namespace qb
