@@ -237,7 +237,7 @@ void FileDisplay::SetSearchText(const QString& text) {
     if (index_ && !searchText_.isEmpty()) {
         const LineIndex& index = *index_;
         const FileBytes file{
-            [&index](std::string_view bytes, std::int64_t from, const std::function<bool(std::int64_t)>& found) {
+            [&index](std::string_view bytes, std::int64_t from, const FileBytes::Hit& found) {
                 index.FindEach(bytes, from, found);
             },
             [&index](std::int64_t from, std::int64_t count) { return index.Bytes(from, count); }};

@@ -31,8 +31,8 @@ public:
     bool Loading() const { return index_ && !index_->Complete(); }
 
     // Setting a text searches for it, as shown, from the selection start (from the start of the file when
-    // that is 0): SearchRequest before, SearchComplete after. A match is selected (its bytes) and brought into
-    // view; nothing found leaves the selection length 0.
+    // that is 0): SearchRequest before, SearchComplete after. A match is selected (its bytes) and brought
+    // into view; nothing found leaves the selection length 0.
     void SetSearchText(const QString& text);
     const QString& SearchText() const { return searchText_; }
 

@@ -92,15 +92,23 @@ std::string Cp1252Of(char32_t c) {
     return std::string(1, static_cast<char>(0x80 + (it - kCp1252.begin())));
 }
 
-// The match of text whose character `a` begins at byte q, decoded from the bytes around q; none when the
-// bytes there do not show the text.
-ShownMatch MatchAround(const std::u32string& text, std::size_t a, std::int64_t q, const FileBytes& file) {
+// The match of text whose character `a` begins at byte q, decoded from the bytes around q (from the block the
+// search holds when they lie in it); none when the bytes there do not show the text.
+ShownMatch MatchAround(const std::u32string& text, std::size_t a, std::int64_t q, std::string_view block,
+                       std::int64_t blockFrom, const FileBytes& file) {
     const auto n = static_cast<std::int64_t>(text.size());
     const auto before = static_cast<std::int64_t>(a);
     // Up to 4 bytes a character, and 3 more before the first to find where the characters begin.
     const std::int64_t w0 = std::max<std::int64_t>(0, q - 4 * before - 3);
     const std::int64_t w1 = q + 4 * (n - before) + 4;
-    const std::string window = file.read(w0, w1 - w0);
+    std::string read;
+    std::string_view window;
+    if (w0 >= blockFrom && w1 <= blockFrom + static_cast<std::int64_t>(block.size())) {
+        window = block.substr(static_cast<std::size_t>(w0 - blockFrom), static_cast<std::size_t>(w1 - w0));
+    } else {
+        read = file.read(w0, w1 - w0);
+        window = read;
+    }
     const auto* u = Unsigned(window);
     const std::size_t size = window.size();
     const auto p = static_cast<std::size_t>(q - w0);
@@ -234,7 +242,7 @@ ShownMatch FindShownText(const QString& text, std::int64_t from, const FileBytes
     // A text of ASCII only is its own bytes.
     if (runLength == s.size()) {
         ShownMatch match;
-        file.findEach(run, from, [&](std::int64_t q) {
+        file.findEach(run, from, [&](std::int64_t q, std::string_view, std::int64_t) {
             match = {q, static_cast<std::int64_t>(run.size())};
             return true;
         });
@@ -244,27 +252,34 @@ ShownMatch FindShownText(const QString& text, std::int64_t from, const FileBytes
         std::string bytes;
         std::size_t index; // the character of the text where the anchor's bytes begin
     };
+    // A run of one or two letters is found all over a file: a character beyond ASCII is then rarer, the
+    // longer its UTF-8 the rarer, in both its forms.
     std::vector<Anchor> anchors;
-    if (runLength > 0) {
+    if (runLength >= 3) {
         anchors.push_back({run, runAt});
     } else {
-        anchors.push_back({Utf8Of(s[0]), 0});
-        if (std::string b = Cp1252Of(s[0]); !b.empty())
-            anchors.push_back({b, 0});
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (Utf8Of(s[i]).size() > Utf8Of(s[at]).size())
+                at = i;
+        anchors.push_back({Utf8Of(s[at]), at});
+        if (std::string b = Cp1252Of(s[at]); !b.empty())
+            anchors.push_back({b, at});
     }
     ShownMatch best;
     for (const Anchor& anchor : anchors) {
         // The text begins at most 4 bytes a character before its anchor: past that no later anchor can
         // give an earlier match.
         const auto lead = static_cast<std::int64_t>(4 * anchor.index);
-        file.findEach(anchor.bytes, from, [&](std::int64_t q) {
-            if (best.found() && q - lead > best.at)
-                return true;
-            const ShownMatch m = MatchAround(s, anchor.index, q, file);
-            if (m.found() && m.at >= from && (!best.found() || m.at < best.at))
-                best = m;
-            return false;
-        });
+        file.findEach(anchor.bytes, from,
+                      [&](std::int64_t q, std::string_view block, std::int64_t blockFrom) {
+                          if (best.found() && q - lead > best.at)
+                              return true;
+                          const ShownMatch m = MatchAround(s, anchor.index, q, block, blockFrom, file);
+                          if (m.found() && m.at >= from && (!best.found() || m.at < best.at))
+                              best = m;
+                          return false;
+                      });
     }
     return best;
 }

@@ -46,18 +46,20 @@ struct ShownMatch {
     bool found() const { return at >= 0; }
 };
 
-// What a search needs of a file: findEach calls found(offset) for each occurrence of an exact byte string at
-// or after from, in order, until found returns true; read gives count bytes from an offset (fewer at the end).
+// What a search needs of a file: findEach calls found for each occurrence of an exact byte string at or after
+// from, in order, until found returns true, with the bytes it holds around the occurrence (block, which
+// begins at byte blockFrom); read gives count bytes from an offset (fewer at the end).
 struct FileBytes {
-    std::function<void(std::string_view text, std::int64_t from, const std::function<bool(std::int64_t)>& found)>
-        findEach;
+    using Hit = std::function<bool(std::int64_t at, std::string_view block, std::int64_t blockFrom)>;
+    std::function<void(std::string_view text, std::int64_t from, const Hit& found)> findEach;
     std::function<std::string(std::int64_t from, std::int64_t count)> read;
 };
 
 // The first place at or after byte `from` where the file shows text (exact, case included). Each character
 // may stand in the file in either form, UTF-8 or Windows-1252. The bytes are searched for a piece of the
-// text whose bytes are fixed (its longest run of ASCII, else each form of its first character), and only
-// the places found are decoded, so a search runs at the speed of the byte search.
+// text whose bytes are fixed (a run of three or more ASCII characters, else each form of its longest
+// character in UTF-8), and only the places found are decoded, in the block the search holds, so a search
+// runs at about the speed of the byte search.
 ShownMatch FindShownText(const QString& text, std::int64_t from, const FileBytes& file);
 
 } // namespace qb

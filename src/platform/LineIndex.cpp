@@ -124,15 +124,14 @@ std::string LineIndex::LineText(std::int64_t k, std::int64_t from, std::int64_t 
 
 std::int64_t LineIndex::Find(std::string_view text, std::int64_t from) const {
     std::int64_t first = -1;
-    FindEach(text, from, [&first](std::int64_t at) {
+    FindEach(text, from, [&first](std::int64_t at, std::string_view, std::int64_t) {
         first = at;
         return true;
     });
     return first;
 }
 
-void LineIndex::FindEach(std::string_view text, std::int64_t from,
-                         const std::function<bool(std::int64_t)>& found) const {
+void LineIndex::FindEach(std::string_view text, std::int64_t from, const ByteHit& found) const {
     if (text.empty())
         return;
     const std::size_t overlap = text.size() - 1;
@@ -153,7 +152,7 @@ void LineIndex::FindEach(std::string_view text, std::int64_t from,
             const auto offset = static_cast<std::size_t>(static_cast<const char*>(hit) - block.data());
             if (offset >= last)
                 break;
-            if (found(at + static_cast<std::int64_t>(offset)))
+            if (found(at + static_cast<std::int64_t>(offset), std::string_view(block.data(), got), at))
                 return;
             i = offset + 1;
         }

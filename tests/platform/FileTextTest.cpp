@@ -73,14 +73,17 @@ TEST(FileTextUtf8, CharacterStartsAndReadsCutInsideACharacter) {
 }
 
 // A file in memory searched as the display searches one: the byte search, then the decoding around each
-// place.
-ShownMatch Find(const std::string& file, const QString& text, std::int64_t from = 0) {
+// place, in the bytes the search holds (all of them, or only those it found, so that the rest is read).
+ShownMatch Find(const std::string& file, const QString& text, std::int64_t from = 0, bool holdAll = true) {
     FileBytes bytes{
-        [&file](std::string_view sought, std::int64_t at, const std::function<bool(std::int64_t)>& found) {
+        [&](std::string_view sought, std::int64_t at, const FileBytes::Hit& found) {
             for (std::size_t i = file.find(sought, static_cast<std::size_t>(at)); i != std::string::npos;
-                 i = file.find(sought, i + 1))
-                if (found(static_cast<std::int64_t>(i)))
+                 i = file.find(sought, i + 1)) {
+                const std::string_view held =
+                    holdAll ? std::string_view(file) : std::string_view(file).substr(i, sought.size());
+                if (found(static_cast<std::int64_t>(i), held, holdAll ? 0 : static_cast<std::int64_t>(i)))
                     return;
+            }
         },
         [&file](std::int64_t at, std::int64_t count) {
             return at >= static_cast<std::int64_t>(file.size())
@@ -98,22 +101,39 @@ TEST(FileTextUtf8, TextIsFoundAsShownInEitherForm) {
         std::int64_t from, at, bytes;
     };
     const Case cases[] = {
-        {U("José"), 0, 0, 5},   {U("José"), 1, 8, 4},
-        {U("JosÃ©"), 0, -1, 0}, {U("Müller, José"), 0, 15, 13}, // ü in UTF-8, é in Windows-1252
-        {U("é"), 0, 3, 2},      {U("é"), 4, 11, 1},
-        {U("€"), 0, 29, 1},     {U("€ 5 €"), 0, 29, 7},
-        {U("€"), 31, 33, 3},    {U("ü"), 0, 16, 2},
-        {U("Josés"), 0, -1, 0}, {"Jos", 9, 24, 3},
+        {U("José"), 0, 0, 5},
+        {U("José"), 1, 8, 4},
+        {U("JosÃ©"), 0, -1, 0},
+        {U("Müller, José"), 0, 15, 13}, // ü in UTF-8, é in Windows-1252
+        {U("é"), 0, 3, 2},
+        {U("é"), 4, 11, 1},
+        {U("€"), 0, 29, 1},
+        {U("€ 5 €"), 0, 29, 7},
+        {U("€"), 31, 33, 3},
+        {U("ü"), 0, 16, 2},
+        {U("Josés"), 0, -1, 0},
+        {"Jos", 9, 24, 3},
         {"Jos", 25, -1, 0},
+        // Short runs of ASCII: found by their longest character, wherever it stands.
+        {U("Ü x"), 0, -1, 0},
+        {U("r, J"), 0, 21, 4},
+        {U("ller, Jos"), 0, 18, 9},
+        {U(" 5 €"), 0, 30, 6},
+        {U("s€"), 0, -1, 0},
     };
     for (const Case& c : cases) {
-        const ShownMatch m = Find(file, c.text, c.from);
-        EXPECT_EQ(m.at, c.at) << c.text.toStdString() << " from " << c.from;
-        EXPECT_EQ(m.bytes, c.bytes) << c.text.toStdString() << " from " << c.from;
-        if (m.found()) {
-            EXPECT_EQ(
-                ShownText(file.substr(static_cast<std::size_t>(m.at), static_cast<std::size_t>(m.bytes))),
-                c.text);
+        for (const bool holdAll : {true, false}) {
+            const std::string trace = c.text.toStdString() + " from " + std::to_string(c.from) +
+                                      (holdAll ? "" : ", the bytes around read");
+            const ShownMatch m = Find(file, c.text, c.from, holdAll);
+            EXPECT_EQ(m.at, c.at) << trace;
+            EXPECT_EQ(m.bytes, c.bytes) << trace;
+            if (m.found()) {
+                EXPECT_EQ(
+                    ShownText(file.substr(static_cast<std::size_t>(m.at), static_cast<std::size_t>(m.bytes))),
+                    c.text)
+                    << trace;
+            }
         }
     }
 }
