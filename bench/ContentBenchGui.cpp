@@ -135,13 +135,14 @@ Refused RefusalOf(const QString& title, const QString& text) {
     return Refused{qb::TypedBytes(title), qb::TypedBytes(text)};
 }
 
-// Types text into a box key by key, so that the window's key checks see every character.
+// Types text (UTF-8, as given on the command line) into a box key by key, so that the window's key checks
+// see every character.
 void TypeInto(QLineEdit* box, const std::string& text) {
-    for (const char c : text) {
-        const QString typed(QChar(static_cast<unsigned char>(c)));
-        QKeyEvent press(QEvent::KeyPress, c == ' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier, typed);
+    for (const QChar c : qb::TypedText(text)) {
+        const QString typed(c);
+        QKeyEvent press(QEvent::KeyPress, c == u' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier, typed);
         QCoreApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, c == ' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
+        QKeyEvent release(QEvent::KeyRelease, c == u' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
                           typed);
         QCoreApplication::sendEvent(box, &release);
     }
