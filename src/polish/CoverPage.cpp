@@ -130,7 +130,9 @@ std::string WordWrapped(std::string_view text, std::size_t width, std::size_t in
                 next = end;
             }
         }
-        lines.append(indent, ' ').append(text.substr(starts[start], starts[end] - starts[start])).append(kCrLf);
+        lines.append(indent, ' ')
+            .append(text.substr(starts[start], starts[end] - starts[start]))
+            .append(kCrLf);
         start = next;
         while (start < n && blank(start))
             ++start;

@@ -66,7 +66,8 @@ bool CommandRunning() {
 
 void ShowErrorRecovery() {
     // A description may quote a file name.
-    const QString text = QString("Error number") + FromPath(Rs().gsErrNum) + "\r\n" + FromPath(Rs().gsErrDesc);
+    const QString text =
+        QString("Error number") + FromPath(Rs().gsErrNum) + "\r\n" + FromPath(Rs().gsErrDesc);
     if (gReporter)
         gReporter(text);
     else if (MainFace* face = Main())
