@@ -1,4 +1,5 @@
 // The main window as a user drives it: menus, tool bars, outlook bar, status bar, keys, error recovery.
+#include "Pictures.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "filters/FrmFilter.h"
@@ -34,6 +35,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace qb;
 using Events = std::vector<std::string>;
@@ -522,6 +524,22 @@ TEST_F(MainWindowTest, HoverShowsDownFaceAndHintAndTheBackgroundClearsIt) {
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(main.pnlPane, &move);
     EXPECT_EQ(main.pnlStatusMsg->caption(), "");
+}
+
+// The filter bar's buttons share the funnel, and each filter's picture differs from every other's, up and
+// down, so that a host can be told apart at a glance.
+TEST_F(MainWindowTest, FilterBarPicturesTellTheFiltersApart) {
+    FrmMain& main = MainWindow();
+    std::set<std::string> up, down;
+    for (int i = 0; i <= 8; ++i) {
+        ToolBarButton* button = main.cmdTB_Filt[static_cast<std::size_t>(i)];
+        up.insert(qbtest::PictureKey(button->icon(), kFaceSize));
+        button->ShowFace(true);
+        down.insert(qbtest::PictureKey(button->icon(), kFaceSize));
+        button->ShowFace(false);
+    }
+    EXPECT_EQ(up.size(), 9u);
+    EXPECT_EQ(down.size(), 9u);
 }
 
 TEST(OutlookRuleTest, OpenPanelTakesTheRoomOthersAreCaptionStrips) {
