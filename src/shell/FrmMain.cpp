@@ -592,15 +592,10 @@ void FrmMain::mnuPolish_Click(int index) {
         break;
     case 5:
         DoCommand(kCmdLoadCoverSettings);
-        if (QWidget* cover = CoverForm()) {
+        if (ProgressWindow* cover = CoverForm()) {
             PositionForm(cover);
-            if (auto* dialog = qobject_cast<QDialog*>(cover)) {
-                OwnByMainWindow(dialog);
-                dialog->exec();
-            } else {
-                cover->setWindowModality(Qt::ApplicationModal);
-                cover->show();
-            }
+            OwnByMainWindow(cover);
+            cover->ShowModal();
         }
         break;
     default:

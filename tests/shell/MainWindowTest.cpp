@@ -63,13 +63,17 @@ const int kAllCodes[] = {1,    100,  200,  201,  300,  301,  400,  500,  600,  8
                          1610, 1611, 1700, 1701, 1800, 1801, 1900, 2100, 2200, 2300, 2400, 2500,
                          2600, 2700, 2800, 2900, 2901, 3000, 3010, 3200, 3210, 3220, 3230};
 
-// The header or cover window as the polish layer will provide it: says when it is shown modal.
-class CoverStandIn : public QDialog {
+// The header or cover window as the polish layer will provide it: says when it is shown, and whether
+// modal, instead of showing itself.
+class CoverStandIn : public ProgressWindow {
 public:
-    CoverStandIn() { setObjectName("frmCover"); }
-    int exec() override {
-        gEvents.push_back(std::string("frmCover shown") + (isModal() || true ? " modal" : ""));
-        return QDialog::Accepted;
+    CoverStandIn() : ProgressWindow(Qt::Dialog, {}) { setObjectName("frmCover"); }
+    void ShowProgress(std::int64_t, std::int64_t, std::int64_t) override {}
+    void setVisible(bool visible) override {
+        if (visible)
+            gEvents.push_back(std::string("frmCover shown") + (isModal() ? " modal" : ""));
+        else
+            ProgressWindow::setVisible(false);
     }
 };
 
@@ -112,7 +116,7 @@ protected:
                                  }});
         MarkProgressWindows();
         static CoverStandIn* cover = new CoverStandIn;
-        SetCoverForm([] { return static_cast<QWidget*>(cover); });
+        SetCoverForm([] { return static_cast<ProgressWindow*>(cover); });
     }
     ScriptedPrompts prompts;
 };
