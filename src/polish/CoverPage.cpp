@@ -109,11 +109,12 @@ std::string WordWrapped(std::string_view text, std::size_t width, std::size_t in
             end = n;
             next = n + 1;
         } else {
-            // The last blank within the next width + 1 characters ends the line and is dropped.
-            const std::size_t blank = text.substr(0, start + width + 1).find_last_of(' ');
-            if (blank != std::string_view::npos && blank >= start) {
-                end = blank;
-                next = blank + 1;
+            // The last blank within the next width + 1 characters ends the line and is dropped. Only that
+            // reach is searched, so a long text without blanks wraps in time proportional to its length.
+            const std::size_t blank = text.substr(start, width + 1).find_last_of(' ');
+            if (blank != std::string_view::npos) {
+                end = start + blank;
+                next = end + 1;
             } else {
                 end = start + width; // no blank: split the run at the width
                 next = end;

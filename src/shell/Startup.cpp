@@ -10,6 +10,7 @@
 #include "shell/FrmStartup.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "shell/ToolFaces.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -143,6 +144,8 @@ void StartProgram() {
     QFont font = QApplication::font();
     font.setPointSizeF(kDesignPointSize);
     QApplication::setFont(font);
+    // Every window of the program shows its icon.
+    QApplication::setWindowIcon(ProgramIcon());
     SetPointer(Pointer::Hourglass);
     Rs().gsAppPath = QCoreApplication::applicationDirPath().toStdString();
     auto* splash = new FrmStartup;
