@@ -342,7 +342,7 @@ protected:
         qb::SetPrompts(&prompts);
         const std::string tool = c.tool;
         if (tool == "replace")
-            FillReplaceDialog(c.args[1]);
+            FillReplaceDialog(c.args[1]); // the markers as the runner takes them after --double
         qb::DoCommand(tool == "diction" ? qb::kCmdBuildDictionList : qb::FindLineTool(tool)->command);
         EXPECT_TRUE(errors.empty()) << c.tool;
         if (qb::FrmRenumber* f = qb::LoadedRenumberForm();
@@ -369,11 +369,14 @@ protected:
     }
 
     // The replace dialog's Double mode with the markers "BEGIN,END", as soon as the dialog is up.
-    static void FillReplaceDialog(const QString& markers) {
-        QTimer::singleShot(0, [markers] {
+    static void FillReplaceDialog(const QString& markers, int triesLeft = 500) {
+        QTimer::singleShot(0, [markers, triesLeft] {
             qb::FrmReplaceLabels* d = qb::LoadedReplaceLabelsForm();
             if (!d || !d->isVisible()) {
-                FillReplaceDialog(markers);
+                if (triesLeft > 0)
+                    FillReplaceDialog(markers, triesLeft - 1);
+                else
+                    ADD_FAILURE() << "the replace dialog did not show";
                 return;
             }
             d->optDouble->click();
@@ -396,6 +399,19 @@ protected:
                 bytes.replace(from, to - from, "<date and time>");
         }
         return files;
+    }
+
+    // The same files with the same bytes; a difference is told by file, not as two whole folders.
+    static void ExpectSameFolder(const std::map<std::string, std::string>& got,
+                                 const std::map<std::string, std::string>& want, const std::string& what) {
+        std::vector<std::string> gotNames, wantNames;
+        for (const auto& [name, bytes] : got)
+            gotNames.push_back(name);
+        for (const auto& [name, bytes] : want)
+            wantNames.push_back(name);
+        ASSERT_EQ(gotNames, wantNames) << what;
+        for (const auto& [name, bytes] : want)
+            EXPECT_EQ(got.at(name), bytes) << what << ": " << name;
     }
 
     qbtest::FakeMain main;
@@ -439,10 +455,9 @@ TEST_F(RunnerAsWindows, SameFilesOnTheSameInput) {
     for (const Case& c : cases) {
         tools.push_back(c.tool);
         const auto byWindow = ByWindow(c);
-        EXPECT_EQ(ByRunner(c, false), byWindow) << c.tool;
-        if (c.gui) {
-            EXPECT_EQ(ByRunner(c, true), byWindow) << "--gui " << c.tool;
-        }
+        ExpectSameFolder(ByRunner(c, false), byWindow, c.tool);
+        if (c.gui)
+            ExpectSameFolder(ByRunner(c, true), byWindow, std::string("--gui ") + c.tool);
     }
     // Every line tool has its row here.
     for (const qb::LineToolInfo& info : qb::LineTools())
