@@ -176,7 +176,8 @@ const std::string& CachedPlainForm(char32_t c) {
     return it->second;
 }
 
-// Length of a valid UTF-8 sequence at p (lead byte >= 0xC2), decoding it into c; 0 when not valid.
+} // namespace
+
 std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t& c) {
     const unsigned char b0 = p[0];
     std::size_t n;
@@ -201,8 +202,6 @@ std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t& c) {
         return 0;
     return n;
 }
-
-} // namespace
 
 void LowAscii(std::string& text) {
     auto first =

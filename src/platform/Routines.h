@@ -25,6 +25,9 @@ std::int32_t LineCount(const std::string& path);
 // fixed form for punctuation, spaces and a few letters, else its compatibility decomposition without accents
 // when that is ASCII letters and digits; anything else is removed.
 void LowAscii(std::string& text);
+// Length of the valid UTF-8 sequence of 2 to 4 bytes at p (left bytes from p on), decoding it into c; 0 when
+// none starts there (an ASCII byte, or a byte that LowAscii reads as a Windows-1252 character).
+std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t& c);
 // Second cleaning: tab -> blank; form feed kept; other codes below 32 and 127 removed.
 void RemCtrl(std::string& text);
 // Both, in order: what every input line goes through before any test.
