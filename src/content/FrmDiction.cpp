@@ -11,7 +11,6 @@
 #include "shell/RunState.h"
 #include "shell/Services.h"
 
-#include <QDate>
 #include <QDir>
 #include <QGridLayout>
 #include <QPushButton>
@@ -137,9 +136,7 @@ void BuildDictionList() {
         [&] {
             frame.ShowWindow();
             frame.StartPanels(rs.gsInFile, true);
-            const QString stamp = QDate::currentDate().toString("MM-dd-yyyy") + "   " + TimeOfDayText();
-            const DictionRun run =
-                BuildDictionFile(rs.gsInFile, rs.gsOutFile, omit, stamp.toStdString(), frame.Sink());
+            const DictionRun run = BuildDictionFile(rs.gsInFile, rs.gsOutFile, omit, frame.Sink());
             // A Cancel pressed after the last line comes too late: the list is written.
             if (run.cancelled) {
                 frame.Abandon();

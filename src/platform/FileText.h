@@ -22,6 +22,10 @@ struct FileChar {
 };
 FileChar ReadFileChar(const unsigned char* p, std::size_t left);
 
+// Length of the valid UTF-8 sequence of 2 to 4 bytes at p (left bytes from p on), decoding it into c; 0 when
+// none starts there (an ASCII byte, or a byte read as a Windows-1252 character).
+std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t& c);
+
 // What the views show for a byte that has no character.
 inline constexpr char32_t kNoCharacter = 0xFFFD;
 

@@ -118,7 +118,8 @@ std::string WordWrapped(std::string_view text, std::size_t width, std::size_t in
             end = n;
             next = n + 1;
         } else {
-            // The last blank within the next width + 1 characters ends the line and is dropped.
+            // The last blank within the next width + 1 characters ends the line and is dropped. Only that
+            // reach is searched, so a long text without blanks wraps in time proportional to its length.
             std::size_t after = start + width + 1;
             while (after > start && !blank(after - 1))
                 --after;

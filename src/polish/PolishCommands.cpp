@@ -65,7 +65,7 @@ void InstallPolishCommands() {
     CommandRow replace = GetCommandRow(kCmdReplaceRecordLabels);
     replace.preStep = ShowReplaceLabelsDialog;
     SetCommandRow(kCmdReplaceRecordLabels, replace);
-    SetCoverForm([]() -> QWidget* { return &CoverWindow(); });
+    SetCoverForm([]() -> ProgressWindow* { return &CoverWindow(); });
     SetCommandRow(kCmdWriteCoverFromLibrary, {nullptr, WriteCoverFromLibrary});
     SetCommandRow(kCmdWriteCoverFromFirm, {nullptr, WriteCoverFromFirm});
     SetCommandRow(kCmdSaveCoverSettings, {nullptr, SaveCoverSettings});

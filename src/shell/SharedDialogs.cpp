@@ -9,14 +9,14 @@
 namespace qb {
 
 namespace {
-std::function<QWidget*()> gCoverForm;
+std::function<ProgressWindow*()> gCoverForm;
 std::function<FontOptionsChoice()> gFontOptions;
 } // namespace
 
-void SetCoverForm(std::function<QWidget*()> window) {
+void SetCoverForm(std::function<ProgressWindow*()> window) {
     gCoverForm = std::move(window);
 }
-QWidget* CoverForm() {
+ProgressWindow* CoverForm() {
     return gCoverForm ? gCoverForm() : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "shell/FrmStartup.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "shell/ToolFaces.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -144,6 +145,8 @@ void StartProgram() {
     QFont font = QApplication::font();
     font.setPointSizeF(kDesignPointSize);
     QApplication::setFont(font);
+    // Every window of the program shows its icon.
+    QApplication::setWindowIcon(ProgramIcon());
     SetPointer(Pointer::Hourglass);
     Rs().gsAppPath = ToPath(QCoreApplication::applicationDirPath());
     auto* splash = new FrmStartup;

@@ -1,5 +1,6 @@
 // The sifter through DoCommand, offscreen, with scripted answers: opening, display, navigation, search, the
 // window's keys and menus, fonts, the exit sequence and the bookmark.
+#include "Pictures.h"
 #include "TestSupport.h"
 #include "content/ContentCommands.h"
 #include "content/FrmIndexing.h"
@@ -17,6 +18,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "shell/ToolBarButton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +35,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 using namespace qb;
@@ -80,7 +83,7 @@ protected:
         W().txtRecord->setFocus();
     }
     void Button(int i) {
-        auto* button = W().findChild<QPushButton*>(QString("cmdTB(%1)").arg(i));
+        auto* button = W().findChild<ToolBarButton*>(QString("cmdTB(%1)").arg(i));
         ASSERT_NE(button, nullptr) << "cmdTB(" << i << ")";
         button->click();
     }
@@ -785,6 +788,22 @@ TEST_F(SifterGui, HelpOpensTheTopicOfTheFocusedControl) {
     EXPECT_EQ(prompts.helpRequests[0].second, 120);
     EXPECT_EQ(prompts.helpRequests[1].second, 116);
     EXPECT_TRUE(prompts.helpRequests[0].first.endsWith("QUIL3_B.HLP"));
+}
+
+// Each button's picture says what it does, no two alike, and swaps to its down face under the pointer.
+TEST_F(SifterGui, ToolBarPicturesSwapToTheirDownFaceOnEnterAndBackOnLeave) {
+    OpenFive();
+    const Glyph glyphs[FrmSift::kToolButtons] = {
+        Glyph::Jump,        Glyph::First,      Glyph::Last,   Glyph::Previous,  Glyph::Next,
+        Glyph::KeepExpress, Glyph::Keep,       Glyph::Unkeep, Glyph::WriteKept, Glyph::Order,
+        Glyph::OrderToggle, Glyph::WriteOrder, Glyph::Help,   Glyph::Exit,
+    };
+    std::set<std::string> faces;
+    for (std::size_t i = 0; i < std::size(glyphs); ++i) {
+        qbtest::ExpectPictureSwap(W().cmdTB[i], glyphs[i]);
+        faces.insert(qbtest::PictureKey(W().cmdTB[i]->icon(), kFaceSize));
+    }
+    EXPECT_EQ(faces.size(), std::size(glyphs));
 }
 
 TEST_F(SifterGui, TheWindowAsDrawn) {

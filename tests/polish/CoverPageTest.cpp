@@ -5,6 +5,7 @@
 #include "platform/RunTimeError.h"
 
 #include <QDir>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -66,6 +67,20 @@ TEST(CoverWordWrap, CountsUtf8CharactersNotBytes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(WordWrapped(c.text), c.lines) << c.text;
+}
+
+// A memo of one megabyte without a blank: each line's break is looked for within its own reach only, so the
+// wrap takes time in proportion to the text.
+TEST(CoverWordWrap, AMegabyteMemoWithoutBlanksWrapsInWellUnderASecond) {
+    const std::string memo = std::string(1 << 20, 'm');
+    const auto started = std::chrono::steady_clock::now();
+    const std::string lines = WordWrapped(memo);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, std::chrono::milliseconds(500));
+    const std::size_t full = memo.size() / 70, rest = memo.size() % 70;
+    EXPECT_EQ(lines.size(), full * (3 + 70 + 2) + 3 + rest + 2);
+    EXPECT_EQ(lines.substr(0, 75), "   " + std::string(70, 'm') + "\r\n");
+    EXPECT_EQ(lines.substr(lines.size() - rest - 5), "   " + std::string(rest, 'm') + "\r\n");
 }
 
 CoverFields Full() {

@@ -435,11 +435,11 @@ TEST_F(LineToolsWindow, DivideWritesOneFilePerRecord) {
     Answer(Path("divide.PRO"));
     DoCommand(kCmdDivideRecordsToFiles);
 
-    for (const char* n : {"001", "002", "003"})
+    for (const char* n : {"001", "002", "003", "004"})
         EXPECT_EQ(ReadFile(Path(std::string("divide.") + n)),
                   ReadFile(PolishFixture(std::string("divide.") + n + ".expected")))
             << n;
-    EXPECT_FALSE(FileExists(Path("divide.004")));
+    EXPECT_FALSE(FileExists(Path("divide.005")));
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_TRUE(errors.empty());
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
@@ -449,7 +449,7 @@ TEST_F(LineToolsWindow, DivideWritesOneFilePerRecord) {
     FrmRenumber& form = *LoadedRenumberForm();
     EXPECT_EQ(form.windowTitle(), "Divide Records To Files");
     EXPECT_EQ(form.pnlRenumFile->caption(), "Output File:");
-    EXPECT_EQ(form.pnlFileName->caption(), "divide.003");
+    EXPECT_EQ(form.pnlFileName->caption(), "divide.004");
     EXPECT_EQ(form.pnlUnalteredFileName->caption(), FromPath(Path("divide.PRO")));
     EXPECT_EQ(form.pnlRecOdom->caption(), " 5 ");
 }
@@ -467,7 +467,8 @@ TEST_F(LineToolsWindow, DivideCancelledDeletesOnlyItsOwnFiles) {
     QTimer clicker;
     QObject::connect(&clicker, &QTimer::timeout, [&] {
         FrmRenumber* f = LoadedRenumberForm();
-        if (f && f->isVisible() && f->pnlLineOdom->caption() == " 10 " && !pressed) {
+        // A label and the two lines after it are read in one pass: line 9 ends record 3's pass.
+        if (f && f->isVisible() && f->pnlLineOdom->caption() == " 9 " && !pressed) {
             pressed = true;
             EXPECT_TRUE(FileExists(Path("in.003")));
             f->cmdCancel->click();

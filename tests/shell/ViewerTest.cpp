@@ -1,6 +1,7 @@
 // The file viewer and its split through DoCommand, offscreen, with scripted answers: opening and its
 // refusals, the large-file notice, search and the record stepper, jump, top and bottom, copy, the font,
 // leaving, and the split with its refusals and its error path.
+#include "Pictures.h"
 #include "TestSupport.h"
 #include "platform/FileDisplay.h"
 #include "platform/Panel3D.h"
@@ -15,6 +16,7 @@
 #include "shell/RunState.h"
 #include "shell/Services.h"
 #include "shell/Startup.h"
+#include "shell/ToolBarButton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 
 using namespace qb;
@@ -83,7 +86,7 @@ protected:
         item->trigger();
     }
     void Button(int i) {
-        auto* button = V().findChild<QPushButton*>(QString("cmdTB(%1)").arg(i));
+        auto* button = V().findChild<ToolBarButton*>(QString("cmdTB(%1)").arg(i));
         ASSERT_NE(button, nullptr) << "cmdTB(" << i << ")";
         button->click();
     }
@@ -120,6 +123,21 @@ TEST_F(Viewer, OpensAFileInPlaceOfTheMainWindowAndGivesItBackOnExit) {
     EXPECT_TRUE(MainWindow().isEnabled());
     EXPECT_FALSE(D().HasFile());
     EXPECT_TRUE(errors.empty());
+}
+
+// Each button's picture says what it does, no two alike, and swaps to its down face under the pointer.
+TEST_F(Viewer, ToolBarPicturesSwapToTheirDownFaceOnEnterAndBackOnLeave) {
+    Open("five.PRO");
+    const Glyph glyphs[FrmFileView::kToolButtons] = {
+        Glyph::Open, Glyph::Terminal, Glyph::Split,  Glyph::Copy, Glyph::Lens, Glyph::RepeatFind, Glyph::Step,
+        Glyph::Jump, Glyph::Top,      Glyph::Bottom, Glyph::Font, Glyph::Help, Glyph::Exit,
+    };
+    std::set<std::string> faces;
+    for (std::size_t i = 0; i < std::size(glyphs); ++i) {
+        qbtest::ExpectPictureSwap(V().cmdTB[i], glyphs[i]);
+        faces.insert(qbtest::PictureKey(V().cmdTB[i]->icon(), kFaceSize));
+    }
+    EXPECT_EQ(faces.size(), std::size(glyphs));
 }
 
 TEST_F(Viewer, MenuItemsAndToolBarButtonsHaveTheirCaptionsKeysAndTips) {
