@@ -147,7 +147,7 @@ using qbbench::ToolArgs;
 
 std::string ReadyIndex(const std::string& file, const char* toolLine) {
     if (const auto refusal = qb::RefuseRecordFile(file, toolLine))
-        throw Refused{qb::ToBytes(refusal->title), qb::ToBytes(refusal->text)};
+        throw Refused{qb::TypedBytes(refusal->title), qb::TypedBytes(refusal->text)};
     if (qb::LastExtension(file) == ".NDX")
         return file;
     const std::string ndx = qb::BaseNameOf(file) + ".NDX";

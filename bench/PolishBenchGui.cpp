@@ -37,11 +37,11 @@ void AnswerReplaceDialog(const qb::Replacement& r) {
             return;
         }
         if (r.mode == qb::ReplaceMode::Single) {
-            d->txtSingleReplacement->setText(qb::FromBytes(r.single));
+            d->txtSingleReplacement->setText(qb::TypedText(r.single));
         } else {
             (r.mode == qb::ReplaceMode::Double ? d->optDouble : d->optSurround)->click();
-            d->txtBeginningMarker->setText(qb::FromBytes(r.beginning));
-            d->txtEndingMarker->setText(qb::FromBytes(r.ending));
+            d->txtBeginningMarker->setText(qb::TypedText(r.beginning));
+            d->txtEndingMarker->setText(qb::TypedText(r.ending));
         }
         d->cmdReplace_Click();
     });
@@ -59,7 +59,7 @@ RunResult LineToolGui(const qb::LineToolInfo& info, std::vector<std::string> arg
     for (const std::string& path : args)
         prompts.AnswerFile(qb::FromPath(path));
     if (options.perPageAnswer)
-        prompts.AnswerInput(qb::FromBytes(*options.perPageAnswer));
+        prompts.AnswerInput(qb::TypedText(*options.perPageAnswer));
     if (options.replacement)
         AnswerReplaceDialog(*options.replacement);
     qb::SetPrompts(&prompts);

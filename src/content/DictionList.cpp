@@ -1,6 +1,7 @@
 #include "content/DictionList.h"
 
 #include "platform/Clock.h"
+#include "platform/FileText.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"

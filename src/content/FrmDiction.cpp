@@ -121,7 +121,7 @@ void BuildDictionList() {
         return;
     }
 
-    const std::string omitFile = (QDir(FromPath(rs.gsAppPath)).filePath(kOmitListName)).toStdString();
+    const std::string omitFile = ToPath(QDir(FromPath(rs.gsAppPath)).filePath(kOmitListName));
     std::vector<std::string> omit;
     if (Exist(omitFile) == 0)
         Prompt().Message("The optional omit list file, " + FromPath(omitFile) + ", does not exist.",

@@ -56,7 +56,7 @@ void SetGroup(QButtonGroup* group, std::initializer_list<std::pair<QRadioButton*
 
 // Multi-line boxes hold typed line breaks as CR LF in the fields and the store.
 std::string FromBox(const QPlainTextEdit* box) {
-    std::string text = ToBytes(box->toPlainText());
+    std::string text = TypedBytes(box->toPlainText());
     std::string crlf;
     for (char c : text) {
         if (c == '\n')
@@ -67,7 +67,7 @@ std::string FromBox(const QPlainTextEdit* box) {
 }
 
 void ToBox(QPlainTextEdit* box, const std::string& text) {
-    QString shown = FromBytes(text);
+    QString shown = TypedText(text);
     shown.replace("\r\n", "\n");
     box->setPlainText(shown);
 }
@@ -260,13 +260,13 @@ CoverFields FrmCover::Fields() const {
     f.savePrefix = optPrefix->isChecked();
     f.savePrefixWithBreak = optPrefixWithBreak->isChecked();
     f.saveSepFile = optSepFile->isChecked();
-    f.to = ToBytes(txtTo->text());
-    f.from1 = ToBytes(txtFrom_1->text());
-    f.from2 = ToBytes(txtFrom_2->text());
-    f.from3 = ToBytes(txtFrom_3->text());
-    f.subject = ToBytes(txtSubject->text());
-    f.date = ToBytes(txtDate->text());
-    f.jobNo = ToBytes(txtJobNo->text());
+    f.to = TypedBytes(txtTo->text());
+    f.from1 = TypedBytes(txtFrom_1->text());
+    f.from2 = TypedBytes(txtFrom_2->text());
+    f.from3 = TypedBytes(txtFrom_3->text());
+    f.subject = TypedBytes(txtSubject->text());
+    f.date = TypedBytes(txtDate->text());
+    f.jobNo = TypedBytes(txtJobNo->text());
     f.database = FromBox(txtDatabase);
     f.memo = FromBox(txtMemo);
     return f;
@@ -278,12 +278,12 @@ void FrmCover::SetFields(const CoverFields& f) {
     SetGroup(saveGroup_, {{optPrefix, f.savePrefix},
                           {optPrefixWithBreak, f.savePrefixWithBreak},
                           {optSepFile, f.saveSepFile}});
-    txtTo->setText(FromBytes(f.to));
-    txtFrom_1->setText(FromBytes(f.from1));
-    txtFrom_2->setText(FromBytes(f.from2));
-    txtFrom_3->setText(FromBytes(f.from3));
-    txtSubject->setText(FromBytes(f.subject));
-    txtJobNo->setText(FromBytes(f.jobNo));
+    txtTo->setText(TypedText(f.to));
+    txtFrom_1->setText(TypedText(f.from1));
+    txtFrom_2->setText(TypedText(f.from2));
+    txtFrom_3->setText(TypedText(f.from3));
+    txtSubject->setText(TypedText(f.subject));
+    txtJobNo->setText(TypedText(f.jobNo));
     ToBox(txtDatabase, f.database);
     ToBox(txtMemo, f.memo);
 }
@@ -393,7 +393,7 @@ void LoadCoverSettings() {
             const QString value = GetSetting(kCoverSection, key, QString());
             if (value.isNull())
                 return std::nullopt;
-            return ToBytes(value);
+            return TypedBytes(value);
         }));
     } catch (const RunTimeError& e) {
         FailCover(e);
@@ -404,7 +404,7 @@ void SaveCoverSettings() {
     FrmCover& window = CoverWindow();
     try {
         StoreCoverFields(window.Fields(), [](const char* key, const std::string& value) {
-            SaveSetting(kCoverSection, key, FromBytes(value));
+            SaveSetting(kCoverSection, key, TypedText(value));
         });
     } catch (const RunTimeError& e) {
         FailCover(e);

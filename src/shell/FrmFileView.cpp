@@ -1,6 +1,7 @@
 #include "shell/FrmFileView.h"
 
 #include "platform/FileDisplay.h"
+#include "platform/FileText.h"
 #include "platform/FontSettings.h"
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
@@ -354,14 +355,14 @@ void FrmFileView::MhFileDisplay1_SearchComplete() {
 
 void FrmFileView::FindTextInFile() {
     const std::optional<QString> answer = Prompt().Input("Search text:", "Find Text", "");
-    Rs().gsSearchText = answer ? ToBytes(*answer) : std::string();
+    Rs().gsSearchText = answer ? TypedBytes(*answer) : std::string();
     if (!Rs().gsSearchText.empty())
-        MhFileDisplay1->SetSearchText(Rs().gsSearchText);
+        MhFileDisplay1->SetSearchText(TypedText(Rs().gsSearchText));
 }
 
 void FrmFileView::RepeatFindInFile() {
     if (!Rs().gsSearchText.empty())
-        MhFileDisplay1->SetSearchText(Rs().gsSearchText);
+        MhFileDisplay1->SetSearchText(TypedText(Rs().gsSearchText));
     else
         Prompt().Message("There is no prior search to repeat.  You may, however, use the 'Find Text' command "
                          "or 'Search' button now, if you like.",
@@ -380,7 +381,7 @@ void FrmFileView::JumpToLine() {
         if (!answer || answer->isEmpty())
             return;
         const std::optional<std::int64_t> k = ParseLineNumber(*answer);
-        if (InstrTbl(1, ToBytes(*answer), "0123456789") == 0 || !k) {
+        if (InstrTbl(1, TypedBytes(*answer), "0123456789") == 0 || !k) {
             Prompt().Message("Please choose a number.", "Zero or Non-numeric Input Error",
                              MsgIcon::Exclamation);
             continue;
@@ -400,8 +401,8 @@ void FrmFileView::JumpToLine() {
 
 void FrmFileView::CopySelection() {
     const std::string text = MhFileDisplay1->SelectedText();
-    if (!text.empty())
-        QGuiApplication::clipboard()->setText(FromBytes(text));
+    if (!text.empty()) // as shown, which the clipboard hands on as UTF-8
+        QGuiApplication::clipboard()->setText(ShownText(text));
     else // the clipboard keeps what it held
         Prompt().Message("No text has been selected for the copy command.", "Copy Error",
                          MsgIcon::Exclamation);
@@ -568,7 +569,7 @@ void ViewFile() {
             QCoreApplication::processEvents();
             const ViewableFile check = CheckViewableFile(rs.gsInFile);
             if (!check.refusalTitle.empty()) {
-                Prompt().Message(FromPath(check.refusalText), FromBytes(check.refusalTitle),
+                Prompt().Message(FromPath(check.refusalText), QString::fromStdString(check.refusalTitle),
                                  MsgIcon::Exclamation);
                 rs.gsInFile.clear();
                 continue;

@@ -33,7 +33,8 @@ void ShowFieldNavigationError() {
 }
 
 void ShowServiceErrorBox() {
-    Prompt().Message("Error number " + FromBytes(Rs().gsErrNum) + "\r" + FromBytes(Rs().gsErrDesc), "Error",
+    // A description may quote a file name.
+    Prompt().Message("Error number " + FromPath(Rs().gsErrNum) + "\r" + FromPath(Rs().gsErrDesc), "Error",
                      MsgIcon::Exclamation);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/FormParts.h"
+#include "platform/Paths.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
@@ -147,7 +148,7 @@ void StartProgram() {
     // Every window of the program shows its icon.
     QApplication::setWindowIcon(ProgramIcon());
     SetPointer(Pointer::Hourglass);
-    Rs().gsAppPath = QCoreApplication::applicationDirPath().toStdString();
+    Rs().gsAppPath = ToPath(QCoreApplication::applicationDirPath());
     auto* splash = new FrmStartup;
     splash->setAttribute(Qt::WA_DeleteOnClose);
     if (QScreen* screen = QGuiApplication::primaryScreen())

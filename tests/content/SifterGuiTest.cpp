@@ -691,6 +691,35 @@ TEST_F(SifterGui, LongRecordsArePartlyShownFromTheirLimit) {
     EXPECT_EQ(W().pnlPartialDisplay->caption(), "Long Record Partially Displayed");
 }
 
+// A UTF-8 record with one byte that is not UTF-8 (a Windows-1252 é) is shown and found as written; a long
+// record cut inside a character leaves that character out.
+TEST_F(SifterGui, Utf8RecordsAreShownAndFoundAsWritten) {
+    const std::string head = "Record - 2\r\n\r\n";
+    const std::string cut = head + std::string(32760 - head.size() - 1, 'x') + "\xC3\xA9 tail\r\n\r\n";
+    WriteFile(
+        "utf8.PRO",
+        "Record - 1\r\n\r\nAU- M\xC3\xBCller, Jos\xC3\xA9\r\nTI- Caf\xE9 au lait \xE2\x82\xAC 5\r\n\r\n" +
+            cut + "Record - 3\r\n\r\nTI- c\r\n");
+    Open("utf8.PRO");
+    ASSERT_TRUE(SifterIsOpen());
+    const QStringList lines = Text().split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[2], QString::fromUtf8("AU- Müller, José"));
+    EXPECT_EQ(lines[3], QString::fromUtf8("TI- Café au lait € 5"));
+
+    prompts.AnswerInput(QString::fromUtf8("José"));
+    DoCommand(kCmdFindTextInRecord);
+    EXPECT_EQ(W().txtRecord->textCursor().selectedText(), QString::fromUtf8("José"));
+    prompts.AnswerInput(QString::fromUtf8("Café"));
+    DoCommand(kCmdFindTextInRecord);
+    EXPECT_EQ(W().txtRecord->textCursor().selectedText(), QString::fromUtf8("Café"));
+    EXPECT_TRUE(prompts.messages.empty());
+
+    Button(4); // the long record, cut after the first byte of its é
+    EXPECT_FALSE(W().pnlPartialDisplay->isHidden());
+    EXPECT_TRUE(Text().endsWith("xxx")) << Text().right(4).toStdString();
+}
+
 TEST_F(SifterGui, FontChoiceIsKeptOnlyWhenAskedToSave) {
     bool save = false;
     bool cancel = false;

@@ -2,6 +2,7 @@
 // the settings store, the Save button's choice of writer, the outputs, and the ways out of the dialog.
 #include "FakeMain.h"
 #include "TestSupport.h"
+#include "TypingSupport.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
@@ -99,6 +100,34 @@ TEST_F(CoverWindowTest, StoredSettingsComeBackTrimmedWithTheirLineBreaks) {
     EXPECT_EQ(f.txtMemo->toPlainText(), "line one\nline two");
     EXPECT_TRUE(f.txtSubject->text().isEmpty());
     EXPECT_TRUE(f.optFirm->isChecked() && f.optClient->isChecked());
+}
+
+// Letters beyond Latin-1 typed into the fields: written byte for byte as UTF-8, stored and read back as
+// typed.
+TEST_F(CoverWindowTest, Utf8FieldsAreWrittenAndStoredAsTyped) {
+    const QString to = QString::fromUtf8("— Résumé € Łódź");
+    const QString memo = QString::fromUtf8("Łódź €");
+    FrmCover& f = Open();
+    f.optSepFile->setChecked(true);
+    f.txtDate->clear();
+    qbtest::TypeText(f.txtTo, to);
+    qbtest::TypeText(f.txtMemo, memo);
+    ASSERT_EQ(f.txtTo->text(), to);
+    f.cmdSaveIni->click();
+    EXPECT_EQ(GetSetting(kCoverSection, "To"), to);
+    EXPECT_EQ(GetSetting(kCoverSection, "Memo"), memo);
+    Answer("cover.COV");
+    f.cmdSave->click();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("cover.COV"),
+              "Requester:  \xE2\x80\x94 R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xC5\x81\xC3\xB3"
+              "d\xC5\xBA\r\n\r\n"
+              "Memo:\r\n\r\n   \xC5\x81\xC3\xB3"
+              "d\xC5\xBA \xE2\x82\xAC\r\n\r\n");
+    f.cmdOkay->click();
+    Open();
+    EXPECT_EQ(f.txtTo->text(), to);
+    EXPECT_EQ(f.txtMemo->toPlainText(), memo);
 }
 
 TEST_F(CoverWindowTest, OddStoredValuesStillOpenTheDialog) {

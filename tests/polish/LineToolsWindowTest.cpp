@@ -1,8 +1,10 @@
 // Delete, Undelimit, Replace, line breaks, page breaks and Divide through DoCommand, with scripted dialogs.
 #include "FakeMain.h"
 #include "TestSupport.h"
+#include "TypingSupport.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
+#include "platform/Routines.h"
 #include "platform/YieldingProgress.h"
 #include "polish/FrmRenumber.h"
 #include "polish/FrmReplaceLabels.h"
@@ -240,6 +242,25 @@ TEST_F(LineToolsWindow, ReplaceModesThroughTheDialog) {
         EXPECT_FALSE(ReplaceLabelsForm().isVisible());
         PressOkay();
     }
+}
+
+// Markers typed beyond Latin-1 are written byte for byte as UTF-8.
+TEST_F(LineToolsWindow, ReplaceWritesUtf8MarkersAsTyped) {
+    WhenReplaceDialogShows([](FrmReplaceLabels& d) {
+        d.optDouble->click();
+        qbtest::TypeText(d.txtBeginningMarker, QString::fromUtf8("— € Ł"));
+        qbtest::TypeText(d.txtEndingMarker, QString::fromUtf8("Ł € — "));
+        d.cmdReplace->click();
+    });
+    Answer(PolishFixture("labels.txt"));
+    Answer(Path("out.txt"));
+    DoCommand(kCmdReplaceRecordLabels);
+    // The double replacement's expected output with these markers in place of "<rec>" and "</rec> ".
+    std::string expected = ReadFile(PolishFixture("labels-replace-double.expected"));
+    ReplaceAll(expected, "</rec> ", "\xC5\x81 \xE2\x82\xAC \xE2\x80\x94 ");
+    ReplaceAll(expected, "<rec>", "\xE2\x80\x94 \xE2\x82\xAC \xC5\x81");
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile(Path("out.txt")), expected);
 }
 
 // Cancel, the close box and Esc in the dialog end the command before any file dialog; a cancelled open

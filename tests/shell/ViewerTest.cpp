@@ -391,6 +391,33 @@ TEST_F(Viewer, CopyPutsTheSelectionOnTheClipboardOrSaysThereIsNone) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "TI- Alpha one\r\n");
 }
 
+// A UTF-8 record file with one byte that is not UTF-8 (a Windows-1252 é): shown, found and copied as
+// written.
+TEST_F(Viewer, Utf8TextIsShownFoundAndCopiedAsWritten) {
+    const std::string bytes = "Record - 1\r\n\r\nAU- M\xC3\xBCller, Jos\xC3\xA9\r\n"
+                              "TI- Caf\xE9 au lait, \xC5\x81\xC3\xB3"
+                              "d\xC5\xBA \xE2\x82\xAC 5\r\n";
+    WriteFile("utf8.PRO", bytes);
+    Open("utf8.PRO");
+    EXPECT_EQ(D().RowText(3), QString::fromUtf8("AU- Müller, José"));
+    EXPECT_EQ(D().RowText(4), QString::fromUtf8("TI- Café au lait, Łódź € 5"));
+
+    prompts.AnswerInput(QString::fromUtf8("José"));
+    Button(4); // Find
+    EXPECT_EQ(Rs().gsSearchText, "Jos\xC3\xA9");
+    EXPECT_EQ(D().SelStart(), static_cast<std::int64_t>(bytes.find("Jos") + 1));
+    EXPECT_EQ(Selected(), "Jos\xC3\xA9");
+    Item("mnuEdit", 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("José"));
+
+    prompts.AnswerInput(QString::fromUtf8("Café au lait, Łódź"));
+    Button(4);
+    EXPECT_EQ(D().SelectedLine(), 4);
+    Item("mnuEdit", 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("Café au lait, Łódź"));
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
 TEST_F(Viewer, FontIsAppliedAndKeptOnlyWithSaveSettingAndACancelChangesNothing) {
     Open("five.PRO");
     const QFont start = D().font();
