@@ -10,7 +10,9 @@
 //   reorder --move FROM:TO [--move FROM:TO ...] FILE.PRO
 //                          The sifter's Order moves one after another (FROM reached as Jump reaches it, TO as
 //                          typed into Order's dialog), then Write Order (base name + ".ORD" here); the index
-//                          is built first when there is none, as the sifter's opening builds it
+//                          is built first when there is none, as the sifter's opening builds it. An empty
+//                          FROM or TO is an empty answer, as the dialog's Cancel gives: Jump stays on the
+//                          record shown (record 1 at first), and an empty TO skips that move
 #include "BenchTools.h"
 #include "ContentToolArgs.h"
 
@@ -56,7 +58,7 @@ void RefuseRecordFile(const std::string& pro) {
 // The one fit check of an index a tool reads without building it.
 void RefuseUnfitIndex(const std::string& ndx, const std::string& pro) {
     if (const auto refusal = qb::IndexFitRefusal(ndx, pro))
-        Refuse(qb::ToBytes(refusal->title), qb::ToBytes(refusal->text));
+        Refuse(qb::TypedBytes(refusal->title), qb::TypedBytes(refusal->text));
 }
 
 // The refusals of the choice for an index picked with its record file.
@@ -157,7 +159,7 @@ RunResult DictionEngine(const std::vector<std::string>& args) {
     qb::NoProgress progress;
     qb::PendingOutputs outputs;
     const qb::DictionRun run =
-        qb::BuildDictionFile(rest[0], qb::DictionListName(rest[0]), omit, "", progress, outputs);
+        qb::BuildDictionFile(rest[0], qb::DictionListName(rest[0]), omit, progress, outputs);
     if (run.ownInput)
         Refuse(qb::kOwnInputTitle, qb::kOwnInputText);
     outputs.Commit();
@@ -173,7 +175,7 @@ using qbbench::ToolArgs;
 // run's outputs, which the run then reads where it is being written and commits with its own outputs.
 std::string ReadyIndex(const std::string& file, const char* toolLine, qb::PendingOutputs& outputs) {
     if (const auto refusal = qb::RefuseRecordFile(file, toolLine))
-        throw Refused{qb::ToBytes(refusal->title), qb::ToBytes(refusal->text)};
+        throw Refused{qb::TypedBytes(refusal->title), qb::TypedBytes(refusal->text)};
     if (qb::LastExtension(file) == ".NDX")
         return file;
     const std::string ndx = qb::BaseNameOf(file) + ".NDX";
@@ -306,9 +308,13 @@ RunResult ReorderEngine(const std::vector<std::string>& args) {
     std::vector<std::int32_t> order(static_cast<std::size_t>(numRecs) + 2, 0);
     for (std::int32_t k = 1; k <= numRecs; ++k)
         order[static_cast<std::size_t>(k)] = k;
+    std::int32_t shown = 1; // the sifter opens a record file at its first record
     for (const auto& [from, to] : moves) {
-        const std::int32_t record = TypedPosition(from, numRecs, "Jump Error");
-        qb::MoveRecordInOrder(order, record, TypedPosition(to, numRecs, "Reordering Error"));
+        // An empty answer changes nothing, in either dialog.
+        if (!from.empty())
+            shown = TypedPosition(from, numRecs, "Jump Error");
+        if (!to.empty())
+            qb::MoveRecordInOrder(order, shown, TypedPosition(to, numRecs, "Reordering Error"));
     }
     const qb::ReorderedWritten written =
         qb::WriteReorderedRecordFile(ndx, pro, order, numRecs, base + ".ORD", progress, outputs);

@@ -11,7 +11,6 @@
 #include "shell/RunState.h"
 #include "shell/Services.h"
 
-#include <QDate>
 #include <QDir>
 #include <QGridLayout>
 #include <QPushButton>
@@ -122,7 +121,7 @@ void BuildDictionList() {
         return;
     }
 
-    const std::string omitFile = (QDir(FromPath(rs.gsAppPath)).filePath(kOmitListName)).toStdString();
+    const std::string omitFile = ToPath(QDir(FromPath(rs.gsAppPath)).filePath(kOmitListName));
     std::vector<std::string> omit;
     if (Exist(omitFile) == 0)
         Prompt().Message("The optional omit list file, " + FromPath(omitFile) + ", does not exist.",
@@ -137,9 +136,8 @@ void BuildDictionList() {
         [&] {
             frame.ShowWindow();
             frame.StartPanels(rs.gsInFile, true);
-            const QString stamp = QDate::currentDate().toString("MM-dd-yyyy") + "   " + TimeOfDayText();
-            const DictionRun run = BuildDictionFile(rs.gsInFile, rs.gsOutFile, omit, ToBytes(stamp),
-                                                    frame.Sink(), frame.Outputs());
+            const DictionRun run =
+                BuildDictionFile(rs.gsInFile, rs.gsOutFile, omit, frame.Sink(), frame.Outputs());
             // A Cancel pressed after the last line comes too late: the list is written.
             if (run.cancelled || run.ownInput) {
                 frame.Abandon();

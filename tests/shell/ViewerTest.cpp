@@ -1,6 +1,7 @@
 // The file viewer and its split through DoCommand, offscreen, with scripted answers: opening and its
 // refusals, the large-file notice, search and the record stepper, jump, top and bottom, copy, the font,
 // leaving, and the split with its refusals and its error path.
+#include "Pictures.h"
 #include "TestSupport.h"
 #include "platform/FileDisplay.h"
 #include "platform/Panel3D.h"
@@ -15,6 +16,7 @@
 #include "shell/RunState.h"
 #include "shell/Services.h"
 #include "shell/Startup.h"
+#include "shell/ToolBarButton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 
 using namespace qb;
@@ -83,7 +86,7 @@ protected:
         item->trigger();
     }
     void Button(int i) {
-        auto* button = V().findChild<QPushButton*>(QString("cmdTB(%1)").arg(i));
+        auto* button = V().findChild<ToolBarButton*>(QString("cmdTB(%1)").arg(i));
         ASSERT_NE(button, nullptr) << "cmdTB(" << i << ")";
         button->click();
     }
@@ -120,6 +123,21 @@ TEST_F(Viewer, OpensAFileInPlaceOfTheMainWindowAndGivesItBackOnExit) {
     EXPECT_TRUE(MainWindow().isEnabled());
     EXPECT_FALSE(D().HasFile());
     EXPECT_TRUE(errors.empty());
+}
+
+// Each button's picture says what it does, no two alike, and swaps to its down face under the pointer.
+TEST_F(Viewer, ToolBarPicturesSwapToTheirDownFaceOnEnterAndBackOnLeave) {
+    Open("five.PRO");
+    const Glyph glyphs[FrmFileView::kToolButtons] = {
+        Glyph::Open, Glyph::Terminal, Glyph::Split,  Glyph::Copy, Glyph::Lens, Glyph::RepeatFind, Glyph::Step,
+        Glyph::Jump, Glyph::Top,      Glyph::Bottom, Glyph::Font, Glyph::Help, Glyph::Exit,
+    };
+    std::set<std::string> faces;
+    for (std::size_t i = 0; i < std::size(glyphs); ++i) {
+        qbtest::ExpectPictureSwap(V().cmdTB[i], glyphs[i]);
+        faces.insert(qbtest::PictureKey(V().cmdTB[i]->icon(), kFaceSize));
+    }
+    EXPECT_EQ(faces.size(), std::size(glyphs));
 }
 
 TEST_F(Viewer, MenuItemsAndToolBarButtonsHaveTheirCaptionsKeysAndTips) {
@@ -371,6 +389,33 @@ TEST_F(Viewer, CopyPutsTheSelectionOnTheClipboardOrSaysThereIsNone) {
     QTest::mouseClick(D().viewport(), Qt::LeftButton, {}, QPoint(5, 2 * h + h / 2));
     Item("mnuEdit", 0);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "TI- Alpha one\r\n");
+}
+
+// A UTF-8 record file with one byte that is not UTF-8 (a Windows-1252 é): shown, found and copied as
+// written.
+TEST_F(Viewer, Utf8TextIsShownFoundAndCopiedAsWritten) {
+    const std::string bytes = "Record - 1\r\n\r\nAU- M\xC3\xBCller, Jos\xC3\xA9\r\n"
+                              "TI- Caf\xE9 au lait, \xC5\x81\xC3\xB3"
+                              "d\xC5\xBA \xE2\x82\xAC 5\r\n";
+    WriteFile("utf8.PRO", bytes);
+    Open("utf8.PRO");
+    EXPECT_EQ(D().RowText(3), QString::fromUtf8("AU- Müller, José"));
+    EXPECT_EQ(D().RowText(4), QString::fromUtf8("TI- Café au lait, Łódź € 5"));
+
+    prompts.AnswerInput(QString::fromUtf8("José"));
+    Button(4); // Find
+    EXPECT_EQ(Rs().gsSearchText, "Jos\xC3\xA9");
+    EXPECT_EQ(D().SelStart(), static_cast<std::int64_t>(bytes.find("Jos") + 1));
+    EXPECT_EQ(Selected(), "Jos\xC3\xA9");
+    Item("mnuEdit", 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("José"));
+
+    prompts.AnswerInput(QString::fromUtf8("Café au lait, Łódź"));
+    Button(4);
+    EXPECT_EQ(D().SelectedLine(), 4);
+    Item("mnuEdit", 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("Café au lait, Łódź"));
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(Viewer, FontIsAppliedAndKeptOnlyWithSaveSettingAndACancelChangesNothing) {
