@@ -41,7 +41,7 @@ FrmDiction::FrmDiction() : ProgressWindow(Qt::Dialog, {.interruptible = true, .o
     pnlProgress = MakePanel(this, "pnlProgress");
     pnlProgress->setFloodMode(true);
     Panel3D4 = MakePanel(this, "Panel3D4", Panel3D::Bevel::None, "Diction Table Written To:");
-    pnlDicFile = MakePanel(this, "pnlDicFile");
+    pnlDicFile = MakePathPanel(this, "pnlDicFile");
     for (Panel3D* odometer : {pnlLineOdom, pnlWords}) {
         odometer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         odometer->setMinimumWidth(TwipsToPixelsX(1500));

@@ -93,10 +93,10 @@ FrmQBF::FrmQBF() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenI
     pnlISS = MakePanel(this, "pnlISS");
     grid->addWidget(pnlISS, 9, 0, 1, 5);
     grid->addWidget(MakePanel(this, "Panel3D16", Panel3D::Bevel::None, "Queried file:"), 10, 0);
-    pnlQueriedFile = MakePanel(this, "pnlQueriedFile");
+    pnlQueriedFile = MakePathPanel(this, "pnlQueriedFile");
     grid->addWidget(pnlQueriedFile, 10, 1, 1, 4);
     grid->addWidget(MakePanel(this, "Panel3D17", Panel3D::Bevel::None, "Query file:"), 11, 0);
-    pnlQueryFile = MakePanel(this, "pnlQueryFile");
+    pnlQueryFile = MakePathPanel(this, "pnlQueryFile");
     grid->addWidget(pnlQueryFile, 11, 1, 1, 4);
     grid->addWidget(MakePanel(this, "Panel3D10", Panel3D::Bevel::None, "Searching"), 12, 0, 1, 2);
     grid->addWidget(MakePanel(this, "Panel3D11", Panel3D::Bevel::None, "Hits"), 12, 3, 1, 2);

@@ -36,6 +36,10 @@ inline void UseDesignFont(QWidget* w) {
     f.setPointSizeF(kDesignPointSize);
     w->setFont(f);
 }
+// A window placed control by control in twips (no layout) whose captions need more room across in this
+// face than the design gave them: every control's left edge and width are stretched by one factor, so
+// that the widest caption fits and the columns stay lined up. Heights stay as designed.
+void FitCaptionsAcross(QWidget* window);
 
 inline Panel3D* MakePanel(QWidget* parent, const QString& name, Panel3D::Bevel bevel = Panel3D::Bevel::Inset,
                           const QString& caption = {}) {
@@ -48,6 +52,17 @@ inline Panel3D* MakePanel(QWidget* parent, const QString& name, Panel3D::Bevel b
 inline Panel3D* MakePanel(QWidget* parent, const QString& name, Panel3D::Bevel bevel, TwipsBox at,
                           const QString& caption = {}) {
     Panel3D* panel = MakePanel(parent, name, bevel, caption);
+    PlaceTwips(panel, at);
+    return panel;
+}
+// A sunken panel that shows a path (elided in the middle when too long, the whole path as its tooltip).
+inline Panel3D* MakePathPanel(QWidget* parent, const QString& name) {
+    Panel3D* panel = MakePanel(parent, name);
+    panel->setShowsPath(true);
+    return panel;
+}
+inline Panel3D* MakePathPanel(QWidget* parent, const QString& name, TwipsBox at) {
+    Panel3D* panel = MakePathPanel(parent, name);
     PlaceTwips(panel, at);
     return panel;
 }

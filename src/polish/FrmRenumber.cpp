@@ -49,6 +49,8 @@ FrmRenumber::FrmRenumber() : ProgressWindow(Qt::Tool, {.interruptible = true, .o
     pnlRenumFileUnaltered =
         TrackingPanel(SSPanel2, "pnlRenumFileUnaltered", Panel3D::Bevel::None, "Record File Unaltered:");
     pnlUnalteredFileName = TrackingPanel(SSPanel2, "pnlUnalteredFileName", Panel3D::Bevel::Inset);
+    for (Panel3D* path : {pnlFileName, pnlUnalteredFileName})
+        path->setShowsPath(true);
 
     cmdCancel = new QPushButton("Cancel", pnlBackground);
     cmdCancel->setObjectName("cmdCancel");

@@ -87,10 +87,10 @@ FrmAbout::FrmAbout(QWidget* parent) : QDialog(parent) {
     cmdOK = new QPushButton("OK", this);
     cmdOK->setObjectName("cmdOK");
     cmdOK->setDefault(true);
-    PlaceTwips(cmdOK, 4245, 2625, 1260, 345);
+    PlaceTwips(cmdOK, 4185, 2625, 1320, 345);
     cmdSysInfo = new QPushButton("&System Info...", this);
     cmdSysInfo->setObjectName("cmdSysInfo");
-    PlaceTwips(cmdSysInfo, 4260, 3075, 1245, 345);
+    PlaceTwips(cmdSysInfo, 4185, 3075, 1320, 345);
     connect(cmdOK, &QPushButton::clicked, this, &FrmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &FrmAbout::cmdSysInfo_Click);
 

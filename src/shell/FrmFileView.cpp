@@ -240,7 +240,7 @@ void FrmFileView::BuildPanels() {
 
     Label1 = MakeLabel(bg, "Label1", "File:");
     PlaceTwips(Label1, 120, 90, 700, 285);
-    pnlFileName = MakePanel(bg, "pnlFileName");
+    pnlFileName = MakePathPanel(bg, "pnlFileName");
     PlaceTwips(pnlFileName, 840, 60, 8900, 315);
     lblViewLineCaption = MakeLabel(bg, "lblViewLineCaption", "Line:");
     PlaceTwips(lblViewLineCaption, 120, 480, 700, 285);

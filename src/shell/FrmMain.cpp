@@ -361,22 +361,26 @@ void FrmMain::BuildToolBars() {
     for (int b = 0; b < 4; ++b) {
         const Bar& bar = bars[b];
         pnlTB[b] = MakePanel(pnlTB_Background, Indexed("pnlTB", b), Panel3D::Bevel::None);
-        const auto count = static_cast<qint64>(bar.defs->size());
-        Place(pnlTB[b], 30, 30, 30 + count * kButtonSide + 30, 810);
         int i = 0;
+        int left = TwipsToPixelsX(30);
         for (const ButtonDef& def : *bar.defs) {
             const QString text = QString::fromLatin1(def.text);
             const QString hint = " " + (def.hintText ? QString::fromLatin1(def.hintText) : text);
             auto* button = new ToolBarButton(QString::fromLatin1(def.caption), hint, def.glyph, pnlTB[b]);
             button->setObjectName(Indexed(bar.name, i));
             button->setToolTip(" " + text + QString::fromLatin1(def.tipPadding));
-            Place(button, 30 + i * kButtonSide, 30, kButtonSide, kButtonSide);
+            // Side by side; a caption wider than the design's square button widens its button.
+            const int width = std::max(TwipsToPixelsX(kButtonSide), button->sizeHint().width());
+            button->setGeometry(left, TwipsToPixelsY(30), width, TwipsToPixelsY(kButtonSide));
+            left += width;
             connect(button, &QToolButton::clicked, this, [this, click = bar.click, i] { (this->*click)(i); });
             connect(button, &ToolBarButton::MouseEnter, this, [this, button] { ToolButtonEnter(button); });
             connect(button, &ToolBarButton::MouseExit, this, [this, button] { ToolButtonExit(button); });
             bar.buttons->push_back(button);
             ++i;
         }
+        pnlTB[b]->setGeometry(TwipsToPixelsX(30), TwipsToPixelsY(30), left + TwipsToPixelsX(30),
+                              TwipsToPixelsY(810));
     }
 }
 

@@ -187,6 +187,17 @@ TEST_F(Dialogs, FontOptionsStartClearedEachTimeAndCancelSetsTheFlag) {
               "symbols.");
 }
 
+TEST_F(Dialogs, FontOptionsButtonsStandApartAndClearOfTheEdge) {
+    FrmOptionsFonts& d = FontOptionsWindow();
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const QRect okay = d.cmdOkay->geometry();
+    const QRect cancel = d.cmdCancel->geometry();
+    EXPECT_GE(cancel.left() - okay.right() - 1, 6) << "between Okay and Cancel";
+    EXPECT_GE(d.width() - cancel.right() - 1, 8) << "between Cancel and the window's edge";
+    d.hide();
+}
+
 TEST_F(Dialogs, AboutBoxTextsAndSystemInformation) {
     struct Seen {
         QString caption, title, version, description, disclaimer;

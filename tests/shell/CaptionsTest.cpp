@@ -1,0 +1,216 @@
+// Every window of the program as the user meets it: no caption, label or button text is cut by its control.
+#include "ShellTestSupport.h"
+#include "TestSupport.h"
+#include "content/FrmDiction.h"
+#include "content/FrmIndexing.h"
+#include "content/FrmKeepFile.h"
+#include "content/FrmQBF.h"
+#include "content/FrmRank.h"
+#include "content/FrmSift.h"
+#include "content/FrmSort.h"
+#include "content/FrmWriting.h"
+#include "filters/FrmFilter.h"
+#include "filters/FrmFltAdHoc.h"
+#include "filters/FrmTypeChoice.h"
+#include "platform/Panel3D.h"
+#include "polish/FrmCover.h"
+#include "polish/FrmRenumber.h"
+#include "polish/FrmReplaceLabels.h"
+#include "shell/Commands.h"
+#include "shell/FrmAbout.h"
+#include "shell/FrmError.h"
+#include "shell/FrmFileView.h"
+#include "shell/FrmMain.h"
+#include "shell/FrmOptionsFonts.h"
+#include "shell/FrmSettings.h"
+#include "shell/FrmSplit.h"
+#include "shell/FrmStartup.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace qb;
+
+namespace {
+
+// The text a control shows without its access-key marks.
+QString Shown(QString text) {
+    text.replace("&&", "\x01");
+    text.remove('&');
+    text.replace("\x01", "&");
+    return text;
+}
+
+// What a control's text needs across, and what the control gives it; nothing for a control without a text
+// of its own (a progress bar, a panel that shows a path).
+struct Room {
+    QString text;
+    int needed = 0;
+    int given = 0;
+};
+
+std::optional<Room> RoomOf(QWidget* w) {
+    if (auto* panel = qobject_cast<Panel3D*>(w)) {
+        if (panel->caption().isEmpty() || panel->showsPath())
+            return std::nullopt;
+        // The caption is drawn two pixels in from each side of the frame's inside.
+        return Room{panel->caption(), panel->fontMetrics().horizontalAdvance(panel->caption()) + 4,
+                    panel->contentsRect().width()};
+    }
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->text().isEmpty() || label->textFormat() == Qt::RichText)
+            return std::nullopt;
+        const int inside = label->contentsRect().width() - 2 * label->margin();
+        if (label->wordWrap()) // a wrapped label must be tall enough for its lines
+            return Room{label->text(), label->heightForWidth(label->width()), label->height()};
+        return Room{label->text(), label->fontMetrics().horizontalAdvance(label->text()), inside};
+    }
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+        if (button->text().isEmpty())
+            return std::nullopt;
+        const QStyle* style = button->style();
+        const int margins = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                            2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        return Room{button->text(),
+                    button->fontMetrics().horizontalAdvance(Shown(button->text())) + margins + icon,
+                    button->width()};
+    }
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QToolButton*>(w)) {
+        auto* button = static_cast<QAbstractButton*>(w);
+        if (button->text().isEmpty())
+            return std::nullopt;
+        return Room{button->text(), button->sizeHint().width(), button->width()};
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        if (group->title().isEmpty())
+            return std::nullopt;
+        return Room{group->title(), group->fontMetrics().horizontalAdvance(Shown(group->title())) + 16,
+                    group->width()};
+    }
+    return std::nullopt;
+}
+
+// The controls of window whose text does not fit, with the window shown and every control shown that it may
+// show (rows, results, the button that takes the interrupt's place), laid out as the window lays them out.
+std::vector<std::string> Misfits(QWidget* window) {
+    const bool wasShown = window->isVisible();
+    std::vector<QWidget*> hidden;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->isHidden() && !w->isWindow()) {
+            hidden.push_back(w);
+            w->setVisible(true);
+        }
+    window->show();
+    QApplication::processEvents();
+    std::vector<std::string> misfits;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isWindow())
+            continue;
+        if (const std::optional<Room> room = RoomOf(w); room && room->needed > room->given)
+            misfits.push_back((window->objectName() + "." + w->objectName() + " \"" + room->text +
+                               "\" needs " + QString::number(room->needed) + " px, has " +
+                               QString::number(room->given))
+                                  .toStdString());
+    }
+    for (QWidget* w : hidden)
+        w->setVisible(false);
+    if (!wasShown)
+        window->hide();
+    return misfits;
+}
+
+TEST(Captions, CaptionsFit) {
+    InstallCommandTable();
+    MainWindow().show();
+    FrmStartup splash;
+    FrmAbout about;
+    // Every window of the program, loaded as the program loads it.
+    const std::vector<QWidget*> windows = {
+        &MainWindow(),
+        &splash,
+        &about,
+        &ErrorWindow(),
+        &SettingsDialog(),
+        &FontOptionsWindow(),
+        &FileViewWindow(),
+        &BigLoadWindow(),
+        &SplitWindow(),
+        &frmFilter(),
+        &frmFltAdHoc(),
+        &frmPikTypes(),
+        &frmSepTypes(),
+        &SifterWindow(),
+        &KeepFileDialog(),
+        &WritingWindow(),
+        &IndexingWindow(),
+        &QueryWindow(),
+        &RankWindow(),
+        &SortWindow(),
+        &DictionWindow(),
+        &RenumberForm(),
+        &ReplaceLabelsForm(),
+        &CoverWindow(),
+    };
+    std::vector<std::string> misfits;
+    for (QWidget* window : windows) {
+        window->ensurePolished();
+        for (const std::string& m : Misfits(window))
+            misfits.push_back(m);
+    }
+    // No window of the program is left out of the list above.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName().startsWith("frm"))
+            EXPECT_NE(std::find(windows.begin(), windows.end(), top), windows.end())
+                << top->objectName().toStdString() << " is not measured";
+    }
+    EXPECT_EQ(misfits, std::vector<std::string>{});
+}
+
+// A path too long for its panel, as a finished run shows it: elided in the middle, the whole path its
+// tooltip.
+TEST(Captions, LongPathsAreElidedInTheMiddle) {
+    const QString path =
+        "/home/searcher/" + QString("projects/2024/a-rather-long-folder-name/").repeated(4) + "SESSION.PRO";
+    struct Row {
+        QWidget* window;
+        const char* panel;
+    };
+    const std::vector<Row> rows = {
+        {&frmPikTypes(), "pnlInFile"},        {&frmPikTypes(), "pnlProFile"},
+        {&frmPikTypes(), "pnlIndexFile"},     {&RankWindow(), "pnlUnalteredFileName"},
+        {&RankWindow(), "pnlRankedFileName"}, {&RankWindow(), "pnlRankTableFileName"},
+        {&SortWindow(), "pnlSortedFileName"}, {&SortWindow(), "pnlUnalteredFileName"},
+        {&frmFilter(), "pnlProFile"},         {&QueryWindow(), "pnlQueryFile"},
+        {&DictionWindow(), "pnlDicFile"},     {&RenumberForm(), "pnlUnalteredFileName"},
+    };
+    for (const Row& row : rows) {
+        auto* panel = row.window->findChild<Panel3D*>(row.panel);
+        ASSERT_NE(panel, nullptr) << row.panel;
+        row.window->show();
+        QApplication::processEvents();
+        panel->setCaption(path);
+        const QString shown = panel->shownCaption();
+        const std::string where = (row.window->objectName() + "." + row.panel).toStdString();
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(shown), panel->contentsRect().width() - 4) << where;
+        EXPECT_TRUE(shown.startsWith("/home/") && shown.endsWith("SESSION.PRO") &&
+                    shown.contains(QChar(0x2026)))
+            << where << ": " << shown.toStdString();
+        EXPECT_EQ(panel->toolTip(), path) << where;
+        panel->setCaption("");
+        EXPECT_EQ(panel->toolTip(), "") << where;
+        row.window->hide();
+    }
+}
+
+} // namespace
