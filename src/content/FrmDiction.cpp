@@ -47,10 +47,8 @@ FrmDiction::FrmDiction() : ProgressWindow(Qt::Dialog, {.interruptible = true, .o
         odometer->setMinimumWidth(TwipsToPixelsX(1500));
     }
     pnlDicFile->setMinimumWidth(TwipsToPixelsX(3600));
-    cmdCancel = new QPushButton("Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdOkay = new QPushButton("Okay", this);
-    cmdOkay->setObjectName("cmdOkay");
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
+    cmdOkay = MakeButton(this, "cmdOkay", "Okay");
     SetInterruptButton(cmdCancel);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdOkay, &QPushButton::clicked, this, [this] { cmdOkay_Click(); });

@@ -283,6 +283,11 @@ void FrmQBF::cmdHelp_Click() {
     ShowHelpTopic(HelpTopicOf(this));
 }
 
+void FrmQBF::mouseMoveEvent(QMouseEvent* event) {
+    SetStatusHint(""); // the pointer over the window's background
+    ProgressWindow::mouseMoveEvent(event);
+}
+
 void FrmQBF::showEvent(QShowEvent* event) {
     ProgressWindow::showEvent(event);
     SetStatusHint("Enter the key words, observing the OR, AND and NOT operators.");

@@ -53,22 +53,18 @@ FrmFilter::FrmFilter() : ProgressWindow(Qt::Window, {.interruptible = true, .oka
     pnlProgress = MakePanel(this, "pnlProgress", Panel3D::Bevel::Inset, {240, 2580, 6720, 375});
     pnlProgress->setFloodMode(true);
 
-    cmdCancel = new QPushButton("Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
     PlaceTwips(cmdCancel, {3000, 3210, 1200, 405});
-    cmdCancel->setMouseTracking(true);
     cmdCancel->installEventFilter(this);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     SetInterruptButton(cmdCancel);
 
-    cmdOkay = new QPushButton("OK", this);
-    cmdOkay->setObjectName("cmdOkay");
+    cmdOkay = MakeButton(this, "cmdOkay", "OK");
     PlaceTwips(cmdOkay, {3000, 3210, 1200, 405});
     connect(cmdOkay, &QPushButton::clicked, this, [this] { cmdOkay_Click(); });
 
     for (QWidget* child : findChildren<QWidget*>())
-        if (child != cmdCancel)
-            child->setMouseTracking(true);
+        child->setMouseTracking(true);
     ResetFields();
 }
 

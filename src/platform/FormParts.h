@@ -73,11 +73,15 @@ inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& ca
     return label;
 }
 
-// A tool window's button: Enter in a box never presses it.
+// A window's button. Enter in a box never presses it. The pointer's moves over it stay with it: passed on,
+// they would reach the window's own move handler, which empties or replaces the status hint the button has
+// just shown.
 inline QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
+    button->setMouseTracking(true);
+    button->setAttribute(Qt::WA_NoMousePropagation);
     return button;
 }
 

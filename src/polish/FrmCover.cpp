@@ -1,5 +1,6 @@
 #include "polish/FrmCover.h"
 
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -182,18 +183,15 @@ FrmCover::FrmCover() : QDialog(nullptr) {
     optPrefixWithBreak =
         Named(new QRadioButton("Prefix with Page Break", pnl3DSaveOptions), "optPrefixWithBreak");
     optSepFile = Named(new QRadioButton("Separate File", pnl3DSaveOptions), "optSepFile");
-    cmdSave = Named(new QPushButton("Save", this), "cmdSave");
-    cmdSaveIni = Named(new QPushButton(this), "cmdSaveIni");
+    cmdSave = MakeButton(this, "cmdSave", "Save");
+    cmdSaveIni = MakeButton(this, "cmdSaveIni", "");
     cmdSaveIni->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     cmdSaveIni->setToolTip("Save current settings");
-    cmdOkay = Named(new QPushButton("Okay", this), "cmdOkay");
-    cmdCancel = Named(new QPushButton("Cancel", this), "cmdCancel");
-    cmdHelp = Named(new QPushButton("Help", this), "cmdHelp");
-    for (QPushButton* button : {cmdSave, cmdSaveIni, cmdOkay, cmdCancel, cmdHelp}) {
-        button->setAutoDefault(false);
-        button->setMouseTracking(true);
+    cmdOkay = MakeButton(this, "cmdOkay", "Okay");
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
+    cmdHelp = MakeButton(this, "cmdHelp", "Help");
+    for (QPushButton* button : {cmdSave, cmdSaveIni, cmdOkay, cmdCancel, cmdHelp})
         button->installEventFilter(this);
-    }
     pnl3DSaveOptions->setMouseTracking(true);
     pnl3DSaveOptions->installEventFilter(this);
     pnlProgress = Named(new Panel3D(this), "pnlProgress");

@@ -59,14 +59,10 @@ FrmSplit::FrmSplit() : QWidget(nullptr, Qt::Dialog) {
     pnlProgress = new Panel3D(this);
     pnlProgress->setObjectName("pnlProgress");
     pnlProgress->setFloodMode(true);
-    cmdOkay = new QPushButton("Okay", this);
-    cmdOkay->setObjectName("cmdOkay");
-    cmdSplit = new QPushButton("Split", this);
-    cmdSplit->setObjectName("cmdSplit");
-    cmdHelp = new QPushButton("Help", this);
-    cmdHelp->setObjectName("cmdHelp");
-    cmdCancel = new QPushButton("Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
+    cmdOkay = MakeButton(this, "cmdOkay", "Okay");
+    cmdSplit = MakeButton(this, "cmdSplit", "Split");
+    cmdHelp = MakeButton(this, "cmdHelp", "Help");
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
     Label1 = new QLabel("For Save As dialog, double click in text boxes.", this);
     Label1->setObjectName("Label1");
 

@@ -1,4 +1,5 @@
-// Every window of the program as the user meets it: no caption, label or button text is cut by its control.
+// Every window of the program as the user meets it: no caption, label or button text is cut by its control,
+// and a status hint stays while the pointer is over its control.
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "content/FrmDiction.h"
@@ -25,6 +26,7 @@
 #include "shell/FrmSettings.h"
 #include "shell/FrmSplit.h"
 #include "shell/FrmStartup.h"
+#include "shell/MainFace.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,10 +34,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -170,9 +175,10 @@ TEST(Captions, CaptionsFit) {
     }
     // No window of the program is left out of the list above.
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName().startsWith("frm"))
+        if (top->objectName().startsWith("frm")) {
             EXPECT_NE(std::find(windows.begin(), windows.end(), top), windows.end())
                 << top->objectName().toStdString() << " is not measured";
+        }
     }
     EXPECT_EQ(misfits, std::vector<std::string>{});
 }
@@ -211,6 +217,74 @@ TEST(Captions, LongPathsAreElidedInTheMiddle) {
         EXPECT_EQ(panel->toolTip(), "") << where;
         row.window->hide();
     }
+}
+
+// The pointer moving over w at pos, as the window system reports it: a move that w does not take goes on
+// to its parents.
+void MovePointer(QWidget* w, QPoint pos) {
+    QMouseEvent move(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+std::string StatusHint() {
+    return Main()->PanelText(MainFace::Panel::StatusMsg).toStdString();
+}
+
+// The pointer moved onto a control and about over it: the control's hint stays (the moves stop at the
+// control). Moved onto the window's own background: the hint is emptied.
+TEST(StatusHints, AButtonsHintStaysWhileThePointerMovesOverIt) {
+    InstallCommandTable();
+    MainWindow().show();
+    FrmSepTypes& sep = frmSepTypes();
+    struct Row {
+        QWidget* window;
+        const char* control;
+        std::string hint;
+    };
+    const std::vector<Row> rows = {
+        {&frmFilter(), "cmdCancel", "Interrupt and quit this filtering."},
+        {&sep, "cmdBegin",
+         "When all of the specified number of types and files are filled in, begin this filtering."},
+        {&sep, "cmdCancel", "Abandon this filtering."},
+        {&sep, "cmdCancel2", "Interrupt and abandon this filtering."},
+        {&CoverWindow(), "cmdSave",
+         "Write the header or cover page to disk with the currently selected options."},
+        {&CoverWindow(), "cmdCancel", "Quit without saving any header or cover page."},
+        {&CoverWindow(), "cmdSaveIni",
+         "Save current settings of Requester/Client, Library/Searcher/Research Firm, etc."},
+        {&QueryWindow(), "cmdSubmit", "Submit the query and have 'hit' records written to a new file."},
+        {&QueryWindow(), "txt22", "The second search term of the AND nest."},
+        {&RenumberForm(), "cmdCancel", "Interrupt and abandon this process."},
+    };
+    for (const Row& row : rows) {
+        auto* control = row.window->findChild<QWidget*>(row.control);
+        ASSERT_NE(control, nullptr) << row.control;
+        const std::string where = (row.window->objectName() + "." + row.control).toStdString();
+        const bool enabled = control->isEnabled();
+        control->setEnabled(true); // the running Cancel
+        row.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(row.window)) << where;
+        SetStatusHint("");
+        const QPoint middle = control->rect().center();
+        MovePointer(control, middle);
+        MovePointer(control, middle + QPoint(2, 1));
+        EXPECT_EQ(StatusHint(), row.hint) << where;
+        control->setEnabled(enabled);
+        row.window->hide();
+    }
+}
+
+TEST(StatusHints, TheQueryWindowsBackgroundEmptiesABoxsHint) {
+    InstallCommandTable();
+    MainWindow().show();
+    FrmQBF& query = QueryWindow();
+    query.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&query));
+    MovePointer(query.txt[0], query.txt[0]->rect().center());
+    EXPECT_EQ(StatusHint(), "The first search term of the first nest.");
+    MovePointer(&query, QPoint(2, 2));
+    EXPECT_EQ(StatusHint(), "");
+    query.hide();
 }
 
 } // namespace
