@@ -526,15 +526,15 @@ TEST_F(Split, UsesTheLineAFindMovedTheSelectionToAndTheFirstAndLastLines) {
     }
 }
 
-TEST_F(Split, RefusesNamesThatWouldOverwriteTheInputOrEachOtherOrLeaveTheFolder) {
+TEST_F(Split, RefusesNamesThatWouldOverwriteTheInputOrEachOtherOrAreNoFiles) {
     D().SetSelectedLine(5);
     Item("mnuFile", 3);
     ::mkdir(cwd.Path("sub").c_str(), 0700);
     const QString viewed = QString::fromStdString(cwd.Path("ten.txt"));
     const std::pair<QString, QString> refused[] = {
         {"same.txt", "same.txt"}, {"same.txt", " same.txt "}, {"ten.txt", "b.txt"},
-        {"a.txt", "./ten.txt"},   {"sub/a.txt", "b.txt"},     {"a.txt", ".."},
-        {"a\tb.txt", "b.txt"},
+        {"a.txt", "./ten.txt"},   {"sub/", "b.txt"},          {"a.txt", ".."},
+        {"a\tb.txt", "b.txt"},    {"a.txt", "sub/.."},
     };
     for (const auto& [first, second] : refused) {
         prompts.messages.clear();
@@ -549,7 +549,6 @@ TEST_F(Split, RefusesNamesThatWouldOverwriteTheInputOrEachOtherOrLeaveTheFolder)
     EXPECT_EQ(ReadFile("ten.txt"), ten);
     EXPECT_FALSE(FileExists("same.txt"));
     EXPECT_FALSE(FileExists("a.txt"));
-    EXPECT_FALSE(FileExists("sub/a.txt"));
     EXPECT_TRUE(errors.empty());
 
     // A path chosen in the Save As dialog may lie in another folder.
@@ -560,6 +559,20 @@ TEST_F(Split, RefusesNamesThatWouldOverwriteTheInputOrEachOtherOrLeaveTheFolder)
     S().cmdSplit->click();
     EXPECT_EQ(ReadFile("sub/a.txt"), Lines(1, 4));
     EXPECT_EQ(ReadFile("b.txt"), Lines(5, 10));
+}
+
+// Names are used as typed or chosen: a typed name with a folder goes there, a bare name to the current
+// folder.
+TEST_F(Split, TakesATypedNameWithAFolder) {
+    D().SetSelectedLine(5);
+    Item("mnuFile", 3);
+    ::mkdir(cwd.Path("sub").c_str(), 0700);
+    Names(QString::fromStdString(cwd.Path("sub/first.txt")), "sub/second.txt");
+    S().cmdSplit->click();
+    EXPECT_TRUE(prompts.messages.empty()) << LastText().toStdString();
+    EXPECT_EQ(ReadFile("sub/first.txt"), Lines(1, 4));
+    EXPECT_EQ(ReadFile("sub/second.txt"), Lines(5, 10));
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Split, AFailedSplitLeavesOldFilesWholeAndTheViewerShowingItsFile) {
