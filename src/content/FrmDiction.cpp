@@ -1,6 +1,7 @@
 #include "content/FrmDiction.h"
 
 #include "content/DictionList.h"
+#include "platform/CommonDialog.h"
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
@@ -108,10 +109,10 @@ FrmDiction* DictionWindowIfLoaded() {
 
 void BuildDictionList() {
     RunState& rs = Rs();
-    FileDialogRequest request;
-    request.filter = kDictionFileList;
-    request.filterIndex = 1;
-    rs.gsInFile = ToPath(Prompt().OpenFile(request).path);
+    CommonDialog& dialog = CMDialog1();
+    dialog.filter = kDictionFileList;
+    dialog.filterIndex = 1;
+    rs.gsInFile = ToPath(dialog.ShowOpen());
     rs.gsBaseName = FileNameHasPoint(rs.gsInFile) ? BaseNameOf(rs.gsInFile) : rs.gsInFile;
     rs.gsOutFile = DictionListName(rs.gsInFile);
     // An input named like its own list (X.DIC here) would be replaced by it.

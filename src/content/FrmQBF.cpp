@@ -2,6 +2,7 @@
 
 #include "content/QueryEngine.h"
 #include "content/RecordFileChoice.h"
+#include "platform/CommonDialog.h"
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
@@ -165,6 +166,7 @@ void FrmQBF::ResetQueryForm() {
         box->clear();
     }
     pnlISS->setCaption("");
+    CMDialog1().fileName.clear();
     for (Panel3D* panel :
          {pnlSearchingRecord, pnlHitRecord, pnlSearchingLine, pnlQueryFile, pnlQueriedFile, pnlHitLine})
         panel->setCaption("");
@@ -236,14 +238,13 @@ void FrmQBF::cmdSubmit_Click() {
     }
     RunState& rs = Rs();
     try {
+        CommonDialog& dialog = CMDialog1();
         for (;;) {
-            FileDialogRequest request;
-            request.title = "Save As";
-            request.filter = ".QRY Files|*.QRY|All Files|*.*";
-            request.filterIndex = 1;
-            request.overwritePrompt = false; // an existing file is refused below
-            const std::string chosen = ToPath(Prompt().SaveFile(request).path);
+            dialog.fileName.clear();
+            dialog.filter = ".QRY Files|*.QRY|All Files|*.*";
+            const std::string chosen = ToPath(dialog.ShowSave(false)); // an existing file is refused below
             if (chosen == rs.gsProFile) {
+                dialog.fileName.clear();
                 Prompt().Message(kOwnInputText, kOwnInputTitle, MsgIcon::Exclamation);
                 continue;
             }
@@ -251,6 +252,7 @@ void FrmQBF::cmdSubmit_Click() {
             if (rs.glExist == -1) {
                 Prompt().Message(FromPath(chosen) + "\r\nalready exits and would be overwritten.",
                                  "File Save Error", MsgIcon::Exclamation);
+                dialog.fileName.clear();
                 continue;
             }
             QueryFileName() = chosen;

@@ -226,8 +226,12 @@ std::optional<QString> ScriptedPrompts::Input(const QString& prompt, const QStri
 FileChoice ScriptedPrompts::OpenFile(const FileDialogRequest& request) {
     fileRequests.push_back(request);
     auto a = Take(request.title);
-    if (a && std::holds_alternative<FileChoice>(*a))
-        return std::get<FileChoice>(*a);
+    if (a && std::holds_alternative<FileChoice>(*a)) {
+        FileChoice choice = std::get<FileChoice>(*a);
+        if (choice.filterIndex == 0)
+            choice.filterIndex = request.filterIndex;
+        return choice;
+    }
     RaiseError(kErrCancel);
 }
 

@@ -100,7 +100,8 @@ public:
     // (OK or Yes), an empty input, a cancelled file or font dialog.
     void AnswerMessage(MsgAnswer a) { answers_.push_back(a); }
     void AnswerInput(std::optional<QString> text) { answers_.push_back(std::move(text)); }
-    void AnswerFile(const QString& path, int filterIndex = 1) {
+    // filterIndex 0: the type the dialog opened on.
+    void AnswerFile(const QString& path, int filterIndex = 0) {
         answers_.push_back(FileChoice{path, filterIndex});
     }
     void AnswerFont(const QFont& font) { answers_.push_back(font); }

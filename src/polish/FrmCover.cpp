@@ -1,5 +1,6 @@
 #include "polish/FrmCover.h"
 
+#include "platform/CommonDialog.h"
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
@@ -38,9 +39,6 @@ namespace {
 constexpr int kHelpCover = 135;
 
 FrmCover* gCover = nullptr;
-
-// The file name the common dialog last held, which the separate-file save dialog proposes again.
-QString gDialogFileName;
 
 template <typename T> T* Named(T* widget, const char* name) {
     widget->setObjectName(name);
@@ -100,14 +98,12 @@ private:
     std::int64_t total_;
 };
 
+// The shared dialog with the writers' list, on the type it last showed. A file the user chose to replace
+// is replaced: the save dialog's own question is the only one.
 std::string ChooseFile(bool save) {
-    FileDialogRequest request;
-    request.filter = kCoverFileList;
-    request.fileName = gDialogFileName;
-    request.overwritePrompt = save;
-    const FileChoice choice = save ? Prompt().SaveFile(request) : Prompt().OpenFile(request);
-    gDialogFileName = choice.path;
-    return ToPath(choice.path);
+    CommonDialog& dialog = CMDialog1();
+    dialog.filter = kCoverFileList;
+    return ToPath(save ? dialog.ShowSave(true) : dialog.ShowOpen());
 }
 
 void WriteCover(CoverWriter writer) {
@@ -119,13 +115,13 @@ void WriteCover(CoverWriter writer) {
         window.ShowRunning();
         const std::optional<CoverSave> save = CoverSaveFor(fields);
         if (save == CoverSave::Prefix || save == CoverSave::PrefixWithBreak) {
-            gDialogFileName.clear();
+            CMDialog1().fileName.clear();
             EnableMainWindow(false);
             rs.gsInFile = ChooseFile(false);
             for (;;) {
-                gDialogFileName.clear();
+                CMDialog1().fileName.clear();
                 rs.gsOutFile = ChooseFile(true);
-                gDialogFileName.clear();
+                CMDialog1().fileName.clear();
                 // Writing the page in front of a file into that same file would destroy it.
                 if (!SameFile(rs.gsOutFile, rs.gsInFile))
                     break;

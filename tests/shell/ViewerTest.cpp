@@ -24,8 +24,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qb;
 using qbtest::FileExists;
@@ -41,6 +44,31 @@ std::string NumberedLines(int n) {
         bytes += "line " + std::to_string(i) + "\r\n";
     return bytes;
 }
+
+// While it lives, every file descriptor the process may have is in use: opening a file fails (EMFILE),
+// while the file can still be looked at (stat).
+class NoFreeFileDescriptors {
+public:
+    NoFreeFileDescriptors() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit tight = saved_;
+        tight.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &tight);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+            held_.push_back(fd);
+    }
+    ~NoFreeFileDescriptors() {
+        for (int fd : held_)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    NoFreeFileDescriptors(const NoFreeFileDescriptors&) = delete;
+    NoFreeFileDescriptors& operator=(const NoFreeFileDescriptors&) = delete;
+
+private:
+    rlimit saved_{};
+    std::vector<int> held_;
+};
 
 class Viewer : public ::testing::Test {
 protected:
@@ -120,6 +148,23 @@ TEST_F(Viewer, OpensAFileInPlaceOfTheMainWindowAndGivesItBackOnExit) {
     EXPECT_TRUE(MainWindow().isEnabled());
     EXPECT_FALSE(D().HasFile());
     EXPECT_TRUE(errors.empty());
+}
+
+// A file that cannot be opened is reported, and no empty viewer is left beside the main window.
+TEST_F(Viewer, AFileThatCannotBeOpenedLeavesNoViewerShown) {
+    WriteFile("unopenable.txt", "text\r\n");
+    {
+        const NoFreeFileDescriptors full;
+        Open("unopenable.txt");
+    }
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(V().isVisible());
+    EXPECT_TRUE(MainWindow().isVisible());
+    EXPECT_TRUE(MainWindow().isEnabled());
+
+    Open("five.PRO"); // the next opening is as ever
+    EXPECT_TRUE(V().isVisible());
+    EXPECT_EQ(V().pnlLinesInFile->caption(), "23 ");
 }
 
 TEST_F(Viewer, MenuItemsAndToolBarButtonsHaveTheirCaptionsKeysAndTips) {
