@@ -261,8 +261,13 @@ void FrmQBF::cmdSubmit_Click() {
             return;
         }
     } catch (const RunTimeError& e) {
-        // The save dialog's Cancel, or an error while asking: the query is abandoned without a message.
+        // The save dialog's Cancel goes back to the form with every term as typed; an error while asking
+        // abandons the query without a message.
         rs.RecordError(e.number(), e.description());
+        if (e.number() == kErrCancel) {
+            txt[0]->setFocus();
+            return;
+        }
         ResetQueryForm();
         EnableMainWindow(true);
     }

@@ -142,6 +142,12 @@ void WriteCover(CoverWriter writer) {
         }
         window.ShowFinished();
     } catch (const RunTimeError& e) {
+        if (e.number() == kErrCancel) {
+            // A cancelled file dialog goes back to the form with everything the user typed.
+            Rs().RecordError(e.number(), e.description());
+            window.ReturnToEditing();
+            throw;
+        }
         FailCover(e);
     }
 }
@@ -302,6 +308,16 @@ void FrmCover::ResetCoverForm() {
     pnlProgress->setFloodPercent(0);
     pnlProgress->hide();
     txtTo->setFocus();
+}
+
+void FrmCover::ReturnToEditing() {
+    for (QPushButton* button : {cmdSave, cmdCancel, cmdHelp, cmdSaveIni})
+        button->show();
+    cmdOkay->hide();
+    pnlProgress->hide();
+    EnableMainWindow(true); // enabled as at the opening; the dialog stays in front of it
+    activateWindow();
+    cmdSave->setFocus();
 }
 
 void FrmCover::ShowRunning() {

@@ -60,6 +60,8 @@ public:
 
     // Editing state: texts emptied, Save, Cancel, Help and save-settings shown, Okay and the bar hidden.
     void ResetCoverForm();
+    // Back to the editing state with every field as the user left it (a file dialog was cancelled).
+    void ReturnToEditing();
     // Running state: only the text boxes and options stay; Finished: Okay alone.
     void ShowRunning();
     void ShowFinished();

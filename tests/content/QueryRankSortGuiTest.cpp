@@ -178,8 +178,36 @@ TEST_F(QueryGui, SubmitRefusesAnEmptyFirstBoxTheRecordFileAndAnExistingFile) {
     EXPECT_EQ(prompts.messages[0].text, "The first term of the first\r\nnest cannot be blank.");
     EXPECT_EQ(prompts.messages[4].text, "old.QRY\r\nalready exits and would be overwritten.");
     EXPECT_EQ(ReadFile("old.QRY"), "earlier");
-    EXPECT_FALSE(w.isVisible()); // the save dialog's Cancel abandons the query
+    EXPECT_TRUE(w.isVisible()); // the save dialog's Cancel goes back to the form
+    EXPECT_EQ(w.Box(11)->text(), "heart");
     EXPECT_TRUE(errors.empty());
+}
+
+// A cancelled save dialog goes back to the form in its editing state with every term as typed; the query
+// can then be submitted.
+TEST_F(QueryGui, ACancelledSaveDialogReturnsToTheFormAsTyped) {
+    FrmQBF& w = Open();
+    const std::pair<int, const char*> typed[] = {
+        {11, "heart*"}, {13, "cardiac"}, {31, "rat*"}, {33, "mouse"}};
+    for (const auto& [box, term] : typed)
+        QTest::keyClicks(w.Box(box), term);
+    const QString statement = w.pnlISS->caption();
+    prompts.AnswerCancel();
+    w.cmdSubmit->click();
+    EXPECT_TRUE(w.isVisible());
+    for (const auto& [box, term] : typed)
+        EXPECT_EQ(w.Box(box)->text(), term) << box;
+    EXPECT_EQ(w.pnlISS->caption(), statement);
+    EXPECT_TRUE(w.cmdSubmit->isEnabled() && w.cmdCancel->isEnabled() && w.Box(11)->isEnabled());
+    EXPECT_FALSE(main.widget.isEnabled()); // still the query window's
+    EXPECT_TRUE(errors.empty());
+
+    prompts.AnswerFile("hits.QRY");
+    w.cmdSubmit->click();
+    EXPECT_EQ(ReadFile("hits.QRY"), Fixture("query-not-rats-mice.expected"));
+    EXPECT_TRUE(w.cmdOkay->isVisibleTo(&w));
+    w.cmdOkay->click();
+    EXPECT_TRUE(main.widget.isEnabled());
 }
 
 TEST_F(QueryGui, EnterMovesNowhereAndShowsTheNavigationMessageOutsideTheFirstColumn) {
