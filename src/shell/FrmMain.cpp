@@ -811,7 +811,9 @@ void FrmMain::ShowError(const QString& text) {
 // ---- Geometry and state
 
 FrmMain::TwipsRect FrmMain::GeometryTwips() const {
-    const QRect g = isMaximized() || isMinimized() ? normalGeometry() : QRect(pos(), size());
+    // Maximised or minimised, the place the window goes back to on a restore.
+    const QRect normal = normalGeometry();
+    const QRect g = (isMaximized() || isMinimized()) && normal.isValid() ? normal : QRect(pos(), size());
     return {PixelsToTwipsX(g.x()), PixelsToTwipsY(g.y()), PixelsToTwipsX(g.width()),
             PixelsToTwipsY(g.height())};
 }
