@@ -539,6 +539,9 @@ QPushButton* FrmSepTypes::LiveExitButton() const {
 }
 
 bool FrmSepTypes::OwnBoxKey(QLineEdit*, QKeyEvent* event) {
+    // A shortcut (Ctrl+A, Ctrl+C) is the box's own, not a typed character.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false;
     const QString text = event->text();
     if (text.size() != 1 || text[0].unicode() > 255)
         return false;

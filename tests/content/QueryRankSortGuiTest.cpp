@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -52,6 +53,13 @@ void When(std::function<bool()> ready, std::function<void()> act, int triesLeft 
 void WhenShown(std::function<QWidget*()> window, std::function<void()> act) {
     When([window] { return window() && window()->isVisible(); }, act);
 }
+void PressAsTheKeyboardDoes(QWidget* w, int key, Qt::KeyboardModifiers modifiers, const char* text) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString::fromLatin1(text));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString::fromLatin1(text));
+    QApplication::sendEvent(w, &release);
+}
+
 // Presses the interrupt button once a run has made it live.
 void InterruptWhenLive(QPushButton* interrupt) {
     When([interrupt] { return interrupt->isEnabled(); }, [interrupt] { interrupt->click(); });
@@ -366,6 +374,34 @@ TEST_F(RankGui, BeginRanksAndWritesTheRankedFileAndTheTable) {
     EXPECT_EQ(Titles(),
               (std::vector<std::string>{"Term Weight Error", "Term Weight Error", "Rank Term Error"}));
     EXPECT_TRUE(errors.empty());
+}
+
+// Delete and the shortcuts are editing keys in the weight boxes, not typed characters; Backspace stays
+// refused.
+TEST_F(RankGui, DeleteAndShortcutsEditAWeightBackspaceIsRefused) {
+    WhenShown([] { return RankWindowIfLoaded(); },
+              [this] {
+                  FrmRank& w = RankWindow();
+                  QLineEdit* weight = w.txtRankWt[0];
+                  QTest::keyClicks(weight, "57");
+                  QTest::keyClick(weight, Qt::Key_Home);
+                  // As the keyboard sends them: Delete types DEL, Ctrl with a letter its control character.
+                  PressAsTheKeyboardDoes(weight, Qt::Key_Delete, Qt::NoModifier, "\x7f");
+                  EXPECT_EQ(weight->text().toStdString(), "7");
+                  PressAsTheKeyboardDoes(weight, Qt::Key_A, Qt::ControlModifier, "\x01");
+                  EXPECT_EQ(weight->selectedText().toStdString(), "7");
+                  PressAsTheKeyboardDoes(weight, Qt::Key_C, Qt::ControlModifier, "\x03");
+                  EXPECT_TRUE(prompts.messages.empty());
+                  QTest::keyClick(weight, Qt::Key_End);
+                  QTest::keyClick(weight, Qt::Key_Backspace);
+                  EXPECT_EQ(weight->text().toStdString(), "7");
+                  ASSERT_EQ(prompts.messages.size(), 1u);
+                  EXPECT_EQ(prompts.messages[0].text.toStdString(),
+                            "Valid weights are the numerals 0 through 9");
+                  w.cmdCancel->click();
+              });
+    DoCommand(kCmdStartRank);
+    EXPECT_FALSE(RankWindow().isVisible());
 }
 
 TEST_F(RankGui, TheInterruptWhileWeighingWritesNothing) {
