@@ -167,6 +167,12 @@ void WriteKeptRecords() {
         Repaint();
         ClearKeepMarks();
         rs.gsKeepFile.clear();
+        // The panels show the state the write left: no current keep file, and the shown record no longer
+        // kept.
+        gNdxRec().iKept = 0;
+        gNdxRec().sKeepFile = std::string(NdxRec::kKeepFileBytes, ' ');
+        SifterWindow().ShowCurrentKeepFile("");
+        SifterWindow().ShowKeptTo(FromPath(gNdxRec().sKeepFile));
         RefreshKeepList();
         Repaint();
         rs.giKeepDirty = 0;
