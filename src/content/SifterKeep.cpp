@@ -131,7 +131,8 @@ void WriteKeptRecords() {
             FrmWriting& window = WritingWindow();
             const SifterWritingScope scope;
             // The sifter stays the user's window (the main window is hidden); the writer has no interrupt.
-            RunFrame frame(window, {.placement = RunFrame::Options::Placement::Centred,
+            RunFrame frame(window, {.placement = RunFrame::Options::Placement::OverWindow,
+                                    .over = &SifterWindow(),
                                     .disableMain = false,
                                     .interruptible = false});
             window.Begin(FrmWriting::kKeptCaption);
