@@ -302,18 +302,22 @@ void FrmCover::ResetCoverForm() {
     RunState& rs = Rs();
     rs.gsBaseName.clear();
     rs.gsOutFile.clear();
-    for (QPushButton* button : {cmdSave, cmdCancel, cmdHelp, cmdSaveIni})
-        button->show();
-    cmdOkay->hide();
+    ShowEditingButtons();
     pnlProgress->setFloodPercent(0);
     pnlProgress->hide();
     txtTo->setFocus();
 }
 
-void FrmCover::ReturnToEditing() {
+void FrmCover::ShowEditingButtons() {
+    // Okay goes first: a button shown beside it would lay the row out for all five at once, and the dialog
+    // would keep that width.
+    cmdOkay->hide();
     for (QPushButton* button : {cmdSave, cmdCancel, cmdHelp, cmdSaveIni})
         button->show();
-    cmdOkay->hide();
+}
+
+void FrmCover::ReturnToEditing() {
+    ShowEditingButtons();
     pnlProgress->hide();
     EnableMainWindow(true); // enabled as at the opening; the dialog stays in front of it
     activateWindow();

@@ -74,6 +74,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // Save, Cancel, Help and the save-settings button; Okay hidden.
+    void ShowEditingButtons();
+
     QButtonGroup* toGroup_;
     QButtonGroup* fromGroup_;
     QButtonGroup* saveGroup_;

@@ -14,6 +14,7 @@
 #include "filters/FrmFltAdHoc.h"
 #include "filters/FrmTypeChoice.h"
 #include "platform/Panel3D.h"
+#include "platform/Prompts.h"
 #include "polish/FrmCover.h"
 #include "polish/FrmRenumber.h"
 #include "polish/FrmReplaceLabels.h"
@@ -38,6 +39,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSize>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -285,6 +287,36 @@ TEST(StatusHints, TheQueryWindowsBackgroundEmptiesABoxsHint) {
     MovePointer(&query, QPoint(2, 2));
     EXPECT_EQ(StatusHint(), "");
     query.hide();
+}
+
+// The header/cover dialog opened from the main window again and again, with a run between the openings,
+// comes up at the same size each time.
+TEST(CoverDialog, ReopensAtTheSameSize) {
+    qbtest::TempCwd cwd;
+    qbtest::WriteFile("rec.PRO", "Record - 1\r\n\r\nTI- x\r\n");
+    ScriptedPrompts prompts;
+    SetPrompts(&prompts);
+    InstallCommandTable();
+    MainWindow().show();
+    std::vector<QSize> sizes;
+    for (int opening = 0; opening < 4; ++opening) {
+        qbtest::OnModal("frmCover", [&](QWidget* w) {
+            auto* cover = static_cast<FrmCover*>(w);
+            sizes.push_back(cover->size());
+            cover->optPrefix->setChecked(true);
+            prompts.AnswerFile(QString::fromStdString(cwd.Path("rec.PRO")));
+            prompts.AnswerFile(QString::fromStdString(cwd.Path("out" + std::to_string(opening) + ".txt")));
+            cover->cmdSave->click();
+            cover->cmdOkay->click();
+        });
+        MainWindow().mnuPolish_Click(5);
+    }
+    ASSERT_EQ(sizes.size(), 4u);
+    for (const QSize& size : sizes) {
+        EXPECT_EQ(size.width(), sizes.front().width());
+        EXPECT_EQ(size.height(), sizes.front().height());
+    }
+    SetPrompts(nullptr);
 }
 
 } // namespace
