@@ -1,5 +1,7 @@
 #include "shell/ToolBarButton.h"
 
+#include "shell/ToolWindowParts.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -117,6 +119,10 @@ ToolBarButton::ToolBarButton(const QString& caption, const QString& hint, Glyph 
     f.setPointSizeF(7.5);
     setFont(f);
     ShowFace(false);
+    WhenPointerGone(this, [this] {
+        if (down_)
+            emit MouseExit();
+    });
 }
 
 void ToolBarButton::ShowFace(bool down) {

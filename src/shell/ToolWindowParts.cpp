@@ -29,7 +29,38 @@ void SetCaptionColour(QPushButton* button, const QColor& colour) {
     button->setPalette(palette);
 }
 
+// Watches a button and its window for the ways the pointer leaves a button without a Leave: Qt sends none
+// to a window that a modal window blocks, nor to a hidden or disabled one.
+class PointerGoneWatch final : public QObject {
+public:
+    PointerGoneWatch(QWidget* button, std::function<void()> gone)
+        : QObject(button), button_(button), gone_(std::move(gone)) {
+        button->installEventFilter(this);
+        if (QWidget* window = button->window(); window != button)
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        const bool gone = watched == button_ ? type == QEvent::Hide ||
+                                                   (type == QEvent::EnabledChange && !button_->isEnabled())
+                                             : type == QEvent::WindowBlocked || type == QEvent::Hide;
+        if (gone)
+            gone_();
+        return false;
+    }
+
+private:
+    QWidget* button_;
+    std::function<void()> gone_;
+};
+
 } // namespace
+
+void WhenPointerGone(QWidget* button, std::function<void()> gone) {
+    new PointerGoneWatch(button, std::move(gone));
+}
 
 QMenu* AddNumberedMenu(QMainWindow* window, const NumberedMenu& m) {
     QMenu* menu = window->menuBar()->addMenu(m.title);
@@ -70,6 +101,7 @@ std::vector<QPushButton*> BuildToolButtons(QWidget* strip, std::span<const ToolB
         left += width + TwipsToPixelsX(10);
         SetCaptionColour(button, kCaptionIdle);
         button->installEventFilter(window);
+        WhenPointerGone(button, [button] { SetCaptionColour(button, kCaptionIdle); });
         QObject::connect(button, &QPushButton::clicked, window, [window, def] {
             if (QAction* item = NumberedMenuItem(window, def.menu, def.item))
                 item->trigger();

@@ -45,6 +45,10 @@ std::vector<QPushButton*> BuildToolButtons(QWidget* strip, std::span<const ToolB
 // For the window's event filter: the caption colour of a tool-bar button the pointer enters or leaves.
 // Returns the button entered, otherwise nullptr.
 QPushButton* ToolButtonHover(QObject* watched, QEvent* event);
+// Calls gone() whenever the pointer can no longer be over button though no Leave came: a modal window came
+// up over the button's window, or the window or the button was hidden or disabled. A tool-bar button puts
+// its hover colour away then.
+void WhenPointerGone(QWidget* button, std::function<void()> gone);
 
 // Runs a command the window calls directly (not through DoCommand) and reports its run-time error in the
 // error-recovery window, as the dispatcher would; a dialog's Cancel is silent. Returns false when an error

@@ -1,6 +1,7 @@
 // The file viewer and its split through DoCommand, offscreen, with scripted answers: opening and its
 // refusals, the large-file notice, search and the record stepper, jump, top and bottom, copy, the font,
 // leaving, and the split with its refusals and its error path.
+#include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "platform/FileDisplay.h"
 #include "platform/Panel3D.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -165,6 +167,23 @@ TEST_F(Viewer, AFileThatCannotBeOpenedLeavesNoViewerShown) {
     Open("five.PRO"); // the next opening is as ever
     EXPECT_TRUE(V().isVisible());
     EXPECT_EQ(V().pnlLinesInFile->caption(), "23 ");
+}
+
+// A hovered tool-bar button puts its hover colour away when a modal window comes up over the viewer.
+TEST_F(Viewer, AHoveredButtonLosesItsHoverColourUnderAModalWindow) {
+    Open("five.PRO");
+    auto* button = V().findChild<QPushButton*>("cmdTB(0)");
+    ASSERT_NE(button, nullptr);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(button, &enter);
+    ASSERT_EQ(button->palette().color(QPalette::ButtonText), QColor(128, 0, 128));
+    QColor underTheModal;
+    qbtest::OnModal("frmAbout", [&](QWidget* about) {
+        underTheModal = button->palette().color(QPalette::ButtonText);
+        about->close();
+    });
+    Item("mnuHelp", 1);
+    EXPECT_EQ(underTheModal, QColor(0, 128, 128));
 }
 
 TEST_F(Viewer, MenuItemsAndToolBarButtonsHaveTheirCaptionsKeysAndTips) {
