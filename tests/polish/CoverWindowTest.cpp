@@ -130,6 +130,36 @@ TEST_F(CoverWindowTest, LibraryWriterAsSeparateFile) {
     EXPECT_TRUE(f.txtTo->text().isEmpty());
 }
 
+// An existing output chosen in the save dialog is replaced after the dialog's own question, with no second
+// one from the writers; the dialog opens on the type the shared dialog last showed.
+TEST_F(CoverWindowTest, AnExistingOutputIsReplacedAfterTheDialogsQuestionAlone) {
+    WriteFile("rec.PRO", "Record - 1\r\n");
+    struct Row {
+        const char* name;
+        QRadioButton* FrmCover::*save;
+        std::size_t saveRequest;
+    };
+    const Row rows[] = {{"separate file", &FrmCover::optSepFile, 0}, {"prefix", &FrmCover::optPrefix, 1}};
+    for (const Row& row : rows) {
+        WriteFile("old.COV", "earlier");
+        prompts.fileRequests.clear();
+        FrmCover& f = Open();
+        (f.*row.save)->setChecked(true);
+        f.txtTo->setText("Ann");
+        if (row.saveRequest == 1)
+            prompts.AnswerFile(FromPath(cwd.Path("rec.PRO")), 4);
+        prompts.AnswerFile(FromPath(cwd.Path("old.COV")), 3);
+        f.cmdSave->click();
+        EXPECT_TRUE(prompts.messages.empty()) << row.name;
+        ASSERT_EQ(prompts.fileRequests.size(), row.saveRequest + 1) << row.name;
+        EXPECT_TRUE(prompts.fileRequests[row.saveRequest].overwritePrompt) << row.name;
+        EXPECT_NE(ReadFile("old.COV"), "earlier") << row.name;
+        f.cmdOkay->click();
+    }
+    // The prefix run's save dialog opened on the type its open dialog was left on.
+    EXPECT_EQ(prompts.fileRequests[1].filterIndex, 4);
+}
+
 TEST_F(CoverWindowTest, FirmWriterPrefixWithBreakRefusesTheRecordFileAsOutput) {
     WriteFile("rec.PRO", "Record - 1\r\n\r\nTI- A\r\n");
     FrmCover& f = Open();
