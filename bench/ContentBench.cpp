@@ -10,7 +10,9 @@
 //   reorder --move FROM:TO [--move FROM:TO ...] FILE.PRO
 //                          The sifter's Order moves one after another (FROM reached as Jump reaches it, TO as
 //                          typed into Order's dialog), then Write Order (base name + ".ORD" here); the index
-//                          is built first when there is none, as the sifter's opening builds it
+//                          is built first when there is none, as the sifter's opening builds it. An empty
+//                          FROM or TO is an empty answer, as the dialog's Cancel gives: Jump stays on the
+//                          record shown (record 1 at first), and an empty TO skips that move
 #include "BenchTools.h"
 #include "ContentToolArgs.h"
 
@@ -134,8 +136,7 @@ RunResult DictionEngine(const std::vector<std::string>& args) {
     }
     NeedArgs(rest, 1, 1);
     qb::NoProgress progress;
-    const qb::DictionRun run =
-        qb::BuildDictionFile(rest[0], qb::DictionListName(rest[0]), omit, "", progress);
+    const qb::DictionRun run = qb::BuildDictionFile(rest[0], qb::DictionListName(rest[0]), omit, progress);
     return RunResult{run.lines, run.words, run.bytes, false};
 }
 
@@ -146,7 +147,7 @@ using qbbench::ToolArgs;
 
 std::string ReadyIndex(const std::string& file, const char* toolLine) {
     if (const auto refusal = qb::RefuseRecordFile(file, toolLine))
-        throw Refused{qb::ToBytes(refusal->title), qb::ToBytes(refusal->text)};
+        throw Refused{qb::TypedBytes(refusal->title), qb::TypedBytes(refusal->text)};
     if (qb::LastExtension(file) == ".NDX")
         return file;
     const std::string ndx = qb::BaseNameOf(file) + ".NDX";
@@ -263,9 +264,13 @@ RunResult ReorderEngine(const std::vector<std::string>& args) {
     for (std::int32_t k = 1; k <= numRecs; ++k)
         order[static_cast<std::size_t>(k)] = k;
     try {
+        std::int32_t shown = 1; // the sifter opens a record file at its first record
         for (const auto& [from, to] : moves) {
-            const std::int32_t record = TypedPosition(from, numRecs, "Jump Error");
-            qb::MoveRecordInOrder(order, record, TypedPosition(to, numRecs, "Reordering Error"));
+            // An empty answer changes nothing, in either dialog.
+            if (!from.empty())
+                shown = TypedPosition(from, numRecs, "Jump Error");
+            if (!to.empty())
+                qb::MoveRecordInOrder(order, shown, TypedPosition(to, numRecs, "Reordering Error"));
         }
     } catch (const qbbench::Refused&) {
         if (builtIndex) // a refused run leaves nothing behind

@@ -132,16 +132,17 @@ using qbbench::Refused;
 using qbbench::ToolArgs;
 
 Refused RefusalOf(const QString& title, const QString& text) {
-    return Refused{qb::ToBytes(title), qb::ToBytes(text)};
+    return Refused{qb::TypedBytes(title), qb::TypedBytes(text)};
 }
 
-// Types text into a box key by key, so that the window's key checks see every character.
+// Types text (UTF-8, as given on the command line) into a box key by key, so that the window's key checks
+// see every character.
 void TypeInto(QLineEdit* box, const std::string& text) {
-    for (const char c : text) {
-        const QString typed(QChar(static_cast<unsigned char>(c)));
-        QKeyEvent press(QEvent::KeyPress, c == ' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier, typed);
+    for (const QChar c : qb::TypedText(text)) {
+        const QString typed(c);
+        QKeyEvent press(QEvent::KeyPress, c == u' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier, typed);
         QCoreApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, c == ' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
+        QKeyEvent release(QEvent::KeyRelease, c == u' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
                           typed);
         QCoreApplication::sendEvent(box, &release);
     }
@@ -219,7 +220,7 @@ RunResult QueryGui(const std::vector<std::string>& args) {
         [&] {
             qb::FrmQBF& w = qb::QueryWindow();
             for (std::size_t i = 0; i < boxes.size(); ++i)
-                w.txt[i]->setText(qb::FromBytes(boxes[i]));
+                w.txt[i]->setText(qb::TypedText(boxes[i]));
             prompts.AnswerFile(qb::FromPath(qry));
             w.cmdSubmit->click();
             finished = CloseAfterRun(w, w.cmdOkay, w.cmdCancel, w.pnlHitRecord, r);

@@ -26,11 +26,11 @@ namespace {
 using qbbench::Refused;
 using qbbench::RunResult;
 
-// Types text into box as keys, each pressed and released.
+// Types text (UTF-8, as given on the command line) into box as keys, each pressed and released.
 void TypeKeys(QLineEdit* box, const std::string& text) {
-    for (char ch : text) {
-        const QString t = QString(QChar::fromLatin1(ch));
-        const int key = ch == '\r' ? Qt::Key_Return : 0;
+    for (const QChar ch : qb::TypedText(text)) {
+        const QString t(ch);
+        const int key = ch == u'\r' ? Qt::Key_Return : 0;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
         QApplication::sendEvent(box, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
@@ -74,8 +74,8 @@ public:
             if (shown.text == "File not found.") // the open dialog asked again and was cancelled
                 qb::RaiseError(qb::kErrFileNotFound);
             // A box without a title of its own shows the program's name.
-            throw Refused{shown.title.isEmpty() ? "Quillbrook" : qb::ToBytes(shown.title),
-                          qb::ToBytes(shown.text)};
+            throw Refused{shown.title.isEmpty() ? "Quillbrook" : qb::TypedBytes(shown.title),
+                          qb::TypedBytes(shown.text)};
         }
         return false;
     }

@@ -48,7 +48,7 @@ RunResult RunGui(const qb::FilterHostInfo& info, const std::vector<std::string>&
         if (shown.title == "Zero Records")
             out.zeroRecords = true;
         else // the open dialog refused the capture (and was cancelled), or the marker dialog its markers
-            throw qbbench::Refused{qb::ToBytes(shown.title), qb::ToBytes(shown.text)};
+            throw qbbench::Refused{qb::TypedBytes(shown.title), qb::TypedBytes(shown.text)};
     }
     qb::FrmFilter& form = qb::frmFilter();
     if (out.zeroRecords)
@@ -72,10 +72,10 @@ void AnswerMarkerDialog(const qb::AdHocMarkers& markers, int triesLeft = 1000) {
                 AnswerMarkerDialog(markers, triesLeft - 1);
             return;
         }
-        dialog->cboBM->setEditText(qb::FromBytes(markers.begin));
+        dialog->cboBM->setEditText(qb::TypedText(markers.begin));
         if (markers.beginAndEnd) {
             dialog->optBMandEM->click();
-            dialog->cboEM->setEditText(qb::FromBytes(markers.end));
+            dialog->cboEM->setEditText(qb::TypedText(markers.end));
         }
         dialog->cmdOkay->click();
         if (dialog->isVisible())

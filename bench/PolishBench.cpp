@@ -89,14 +89,14 @@ RunResult LineToolEngine(const qb::LineToolInfo& info, std::vector<std::string> 
     if (args.size() != (chosen ? 2u : 1u))
         Usage(info);
     const std::string& input = args[0];
-    const std::string pathBreak = qb::ToBytes(setup.pathBreak);
+    const std::string pathBreak = qb::TypedBytes(setup.pathBreak);
 
     // The open step's checks, the tool's own, then the save step's or the derived name's.
     if (const auto refusal = qb::RefuseLineToolInput(input, pathBreak))
         Refuse(refusal->title, refusal->text);
     if (setup.refuseInput)
         if (const auto refusal = setup.refuseInput(input))
-            Refuse(qb::ToBytes(refusal->title), qb::ToBytes(refusal->text));
+            Refuse(qb::TypedBytes(refusal->title), qb::TypedBytes(refusal->text));
     std::string output;
     if (chosen) {
         output = args[1];

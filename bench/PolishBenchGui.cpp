@@ -1,7 +1,8 @@
 // The line tools through their windows: the tool's command through DoCommand with frmRenumber, the file
 // dialogs answered with INPUT (and OUTPUT where the tool asks for one), frmReplaceLabels filled in and
-// the records per page typed where the tool asks; Okay is pressed at the end. Every message shown goes
-// to stderr; a run that did not finish was refused (exit 4).
+// the records per page typed where the tool asks; Okay is pressed at the end. A run that did not finish
+// was refused (exit 4, its first message on stderr); the messages of a run that finished are notices
+// (Divide's "Files Limit"), printed on stderr as the engine run prints them.
 #include "PolishBench.h"
 
 #include "BenchTools.h"
@@ -36,11 +37,11 @@ void AnswerReplaceDialog(const qb::Replacement& r) {
             return;
         }
         if (r.mode == qb::ReplaceMode::Single) {
-            d->txtSingleReplacement->setText(qb::FromBytes(r.single));
+            d->txtSingleReplacement->setText(qb::TypedText(r.single));
         } else {
             (r.mode == qb::ReplaceMode::Double ? d->optDouble : d->optSurround)->click();
-            d->txtBeginningMarker->setText(qb::FromBytes(r.beginning));
-            d->txtEndingMarker->setText(qb::FromBytes(r.ending));
+            d->txtBeginningMarker->setText(qb::TypedText(r.beginning));
+            d->txtEndingMarker->setText(qb::TypedText(r.ending));
         }
         d->cmdReplace_Click();
     });
@@ -58,7 +59,7 @@ RunResult LineToolGui(const qb::LineToolInfo& info, std::vector<std::string> arg
     for (const std::string& path : args)
         prompts.AnswerFile(qb::FromPath(path));
     if (options.perPageAnswer)
-        prompts.AnswerInput(qb::FromBytes(*options.perPageAnswer));
+        prompts.AnswerInput(qb::TypedText(*options.perPageAnswer));
     if (options.replacement)
         AnswerReplaceDialog(*options.replacement);
     qb::SetPrompts(&prompts);
@@ -69,13 +70,16 @@ RunResult LineToolGui(const qb::LineToolInfo& info, std::vector<std::string> arg
     qb::SetErrorReporter({});
     if (!error.isEmpty())
         throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
+    qb::FrmRenumber* form = qb::LoadedRenumberForm();
+    const bool finished = form && form->phase() == qb::FrmRenumber::Phase::Finished;
     // A refusal: the window showed its message, asked again and was cancelled.
-    if (!prompts.messages.empty())
+    if (!finished && !prompts.messages.empty())
         qbbench::Refuse(qb::ToPath(prompts.messages.front().title),
                         qb::ToPath(prompts.messages.front().text));
-    qb::FrmRenumber* form = qb::LoadedRenumberForm();
-    if (!form || form->phase() != qb::FrmRenumber::Phase::Finished)
+    if (!finished)
         throw qbbench::Refused{"Not run", "the tool refused its files or its answer, or ended without a run"};
+    for (const qb::ScriptedPrompts::Shown& notice : prompts.messages)
+        std::fprintf(stderr, "%s: %s\n", qb::ToPath(notice.title).c_str(), qb::ToPath(notice.text).c_str());
     RunResult r;
     r.lines = OdometerValue(form->pnlLineOdom);
     r.records = OdometerValue(form->pnlRecOdom);

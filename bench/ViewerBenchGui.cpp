@@ -1,6 +1,7 @@
 // The file viewer and its split through their windows.
 //   --gui view FILE    The viewer opened on FILE through DoCommand (2900), timed: the first screen painted,
-//                      the whole file indexed, and a Find of a text that is not there (the whole file read)
+//                      the whole file indexed, and a Find of a text that is not there (the whole file read),
+//                      in ASCII and with letters beyond it
 //   --gui split FILE LINE OUT1 OUT2
 //                      The viewer opened on FILE, line LINE selected, frmSplit with the names chosen as in
 //                      its Save As dialog, and the split through DoCommand (2901)
@@ -75,10 +76,16 @@ RunResult ViewGui(const std::vector<std::string>& args) {
     clock.restart();
     qb::FileViewWindow().mnuSearch_Click(0);
     const double searchMs = MillisecondsSince(clock);
+    // The same for a text with letters beyond ASCII, which is found as shown in either form.
+    prompts.AnswerInput(QString::fromUtf8("Müller, José"));
+    clock.restart();
+    qb::FileViewWindow().mnuSearch_Click(0);
+    const double utf8SearchMs = MillisecondsSince(clock);
     const long long lines = display.LineCount();
     qb::FileViewWindow().mnuFile_Click(5);
     qb::SetPrompts(nullptr);
-    std::printf("view first_ms=%.1f indexed_ms=%.1f search_ms=%.1f\n", firstMs, indexedMs, searchMs);
+    std::printf("view first_ms=%.1f indexed_ms=%.1f search_ms=%.1f utf8_search_ms=%.1f\n", firstMs, indexedMs,
+                searchMs, utf8SearchMs);
     return RunResult{lines, 0, qb::FileSize(args[0]), false};
 }
 
@@ -90,7 +97,7 @@ RunResult SplitGui(const std::vector<std::string>& args) {
     qb::FrmFileView& view = qb::FileViewWindow();
     qb::FileDisplay& display = *view.MhFileDisplay1;
     const std::int64_t lines = display.LineCount();
-    const std::optional<std::int64_t> at = qb::ParseLineNumber(qb::FromBytes(args[1]));
+    const std::optional<std::int64_t> at = qb::ParseLineNumber(qb::TypedText(args[1]));
     if (!at || *at < 1 || *at > lines)
         throw Refused{"Split File Error", qb::kSplitNeedsALine};
     display.SetSelectedLine(*at);

@@ -4,8 +4,8 @@
 # Prints, best of RUNS:
 #   - indexing the whole file as the display does (`run view`) against `wc -l` (goal: at most 10x);
 #   - through DoCommand offscreen (`run --gui view`): the first screen painted (goal: under 0.3 s), the
-#     whole file indexed, and a Find of a text that is not in the file against `grep -c` of it (goal: at
-#     most 3x);
+#     whole file indexed, and a Find of a text that is not in the file, in ASCII and with letters beyond it,
+#     against `grep -c` of the ASCII one (goal: at most 3x);
 #   - the viewer's peak memory on the big file less its peak on a one-line file (goal: under 100 MB).
 set -euo pipefail
 
@@ -45,19 +45,21 @@ printf 'view      %8.3f s  peak %7d KB\n' "$view_s" "$view_kb"
 awk -v v="$view_s" -v w="$wc_s" 'BEGIN { printf "ratio index/wc -l = %.2f (goal <= 10)\n", v / w }'
 
 # Through the window, offscreen: the best of each figure over RUNS openings, and the peak memory.
-best_first="" best_indexed="" best_search="" gui_kb=0
+best_first="" best_indexed="" best_search="" best_utf8="" gui_kb=0
 for _ in $(seq "$runs"); do
     (cd "$work" && QT_QPA_PLATFORM=offscreen /usr/bin/time -v -o "$work/time.txt" \
         "$bench" run --gui view "$input" > "$work/gui.txt")
     line=$(grep '^view first_ms' "$work/gui.txt")
     first=$(sed 's/.*first_ms=\([0-9.]*\).*/\1/' <<< "$line")
     indexed=$(sed 's/.*indexed_ms=\([0-9.]*\).*/\1/' <<< "$line")
-    search=$(sed 's/.*search_ms=\([0-9.]*\).*/\1/' <<< "$line")
+    search=$(sed 's/.* search_ms=\([0-9.]*\).*/\1/' <<< "$line")
+    utf8=$(sed 's/.*utf8_search_ms=\([0-9.]*\).*/\1/' <<< "$line")
     kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.txt")
     better() { [ -z "$2" ] || awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
     better "$first" "$best_first" && best_first=$first
     better "$indexed" "$best_indexed" && best_indexed=$indexed
     better "$search" "$best_search" && best_search=$search
+    better "$utf8" "$best_utf8" && best_utf8=$utf8
     [ "$kb" -gt "$gui_kb" ] && gui_kb=$kb
 done
 (cd "$work" && QT_QPA_PLATFORM=offscreen /usr/bin/time -v -o "$work/time.txt" \
@@ -68,5 +70,7 @@ printf 'viewer: first screen %.3f s (goal < 0.3 s); whole file indexed %.3f s\n'
     "$(awk -v m="$best_first" 'BEGIN { print m / 1000 }')" "$(awk -v m="$best_indexed" 'BEGIN { print m / 1000 }')"
 awk -v s="$best_search" -v g="$grep_s" \
     'BEGIN { printf "find through the whole file %.3f s; ratio find/grep -c = %.2f (goal <= 3)\n", s / 1000, s / 1000 / g }'
+awk -v s="$best_utf8" -v g="$grep_s" \
+    'BEGIN { printf "find of a UTF-8 text %.3f s; ratio find/grep -c = %.2f (goal <= 3)\n", s / 1000, s / 1000 / g }'
 awk -v b="$gui_kb" -v t="$tiny_kb" \
     'BEGIN { printf "memory: peak %d KB, %d KB on a one-line file: grows by %.1f MB (goal < 100 MB)\n", b, t, (b - t) / 1024 }'

@@ -1,13 +1,18 @@
 #include "content/DictionList.h"
 
+#include "platform/Clock.h"
+#include "platform/FileText.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
+#include <QDate>
+#include <QString>
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace qb {
 
@@ -23,6 +28,42 @@ const std::array<bool, 256>& DelimiterTable() {
         return t;
     }();
     return table;
+}
+
+// Length of the character at word[at]: a valid UTF-8 sequence, else one byte.
+std::size_t CharacterLength(std::string_view word, std::size_t at) {
+    char32_t c;
+    const std::size_t n =
+        DecodeUtf8(reinterpret_cast<const unsigned char*>(word.data()) + at, word.size() - at, c);
+    return n ? n : 1;
+}
+
+// The word's first kDictionWordWidth characters, for a word that holds bytes above 127.
+std::string_view CutToWidth(std::string_view word) {
+    std::size_t at = 0;
+    for (std::size_t chars = 0; at < word.size() && chars < kDictionWordWidth; ++chars)
+        at += static_cast<unsigned char>(word[at]) < 0x80 ? 1 : CharacterLength(word, at);
+    return word.substr(0, at);
+}
+
+// True when the word is valid UTF-8 and Unicode case rules lower one of its characters beyond ASCII
+// (its ASCII letters are lowered already): only then is it worth a conversion.
+bool HasUpperBeyondAscii(std::string_view word) {
+    const auto* p = reinterpret_cast<const unsigned char*>(word.data());
+    bool upper = false;
+    for (std::size_t at = 0; at < word.size();) {
+        if (p[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        char32_t c;
+        const std::size_t n = DecodeUtf8(p + at, word.size() - at, c);
+        if (n == 0)
+            return false;
+        upper = upper || QChar::toLower(c) != c;
+        at += n;
+    }
+    return upper;
 }
 
 } // namespace
@@ -61,12 +102,20 @@ void DictionTable::AddLine(std::string_view line) {
 
 void DictionTable::AddWord(std::string_view word) {
     word_.assign(word);
-    for (char& c : word_)
+    unsigned char bits = 0;
+    for (char& c : word_) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
+        bits |= static_cast<unsigned char>(c);
+    }
+    // Most words are ASCII; only the others pay for Unicode case rules and for counting characters.
+    const bool beyondAscii = (bits & 0x80) != 0;
+    if (beyondAscii && HasUpperBeyondAscii(word_))
+        word_ = QString::fromUtf8(word_.data(), static_cast<qsizetype>(word_.size())).toLower().toStdString();
     if (!omit_.empty() && omit_.find(std::string_view(word_)) != omit_.end())
         return;
-    const std::string_view key = std::string_view(word_).substr(0, kDictionWordWidth);
+    const std::string_view key =
+        beyondAscii ? CutToWidth(word_) : std::string_view(word_).substr(0, kDictionWordWidth);
     if (auto it = counts_.find(key); it != counts_.end())
         ++it->second;
     else
@@ -92,6 +141,12 @@ std::vector<std::string> ReadOmitList(const std::string& path) {
     return lines;
 }
 
+std::string DictionStamp() {
+    return (QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")) + "   " +
+            ClockText(CurrentTimeOfDay()))
+        .toStdString();
+}
+
 std::int64_t WriteDictionList(const DictionTable& table, const std::string& dicPath,
                               const std::string& inputAsChosen, const std::string& stamp) {
     PendingFile list(dicPath);
@@ -115,9 +170,11 @@ std::int64_t WriteDictionList(const DictionTable& table, const std::string& dicP
     return bytes;
 }
 
-DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
-                            const std::vector<std::string>& omit, const std::string& stamp,
-                            Progress& progress) {
+namespace {
+
+DictionRun BuildDictionFileStamped(const std::string& input, const std::string& dicPath,
+                                   const std::vector<std::string>& omit,
+                                   const std::function<std::string()>& stamp, Progress& progress) {
     DictionRun run;
     DictionTable table(omit);
     {
@@ -135,8 +192,22 @@ DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath
     }
     run.words = table.UniqueWords();
     progress.Finish(run.lines, run.words);
-    run.bytes = WriteDictionList(table, dicPath, input, stamp);
+    run.bytes = WriteDictionList(table, dicPath, input, stamp());
     return run;
+}
+
+} // namespace
+
+DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
+                            const std::vector<std::string>& omit, Progress& progress) {
+    return BuildDictionFileStamped(input, dicPath, omit, DictionStamp, progress);
+}
+
+DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
+                            const std::vector<std::string>& omit, const std::string& stamp,
+                            Progress& progress) {
+    return BuildDictionFileStamped(
+        input, dicPath, omit, [&stamp] { return stamp; }, progress);
 }
 
 std::string DictionListName(const std::string& input) {

@@ -18,7 +18,8 @@ namespace qb {
 // The characters that end a word: blank, `~!@#$%^&*()_=+[]{};:',.<>/?\| and the double quote. The hyphen,
 // the tab and the digits belong to words.
 inline constexpr std::string_view kDictionDelimiters = " `~!@#$%^&*()_=+[]{};:',.<>/?\\|\"";
-// A word is listed with at most this many characters; longer words are counted by that cut form.
+// A word is listed with at most this many characters; longer words are counted by that cut form. A
+// character is a valid UTF-8 sequence or any other byte, so a word is never cut inside a UTF-8 character.
 inline constexpr std::size_t kDictionWordWidth = 35;
 inline constexpr const char* kOmitListName = "OMIT.LST";
 
@@ -28,6 +29,7 @@ public:
     explicit DictionTable(const std::vector<std::string>& omit = {});
 
     // One input line as read. A doubled hyphen separates words; a line that holds "Record - " gives none.
+    // Words are lower-cased: by Unicode rules when they are valid UTF-8, else A to Z only.
     void AddLine(std::string_view line);
 
     std::int64_t UniqueWords() const { return static_cast<std::int64_t>(counts_.size()); }
@@ -50,6 +52,9 @@ private:
 // The lines of an omit list (any line end); raises when it cannot be read.
 std::vector<std::string> ReadOmitList(const std::string& path);
 
+// The list's second line as the window writes it: the date (MM-dd-yyyy), three blanks, the time of day.
+std::string DictionStamp();
+
 // The list file of a table. inputAsChosen is the path the heading names; stamp the date and time text.
 // Written as a pending file that takes its name only when complete, so an error leaves no partial
 // list and an earlier list of that name stays as it was. Returns the bytes written.
@@ -63,8 +68,12 @@ struct DictionRun {
     std::int64_t bytes = 0; // bytes of the list file
 };
 
-// Reads the input (progress after every line: lines read, distinct words), then writes the list. A
-// cancelled run writes nothing. Raises RunTimeError.
+// Reads the input (progress after every line: lines read, distinct words), then writes the list with
+// the date and time taken as it is written (DictionStamp). A cancelled run writes nothing. Raises
+// RunTimeError.
+DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
+                            const std::vector<std::string>& omit, Progress& progress);
+// The same with a fixed date-and-time line.
 DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
                             const std::vector<std::string>& omit, const std::string& stamp,
                             Progress& progress);

@@ -12,7 +12,6 @@
 #include "shell/RunState.h"
 #include "shell/Services.h"
 
-#include <QDate>
 #include <QDir>
 #include <QGridLayout>
 #include <QPushButton>
@@ -121,7 +120,7 @@ void BuildDictionList() {
         return;
     }
 
-    const std::string omitFile = (QDir(FromPath(rs.gsAppPath)).filePath(kOmitListName)).toStdString();
+    const std::string omitFile = ToPath(QDir(FromPath(rs.gsAppPath)).filePath(kOmitListName));
     std::vector<std::string> omit;
     if (Exist(omitFile) == 0)
         Prompt().Message("The optional omit list file, " + FromPath(omitFile) + ", does not exist.",
@@ -136,9 +135,7 @@ void BuildDictionList() {
         [&] {
             frame.ShowWindow();
             frame.StartPanels(rs.gsInFile, true);
-            const QString stamp = QDate::currentDate().toString("MM-dd-yyyy") + "   " + TimeOfDayText();
-            const DictionRun run =
-                BuildDictionFile(rs.gsInFile, rs.gsOutFile, omit, ToBytes(stamp), frame.Sink());
+            const DictionRun run = BuildDictionFile(rs.gsInFile, rs.gsOutFile, omit, frame.Sink());
             // A Cancel pressed after the last line comes too late: the list is written.
             if (run.cancelled) {
                 frame.Abandon();

@@ -44,7 +44,7 @@ const char* const kBoxHints[9] = {
 QueryBoxes BoxTexts(const FrmQBF& window) {
     QueryBoxes boxes;
     for (std::size_t i = 0; i < boxes.size(); ++i)
-        boxes[i] = ToBytes(window.txt[i]->text());
+        boxes[i] = TypedBytes(window.txt[i]->text());
     return boxes;
 }
 
@@ -195,7 +195,7 @@ void FrmQBF::ResetForRun() {
 }
 
 void FrmQBF::ShowStatement() {
-    pnlISS->setCaption(FromBytes(BuildQueryStatement(BoxTexts(*this)).text));
+    pnlISS->setCaption(TypedText(BuildQueryStatement(BoxTexts(*this)).text));
     pnlISS->repaint();
 }
 

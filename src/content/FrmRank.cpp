@@ -28,8 +28,8 @@ WindowSlot<FrmRank> gRank;
 RankBoxes BoxTexts(const FrmRank& window) {
     RankBoxes boxes;
     for (std::size_t t = 0; t < kRankTerms; ++t) {
-        boxes.terms[t] = ToBytes(window.txtRankTerm[t]->text());
-        boxes.weights[t] = ToBytes(window.txtRankWt[t]->text());
+        boxes.terms[t] = TypedBytes(window.txtRankTerm[t]->text());
+        boxes.weights[t] = TypedBytes(window.txtRankWt[t]->text());
     }
     return boxes;
 }
@@ -133,8 +133,8 @@ void FrmRank::ResetForRun() {
 
 void FrmRank::cmdBegin_Click() {
     if (const auto refusal =
-            RankBeginRefusal(ToBytes(txtRankTerm[0]->text()), ToBytes(txtRankWt[0]->text()))) {
-        Prompt().Message(FromBytes(refusal->text), FromBytes(refusal->title), MsgIcon::Exclamation);
+            RankBeginRefusal(TypedBytes(txtRankTerm[0]->text()), TypedBytes(txtRankWt[0]->text()))) {
+        Prompt().Message(TypedText(refusal->text), TypedText(refusal->title), MsgIcon::Exclamation);
         txtRankTerm[0]->setFocus();
         return;
     }
@@ -163,7 +163,7 @@ bool FrmRank::eventFilter(QObject* watched, QEvent* event) {
     if (c == 13)
         ShowFieldNavigationError();
     else
-        Prompt().Message(FromBytes(refusal->text), FromBytes(refusal->title), MsgIcon::Exclamation);
+        Prompt().Message(TypedText(refusal->text), TypedText(refusal->title), MsgIcon::Exclamation);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "shell/ToolBarButton.h"
 #include "shell/ToolWindowParts.h"
 #include "shell/WindowSlot.h"
 
@@ -24,7 +25,6 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <algorithm>
@@ -39,7 +39,7 @@ std::function<void(QWidget*)> gAboutBox;
 constexpr const char* kFontSection = "Sifter Fonts";
 
 // Design places in twips: the tool-bar strip, the background under it and the record box inside it.
-constexpr qint64 kToolBarHeight = 660;
+constexpr qint64 kToolBarHeight = 885; // as the main window's tool-bar strip
 constexpr qint64 kBackgroundTop = kToolBarHeight;
 constexpr qint64 kRecordLeft = 120;
 constexpr qint64 kRecordTop = 1260;
@@ -48,20 +48,23 @@ const QColor kProViewBack(255, 255, 255);
 const QColor kOrdViewBack(255, 255, 128);
 
 const ToolButtonDef kToolBar[FrmSift::kToolButtons] = {
-    {"Jump", " Jump to a record by giving its number. ", "mnuNavigate", 4},
-    {"First", " Navigate to the first record. ", "mnuNavigate", 2},
-    {"Last", " Navigate to the last record. ", "mnuNavigate", 3},
-    {"Prev", " Navigate to the previous record. ", "mnuNavigate", 1},
-    {"Next", " Navigate to the next record. ", "mnuNavigate", 0},
-    {"Keep Exp", " Mark this record to be written to the current 'keep' file. ", "mnuKeep", 1},
-    {"Keep", " Mark this record to be written to a 'keep' file. ", "mnuKeep", 0},
-    {"Unkeep", " Reverse the Keep command for this record. ", "mnuKeep", 2},
-    {"Wrt Kept", " Write the records marked for 'keeping' to the designated 'keep' files. ", "mnuKeep", 5},
-    {"Order", " Move this whole record to a different position, by number. ", "mnuOrder", 0},
-    {"Ord Tog", " Switch forth and back between .ORD View and .PRO View. ", "mnuOrder", 1},
-    {"Wrt Ord", " Write a new file of the records in their new order. ", "mnuOrder", 3},
-    {"Help", " Read the online documentation for the sifter. ", "mnuHelp", 0},
-    {"Exit", " Quit using the sifter and return to the Quillbrook main screen. ", "mnuFile", 3},
+    {"Jump", " Jump to a record by giving its number. ", Glyph::Jump, "mnuNavigate", 4},
+    {"First", " Navigate to the first record. ", Glyph::First, "mnuNavigate", 2},
+    {"Last", " Navigate to the last record. ", Glyph::Last, "mnuNavigate", 3},
+    {"Prev", " Navigate to the previous record. ", Glyph::Previous, "mnuNavigate", 1},
+    {"Next", " Navigate to the next record. ", Glyph::Next, "mnuNavigate", 0},
+    {"Keep Exp", " Mark this record to be written to the current 'keep' file. ", Glyph::KeepExpress,
+     "mnuKeep", 1},
+    {"Keep", " Mark this record to be written to a 'keep' file. ", Glyph::Keep, "mnuKeep", 0},
+    {"Unkeep", " Reverse the Keep command for this record. ", Glyph::Unkeep, "mnuKeep", 2},
+    {"Wrt Kept", " Write the records marked for 'keeping' to the designated 'keep' files. ", Glyph::WriteKept,
+     "mnuKeep", 5},
+    {"Order", " Move this whole record to a different position, by number. ", Glyph::Order, "mnuOrder", 0},
+    {"Ord Tog", " Switch forth and back between .ORD View and .PRO View. ", Glyph::OrderToggle, "mnuOrder",
+     1},
+    {"Wrt Ord", " Write a new file of the records in their new order. ", Glyph::WriteOrder, "mnuOrder", 3},
+    {"Help", " Read the online documentation for the sifter. ", Glyph::Help, "mnuHelp", 0},
+    {"Exit", " Quit using the sifter and return to the Quillbrook main screen. ", Glyph::Exit, "mnuFile", 3},
 };
 
 // The window was laid out in twips for an 8-point face; the record box has a font of its own.
@@ -100,7 +103,7 @@ FrmSift::FrmSift() : QMainWindow(nullptr) {
     Rs().gsViewMode = kProView;
     ShowViewMode(kProView);
     txtRecord->setFont(LoadSifterFont());
-    resize(TwipsToPixelsX(10800), TwipsToPixelsY(7600));
+    resize(TwipsToPixelsX(10800), TwipsToPixelsY(7825));
     ApplyLayout();
 }
 
@@ -231,7 +234,7 @@ void FrmSift::BuildPanels() {
 }
 
 void FrmSift::BuildToolBar() {
-    const std::vector<QPushButton*> buttons = BuildToolButtons(pnlTB_Background, kToolBar, this);
+    const std::vector<ToolBarButton*> buttons = BuildToolButtons(pnlTB_Background, kToolBar, this);
     std::copy(buttons.begin(), buttons.end(), cmdTB.begin());
 }
 

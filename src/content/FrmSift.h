@@ -11,11 +11,11 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace qb {
 
 class Panel3D;
+class ToolBarButton;
 
 // The about box of Help > About, owned by the sifter window. The shell installs it; without it a plain
 // message names the program.
@@ -44,7 +44,7 @@ public:
     static constexpr int kToolButtons = 14;
 
     Panel3D* pnlTB_Background;
-    std::array<QPushButton*, kToolButtons> cmdTB{};
+    std::array<ToolBarButton*, kToolButtons> cmdTB{};
     Panel3D* pnlBackground;
     QLabel* Label1;
     Panel3D* pnlProFileName;

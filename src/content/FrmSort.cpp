@@ -40,7 +40,7 @@ void SortRecords(FrmSort& window) {
     };
     frame.Guard(
         [&] {
-            rs.gsTag = ToBytes(window.txtSortFieldTag->text());
+            rs.gsTag = TypedBytes(window.txtSortFieldTag->text());
             frame.ShowWindow();
             window.BeginSortProgress();
             frame.StartPanels(rs.gsProFile, true);

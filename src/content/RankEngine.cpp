@@ -191,7 +191,6 @@ std::string RankTableDateTime() {
     const QLocale locale = QLocale::system();
     return (locale.toString(now.date(), QLocale::ShortFormat) + "   " +
             locale.toString(now.time(), QLocale::LongFormat))
-        .toLatin1()
         .toStdString();
 }
 

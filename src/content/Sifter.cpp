@@ -5,6 +5,7 @@
 #include "content/RecordFileChoice.h"
 #include "content/SifterState.h"
 #include "filters/RecordIndex.h"
+#include "platform/FileText.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
@@ -141,7 +142,9 @@ void ShowRecord(bool ordView) {
         const std::string bytes =
             ReadRecordBytes(rs.gsProFile, RecordStartByte(entry), partial ? kMaxDisplayBytes : entry.lLength);
         const std::int32_t order = ordView ? rs.glCurRec : PositionOfRecord(rs.glCurRec);
-        SifterWindow().ShowRecord(FromBytes(bytes), partial, FromPath(entry.sKeepFile), rs.glCurRec, order);
+        // A long record's last character may be cut: it is left out rather than shown as other letters.
+        const std::string_view shown(bytes.data(), partial ? WholeCharsLength(bytes) : bytes.size());
+        SifterWindow().ShowRecord(ShownText(shown), partial, FromPath(entry.sKeepFile), rs.glCurRec, order);
     });
 }
 
@@ -153,7 +156,7 @@ void ShowNullSearchText() {
 void SearchRecordBox(const QString& notFound) {
     QPlainTextEdit* box = SifterWindow().txtRecord;
     QTextCursor cursor = box->textCursor();
-    const QString sought = FromBytes(Rs().gsSearchText);
+    const QString sought = TypedText(Rs().gsSearchText);
     const qsizetype at = box->toPlainText().indexOf(sought, cursor.selectionEnd(), Qt::CaseSensitive);
     if (at < 0) {
         Prompt().Message(notFound, "", MsgIcon::None);
@@ -333,7 +336,7 @@ void JumpToRecord() {
             "Jump to what record?\r\n\r\n(1 to " + QString::number(rs.glNumRecs) + ")", "Jump to Record", "");
         if (!answer || answer->isEmpty())
             return;
-        const std::optional<double> n = ParseWholeNumber(ToBytes(*answer));
+        const std::optional<double> n = ParseWholeNumber(TypedBytes(*answer));
         if (!n) {
             Prompt().Message("\"" + answer->trimmed() + "\" is not a record number.", "Jump Error",
                              MsgIcon::Exclamation);
@@ -361,7 +364,7 @@ void FindTextInRecord() {
             ShowNullSearchText();
             return;
         }
-        Rs().gsSearchText = ToBytes(*answer);
+        Rs().gsSearchText = TypedBytes(*answer);
         SearchRecordBox("Search text not iFound.");
     });
 }
@@ -388,7 +391,7 @@ void ToggleOrderView() {
         rs.gsViewMode = kProView;
         rs.glCurRec = RecordAtPosition(rs.glCurRec);
     }
-    window.ShowViewMode(FromBytes(rs.gsViewMode));
+    window.ShowViewMode(QString::fromStdString(rs.gsViewMode));
     window.ShowRecToView(rs.glCurRec);
 }
 

@@ -48,7 +48,7 @@ void ReorderRecord() {
     if (!answer || answer->isEmpty())
         return;
     // An answer that is no position is refused with a message; the order stays as it was.
-    const std::optional<double> n = ParseWholeNumber(ToBytes(*answer));
+    const std::optional<double> n = ParseWholeNumber(TypedBytes(*answer));
     if (!n) {
         Prompt().Message("\"" + answer->trimmed() + "\" is not a record number.", "Reordering Error",
                          MsgIcon::Exclamation);

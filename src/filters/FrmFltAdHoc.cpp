@@ -96,7 +96,7 @@ FrmFltAdHoc::FrmFltAdHoc() : QDialog(nullptr) {
 }
 
 AdHocMarkers FrmFltAdHoc::Markers() const {
-    return {ToBytes(cboBM->currentText()), ToBytes(cboEM->currentText()), optBMandEM->isChecked()};
+    return {TypedBytes(cboBM->currentText()), TypedBytes(cboEM->currentText()), optBMandEM->isChecked()};
 }
 
 void FrmFltAdHoc::showEvent(QShowEvent* event) {
@@ -129,8 +129,8 @@ void FrmFltAdHoc::cmdOkay_Click() {
     // An empty marker would make every empty line a record (or the end of one).
     const AdHocMarkerRefusal refusal = CheckAdHocMarkers(Markers());
     if (refusal.refused()) {
-        Prompt().Message(FromBytes(refusal.text), FromBytes(refusal.title), MsgIcon::Exclamation);
-        (LineTrimmed(ToBytes(cboBM->currentText())).empty() ? cboBM : cboEM)->setFocus();
+        Prompt().Message(TypedText(refusal.text), TypedText(refusal.title), MsgIcon::Exclamation);
+        (LineTrimmed(TypedBytes(cboBM->currentText())).empty() ? cboBM : cboEM)->setFocus();
         return;
     }
     Rs().giCancel = 0;

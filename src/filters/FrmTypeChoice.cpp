@@ -23,7 +23,7 @@ namespace {
 const char* const kRowNames[kDialogTypeSlots] = {"First", "Second", "Third", "Fourth", "Fifth"};
 
 std::string BoxBytes(const QLineEdit* box) {
-    return ToBytes(box->text());
+    return TypedBytes(box->text());
 }
 
 // A typed key's text when every character of it is printable.
@@ -127,7 +127,7 @@ void FrmTypeChoice::ShowRows(int n) {
 int FrmTypeChoice::CountCheck() {
     TypeCount count = ReadTypeCount(BoxBytes(txtHowManyTypes));
     if (const auto refusal = CountRefusal(count)) {
-        Prompt().Message(FromBytes(refusal->text), FromBytes(refusal->title), MsgIcon::Exclamation);
+        Prompt().Message(TypedText(refusal->text), TypedText(refusal->title), MsgIcon::Exclamation);
         txtHowManyTypes->clear();
         count = TypeCount{}; // checked again: the box is empty now
     }
@@ -140,7 +140,7 @@ int FrmTypeChoice::CountCheck() {
 }
 
 void FrmTypeChoice::Refuse(const ChoiceRefusal& refusal, QWidget* focusTo) {
-    Prompt().Message(FromBytes(refusal.text), FromBytes(refusal.title), MsgIcon::Exclamation);
+    Prompt().Message(TypedText(refusal.text), TypedText(refusal.title), MsgIcon::Exclamation);
     if (CountRefusal(ReadTypeCount(BoxBytes(txtHowManyTypes))))
         txtHowManyTypes->clear();
     (focusTo ? focusTo : txtHowManyTypes)->setFocus();
@@ -549,7 +549,7 @@ bool FrmSepTypes::OwnBoxKey(QLineEdit*, QKeyEvent* event) {
     if (!IsRefusedFileNameKey(c))
         return false;
     const ChoiceRefusal refusal = RefusedFileNameKey(c);
-    Prompt().Message(FromBytes(refusal.text), QString(), MsgIcon::None);
+    Prompt().Message(TypedText(refusal.text), QString(), MsgIcon::None);
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/FileDisplay.h"
 
+#include "platform/FileText.h"
+#include "platform/Paths.h"
+
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -18,17 +21,18 @@ constexpr qint64 kSliceMs = 25;
 constexpr int kMargin = 2;
 constexpr int kScrollMax = std::numeric_limits<int>::max();
 
-// One byte, one character: controls show as a middle dot (a tab as a blank), so that columns stay bytes.
-QString Shown(const std::string& bytes) {
-    QString s(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    QChar* out = s.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        *out++ = b == '\t'              ? QChar(u' ')
-                 : (b < 32 || b == 127) ? QChar(u'\u00B7')
-                                        : QChar(static_cast<char16_t>(b));
+// Within this many bytes of a line's start a column is a character shown; further on, in lines longer
+// than any a person reads, a column is a byte, so that a paint never decodes more than this of a line.
+constexpr std::int64_t kExactColumnBytes = std::int64_t{256} << 10;
+
+// Controls show as a middle dot (a tab as a blank), so that each keeps its one column.
+void ShowControls(QString& text) {
+    for (QChar& c : text) {
+        if (c == u'\t')
+            c = u' ';
+        else if (c.category() == QChar::Other_Control)
+            c = u'\u00B7';
     }
-    return s;
 }
 
 int ClampToInt(std::int64_t v) {
@@ -62,7 +66,7 @@ void FileDisplay::SetFile(const QString& path) {
     announced_ = false;
     horizontalScrollBar()->setValue(0);
     if (!path.isEmpty() && path != QString(QChar(0))) {
-        index_ = std::make_unique<LineIndex>(path.toLocal8Bit().toStdString());
+        index_ = std::make_unique<LineIndex>(ToPath(path));
         file_ = path;
         // The first slice now, so that the first screen is there when the window paints.
         index_->IndexMore(std::min<std::int64_t>(gSliceBytes, std::int64_t{1} << 20));
@@ -227,26 +231,32 @@ void FileDisplay::SelectLines(std::int64_t from, std::int64_t to) {
     viewport()->update();
 }
 
-void FileDisplay::SetSearchText(const std::string& text) {
+void FileDisplay::SetSearchText(const QString& text) {
     searchText_ = text;
     emit SearchRequest();
-    if (index_ && !searchText_.empty()) {
-        const std::int64_t at = index_->Find(searchText_, selStart_ > 0 ? selStart_ - 1 : 0);
-        if (at >= 0) {
+    if (index_ && !searchText_.isEmpty()) {
+        const LineIndex& index = *index_;
+        const FileBytes file{
+            [&index](std::string_view bytes, std::int64_t from, const FileBytes::Hit& found) {
+                index.FindEach(bytes, from, found);
+            },
+            [&index](std::int64_t from, std::int64_t count) { return index.Bytes(from, count); }};
+        const ShownMatch match = FindShownText(searchText_, selStart_ > 0 ? selStart_ - 1 : 0, file);
+        if (match.found()) {
+            const std::int64_t at = match.at;
             index_->IndexThrough(at);
             AfterIndexing();
             selStart_ = at + 1;
-            selLength_ = static_cast<std::int64_t>(searchText_.size());
+            selLength_ = match.bytes;
             const std::int64_t line = index_->LineOfOffset(at);
             if (line < top_ || line >= top_ + VisibleLines())
                 ScrollTo(line);
             // The match's columns in view.
-            const int x = static_cast<int>(
-                std::min<std::int64_t>((at - index_->LineStart(line)) * CharWidth(), kScrollMax));
+            const std::int64_t x = std::min<std::int64_t>(ColumnOf(line, at) * CharWidth(), kScrollMax);
+            const std::int64_t width = static_cast<std::int64_t>(searchText_.size()) * CharWidth();
             QScrollBar* h = horizontalScrollBar();
-            if (x < h->value() ||
-                x + static_cast<int>(searchText_.size()) * CharWidth() > h->value() + viewport()->width())
-                h->setValue(std::max(0, x - viewport()->width() / 4));
+            if (x < h->value() || x + width > h->value() + viewport()->width())
+                h->setValue(std::max(0, static_cast<int>(x) - viewport()->width() / 4));
         } else {
             selLength_ = 0;
         }
@@ -322,6 +332,66 @@ void FileDisplay::resizeEvent(QResizeEvent* event) {
     UpdateScrollBars();
 }
 
+std::int64_t FileDisplay::FirstColumn() const {
+    return horizontalScrollBar()->value() / CharWidth();
+}
+
+std::int64_t FileDisplay::ColumnsInView() const {
+    // Enough to fill the row also in a proportional font whose letters are narrower than M.
+    return 2 * (viewport()->width() / CharWidth() + 2);
+}
+
+FileDisplay::Row FileDisplay::ShownRow(std::int64_t k, std::int64_t firstCol, std::int64_t cols) const {
+    // Up to 4 bytes a character. A read that may have cut the line leaves out a character cut short; it
+    // tells whether the line goes on.
+    auto read = [this, k](std::int64_t from, std::int64_t count, std::string& bytes) {
+        bytes = index_->LineText(k, from, count);
+        if (static_cast<std::int64_t>(bytes.size()) < count)
+            return false;
+        bytes.resize(WholeCharsLength(bytes));
+        return true;
+    };
+    std::string bytes;
+    std::int64_t from = 0;
+    std::int64_t skip = firstCol;
+    const std::int64_t counted = std::min(4 * (firstCol + cols) + 4, kExactColumnBytes);
+    const bool goesOn = read(0, counted, bytes);
+    std::vector<std::size_t> starts;
+    QString text = ShownText(bytes, starts);
+    if (skip >= text.size() && goesOn && counted == kExactColumnBytes) {
+        // Past the characters counted: a column is a byte, drawn from the character that holds it.
+        from = std::max<std::int64_t>(firstCol - 3, 0);
+        read(from, 4 * cols + 7, bytes);
+        const std::size_t lead = ShownCharStart(bytes, static_cast<std::size_t>(firstCol - from));
+        bytes.erase(0, lead);
+        from += static_cast<std::int64_t>(lead);
+        skip = 0;
+        text = ShownText(bytes, starts);
+    }
+    Row row;
+    skip = std::min<std::int64_t>(skip, text.size());
+    const std::int64_t units = std::min<std::int64_t>(cols, text.size() - skip);
+    row.text = text.mid(static_cast<qsizetype>(skip), static_cast<qsizetype>(units));
+    ShowControls(row.text);
+    const std::int64_t base = index_->LineStart(k) + from;
+    for (std::int64_t i = skip; i <= skip + units; ++i)
+        row.unitStarts.push_back(base + static_cast<std::int64_t>(starts[static_cast<std::size_t>(i)]));
+    return row;
+}
+
+std::int64_t FileDisplay::ColumnOf(std::int64_t k, std::int64_t offset) const {
+    const std::int64_t bytes = offset - index_->LineStart(k);
+    if (bytes > kExactColumnBytes)
+        return bytes;
+    return ShownText(index_->LineText(k, 0, bytes)).size();
+}
+
+QString FileDisplay::RowText(std::int64_t line) const {
+    if (!index_ || line < 1 || line > index_->Lines())
+        return {};
+    return ShownRow(line - 1, FirstColumn(), ColumnsInView()).text;
+}
+
 void FileDisplay::paintEvent(QPaintEvent* event) {
     (void)event;
     ++paints_;
@@ -333,12 +403,9 @@ void FileDisplay::paintEvent(QPaintEvent* event) {
     painter.setFont(font());
     const QFontMetrics fm = fontMetrics();
     const int lineHeight = std::max(1, fm.height());
-    const int cw = CharWidth();
-    const int hValue = horizontalScrollBar()->value();
-    const std::int64_t firstCol = hValue / cw;
-    const int x0 = kMargin + static_cast<int>(firstCol * cw) - hValue;
-    // Enough bytes to fill the row also in a proportional font whose letters are narrower than M.
-    const std::int64_t cols = 2 * (viewport()->width() / cw + 2);
+    const std::int64_t firstCol = FirstColumn();
+    const int x0 = kMargin + static_cast<int>(firstCol * CharWidth()) - horizontalScrollBar()->value();
+    const std::int64_t cols = ColumnsInView();
     const int rows = viewport()->height() / lineHeight + 1;
     const std::int64_t selFrom = selStart_ - 1;
     const std::int64_t selTo = selStart_ > 0 ? selFrom + selLength_ : -1;
@@ -346,22 +413,23 @@ void FileDisplay::paintEvent(QPaintEvent* event) {
         const std::int64_t k = top_ + r;
         if (k >= index_->Lines())
             break;
-        const QString text = Shown(index_->LineText(k, firstCol, cols));
+        const Row row = ShownRow(k, firstCol, cols);
         const int y = r * lineHeight;
         painter.setPen(pal.color(QPalette::Text));
-        painter.drawText(x0, y + fm.ascent(), text);
-        const std::int64_t start = index_->LineStart(k);
+        painter.drawText(x0, y + fm.ascent(), row.text);
         const std::int64_t end = index_->LineEnd(k);
-        if (selTo <= start || selFrom >= end)
+        if (selTo <= index_->LineStart(k) || selFrom >= end)
             continue;
-        const std::int64_t c0 = std::max(selFrom - start, firstCol) - firstCol;
-        const std::int64_t c1 = selTo - start - firstCol;
-        if (c1 <= 0)
-            continue;
-        auto xAt = [&](std::int64_t c) {
-            return x0 + fm.horizontalAdvance(
-                            text.left(static_cast<qsizetype>(std::min<std::int64_t>(c, text.size()))));
+        // The units whose characters the selection takes in.
+        auto unitAt = [&row](std::int64_t offset) {
+            return std::lower_bound(row.unitStarts.begin(), row.unitStarts.end() - 1, offset) -
+                   row.unitStarts.begin();
         };
+        const auto c0 = unitAt(selFrom);
+        const auto c1 = unitAt(selTo);
+        if (c1 <= 0 && selTo < end)
+            continue;
+        auto xAt = [&](std::ptrdiff_t c) { return x0 + fm.horizontalAdvance(row.text.left(c)); };
         const int left = xAt(c0);
         // A selection that takes in the line end runs to the right edge.
         const int right = selTo >= end ? viewport()->width() : xAt(c1);
@@ -370,7 +438,7 @@ void FileDisplay::paintEvent(QPaintEvent* event) {
         painter.save();
         painter.setClipRect(band);
         painter.setPen(pal.color(QPalette::HighlightedText));
-        painter.drawText(x0, y + fm.ascent(), text);
+        painter.drawText(x0, y + fm.ascent(), row.text);
         painter.restore();
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The file display: shows any file read-only, one byte a character (Latin-1) in the chosen font. It keeps a
-// line index of the file (built a slice at a time while the event loop runs, so the first screen shows at
-// once), reads only the lines it paints, and searches the file in blocks. Positions count bytes from 1
-// (0 = none); line numbers count from 1.
+// The file display: shows any file read-only in the chosen font, its text decoded as ShownText reads it
+// (UTF-8, other bytes as Windows-1252). It keeps a line index of the file (built a slice at a time while the
+// event loop runs, so the first screen shows at once), reads and decodes only the lines it paints, and
+// searches the file's bytes in blocks for the text as shown. Positions count bytes from 1 (0 = none); line
+// numbers count from 1; columns count the characters shown.
 #include "platform/LineIndex.h"
 
 #include <QAbstractScrollArea>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qb {
 
@@ -28,11 +30,11 @@ public:
     bool HasFile() const { return index_ != nullptr; }
     bool Loading() const { return index_ && !index_->Complete(); }
 
-    // Setting a text searches for it from the selection start (from the start of the file when that is 0):
-    // SearchRequest before, SearchComplete after. A match is selected and brought into view; nothing found
-    // leaves the selection length 0.
-    void SetSearchText(const std::string& text);
-    const std::string& SearchText() const { return searchText_; }
+    // Setting a text searches for it, as shown, from the selection start (from the start of the file when
+    // that is 0): SearchRequest before, SearchComplete after. A match is selected (its bytes) and brought
+    // into view; nothing found leaves the selection length 0.
+    void SetSearchText(const QString& text);
+    const QString& SearchText() const { return searchText_; }
 
     // The line of the selection start; setting a line selects it whole (line end included), 0 clears.
     std::int64_t SelectedLine() const;
@@ -41,6 +43,7 @@ public:
     void SetSelStart(std::int64_t position);
     std::int64_t SelLength() const { return selLength_; }
     void SetSelLength(std::int64_t length);
+    // The selected bytes of the file (ShownText gives them as shown).
     std::string SelectedText() const;
 
     // The first visible line; setting it scrolls so that the line is on top (the last line can be).
@@ -57,6 +60,9 @@ public:
     std::int64_t LineCount();
     // Rows of text the display shows at once.
     int VisibleLines() const;
+    // The text the display shows on the row of line (from 1), from the first column in view on, with the
+    // controls as painted (a tab as a blank, other controls as a middle dot).
+    QString RowText(std::int64_t line) const;
     // Paint events so far (the benchmark waits for the first screen).
     std::int64_t PaintCount() const { return paints_; }
 
@@ -81,6 +87,18 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // The shown text of line k (0-based) from column firstCol, about cols columns of it, and for each UTF-16
+    // unit the file offset of its character, then the offset after the last.
+    struct Row {
+        QString text;
+        std::vector<std::int64_t> unitStarts;
+    };
+    Row ShownRow(std::int64_t k, std::int64_t firstCol, std::int64_t cols) const;
+    // The column at which the character at file offset `offset` of line k is shown.
+    std::int64_t ColumnOf(std::int64_t k, std::int64_t offset) const;
+    std::int64_t FirstColumn() const;
+    std::int64_t ColumnsInView() const;
+
     void IndexSlice();
     // Scroll range, repaint, and LoadComplete once the index is whole.
     void AfterIndexing();
@@ -94,7 +112,7 @@ private:
     QString file_;
     std::unique_ptr<LineIndex> index_;
     QTimer slices_;
-    std::string searchText_;
+    QString searchText_;
     std::int64_t top_ = 0; // 0-based
     std::int64_t selStart_ = 0;
     std::int64_t selLength_ = 0;

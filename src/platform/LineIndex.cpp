@@ -123,8 +123,17 @@ std::string LineIndex::LineText(std::int64_t k, std::int64_t from, std::int64_t 
 }
 
 std::int64_t LineIndex::Find(std::string_view text, std::int64_t from) const {
+    std::int64_t first = -1;
+    FindEach(text, from, [&first](std::int64_t at, std::string_view, std::int64_t) {
+        first = at;
+        return true;
+    });
+    return first;
+}
+
+void LineIndex::FindEach(std::string_view text, std::int64_t from, const ByteHit& found) const {
     if (text.empty())
-        return -1;
+        return;
     const std::size_t overlap = text.size() - 1;
     std::vector<char> block(gSearchBlockBytes + overlap);
     std::int64_t at = std::max<std::int64_t>(from, 0);
@@ -133,15 +142,24 @@ std::int64_t LineIndex::Find(std::string_view text, std::int64_t from) const {
             std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), fileBytes_ - at));
         const std::size_t got = ReadAt(fd_, block.data(), want, at);
         if (got < text.size())
-            return -1;
-        const void* hit = ::memmem(block.data(), got, text.data(), text.size());
-        if (hit)
-            return at + (static_cast<const char*>(hit) - block.data());
+            return;
+        // A match that starts in the overlap is the next block's: each is reported once.
+        const std::size_t last = at + static_cast<std::int64_t>(got) >= fileBytes_ ? got : got - overlap;
+        for (std::size_t i = 0; i < last;) {
+            const void* hit = ::memmem(block.data() + i, got - i, text.data(), text.size());
+            if (!hit)
+                break;
+            const auto offset = static_cast<std::size_t>(static_cast<const char*>(hit) - block.data());
+            if (offset >= last)
+                break;
+            if (found(at + static_cast<std::int64_t>(offset), std::string_view(block.data(), got), at))
+                return;
+            i = offset + 1;
+        }
         if (at + static_cast<std::int64_t>(got) >= fileBytes_)
-            return -1;
+            return;
         at += static_cast<std::int64_t>(got - overlap);
     }
-    return -1;
 }
 
 } // namespace qb

@@ -5,6 +5,7 @@
 #include "platform/LineReader.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,10 @@ public:
     // included. The file is read in blocks that overlap by the text's length, so a match across a block
     // edge is found.
     std::int64_t Find(std::string_view text, std::int64_t from) const;
+    // Each occurrence at or after `from` in turn, until found returns true; found also gets the block of the
+    // file that the search holds, which takes in the occurrence (block begins at byte blockFrom).
+    using ByteHit = std::function<bool(std::int64_t at, std::string_view block, std::int64_t blockFrom)>;
+    void FindEach(std::string_view text, std::int64_t from, const ByteHit& found) const;
 
     // Tests shrink the blocks so that small fixtures cross their edges.
     static void SetSearchBlockBytes(std::size_t bytes);

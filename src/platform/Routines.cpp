@@ -1,5 +1,6 @@
 #include "platform/Routines.h"
 
+#include "platform/FileText.h"
 #include "platform/LineReader.h"
 #include "platform/RawIO.h"
 #include "platform/RunTimeError.h"
@@ -9,7 +10,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -59,13 +59,6 @@ std::int32_t LineCount(const std::string& path) {
 // ---- Cleaning
 
 namespace {
-
-// Windows-1252 bytes 0x80..0x9F as code points (0 where the code page has none).
-constexpr std::array<char32_t, 32> kCp1252 = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 // Punctuation and spaces, whose decompositions are not what a reader of plain text expects.
 const char* PunctuationForm(char32_t c) {
@@ -176,32 +169,6 @@ const std::string& CachedPlainForm(char32_t c) {
     return it->second;
 }
 
-// Length of a valid UTF-8 sequence at p (lead byte >= 0xC2), decoding it into c; 0 when not valid.
-std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t& c) {
-    const unsigned char b0 = p[0];
-    std::size_t n;
-    char32_t min;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        n = 2, c = b0 & 0x1F, min = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3, c = b0 & 0x0F, min = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4, c = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (left < n)
-        return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (p[i] & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return n;
-}
-
 } // namespace
 
 void LowAscii(std::string& text) {
@@ -217,16 +184,11 @@ void LowAscii(std::string& text) {
             out.push_back(static_cast<char>(p[i++]));
             continue;
         }
-        char32_t c = 0;
-        std::size_t n = DecodeUtf8(p + i, size - i, c);
-        if (n == 0) {
-            c = p[i] < 0xA0 ? kCp1252[p[i] - 0x80] : p[i];
-            n = 1;
-        }
-        i += n;
-        if (c == 0)
+        const FileChar c = ReadFileChar(p + i, size - i);
+        i += c.bytes;
+        if (c.code == 0)
             continue;
-        const std::string& plain = CachedPlainForm(c);
+        const std::string& plain = CachedPlainForm(c.code);
         // A space form at the very start would add a leading blank that the line did not have.
         if (!plain.empty() && plain[0] == ' ' && out.empty())
             continue;

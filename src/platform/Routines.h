@@ -21,9 +21,9 @@ std::int64_t FileSize(const std::string& path);
 // Lines as the line reader counts them; -1 when the file cannot be read.
 std::int32_t LineCount(const std::string& path);
 
-// First cleaning: every character above 127 (UTF-8, or a Windows-1252 byte) becomes its plain ASCII form: a
-// fixed form for punctuation, spaces and a few letters, else its compatibility decomposition without accents
-// when that is ASCII letters and digits; anything else is removed.
+// First cleaning: every character above 127 (UTF-8, or a Windows-1252 byte: ReadFileChar) becomes its plain
+// ASCII form: a fixed form for punctuation, spaces and a few letters, else its compatibility decomposition
+// without accents when that is ASCII letters and digits; anything else is removed.
 void LowAscii(std::string& text);
 // Second cleaning: tab -> blank; form feed kept; other codes below 32 and 127 removed.
 void RemCtrl(std::string& text);

@@ -5,6 +5,8 @@
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
+#include <vector>
+
 namespace qb {
 
 namespace {
@@ -99,8 +101,15 @@ void StoreCoverFields(const CoverFields& fields,
 }
 
 std::string WordWrapped(std::string_view text, std::size_t width, std::size_t indent) {
+    // Positions count characters: the text is typed, UTF-8, whose continuation bytes begin none.
+    std::vector<std::size_t> starts; // the byte where each character begins, then the end
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            starts.push_back(i);
+    const std::size_t n = starts.size();
+    starts.push_back(text.size());
+    auto blank = [&](std::size_t c) { return text[starts[c]] == ' '; };
     std::string lines;
-    const std::size_t n = text.size();
     std::size_t start = 0; // 0-based: the first character of the next line
     do {
         std::size_t end; // one past the line's last character
@@ -109,19 +118,24 @@ std::string WordWrapped(std::string_view text, std::size_t width, std::size_t in
             end = n;
             next = n + 1;
         } else {
-            // The last blank within the next width + 1 characters ends the line and is dropped.
-            const std::size_t blank = text.substr(0, start + width + 1).find_last_of(' ');
-            if (blank != std::string_view::npos && blank >= start) {
-                end = blank;
-                next = blank + 1;
+            // The last blank within the next width + 1 characters ends the line and is dropped. Only that
+            // reach is searched, so a long text without blanks wraps in time proportional to its length.
+            std::size_t after = start + width + 1;
+            while (after > start && !blank(after - 1))
+                --after;
+            if (after > start) {
+                end = after - 1;
+                next = after;
             } else {
                 end = start + width; // no blank: split the run at the width
                 next = end;
             }
         }
-        lines.append(indent, ' ').append(text.substr(start, end - start)).append(kCrLf);
+        lines.append(indent, ' ')
+            .append(text.substr(starts[start], starts[end] - starts[start]))
+            .append(kCrLf);
         start = next;
-        while (start < n && text[start] == ' ')
+        while (start < n && blank(start))
             ++start;
     } while (start < n);
     return lines;

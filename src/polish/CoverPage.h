@@ -45,7 +45,8 @@ void StoreCoverFields(const CoverFields& fields,
                       const std::function<void(const char* key, const std::string& value)>& store);
 
 // Writes text as lines of at most width characters, each after indent blanks, breaking at blanks (the
-// blanks at a break are dropped). A run longer than width without a blank is split at width.
+// blanks at a break are dropped). A run longer than width without a blank is split at width. Characters,
+// not bytes, are counted: the text is UTF-8 as typed.
 std::string WordWrapped(std::string_view text, std::size_t width = 70, std::size_t indent = 3);
 
 enum class CoverWriter { Library, Firm };

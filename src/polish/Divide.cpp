@@ -22,8 +22,19 @@ bool DivideWouldWriteItsInput(const std::string& input) {
 
 void DivideRule::OnLabel(LineRun& run, std::string&) {
     run.CloseOutput();
-    afterLabel_ = true;
-    fileDue_ = true;
+    // The lines up to the file's first line are read here, so the frame never tests them for a label.
+    if (!run.NextRawLine(first_))
+        return;
+    std::string cleaned = first_;
+    CleanLine(cleaned);
+    if (cleaned.empty() && !run.NextRawLine(first_))
+        return;
+    if (created_ == kMaxDividedFiles) {
+        run.StopWithNotice(kFilesLimitTitle, kFilesLimitText);
+        return;
+    }
+    run.CreateOutput(DividedFileName(baseName_, ++created_));
+    run.Out().WriteLine(first_);
 }
 
 void DivideRule::OnLine(LineRun& run, std::string& line) {
@@ -31,19 +42,6 @@ void DivideRule::OnLine(LineRun& run, std::string& line) {
         if (!line.empty())
             run.RefuseFormat(kNotRecordFileText);
         return;
-    }
-    if (afterLabel_) {
-        afterLabel_ = false;
-        if (line.empty())
-            return;
-    }
-    if (fileDue_) {
-        if (created_ == kMaxDividedFiles) {
-            run.StopWithNotice(kFilesLimitTitle, kFilesLimitText);
-            return;
-        }
-        run.CreateOutput(DividedFileName(baseName_, ++created_));
-        fileDue_ = false;
     }
     run.Out().WriteLine(line);
 }

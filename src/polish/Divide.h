@@ -1,8 +1,10 @@
 #pragma once
 // Divide a record file into one file per record: base.001, base.002, ... up to base.999, each holding one
-// record's lines without its label. The empty line that filters write after a label is dropped with it;
-// a record with no line of its own gets no file. Empty lines before the first label are skipped; any
-// other line there refuses the file.
+// record's lines without its label. The empty line that filters write after a label is dropped with it.
+// The line after that (or the label's next line, when it is not empty) is the file's first line: written
+// as read, neither cleaned nor taken for a label, so a label there starts no record of its own. A label
+// with no such line gets no file. Empty lines before the first label are skipped; any other line there
+// refuses the file.
 #include "polish/LineTool.h"
 
 namespace qb {
@@ -29,8 +31,7 @@ public:
 private:
     std::string baseName_;
     int created_ = 0;
-    bool afterLabel_ = false;
-    bool fileDue_ = false; // a label was met and its file is not created yet
+    std::string first_;
 };
 
 } // namespace qb

@@ -9,14 +9,14 @@
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
-#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
+#include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -55,7 +55,7 @@ void SetGroup(QButtonGroup* group, std::initializer_list<std::pair<QRadioButton*
 
 // Multi-line boxes hold typed line breaks as CR LF in the fields and the store.
 std::string FromBox(const QPlainTextEdit* box) {
-    std::string text = ToBytes(box->toPlainText());
+    std::string text = TypedBytes(box->toPlainText());
     std::string crlf;
     for (char c : text) {
         if (c == '\n')
@@ -66,7 +66,7 @@ std::string FromBox(const QPlainTextEdit* box) {
 }
 
 void ToBox(QPlainTextEdit* box, const std::string& text) {
-    QString shown = FromBytes(text);
+    QString shown = TypedText(text);
     shown.replace("\r\n", "\n");
     box->setPlainText(shown);
 }
@@ -81,23 +81,6 @@ void ToBox(QPlainTextEdit* box, const std::string& text) {
     throw e;
 }
 
-class CoverProgress final : public YieldingProgress {
-public:
-    CoverProgress(FrmCover& window, std::int64_t total)
-        : YieldingProgress(nullptr), window_(window), total_(total) {}
-
-protected:
-    void Repaint() override {
-        const std::int64_t percent = total_ > 0 ? std::min<std::int64_t>(100, lines() * 100 / total_) : 100;
-        window_.pnlProgress->setFloodPercent(static_cast<int>(percent));
-        window_.pnlProgress->repaint();
-    }
-
-private:
-    FrmCover& window_;
-    std::int64_t total_;
-};
-
 // The shared dialog with the writers' list, on the type it last showed. A file the user chose to replace
 // is replaced: the save dialog's own question is the only one.
 std::string ChooseFile(bool save) {
@@ -109,52 +92,68 @@ std::string ChooseFile(bool save) {
 void WriteCover(CoverWriter writer) {
     FrmCover& window = CoverWindow();
     RunState& rs = Rs();
-    try {
-        const CoverFields fields = window.Fields();
-        const std::string header = CoverHeaderText(fields, writer);
-        window.ShowRunning();
-        const std::optional<CoverSave> save = CoverSaveFor(fields);
-        if (save == CoverSave::Prefix || save == CoverSave::PrefixWithBreak) {
-            CMDialog1().fileName.clear();
-            EnableMainWindow(false);
-            rs.gsInFile = ChooseFile(false);
-            for (;;) {
-                CMDialog1().fileName.clear();
-                rs.gsOutFile = ChooseFile(true);
-                CMDialog1().fileName.clear();
-                // Writing the page in front of a file into that same file would destroy it.
-                if (!SameFile(rs.gsOutFile, rs.gsInFile))
-                    break;
-                Prompt().Message(kOwnInputText, kOwnInputTitle, MsgIcon::Exclamation);
+    // The writers run in the dialog as the user has it and take no interrupt. A prefix run disables the
+    // main window itself, and it stays so until Okay.
+    RunFrame frame(
+        window,
+        {.placement = RunFrame::Options::Placement::AsShown, .disableMain = false, .interruptible = false});
+    bool backToForm = false;
+    frame.Guard(
+        [&] {
+            const CoverFields fields = window.Fields();
+            const std::string header = CoverHeaderText(fields, writer);
+            frame.ShowWindow();
+            window.ShowRunning();
+            const std::optional<CoverSave> save = CoverSaveFor(fields);
+            try {
+                if (save == CoverSave::Prefix || save == CoverSave::PrefixWithBreak) {
+                    CMDialog1().fileName.clear();
+                    EnableMainWindow(false);
+                    rs.gsInFile = ChooseFile(false);
+                    for (;;) {
+                        CMDialog1().fileName.clear();
+                        rs.gsOutFile = ChooseFile(true);
+                        CMDialog1().fileName.clear();
+                        // Writing the page in front of a file into that same file would destroy it.
+                        if (!SameFile(rs.gsOutFile, rs.gsInFile))
+                            break;
+                        Prompt().Message(kOwnInputText, kOwnInputTitle, MsgIcon::Exclamation);
+                    }
+                } else if (save == CoverSave::SeparateFile) {
+                    rs.gsOutFile = ChooseFile(true);
+                }
+            } catch (const RunTimeError& e) {
+                // A cancelled file dialog goes back to the form with everything the user typed.
+                backToForm = e.number() == kErrCancel;
+                throw;
             }
-            QCoreApplication::processEvents();
-            rs.gsBaseName = FileNameHasPoint(rs.gsOutFile) ? BaseNameOf(rs.gsOutFile) : rs.gsOutFile;
-            rs.glLineCount = LineCount(rs.gsInFile);
-            window.pnlProgress->setFloodPercent(0);
-            window.pnlProgress->show();
-            CoverProgress progress(window, rs.glLineCount);
-            WriteCoverFile(header, *save, rs.gsInFile, rs.gsOutFile, progress);
-            window.pnlProgress->setFloodPercent(100);
-        } else if (save == CoverSave::SeparateFile) {
-            rs.gsOutFile = ChooseFile(true);
-            NoProgress none;
-            WriteCoverFile(header, *save, {}, rs.gsOutFile, none);
-        }
-        window.ShowFinished();
-    } catch (const RunTimeError& e) {
-        if (e.number() == kErrCancel) {
-            // A cancelled file dialog goes back to the form with everything the user typed.
-            Rs().RecordError(e.number(), e.description());
-            window.ReturnToEditing();
-            throw;
-        }
-        FailCover(e);
-    }
+            if (save == CoverSave::Prefix || save == CoverSave::PrefixWithBreak) {
+                QCoreApplication::processEvents();
+                rs.gsBaseName = FileNameHasPoint(rs.gsOutFile) ? BaseNameOf(rs.gsOutFile) : rs.gsOutFile;
+                frame.CountLines(rs.gsInFile);
+                window.pnlProgress->setFloodPercent(0);
+                window.pnlProgress->show();
+                WriteCoverFile(header, *save, rs.gsInFile, rs.gsOutFile, frame.Sink());
+                window.pnlProgress->setFloodPercent(100);
+            } else if (save == CoverSave::SeparateFile) {
+                WriteCoverFile(header, *save, {}, rs.gsOutFile, frame.Sink());
+            }
+            window.ShowFinished();
+            frame.ShowFinished();
+        },
+        [&] {
+            if (backToForm) {
+                window.ReturnToEditing();
+                return;
+            }
+            frame.Abandon();
+            EnableMainWindow(true);
+        });
 }
 
 } // namespace
 
-FrmCover::FrmCover() : QDialog(nullptr) {
+FrmCover::FrmCover() : ProgressWindow(Qt::Dialog, {.interruptible = false, .okayWhenIdle = false}) {
     setObjectName("frmCover");
     setWindowTitle("Header/Cover");
     setProperty(kHelpTopicProperty, kHelpCover);
@@ -251,6 +250,9 @@ FrmCover::FrmCover() : QDialog(nullptr) {
     connect(cmdOkay, &QPushButton::clicked, this, &FrmCover::cmdOkay_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmCover::cmdCancel_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &FrmCover::cmdHelp_Click);
+    // In the editing state the close box and Esc press Cancel; during a run there is no way out but the
+    // run's end, and after it they press Okay.
+    SetEntryCancelButton(cmdCancel);
 
     CenterForm(this);
     ResetCoverForm();
@@ -266,13 +268,13 @@ CoverFields FrmCover::Fields() const {
     f.savePrefix = optPrefix->isChecked();
     f.savePrefixWithBreak = optPrefixWithBreak->isChecked();
     f.saveSepFile = optSepFile->isChecked();
-    f.to = ToBytes(txtTo->text());
-    f.from1 = ToBytes(txtFrom_1->text());
-    f.from2 = ToBytes(txtFrom_2->text());
-    f.from3 = ToBytes(txtFrom_3->text());
-    f.subject = ToBytes(txtSubject->text());
-    f.date = ToBytes(txtDate->text());
-    f.jobNo = ToBytes(txtJobNo->text());
+    f.to = TypedBytes(txtTo->text());
+    f.from1 = TypedBytes(txtFrom_1->text());
+    f.from2 = TypedBytes(txtFrom_2->text());
+    f.from3 = TypedBytes(txtFrom_3->text());
+    f.subject = TypedBytes(txtSubject->text());
+    f.date = TypedBytes(txtDate->text());
+    f.jobNo = TypedBytes(txtJobNo->text());
     f.database = FromBox(txtDatabase);
     f.memo = FromBox(txtMemo);
     return f;
@@ -284,12 +286,12 @@ void FrmCover::SetFields(const CoverFields& f) {
     SetGroup(saveGroup_, {{optPrefix, f.savePrefix},
                           {optPrefixWithBreak, f.savePrefixWithBreak},
                           {optSepFile, f.saveSepFile}});
-    txtTo->setText(FromBytes(f.to));
-    txtFrom_1->setText(FromBytes(f.from1));
-    txtFrom_2->setText(FromBytes(f.from2));
-    txtFrom_3->setText(FromBytes(f.from3));
-    txtSubject->setText(FromBytes(f.subject));
-    txtJobNo->setText(FromBytes(f.jobNo));
+    txtTo->setText(TypedText(f.to));
+    txtFrom_1->setText(TypedText(f.from1));
+    txtFrom_2->setText(TypedText(f.from2));
+    txtFrom_3->setText(TypedText(f.from3));
+    txtSubject->setText(TypedText(f.subject));
+    txtJobNo->setText(TypedText(f.jobNo));
     ToBox(txtDatabase, f.database);
     ToBox(txtMemo, f.memo);
 }
@@ -317,6 +319,7 @@ void FrmCover::ShowEditingButtons() {
 }
 
 void FrmCover::ReturnToEditing() {
+    setPhase(Phase::Idle);
     ShowEditingButtons();
     pnlProgress->hide();
     EnableMainWindow(true); // enabled as at the opening; the dialog stays in front of it
@@ -350,6 +353,7 @@ void FrmCover::cmdSaveIni_Click() {
 void FrmCover::cmdOkay_Click() {
     ResetCoverForm();
     EnableMainWindow(true);
+    setPhase(Phase::Idle);
     hide();
 }
 
@@ -364,25 +368,16 @@ void FrmCover::cmdHelp_Click() {
 void FrmCover::showEvent(QShowEvent* event) {
     const QDate today = QDate::currentDate();
     txtDate->setText(QString::fromStdString(CoverDateText(today.year(), today.month(), today.day())));
-    QDialog::showEvent(event);
+    ProgressWindow::showEvent(event);
 }
 
-// The close box and Esc act as Okay or Cancel: the dialog is reset and the main window comes back. While
-// a writer runs neither button is there, and the dialog stays.
-void FrmCover::closeEvent(QCloseEvent* event) {
-    if (cmdOkay->isHidden() && cmdCancel->isHidden()) {
-        event->ignore();
-        return;
-    }
-    cmdOkay_Click();
-    event->accept();
+void FrmCover::ShowProgress(std::int64_t lines, std::int64_t, std::int64_t lineCount) {
+    pnlProgress->setFloodPercent(ProgressPercent(lines, lineCount));
+    pnlProgress->repaint();
 }
 
-void FrmCover::reject() {
-    if (cmdOkay->isHidden() && cmdCancel->isHidden())
-        return;
-    cmdOkay_Click();
-    QDialog::reject();
+void FrmCover::ResetForRun() {
+    ResetCoverForm();
 }
 
 bool FrmCover::eventFilter(QObject* watched, QEvent* event) {
@@ -396,12 +391,12 @@ bool FrmCover::eventFilter(QObject* watched, QEvent* event) {
         else if (watched == pnl3DSaveOptions)
             SetStatusHint("");
     }
-    return QDialog::eventFilter(watched, event);
+    return ProgressWindow::eventFilter(watched, event);
 }
 
 void FrmCover::mouseMoveEvent(QMouseEvent* event) {
     SetStatusHint("");
-    QDialog::mouseMoveEvent(event);
+    ProgressWindow::mouseMoveEvent(event);
 }
 
 FrmCover& CoverWindow() {
@@ -421,7 +416,7 @@ void LoadCoverSettings() {
             const QString value = GetSetting(kCoverSection, key, QString());
             if (value.isNull())
                 return std::nullopt;
-            return ToBytes(value);
+            return TypedBytes(value);
         }));
     } catch (const RunTimeError& e) {
         FailCover(e);
@@ -432,7 +427,7 @@ void SaveCoverSettings() {
     FrmCover& window = CoverWindow();
     try {
         StoreCoverFields(window.Fields(), [](const char* key, const std::string& value) {
-            SaveSetting(kCoverSection, key, FromBytes(value));
+            SaveSetting(kCoverSection, key, TypedText(value));
         });
     } catch (const RunTimeError& e) {
         FailCover(e);

@@ -1,10 +1,10 @@
 #pragma once
 // frmCover: the header or cover page dialog. Its fields and options form a template kept in the settings
 // store ("Header/Cover"), read at every opening and written by the save-settings button; Save hands the
-// run to the library or the firm writer.
+// run to the library or the firm writer, which run on the run frame with the dialog as their progress
+// window.
 #include "polish/CoverPage.h"
-
-#include <QDialog>
+#include "shell/ProgressWindow.h"
 
 class QButtonGroup;
 class QLineEdit;
@@ -16,7 +16,7 @@ namespace qb {
 
 class Panel3D;
 
-class FrmCover : public QDialog {
+class FrmCover : public ProgressWindow {
     Q_OBJECT
 public:
     FrmCover();
@@ -54,9 +54,15 @@ public:
 
     void cmdSave_Click();
     void cmdSaveIni_Click();
-    void cmdOkay_Click();
+    // Okay after a run, and the entry form's Cancel: the dialog reset and hidden, the main window back.
+    void cmdOkay_Click() override;
     void cmdCancel_Click();
     void cmdHelp_Click();
+
+    // The progress bar of a prefix run, over the record file's lines.
+    void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) override;
+    // A failed run: the dialog back in its editing state.
+    void ResetForRun() override;
 
     // Editing state: texts emptied, Save, Cancel, Help and save-settings shown, Okay and the bar hidden.
     void ResetCoverForm();
@@ -68,8 +74,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override; // Esc
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 

@@ -161,12 +161,12 @@ Replacement FrmReplaceLabels::Choice() const {
     Replacement r;
     if (optSingle->isChecked()) {
         r.mode = ReplaceMode::Single;
-        r.single = ToBytes(txtSingleReplacement->text());
+        r.single = TypedBytes(txtSingleReplacement->text());
         return r;
     }
     r.mode = optDouble->isChecked() ? ReplaceMode::Double : ReplaceMode::Surround;
-    r.beginning = ToBytes(txtBeginningMarker->text());
-    r.ending = ToBytes(txtEndingMarker->text());
+    r.beginning = TypedBytes(txtBeginningMarker->text());
+    r.ending = TypedBytes(txtEndingMarker->text());
     return r;
 }
 

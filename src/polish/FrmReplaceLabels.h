@@ -46,7 +46,7 @@ public:
 
     // ResetReplaceLabelsForm.
     void Reset();
-    // The mode and texts as typed (Latin-1 bytes); only the chosen mode's texts are read.
+    // The mode and texts as typed (UTF-8); only the chosen mode's texts are read.
     Replacement Choice() const;
 
 protected:

@@ -181,7 +181,7 @@ void RunLineTool(const LineToolSetup& setup) {
                 }
                 rs.glRecCount = Narrow<std::int32_t>(run->Records());
                 if (!run->NoticeText().empty())
-                    Prompt().Message(FromBytes(run->NoticeText()), FromBytes(run->NoticeTitle()),
+                    Prompt().Message(TypedText(run->NoticeText()), TypedText(run->NoticeTitle()),
                                      MsgIcon::Exclamation);
                 if (setup.showPathsWhileRunning)
                     rs.gsOutFile = run->OutputPath();
@@ -190,7 +190,7 @@ void RunLineTool(const LineToolSetup& setup) {
                     rs.gsInFile.clear();
                 return;
             case LineRun::Outcome::FormatRefused:
-                Prompt().Message(FromBytes(run->Refusal()), "File Format Error", MsgIcon::Critical);
+                Prompt().Message(TypedText(run->Refusal()), "File Format Error", MsgIcon::Critical);
                 CancelLineTool(setup, frame, run.get());
                 return;
             case LineRun::Outcome::Cancelled:

@@ -27,7 +27,7 @@ std::function<std::optional<InputRefusal>(const std::string&)> RefuseOwnExtensio
         const std::string text = OwnExtensionRefusal(input, ext);
         if (text.empty())
             return std::nullopt;
-        return InputRefusal{QString::fromLatin1(text.c_str()), kOwnExtensionTitle};
+        return InputRefusal{QString::fromStdString(text), kOwnExtensionTitle};
     };
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Insert hard page breaks: a copy of a record file with a line holding a form feed before the label of
-// every record that starts a new page of N records (records N + 1, 2N + 1, ...). Here a label is any
-// line that holds "Record - ", wherever it stands.
+// every record that starts a new page of N records (records N + 1, 2N + 1, ...). Here a label is a line
+// that starts with "Record - " (with its blank): a body line that only mentions a record label, such as
+// "NT- cf. Record - 17", is no record and gets no page break.
 #include "polish/LineTool.h"
 
 namespace qb {
@@ -20,9 +21,7 @@ RecordsPerPage ReadRecordsPerPage(std::string_view answer);
 class PageBreaksRule : public LineRule {
 public:
     explicit PageBreaksRule(int perPage) : perPage_(perPage) {}
-    bool IsLabel(std::string_view line) const override {
-        return line.find("Record - ") != std::string_view::npos;
-    }
+    bool IsLabel(std::string_view line) const override { return line.starts_with("Record - "); }
     void OnLabel(LineRun& run, std::string& line) override;
     void OnLine(LineRun& run, std::string& line) override { run.Out().WriteLine(line); }
 

@@ -26,7 +26,7 @@ bool AskRecordsPerPage() {
     for (;;) {
         const std::optional<QString> typed =
             Prompt().Input("How many records per page (1 to 99):", "Records per Page", "");
-        const RecordsPerPage answer = ReadRecordsPerPage(ToBytes(typed.value_or(QString())));
+        const RecordsPerPage answer = ReadRecordsPerPage(TypedBytes(typed.value_or(QString())));
         switch (answer.verdict) {
         case RecordsPerPage::Verdict::Accepted:
             gRecordsPerPage = answer.perPage;
@@ -65,7 +65,7 @@ void InstallPolishCommands() {
     CommandRow replace = GetCommandRow(kCmdReplaceRecordLabels);
     replace.preStep = ShowReplaceLabelsDialog;
     SetCommandRow(kCmdReplaceRecordLabels, replace);
-    SetCoverForm([]() -> QWidget* { return &CoverWindow(); });
+    SetCoverForm([]() -> ProgressWindow* { return &CoverWindow(); });
     SetCommandRow(kCmdWriteCoverFromLibrary, {nullptr, WriteCoverFromLibrary});
     SetCommandRow(kCmdWriteCoverFromFirm, {nullptr, WriteCoverFromFirm});
     SetCommandRow(kCmdSaveCoverSettings, {nullptr, SaveCoverSettings});

@@ -1,5 +1,6 @@
 #include "shell/Dispatcher.h"
 
+#include "platform/Paths.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
 #include "shell/MainFace.h"
@@ -64,8 +65,9 @@ bool CommandRunning() {
 }
 
 void ShowErrorRecovery() {
-    const QString text = QString("Error number") + QString::fromLatin1(Rs().gsErrNum.c_str()) + "\r\n" +
-                         QString::fromLatin1(Rs().gsErrDesc.c_str());
+    // A description may quote a file name.
+    const QString text =
+        QString("Error number") + FromPath(Rs().gsErrNum) + "\r\n" + FromPath(Rs().gsErrDesc);
     if (gReporter)
         gReporter(text);
     else if (MainFace* face = Main())

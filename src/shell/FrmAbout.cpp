@@ -3,7 +3,7 @@
 #include "platform/FormParts.h"
 #include "platform/Prompts.h"
 #include "shell/Services.h"
-#include "shell/ToolBarButton.h"
+#include "shell/ToolFaces.h"
 
 #include <QFrame>
 #include <QLabel>

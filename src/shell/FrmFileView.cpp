@@ -2,6 +2,7 @@
 
 #include "platform/CommonDialog.h"
 #include "platform/FileDisplay.h"
+#include "platform/FileText.h"
 #include "platform/FontSettings.h"
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
@@ -17,6 +18,7 @@
 #include "shell/RunState.h"
 #include "shell/Services.h"
 #include "shell/Startup.h"
+#include "shell/ToolBarButton.h"
 #include "shell/ToolWindowParts.h"
 #include "shell/ViewerFiles.h"
 
@@ -27,7 +29,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPushButton>
 #include <cerrno>
 #include <limits>
 #include <sys/stat.h>
@@ -45,27 +46,31 @@ constexpr const char* kStepperText = "Record - ";
 constexpr std::int64_t kBigFileBytes = 200000;
 
 // Design places in twips: the tool-bar strip, the background under it and the display inside it.
-constexpr qint64 kToolBarHeight = 660;
+constexpr qint64 kToolBarHeight = 885; // as the main window's tool-bar strip
 constexpr qint64 kBackgroundTop = kToolBarHeight;
 constexpr qint64 kDisplayLeft = 120;
 constexpr qint64 kDisplayTop = 900;
 
 const ToolButtonDef kToolBar[FrmFileView::kToolButtons] = {
-    {"Open", " Close this file and open another for viewing. ", "mnuFile", 0},
-    {"DOS", " Open a DOS window where multiple DOS commands can be performed. ", "mnuFile", 1},
-    {"Split", " Divide the file into two segments and write each segment to its own new file. ", "mnuFile",
-     3},
+    {"Open", " Close this file and open another for viewing. ", Glyph::Open, "mnuFile", 0},
+    {"DOS", " Open a DOS window where multiple DOS commands can be performed. ", Glyph::Terminal, "mnuFile",
+     1},
+    {"Split", " Divide the file into two segments and write each segment to its own new file. ", Glyph::Split,
+     "mnuFile", 3},
     {"Copy", " Copy selected text to the Windows clipboard for pasting to other Windows applications. ",
-     "mnuEdit", 0},
-    {"Find", " Search for text in the currently displayed file. ", "mnuSearch", 0},
-    {"Repeat", " Repeat the last search for text in the currently displayed file. ", "mnuSearch", 1},
-    {"Step", " Step through the file record-by-record, if it is a filtered record file. ", "mnuSearch", 3},
-    {"Jump", " Move directly to a line in the file, by its number. ", "mnuSearch", 2},
-    {"Top", " Move directly to the top of the file. ", "mnuSearch", 5},
-    {"Bottom", " Move directly to the bottom of the file. ", "mnuSearch", 6},
-    {"Font", " Set the font used in the file display port. ", "mnuOptions", 0},
-    {"Help", " Read the online documentation for the file viewer. ", "mnuHelp", 0},
-    {"Exit", " Quit using the file viewer and return to the Quillbrook main screen. ", "mnuFile", 5},
+     Glyph::Copy, "mnuEdit", 0},
+    {"Find", " Search for text in the currently displayed file. ", Glyph::Lens, "mnuSearch", 0},
+    {"Repeat", " Repeat the last search for text in the currently displayed file. ", Glyph::RepeatFind,
+     "mnuSearch", 1},
+    {"Step", " Step through the file record-by-record, if it is a filtered record file. ", Glyph::Step,
+     "mnuSearch", 3},
+    {"Jump", " Move directly to a line in the file, by its number. ", Glyph::Jump, "mnuSearch", 2},
+    {"Top", " Move directly to the top of the file. ", Glyph::Top, "mnuSearch", 5},
+    {"Bottom", " Move directly to the bottom of the file. ", Glyph::Bottom, "mnuSearch", 6},
+    {"Font", " Set the font used in the file display port. ", Glyph::Font, "mnuOptions", 0},
+    {"Help", " Read the online documentation for the file viewer. ", Glyph::Help, "mnuHelp", 0},
+    {"Exit", " Quit using the file viewer and return to the Quillbrook main screen. ", Glyph::Exit, "mnuFile",
+     5},
 };
 
 const char* kOpenFilter =
@@ -174,7 +179,7 @@ FrmFileView::FrmFileView() : QMainWindow(nullptr) {
     BuildToolBar();
     // Form load: the display's font from the settings.
     MhFileDisplay1->setFont(LoadViewerFont());
-    resize(TwipsToPixelsX(10800), TwipsToPixelsY(7600));
+    resize(TwipsToPixelsX(10800), TwipsToPixelsY(7825));
     ApplyLayout();
 }
 
@@ -253,7 +258,7 @@ void FrmFileView::BuildPanels() {
 }
 
 void FrmFileView::BuildToolBar() {
-    const std::vector<QPushButton*> buttons = BuildToolButtons(pnlTB_Background, kToolBar, this);
+    const std::vector<ToolBarButton*> buttons = BuildToolButtons(pnlTB_Background, kToolBar, this);
     std::copy(buttons.begin(), buttons.end(), cmdTB.begin());
 }
 
@@ -350,14 +355,14 @@ void FrmFileView::MhFileDisplay1_SearchComplete() {
 
 void FrmFileView::FindTextInFile() {
     const std::optional<QString> answer = Prompt().Input("Search text:", "Find Text", "");
-    Rs().gsSearchText = answer ? ToBytes(*answer) : std::string();
+    Rs().gsSearchText = answer ? TypedBytes(*answer) : std::string();
     if (!Rs().gsSearchText.empty())
-        MhFileDisplay1->SetSearchText(Rs().gsSearchText);
+        MhFileDisplay1->SetSearchText(TypedText(Rs().gsSearchText));
 }
 
 void FrmFileView::RepeatFindInFile() {
     if (!Rs().gsSearchText.empty())
-        MhFileDisplay1->SetSearchText(Rs().gsSearchText);
+        MhFileDisplay1->SetSearchText(TypedText(Rs().gsSearchText));
     else
         Prompt().Message("There is no prior search to repeat.  You may, however, use the 'Find Text' command "
                          "or 'Search' button now, if you like.",
@@ -376,7 +381,7 @@ void FrmFileView::JumpToLine() {
         if (!answer || answer->isEmpty())
             return;
         const std::optional<std::int64_t> k = ParseLineNumber(*answer);
-        if (InstrTbl(1, ToBytes(*answer), "0123456789") == 0 || !k) {
+        if (InstrTbl(1, TypedBytes(*answer), "0123456789") == 0 || !k) {
             Prompt().Message("Please choose a number.", "Zero or Non-numeric Input Error",
                              MsgIcon::Exclamation);
             continue;
@@ -396,8 +401,8 @@ void FrmFileView::JumpToLine() {
 
 void FrmFileView::CopySelection() {
     const std::string text = MhFileDisplay1->SelectedText();
-    if (!text.empty())
-        QGuiApplication::clipboard()->setText(FromBytes(text));
+    if (!text.empty()) // as shown, which the clipboard hands on as UTF-8
+        QGuiApplication::clipboard()->setText(ShownText(text));
     else // the clipboard keeps what it held
         Prompt().Message("No text has been selected for the copy command.", "Copy Error",
                          MsgIcon::Exclamation);
@@ -562,7 +567,7 @@ void ViewFile() {
             QCoreApplication::processEvents();
             const ViewableFile check = CheckViewableFile(rs.gsInFile);
             if (!check.refusalTitle.empty()) {
-                Prompt().Message(FromPath(check.refusalText), FromBytes(check.refusalTitle),
+                Prompt().Message(FromPath(check.refusalText), QString::fromStdString(check.refusalTitle),
                                  MsgIcon::Exclamation);
                 rs.gsInFile.clear();
                 dialog.fileName.clear();

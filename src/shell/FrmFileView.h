@@ -12,12 +12,12 @@ class QAction;
 class QKeyEvent;
 class QLabel;
 class QMenu;
-class QPushButton;
 
 namespace qb {
 
 class FileDisplay;
 class Panel3D;
+class ToolBarButton;
 
 // The display's font in the settings section "File Viewer Fonts".
 QFont LoadViewerFont();
@@ -67,7 +67,7 @@ public:
     QLabel* lblLineOf;
     Panel3D* pnlLinesInFile;
     Panel3D* pnlTB_Background;
-    std::array<QPushButton*, kToolButtons> cmdTB{};
+    std::array<ToolBarButton*, kToolButtons> cmdTB{};
 
     QMenu* mnuFile;
     QMenu* mnuEdit;

@@ -68,17 +68,18 @@ const char* const kHelpText = "Read the online documentation for this program.";
 const char* const kExitText = "Quit Quillbrook.";
 
 const std::vector<ButtonDef> kFiltButtons = {
-    {"Ad Hoc", "Clean up unsupported files after marking records.", nullptr, " ", Glyph::Funnel},
-    {"BRS ..", "Clean up searches of Ovid when BRS .. (dot dot) mode was used.", nullptr, " ", Glyph::Funnel},
-    {"DataStar", "Clean up searches of DataStar.", nullptr, " ", Glyph::Funnel},
+    {"Ad Hoc", "Clean up unsupported files after marking records.", nullptr, " ", Glyph::FilterAdHoc},
+    {"BRS ..", "Clean up searches of Ovid when BRS .. (dot dot) mode was used.", nullptr, " ",
+     Glyph::FilterBrs},
+    {"DataStar", "Clean up searches of DataStar.", nullptr, " ", Glyph::FilterDataStar},
     {"Dialog", "Clean up searches of Dialog, using option in Dialog Filtering Options panel below.",
      "Clean up searches of Dialog, using option in Dialog Filtering Options panel above.", " ",
-     Glyph::Funnel},
-    {"DJN/R", "Clean up searches of Dow Jones News/Retrieval //TEXT.", nullptr, " ", Glyph::Funnel},
-    {"NLM", "Clean up searches of National Library of Medicine.", nullptr, " ", Glyph::Funnel},
-    {"Orbit", "Clean up searches of Orbit/Questel.", nullptr, " ", Glyph::Funnel},
-    {"Ovid", "Clean up searches of Ovid.", nullptr, " ", Glyph::Funnel},
-    {"STN", "Clean up searches of STN.", nullptr, " ", Glyph::Funnel},
+     Glyph::FilterDialog},
+    {"DJN/R", "Clean up searches of Dow Jones News/Retrieval //TEXT.", nullptr, " ", Glyph::FilterDjnr},
+    {"NLM", "Clean up searches of National Library of Medicine.", nullptr, " ", Glyph::FilterNlm},
+    {"Orbit", "Clean up searches of Orbit/Questel.", nullptr, " ", Glyph::FilterOrbit},
+    {"Ovid", "Clean up searches of Ovid.", nullptr, " ", Glyph::FilterOvid},
+    {"STN", "Clean up searches of STN.", nullptr, " ", Glyph::FilterStn},
     {"Help", kHelpText, nullptr, " ", Glyph::Help},
     {"Exit", kExitText, nullptr, " ", Glyph::Exit},
 };
@@ -595,15 +596,10 @@ void FrmMain::mnuPolish_Click(int index) {
         break;
     case 5:
         DoCommand(kCmdLoadCoverSettings);
-        if (QWidget* cover = CoverForm()) {
+        if (ProgressWindow* cover = CoverForm()) {
             PositionForm(cover);
-            if (auto* dialog = qobject_cast<QDialog*>(cover)) {
-                OwnByMainWindow(dialog);
-                dialog->exec();
-            } else {
-                cover->setWindowModality(Qt::ApplicationModal);
-                cover->show();
-            }
+            OwnByMainWindow(cover);
+            cover->ShowModal();
         }
         break;
     default:

@@ -1,5 +1,7 @@
 #include "shell/FrmStartup.h"
 
+#include "shell/ToolFaces.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,6 +16,10 @@ FrmStartup::FrmStartup(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt:
     pal.setColor(QPalette::Window, QColor(0, 0, 128));
     pal.setColor(QPalette::WindowText, Qt::white);
     setPalette(pal);
+    constexpr int kPictureSide = 64;
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setPixmap(ProgramIcon().pixmap(kPictureSide, kPictureSide));
     Label1 = new QLabel("Welcome To", this);
     Label1->setObjectName("Label1");
     Label2 = new QLabel("Quillbrook", this);
@@ -26,6 +32,8 @@ FrmStartup::FrmStartup(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt:
     Label2->setFont(f);
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
+    layout->addWidget(Image1, 0, Qt::AlignHCenter);
+    layout->addSpacing(6);
     layout->addWidget(Label1, 0, Qt::AlignHCenter);
     layout->addWidget(Label2, 0, Qt::AlignHCenter);
     layout->addStretch();

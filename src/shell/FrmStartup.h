@@ -10,6 +10,7 @@ class FrmStartup : public QWidget {
     Q_OBJECT
 public:
     explicit FrmStartup(QWidget* parent = nullptr);
+    QLabel* Image1; // the program's icon
     QLabel* Label1;
     QLabel* Label2;
 };

@@ -93,10 +93,14 @@ void RunFrame::StartPanels(const std::string& input, bool countLines) {
     SetMainPanel(MainFace::Panel::FileSize, QString::number(FileSize(input)));
     SetMainPanel(MainFace::Panel::StartTime, TimeOfDayText());
     if (countLines) {
-        rs.glLineCount = LineCount(input);
-        lineCount_ = rs.glLineCount;
+        CountLines(input);
         SetMainPanel(MainFace::Panel::FileLines, QString::number(rs.glLineCount));
     }
+}
+
+void RunFrame::CountLines(const std::string& input) {
+    Rs().glLineCount = LineCount(input);
+    lineCount_ = Rs().glLineCount;
 }
 
 Progress& RunFrame::Sink() {

@@ -2,8 +2,8 @@
 // The run frame every tool kind goes through: it owns the progress window's run state, the
 // processing-time panels, the throttled progress sink, the cancel flag, the catching of run-time errors
 // and of out-of-memory, and the deletion of only this run's outputs. A tool kind's entry procedure
-// (filters, line tools, the index builder, the sifter's writers) supplies its window, its choices and its
-// engine call; the frame does the rest the same way for all of them.
+// (filters, line tools, the index builder, the content tools, the sifter's writers, the cover writers)
+// supplies its window, its choices and its engine call; the frame does the rest the same way for all of them.
 #include "platform/Files.h"
 #include "platform/Progress.h"
 #include "platform/RunTimeError.h"
@@ -46,6 +46,9 @@ public:
     // The processing-time panels of a run over input: emptied, then the file size and the start time, and
     // with countLines the line count (also glLineCount, and the denominator of the bar).
     void StartPanels(const std::string& input, bool countLines);
+    // The input's line count (glLineCount, and the denominator of the bar) for a run that fills no
+    // processing-time panels.
+    void CountLines(const std::string& input);
     // The progress sink of the run. The engine reports every line; the sink repaints the window and runs
     // alsoAtYield when about 30 ms have passed, yields to the event loop, and then reads giCancel.
     Progress& Sink();

@@ -9,14 +9,14 @@
 namespace qb {
 
 namespace {
-std::function<QWidget*()> gCoverForm;
+std::function<ProgressWindow*()> gCoverForm;
 std::function<FontOptionsChoice()> gFontOptions;
 } // namespace
 
-void SetCoverForm(std::function<QWidget*()> window) {
+void SetCoverForm(std::function<ProgressWindow*()> window) {
     gCoverForm = std::move(window);
 }
-QWidget* CoverForm() {
+ProgressWindow* CoverForm() {
     return gCoverForm ? gCoverForm() : nullptr;
 }
 
@@ -33,7 +33,8 @@ void ShowFieldNavigationError() {
 }
 
 void ShowServiceErrorBox() {
-    Prompt().Message("Error number " + FromBytes(Rs().gsErrNum) + "\r" + FromBytes(Rs().gsErrDesc), "Error",
+    // A description may quote a file name.
+    Prompt().Message("Error number " + FromPath(Rs().gsErrNum) + "\r" + FromPath(Rs().gsErrDesc), "Error",
                      MsgIcon::Exclamation);
 }
 

@@ -5,14 +5,15 @@
 #include <QStringList>
 #include <functional>
 
-class QWidget;
-
 namespace qb {
 
-// The header or cover window frmCover (loaded hidden by command 3230). The polish layer installs it; the
-// main window's Header / Cover Page places it over the pane and shows it modal.
-void SetCoverForm(std::function<QWidget*()> window);
-QWidget* CoverForm();
+class ProgressWindow;
+
+// The header or cover window frmCover (loaded hidden by command 3230), an entry form whose writers run in
+// it. The polish layer installs it; the main window's Header / Cover Page places it over the pane and
+// shows it modal.
+void SetCoverForm(std::function<ProgressWindow*()> window);
+ProgressWindow* CoverForm();
 
 // The font options shown before the file viewer's and the sifter's font dialogs (frmOptionsFonts).
 struct FontOptionsChoice {

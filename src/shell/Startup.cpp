@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/FormParts.h"
+#include "platform/Paths.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
@@ -10,6 +11,7 @@
 #include "shell/FrmStartup.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "shell/ToolFaces.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -143,8 +145,10 @@ void StartProgram() {
     QFont font = QApplication::font();
     font.setPointSizeF(kDesignPointSize);
     QApplication::setFont(font);
+    // Every window of the program shows its icon.
+    QApplication::setWindowIcon(ProgramIcon());
     SetPointer(Pointer::Hourglass);
-    Rs().gsAppPath = QCoreApplication::applicationDirPath().toStdString();
+    Rs().gsAppPath = ToPath(QCoreApplication::applicationDirPath());
     auto* splash = new FrmStartup;
     splash->setAttribute(Qt::WA_DeleteOnClose);
     if (QScreen* screen = QGuiApplication::primaryScreen())

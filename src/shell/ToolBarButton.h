@@ -1,19 +1,13 @@
 #pragma once
-// The main window's tool-bar buttons and the small widgets of its outlook bar.
+// The tool-bar buttons of the main window, the sifter and the file viewer, and the small widgets of the
+// main window's outlook bar.
 #include "platform/Panel3D.h"
+#include "shell/ToolFaces.h"
 
 #include <QIcon>
 #include <QToolButton>
 
 namespace qb {
-
-// What a button's picture shows.
-enum class Glyph { Funnel, Lens, Page, Viewer, Terminal, Gear, Help, Exit };
-
-// The button's face: the up face at rest, the down face while the pointer is over it.
-QIcon ToolFace(Glyph glyph, bool down);
-// The program's own icon (windows, the about box).
-QIcon ProgramIcon();
 
 // A 3-D tool-bar button: caption under its picture, a tooltip, a status hint, and hover faces.
 class ToolBarButton : public QToolButton {
@@ -26,8 +20,8 @@ public:
     // The picture and text colour of the up or down face.
     void ShowFace(bool down);
 
-    static QColor UpTextColour() { return QColor(0, 128, 128); }   // colour 3 of the 16-colour palette
-    static QColor DownTextColour() { return QColor(128, 0, 128); } // colour 5
+    static QColor UpTextColour() { return FaceUpColour(); }
+    static QColor DownTextColour() { return FaceDownColour(); }
 
 signals:
     void MouseEnter();

@@ -8,59 +8,15 @@
 #include "shell/Help.h"
 #include "shell/RunState.h"
 #include "shell/SharedDialogs.h"
+#include "shell/ToolBarButton.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QPushButton>
 #include <algorithm>
 
 namespace qb {
-
-namespace {
-
-const QColor kCaptionHover(128, 0, 128); // dark magenta
-const QColor kCaptionIdle(0, 128, 128);  // dark cyan
-
-void SetCaptionColour(QPushButton* button, const QColor& colour) {
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, colour);
-    button->setPalette(palette);
-}
-
-// Watches a button and its window for the ways the pointer leaves a button without a Leave: Qt sends none
-// to a window that a modal window blocks, nor to a hidden or disabled one.
-class PointerGoneWatch final : public QObject {
-public:
-    PointerGoneWatch(QWidget* button, std::function<void()> gone)
-        : QObject(button), button_(button), gone_(std::move(gone)) {
-        button->installEventFilter(this);
-        if (QWidget* window = button->window(); window != button)
-            window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        const bool gone = watched == button_ ? type == QEvent::Hide ||
-                                                   (type == QEvent::EnabledChange && !button_->isEnabled())
-                                             : type == QEvent::WindowBlocked || type == QEvent::Hide;
-        if (gone)
-            gone_();
-        return false;
-    }
-
-private:
-    QWidget* button_;
-    std::function<void()> gone_;
-};
-
-} // namespace
-
-void WhenPointerGone(QWidget* button, std::function<void()> gone) {
-    new PointerGoneWatch(button, std::move(gone));
-}
 
 QMenu* AddNumberedMenu(QMainWindow* window, const NumberedMenu& m) {
     QMenu* menu = window->menuBar()->addMenu(m.title);
@@ -85,24 +41,23 @@ QAction* NumberedMenuItem(const QObject* window, const QString& menu, int index)
     return window->findChild<QAction*>(QString("%1(%2)").arg(menu).arg(index));
 }
 
-std::vector<QPushButton*> BuildToolButtons(QWidget* strip, std::span<const ToolButtonDef> defs,
-                                           QWidget* window) {
-    std::vector<QPushButton*> buttons;
+std::vector<ToolBarButton*> BuildToolButtons(QWidget* strip, std::span<const ToolButtonDef> defs,
+                                             QWidget* window) {
+    constexpr long long kButtonSide = 750; // twips, as the main window's
+    std::vector<ToolBarButton*> buttons;
     int left = TwipsToPixelsX(60);
     for (const ToolButtonDef& def : defs) {
-        auto* button = new QPushButton(def.caption, strip);
+        auto* button = new ToolBarButton(def.caption, QString(), def.glyph, strip);
         button->setObjectName(QString("cmdTB(%1)").arg(buttons.size()));
         button->setToolTip(def.tip);
         button->setFocusPolicy(Qt::NoFocus);
-        // A caption wider than the design's button widens it rather than being cut.
-        const int width = std::max(TwipsToPixelsX(690), button->fontMetrics().horizontalAdvance(def.caption) +
-                                                            TwipsToPixelsX(120));
-        button->setGeometry(left, TwipsToPixelsY(60), width, TwipsToPixelsY(540));
-        left += width + TwipsToPixelsX(10);
-        SetCaptionColour(button, kCaptionIdle);
+        // A caption wider than the design's button widens it rather than being cut: the button takes what
+        // its style needs for the caption under the picture.
+        const int width = std::max(TwipsToPixelsX(kButtonSide), button->sizeHint().width());
+        button->setGeometry(left, TwipsToPixelsY(60), width, TwipsToPixelsY(kButtonSide));
+        left += width;
         button->installEventFilter(window);
-        WhenPointerGone(button, [button] { SetCaptionColour(button, kCaptionIdle); });
-        QObject::connect(button, &QPushButton::clicked, window, [window, def] {
+        QObject::connect(button, &QToolButton::clicked, window, [window, def] {
             if (QAction* item = NumberedMenuItem(window, def.menu, def.item))
                 item->trigger();
         });
@@ -111,14 +66,14 @@ std::vector<QPushButton*> BuildToolButtons(QWidget* strip, std::span<const ToolB
     return buttons;
 }
 
-QPushButton* ToolButtonHover(QObject* watched, QEvent* event) {
+ToolBarButton* ToolButtonHover(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Enter && event->type() != QEvent::Leave)
         return nullptr;
-    auto* button = qobject_cast<QPushButton*>(watched);
+    auto* button = qobject_cast<ToolBarButton*>(watched);
     if (!button)
         return nullptr;
     const bool entered = event->type() == QEvent::Enter;
-    SetCaptionColour(button, entered ? kCaptionHover : kCaptionIdle);
+    button->ShowFace(entered);
     return entered ? button : nullptr;
 }
 

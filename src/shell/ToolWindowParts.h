@@ -2,6 +2,8 @@
 // What the program's full-size tool windows (the file viewer and the sifter) build the same way: menus of
 // numbered items, the tool-bar strip's buttons that stand for menu items, the buttons' hover colour, the
 // window's own shortcuts coming before its controls' keys, and the font of the window's text box.
+#include "shell/ToolFaces.h"
+
 #include <QString>
 #include <functional>
 #include <span>
@@ -13,10 +15,11 @@ class QKeyEvent;
 class QMainWindow;
 class QMenu;
 class QObject;
-class QPushButton;
 class QWidget;
 
 namespace qb {
+
+class ToolBarButton;
 
 // A menu whose item i is named "<name>(<i>)" and calls clicked(i). A separator takes a number too.
 struct NumberedMenu {
@@ -30,25 +33,22 @@ QMenu* AddNumberedMenu(QMainWindow* window, const NumberedMenu& menu);
 // Item index of a numbered menu of window; nullptr for a separator or an index past the end.
 QAction* NumberedMenuItem(const QObject* window, const QString& menu, int index);
 
-// A tool-bar button: its caption and tip, and the menu item a click on it triggers.
+// A tool-bar button: its caption, tip and picture, and the menu item a click on it triggers.
 struct ToolButtonDef {
     const char* caption;
     const char* tip;
+    Glyph glyph;
     const char* menu;
     int item;
 };
-// The buttons "cmdTB(i)", left to right along the strip, each at least the design's width and wide enough
-// for its caption; they take no focus (keys stay with the window's text box). The window's event filter
-// sees their Enter and Leave, for ToolButtonHover.
-std::vector<QPushButton*> BuildToolButtons(QWidget* strip, std::span<const ToolButtonDef> defs,
-                                           QWidget* window);
-// For the window's event filter: the caption colour of a tool-bar button the pointer enters or leaves.
-// Returns the button entered, otherwise nullptr.
-QPushButton* ToolButtonHover(QObject* watched, QEvent* event);
-// Calls gone() whenever the pointer can no longer be over button though no Leave came: a modal window came
-// up over the button's window, or the window or the button was hidden or disabled. A tool-bar button puts
-// its hover colour away then.
-void WhenPointerGone(QWidget* button, std::function<void()> gone);
+// The buttons "cmdTB(i)", the main window's kind, left to right along the strip, each at least the
+// design's width and wide enough for its caption; they take no focus (keys stay with the window's text
+// box). The window's event filter sees their Enter and Leave, for ToolButtonHover.
+std::vector<ToolBarButton*> BuildToolButtons(QWidget* strip, std::span<const ToolButtonDef> defs,
+                                             QWidget* window);
+// For the window's event filter: the down face and caption colour of a tool-bar button the pointer enters,
+// the up face of one it leaves. Returns the button entered, otherwise nullptr.
+ToolBarButton* ToolButtonHover(QObject* watched, QEvent* event);
 
 // Runs a command the window calls directly (not through DoCommand) and reports its run-time error in the
 // error-recovery window, as the dispatcher would; a dialog's Cancel is silent. Returns false when an error

@@ -1,13 +1,33 @@
 // The headless runner's one contract over every tool: 0 done; 3 zero records (the run's outputs gone); 4
 // refused as the windows refuse, with the message on stderr; 1 run-time error; and for every status but 0,
 // the folder exactly as it was.
+#include "FakeMain.h"
 #include "TestSupport.h"
+#include "content/ContentCommands.h"
+#include "content/FrmDiction.h"
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+#include "polish/FrmRenumber.h"
+#include "polish/FrmReplaceLabels.h"
+#include "polish/LineTools.h"
+#include "polish/PolishCommands.h"
+#include "shell/CommandCodes.h"
+#include "shell/Dispatcher.h"
+#include "shell/MainFace.h"
+#include "shell/RunState.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <unistd.h>
 
 using qbtest::Fixture;
@@ -256,6 +276,192 @@ TEST(Runner, Renumber) {
             });
     }
     Check(cases);
+}
+
+// An empty answer in the sifter's dialogs changes nothing: an empty TO skips its move and the run goes
+// on; an empty FROM leaves the record shown (record 1 at first) as Jump does.
+TEST(Runner, ReorderTakesAnEmptyAnswerAsNoChange) {
+    const std::pair<QStringList, QStringList> same[] = {
+        {{"--move", "4:", "--move", "5:1"}, {"--move", "5:1"}},
+        {{"--move", "3:1", "--move", ":5"}, {"--move", "3:1", "--move", "3:5"}},
+        {{"--move", ":2"}, {"--move", "1:2"}},
+    };
+    for (const auto& [moves, meant] : same) {
+        std::string ord[2];
+        for (int i = 0; i < 2; ++i) {
+            TempCwd cwd;
+            Copy("content/five.PRO", "five.PRO");
+            const auto r =
+                RunBench(QStringList{"reorder"} + (i == 0 ? moves : meant) + QStringList{"five.PRO"});
+            EXPECT_EQ(r.status, 0) << moves.join(' ').toStdString() << "\n" << r.err;
+            ord[i] = ReadFile("five.ORD");
+        }
+        EXPECT_EQ(ord[0], ord[1]) << moves.join(' ').toStdString();
+        EXPECT_NE(ord[0], "") << moves.join(' ').toStdString();
+    }
+}
+
+// The runner gives what the windows give. On the same input, each line tool (engine and --gui) and the
+// diction list leave the folder byte for byte as the tool's window run through DoCommand leaves it; the
+// list's date-and-time line must have its form in both and is then set aside.
+class RunnerAsWindows : public ::testing::Test {
+protected:
+    struct Case {
+        const char* tool;
+        std::function<void()> make;   // the input (and the omit list) in the folder
+        QStringList args;             // the runner's arguments after the tool name
+        std::vector<QString> files;   // the window's file dialogs answered
+        std::optional<QString> typed; // the window's input box answered
+        bool gui = true;              // the runner also has --gui for it
+    };
+
+    void SetUp() override {
+        qb::ClearCommandTable();
+        qb::InstallPolishCommands();
+        qb::InstallContentCommands();
+        qb::SetMainFace(&main);
+        qb::SetErrorReporter([this](const QString& text) { errors.push_back(text); });
+    }
+    void TearDown() override {
+        qb::ClearCommandTable();
+        qb::SetErrorReporter({});
+        qb::SetPrompts(nullptr);
+        qb::SetMainFace(nullptr);
+    }
+
+    // The folder as the tool's window leaves it, Okay pressed.
+    std::map<std::string, std::string> ByWindow(const Case& c) {
+        TempCwd cwd;
+        c.make();
+        qb::Rs().gsAppPath = cwd.Path("app");
+        qb::ScriptedPrompts prompts;
+        for (const QString& file : c.files)
+            prompts.AnswerFile(file);
+        if (c.typed)
+            prompts.AnswerInput(*c.typed);
+        qb::SetPrompts(&prompts);
+        const std::string tool = c.tool;
+        if (tool == "replace")
+            FillReplaceDialog(c.args[1]); // the markers as the runner takes them after --double
+        qb::DoCommand(tool == "diction" ? qb::kCmdBuildDictionList : qb::FindLineTool(tool)->command);
+        EXPECT_TRUE(errors.empty()) << c.tool;
+        if (qb::FrmRenumber* f = qb::LoadedRenumberForm();
+            f && f->phase() == qb::ProgressWindow::Phase::Finished)
+            f->cmdOkay->click();
+        else if (qb::FrmDiction* d = qb::DictionWindowIfLoaded();
+                 d && d->phase() == qb::ProgressWindow::Phase::Finished)
+            d->cmdOkay->click();
+        else
+            ADD_FAILURE() << c.tool << ": the window's run did not finish";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Masked(Folder());
+    }
+
+    std::map<std::string, std::string> ByRunner(const Case& c, bool gui) {
+        TempCwd cwd;
+        c.make();
+        QStringList args = QStringList{c.tool} + c.args;
+        if (gui)
+            args.prepend("--gui");
+        const auto r = RunBench(args);
+        EXPECT_EQ(r.status, 0) << args.join(' ').toStdString() << "\n" << r.err;
+        return Masked(Folder());
+    }
+
+    // The replace dialog's Double mode with the markers "BEGIN,END", as soon as the dialog is up.
+    static void FillReplaceDialog(const QString& markers, int triesLeft = 500) {
+        QTimer::singleShot(0, [markers, triesLeft] {
+            qb::FrmReplaceLabels* d = qb::LoadedReplaceLabelsForm();
+            if (!d || !d->isVisible()) {
+                if (triesLeft > 0)
+                    FillReplaceDialog(markers, triesLeft - 1);
+                else
+                    ADD_FAILURE() << "the replace dialog did not show";
+                return;
+            }
+            d->optDouble->click();
+            d->txtBeginningMarker->setText(markers.section(',', 0, 0));
+            d->txtEndingMarker->setText(markers.section(',', 1));
+            d->cmdReplace_Click();
+        });
+    }
+
+    // A diction list's second line, when it holds a date and a time of day as the window writes them.
+    static std::map<std::string, std::string> Masked(std::map<std::string, std::string> files) {
+        static const QRegularExpression stamp("^\\d\\d-\\d\\d-\\d{4}   \\d\\d:\\d\\d:\\d\\d$");
+        for (auto& [name, bytes] : files) {
+            if (!name.ends_with(".DIC"))
+                continue;
+            const std::size_t from = bytes.find("\r\n") + 2;
+            const std::size_t to = bytes.find("\r\n", from);
+            if (to != std::string::npos &&
+                stamp.match(QString::fromStdString(bytes.substr(from, to - from))).hasMatch())
+                bytes.replace(from, to - from, "<date and time>");
+        }
+        return files;
+    }
+
+    // The same files with the same bytes; a difference is told by file, not as two whole folders.
+    static void ExpectSameFolder(const std::map<std::string, std::string>& got,
+                                 const std::map<std::string, std::string>& want, const std::string& what) {
+        std::vector<std::string> gotNames, wantNames;
+        for (const auto& [name, bytes] : got)
+            gotNames.push_back(name);
+        for (const auto& [name, bytes] : want)
+            wantNames.push_back(name);
+        ASSERT_EQ(gotNames, wantNames) << what;
+        for (const auto& [name, bytes] : want)
+            EXPECT_EQ(got.at(name), bytes) << what << ": " << name;
+    }
+
+    qbtest::FakeMain main;
+    std::vector<QString> errors;
+};
+
+TEST_F(RunnerAsWindows, SameFilesOnTheSameInput) {
+    auto input = [](const char* fixture, const char* name) { return [=] { Copy(fixture, name); }; };
+    auto manyRecords = [] {
+        std::string text;
+        for (int r = 1; r <= 1001; ++r)
+            text += "Record - " + std::to_string(r) + "\r\n\r\nbody " + std::to_string(r) + "\r\n";
+        WriteFile("many.PRO", text);
+    };
+    auto words = [] {
+        Copy("content/diction.txt", "words.txt");
+        QDir().mkdir("app");
+        Copy("content/diction-omit.LST", "app/OMIT.LST");
+    };
+    const Case cases[] = {
+        {"renumber", input("polish/labels.txt", "in.txt"), {"in.txt", "out.txt"}, {"in.txt", "out.txt"}, {}},
+        {"delete", input("polish/labels.txt", "in.txt"), {"in.txt", "out.txt"}, {"in.txt", "out.txt"}, {}},
+        {"undelimit", input("polish/labels.txt", "in.txt"), {"in.txt", "out.txt"}, {"in.txt", "out.txt"}, {}},
+        {"replace",
+         input("polish/labels.txt", "in.txt"),
+         {"--double", "<rec>,</rec> ", "in.txt", "out.txt"},
+         {"in.txt", "out.txt"},
+         {}},
+        {"linebreaks", input("polish/tagged.PRO", "tagged.PRO"), {"tagged.PRO"}, {"tagged.PRO"}, {}},
+        {"pagebreaks",
+         input("polish/pages.PRO", "pages.PRO"),
+         {"--per", "2", "pages.PRO"},
+         {"pages.PRO"},
+         "2"},
+        {"divide", input("polish/divide.PRO", "divide.PRO"), {"divide.PRO"}, {"divide.PRO"}, {}},
+        // The 1000th record ends the run with the "Files Limit" notice: 999 files, kept.
+        {"divide", manyRecords, {"many.PRO"}, {"many.PRO"}, {}},
+        {"diction", words, {"--omit", "app/OMIT.LST", "words.txt"}, {"words.txt"}, {}, false},
+    };
+    std::vector<std::string> tools;
+    for (const Case& c : cases) {
+        tools.push_back(c.tool);
+        const auto byWindow = ByWindow(c);
+        ExpectSameFolder(ByRunner(c, false), byWindow, c.tool);
+        if (c.gui)
+            ExpectSameFolder(ByRunner(c, true), byWindow, std::string("--gui ") + c.tool);
+    }
+    // Every line tool has its row here.
+    for (const qb::LineToolInfo& info : qb::LineTools())
+        EXPECT_NE(std::find(tools.begin(), tools.end(), info.tool), tools.end()) << info.tool;
 }
 
 } // namespace

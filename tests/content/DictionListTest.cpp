@@ -2,9 +2,11 @@
 // or failed run leaves no list behind (nor disturbs an earlier one).
 #include "content/DictionList.h"
 #include "TestSupport.h"
+#include "platform/Clock.h"
 #include "platform/LineReader.h"
 #include "platform/RunTimeError.h"
 
+#include <QDate>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -49,6 +51,14 @@ TEST(DictionWords, WhatALineGives) {
         {"record - 7", "-=1 7=1 record=1 "},
         {"   ", ""},
         {"it's \"quoted\" (1999)", "1999=1 it=1 quoted=1 s=1 "},
+        // Valid UTF-8 is lower-cased by Unicode rules; other bytes above 127 stay as they are.
+        {"\xc3\x89lan \xc3\xa9lan \xc3\x89LAN", "\xc3\xa9lan=3 "},
+        {"\xce\x9b\xcf\x8c\xce\xb3\xce\xbf\xcf\x82 \xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82",
+         "\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82=2 "},
+        {"\xc9lan \xe9lan \xc9LAN", "\xc9lan=2 \xe9lan=1 "},
+        // Letters of other scripts are word characters; only the listed delimiters part words.
+        {"\xe6\x97\xa5\xe6\x9c\xac,\xe3\x83\x86\xe3\x82\xad",
+         "\xe3\x83\x86\xe3\x82\xad=1 \xe6\x97\xa5\xe6\x9c\xac=1 "},
     };
     for (const Case& c : cases) {
         DictionTable table;
@@ -63,11 +73,32 @@ TEST(DictionWords, OmitLinesMatchWholeLowerCaseWordsOnly) {
     EXPECT_EQ(Listed(table), "an=1 and=1 ant=1 end=1 fox=1 ");
 }
 
+// The cut counts characters: a UTF-8 sequence is one, any other byte is one, and no cut falls inside a
+// UTF-8 character.
 TEST(DictionWords, ALongWordCountsByItsCutForm) {
-    DictionTable table;
-    const std::string base(kDictionWordWidth, 'w');
-    table.AddLine(base + "xx " + base + "yy " + base);
-    EXPECT_EQ(Listed(table), base + "=3 ");
+    auto times = [](const std::string& s, std::size_t n) {
+        std::string r;
+        for (std::size_t i = 0; i < n; ++i)
+            r += s;
+        return r;
+    };
+    const std::string w34(kDictionWordWidth - 1, 'w');
+    const std::string e = "\xc3\xa9";
+    struct Case {
+        const char* name;
+        std::string line, listed;
+    } cases[] = {
+        {"ASCII", times("w", 35) + "xx " + times("w", 35) + "yy " + times("w", 35), times("w", 35) + "=3 "},
+        {"two-byte character last", w34 + e + "xx " + w34 + "\xc3\x89yy " + w34 + e, w34 + e + "=3 "},
+        {"two-byte characters", times(e, 40), times(e, 35) + "=1 "},
+        {"four-byte characters", times("\xf0\x9f\x98\x80", 36), times("\xf0\x9f\x98\x80", 35) + "=1 "},
+        {"Windows-1252 bytes", times("\xe9", 40), times("\xe9", 35) + "=1 "},
+    };
+    for (const Case& c : cases) {
+        DictionTable table;
+        table.AddLine(c.line);
+        EXPECT_EQ(Listed(table), c.listed) << c.name;
+    }
 }
 
 TEST(DictionList, WritesTheListOfAFileByteForByte) {
@@ -92,6 +123,24 @@ TEST(DictionList, AFileWithoutWordsGetsTheHeaderOnly) {
     NoProgress none;
     BuildDictionFile("labels", DictionListName("labels"), {}, "D   T", none);
     EXPECT_EQ(ReadFile("labels.DIC"), "Diction List for labels\r\nD   T\r\n\r\nUnique Words:  0\r\n\r\n");
+}
+
+// The list's second line is the date and the time of day when the list is written, as the window has it.
+TEST(DictionList, TheSecondLineIsTheDateAndTime) {
+    TempCwd cwd;
+    WriteFile("text.txt", "one\r\n");
+    SetTimeOfDaySource([] { return QTime(9, 5, 7); });
+    const QString before = QDate::currentDate().toString("MM-dd-yyyy");
+    NoProgress none;
+    BuildDictionFile("text.txt", "text.DIC", {}, none);
+    const QString after = QDate::currentDate().toString("MM-dd-yyyy");
+    SetTimeOfDaySource(nullptr);
+    const std::string list = ReadFile("text.DIC");
+    const std::string second = list.substr(list.find("\r\n") + 2, 21);
+    EXPECT_TRUE(second == before.toStdString() + "   09:05:07" ||
+                second == after.toStdString() + "   09:05:07")
+        << second;
+    EXPECT_EQ(list.substr(list.find("\r\n") + 2 + 21, 2), "\r\n");
 }
 
 TEST(DictionList, CancelAndErrorLeaveAnEarlierListAsItWas) {

@@ -2,6 +2,7 @@
 // its outputs byte for byte, the interrupt, and the windows' refusals.
 #include "FakeMain.h"
 #include "TestSupport.h"
+#include "TypingSupport.h"
 #include "content/ContentCommands.h"
 #include "content/FrmQBF.h"
 #include "content/FrmRank.h"
@@ -137,6 +138,21 @@ TEST_F(QueryGui, ARunWritesTheHitsAndOkayGivesTheMainWindowBack) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(w.Box(11)->text().isEmpty());
     EXPECT_EQ(prompts.fileRequests.back().filter, ".QRY Files|*.QRY|All Files|*.*");
+}
+
+// A term typed beyond Latin-1 is shown in the statement and found in a UTF-8 record file as typed.
+TEST_F(QueryGui, Utf8TermsAreKeptAsTyped) {
+    WriteFile("query.PRO", "Record - 1\r\n\r\nTI- Lodz harbour\r\n\r\nRecord - 2\r\n\r\nTI- \xC5\x81\xC3\xB3"
+                           "d\xC5\xBA harbour\r\n");
+    FrmQBF& w = Open();
+    qbtest::TypeText(w.Box(11), QString::fromUtf8("Łódź"));
+    EXPECT_EQ(w.pnlISS->caption(), QString::fromUtf8("Łódź"));
+    prompts.AnswerFile("hits.QRY");
+    w.cmdSubmit->click();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("hits.QRY"), "Record - 2\r\n\r\nTI- \xC5\x81\xC3\xB3"
+                                    "d\xC5\xBA harbour\r\n");
+    w.cmdOkay->click();
 }
 
 TEST_F(QueryGui, ZeroHitsAndTheInterruptLeaveNoQueryFile) {

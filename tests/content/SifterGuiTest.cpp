@@ -1,5 +1,6 @@
 // The sifter through DoCommand, offscreen, with scripted answers: opening, display, navigation, search, the
 // window's keys and menus, fonts, the exit sequence and the bookmark.
+#include "Pictures.h"
 #include "TestSupport.h"
 #include "content/ContentCommands.h"
 #include "content/FrmIndexing.h"
@@ -17,6 +18,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "shell/ToolBarButton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +35,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 using namespace qb;
@@ -80,7 +83,7 @@ protected:
         W().txtRecord->setFocus();
     }
     void Button(int i) {
-        auto* button = W().findChild<QPushButton*>(QString("cmdTB(%1)").arg(i));
+        auto* button = W().findChild<ToolBarButton*>(QString("cmdTB(%1)").arg(i));
         ASSERT_NE(button, nullptr) << "cmdTB(" << i << ")";
         button->click();
     }
@@ -688,6 +691,35 @@ TEST_F(SifterGui, LongRecordsArePartlyShownFromTheirLimit) {
     EXPECT_EQ(W().pnlPartialDisplay->caption(), "Long Record Partially Displayed");
 }
 
+// A UTF-8 record with one byte that is not UTF-8 (a Windows-1252 é) is shown and found as written; a long
+// record cut inside a character leaves that character out.
+TEST_F(SifterGui, Utf8RecordsAreShownAndFoundAsWritten) {
+    const std::string head = "Record - 2\r\n\r\n";
+    const std::string cut = head + std::string(32760 - head.size() - 1, 'x') + "\xC3\xA9 tail\r\n\r\n";
+    WriteFile(
+        "utf8.PRO",
+        "Record - 1\r\n\r\nAU- M\xC3\xBCller, Jos\xC3\xA9\r\nTI- Caf\xE9 au lait \xE2\x82\xAC 5\r\n\r\n" +
+            cut + "Record - 3\r\n\r\nTI- c\r\n");
+    Open("utf8.PRO");
+    ASSERT_TRUE(SifterIsOpen());
+    const QStringList lines = Text().split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[2], QString::fromUtf8("AU- Müller, José"));
+    EXPECT_EQ(lines[3], QString::fromUtf8("TI- Café au lait € 5"));
+
+    prompts.AnswerInput(QString::fromUtf8("José"));
+    DoCommand(kCmdFindTextInRecord);
+    EXPECT_EQ(W().txtRecord->textCursor().selectedText(), QString::fromUtf8("José"));
+    prompts.AnswerInput(QString::fromUtf8("Café"));
+    DoCommand(kCmdFindTextInRecord);
+    EXPECT_EQ(W().txtRecord->textCursor().selectedText(), QString::fromUtf8("Café"));
+    EXPECT_TRUE(prompts.messages.empty());
+
+    Button(4); // the long record, cut after the first byte of its é
+    EXPECT_FALSE(W().pnlPartialDisplay->isHidden());
+    EXPECT_TRUE(Text().endsWith("xxx")) << Text().right(4).toStdString();
+}
+
 TEST_F(SifterGui, FontChoiceIsKeptOnlyWhenAskedToSave) {
     bool save = false;
     bool cancel = false;
@@ -756,6 +788,22 @@ TEST_F(SifterGui, HelpOpensTheTopicOfTheFocusedControl) {
     EXPECT_EQ(prompts.helpRequests[0].second, 120);
     EXPECT_EQ(prompts.helpRequests[1].second, 116);
     EXPECT_TRUE(prompts.helpRequests[0].first.endsWith("QUIL3_B.HLP"));
+}
+
+// Each button's picture says what it does, no two alike, and swaps to its down face under the pointer.
+TEST_F(SifterGui, ToolBarPicturesSwapToTheirDownFaceOnEnterAndBackOnLeave) {
+    OpenFive();
+    const Glyph glyphs[FrmSift::kToolButtons] = {
+        Glyph::Jump,        Glyph::First,      Glyph::Last,   Glyph::Previous,  Glyph::Next,
+        Glyph::KeepExpress, Glyph::Keep,       Glyph::Unkeep, Glyph::WriteKept, Glyph::Order,
+        Glyph::OrderToggle, Glyph::WriteOrder, Glyph::Help,   Glyph::Exit,
+    };
+    std::set<std::string> faces;
+    for (std::size_t i = 0; i < std::size(glyphs); ++i) {
+        qbtest::ExpectPictureSwap(W().cmdTB[i], glyphs[i]);
+        faces.insert(qbtest::PictureKey(W().cmdTB[i]->icon(), kFaceSize));
+    }
+    EXPECT_EQ(faces.size(), std::size(glyphs));
 }
 
 TEST_F(SifterGui, TheWindowAsDrawn) {

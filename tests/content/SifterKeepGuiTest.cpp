@@ -15,6 +15,7 @@
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
+#include "shell/ToolBarButton.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,6 +3,7 @@
 #include "FakeMain.h"
 #include "FilterTestSupport.h"
 #include "TestSupport.h"
+#include "TypingSupport.h"
 
 #include "filters/FilterCommands.h"
 #include "filters/FilterFrame.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -539,6 +541,22 @@ TEST_F(FilterFrameTest, AdHocMarkerDialogChoosesTheMarkersOfTheRun) {
         Button("cmdOkay")->click();
         EXPECT_TRUE(Idle());
     }
+}
+
+// A marker typed beyond ASCII is kept as typed: it never equals a cleaned line, so it does not stand in for
+// the lines that hold "?".
+TEST_F(FilterFrameTest, AdHocUtf8MarkerIsKeptAsTyped) {
+    WriteFile("MARKS.TXT", "?\r\nfirst\r\n?\r\nsecond\r\n");
+    prompts.AnswerFile(qb::FromPath(cwd.Path("MARKS.TXT")));
+    WhenMarkerDialogShows([](qb::FrmFltAdHoc& dialog) {
+        qbtest::TypeText(dialog.cboBM->lineEdit(), QString::fromUtf8("€"));
+        EXPECT_EQ(dialog.cboBM->currentText(), QString::fromUtf8("€"));
+        dialog.cmdOkay->click();
+    });
+    qb::DoCommand(qb::kCmdFilterAdHoc);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, "Zero Records");
+    EXPECT_FALSE(FileExists("MARKS.PRO"));
 }
 
 // Each host's filter through its command: the caption, the fixture capture's records byte for byte, and

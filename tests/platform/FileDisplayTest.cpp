@@ -182,6 +182,27 @@ TEST_F(Display, ReleasingEmptiesTheDisplayAndAMissingFileRaises) {
     EXPECT_FALSE(display.HasFile());
 }
 
+// Columns are the characters shown: scrolled sideways, a line with letters of two bytes starts at the same
+// column as a line of ASCII, and a search brings the found characters into view.
+TEST_F(Display, Utf8ColumnsAreCharactersAlsoWhenScrolledSideways) {
+    Load("cols.txt", "M\xC3\xBCller, Jos\xC3\xA9, \xC5\x81\xC3\xB3"
+                     "d\xC5\xBA\tend\x01\r\nMueller, Jose\r\n" +
+                         std::string(300, 'x') + " Jos\xE9\r\n");
+    EXPECT_EQ(display.RowText(1), QString::fromUtf8("Müller, José, Łódź end·"));
+    const int m = display.fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    display.horizontalScrollBar()->setValue(3 * m);
+    EXPECT_EQ(display.RowText(1), QString::fromUtf8("ler, José, Łódź end·"));
+    EXPECT_EQ(display.RowText(2), "ller, Jose");
+    display.horizontalScrollBar()->setValue(0);
+    display.SetSearchText(QString::fromUtf8("José"));
+    EXPECT_EQ(display.SelectedText(), "Jos\xC3\xA9");
+    display.SetSelStart(display.SelStart() + display.SelLength()); // on after the match, as the viewer goes
+    display.SetSearchText(QString::fromUtf8("José"));
+    EXPECT_EQ(display.SelectedLine(), 3);
+    EXPECT_EQ(display.SelectedText(), "Jos\xE9");
+    EXPECT_TRUE(display.RowText(3).contains(QString::fromUtf8("José"))) << display.RowText(3).toStdString();
+}
+
 TEST_F(Display, PaintsOnlyWhatIsVisibleOfAHugeLine) {
     // A single line of 4 MiB: painting it, scrolling it sideways and selecting it stays cheap.
     Load("wide.txt", std::string(std::size_t{4} << 20, 'w') + "\r\n");

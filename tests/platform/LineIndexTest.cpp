@@ -118,6 +118,14 @@ TEST(LineIndex, FindsTextAcrossSearchBlockEdgesFromAnyOffset) {
         LineIndex::SetSearchBlockBytes(block);
         for (const Case& c : cases)
             EXPECT_EQ(index.Find(c.text, c.from), c.at) << c.text << " from " << c.from << " block " << block;
+        // Every occurrence once, in order, the block handed along holding it.
+        std::vector<std::int64_t> each;
+        index.FindEach("ab", 1, [&](std::int64_t at, std::string_view held, std::int64_t heldFrom) {
+            EXPECT_EQ(held.substr(static_cast<std::size_t>(at - heldFrom), 2), "ab") << "block " << block;
+            each.push_back(at);
+            return false;
+        });
+        EXPECT_EQ(each, (std::vector<std::int64_t>{3, 7, 11, 14})) << "block " << block;
     }
     LineIndex::SetSearchBlockBytes(std::size_t{4} << 20);
 }

@@ -5,6 +5,7 @@
 #include "platform/RunTimeError.h"
 
 #include <QDir>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -44,6 +45,42 @@ TEST(CoverWordWrap, BreaksAtBlanksWithinTheWidth) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(WordWrapped(c.text), c.lines) << c.text;
+}
+
+TEST(CoverWordWrap, CountsUtf8CharactersNotBytes) {
+    auto times = [](const std::string& c, std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i)
+            s += c;
+        return s;
+    };
+    const std::string l = "\xC5\x82"; // a two-byte letter
+    struct Case {
+        std::string text;
+        std::string lines;
+    } cases[] = {
+        {times(l, 70) + " z", "   " + times(l, 70) + "\r\n   z\r\n"},
+        {times(l, 75), "   " + times(l, 70) + "\r\n   " + times(l, 5) + "\r\n"},
+        // A split never falls inside a character.
+        {"a" + times("\xE2\x82\xAC", 80),
+         "   a" + times("\xE2\x82\xAC", 69) + "\r\n   " + times("\xE2\x82\xAC", 11) + "\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WordWrapped(c.text), c.lines) << c.text;
+}
+
+// A memo of one megabyte without a blank: each line's break is looked for within its own reach only, so the
+// wrap takes time in proportion to the text.
+TEST(CoverWordWrap, AMegabyteMemoWithoutBlanksWrapsInWellUnderASecond) {
+    const std::string memo = std::string(1 << 20, 'm');
+    const auto started = std::chrono::steady_clock::now();
+    const std::string lines = WordWrapped(memo);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, std::chrono::milliseconds(500));
+    const std::size_t full = memo.size() / 70, rest = memo.size() % 70;
+    EXPECT_EQ(lines.size(), full * (3 + 70 + 2) + 3 + rest + 2);
+    EXPECT_EQ(lines.substr(0, 75), "   " + std::string(70, 'm') + "\r\n");
+    EXPECT_EQ(lines.substr(lines.size() - rest - 5), "   " + std::string(rest, 'm') + "\r\n");
 }
 
 CoverFields Full() {

@@ -2,6 +2,7 @@
 // the settings store, the Save button's choice of writer, the outputs, and the ways out of the dialog.
 #include "FakeMain.h"
 #include "TestSupport.h"
+#include "TypingSupport.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
@@ -12,10 +13,12 @@
 #include "polish/PolishCommands.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
+#include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 
 #include <QDate>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,6 +46,7 @@ protected:
         YieldingProgress::SetDefaultIntervalMs(0);
     }
     void TearDown() override {
+        SetRunYieldHook({});
         if (FrmCover* f = CoverWindowIfLoaded(); f && !f->isHidden())
             f->cmdOkay_Click();
         SetPrompts(nullptr);
@@ -96,6 +100,34 @@ TEST_F(CoverWindowTest, StoredSettingsComeBackTrimmedWithTheirLineBreaks) {
     EXPECT_EQ(f.txtMemo->toPlainText(), "line one\nline two");
     EXPECT_TRUE(f.txtSubject->text().isEmpty());
     EXPECT_TRUE(f.optFirm->isChecked() && f.optClient->isChecked());
+}
+
+// Letters beyond Latin-1 typed into the fields: written byte for byte as UTF-8, stored and read back as
+// typed.
+TEST_F(CoverWindowTest, Utf8FieldsAreWrittenAndStoredAsTyped) {
+    const QString to = QString::fromUtf8("— Résumé € Łódź");
+    const QString memo = QString::fromUtf8("Łódź €");
+    FrmCover& f = Open();
+    f.optSepFile->setChecked(true);
+    f.txtDate->clear();
+    qbtest::TypeText(f.txtTo, to);
+    qbtest::TypeText(f.txtMemo, memo);
+    ASSERT_EQ(f.txtTo->text(), to);
+    f.cmdSaveIni->click();
+    EXPECT_EQ(GetSetting(kCoverSection, "To"), to);
+    EXPECT_EQ(GetSetting(kCoverSection, "Memo"), memo);
+    Answer("cover.COV");
+    f.cmdSave->click();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("cover.COV"),
+              "Requester:  \xE2\x80\x94 R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xC5\x81\xC3\xB3"
+              "d\xC5\xBA\r\n\r\n"
+              "Memo:\r\n\r\n   \xC5\x81\xC3\xB3"
+              "d\xC5\xBA \xE2\x82\xAC\r\n\r\n");
+    f.cmdOkay->click();
+    Open();
+    EXPECT_EQ(f.txtTo->text(), to);
+    EXPECT_EQ(f.txtMemo->toPlainText(), memo);
 }
 
 TEST_F(CoverWindowTest, OddStoredValuesStillOpenTheDialog) {
@@ -238,6 +270,90 @@ TEST_F(CoverWindowTest, ACancelledDialogReturnsToTheFormAsTyped) {
         EXPECT_TRUE(f.isHidden()) << row.name;
         EXPECT_TRUE(f.txtTo->text().isEmpty()) << row.name;
     }
+}
+
+// The writers run on the run frame with the dialog as its progress window: the bar follows the record
+// file's lines at the frame's yields, the run offers no interrupt (the close box does nothing while it
+// runs), and Okay ends it.
+TEST_F(CoverWindowTest, WritersRunOnTheRunFrameWithoutAnInterrupt) {
+    WriteFile("rec.PRO", "Record - 1\r\nTI- A\r\nRecord - 2\r\nTI- B\r\n");
+    FrmCover& f = Open();
+    f.txtDate->clear();
+    f.txtTo->setText("Ann");
+    Answer("rec.PRO");
+    Answer("out.txt");
+    std::vector<std::int64_t> yields;
+    SetRunYieldHook([&](std::int64_t lines) {
+        yields.push_back(lines);
+        EXPECT_TRUE(f.Running());
+        EXPECT_EQ(f.pnlProgress->floodPercent(), ProgressPercent(lines, 4));
+        EXPECT_FALSE(f.cmdCancel->isVisibleTo(&f));
+        f.close();
+        EXPECT_TRUE(f.isVisible()) << "the close box stopped the run at line " << lines;
+    });
+    f.cmdSave->click();
+    SetRunYieldHook({});
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(yields, (std::vector<std::int64_t>{1, 2, 3, 4, 4})); // each line, then the end
+    EXPECT_EQ(Rs().glLineCount, 4);
+    EXPECT_EQ(ReadFile("out.txt"), "Requester:  Ann\r\n\r\nRecord - 1\r\nTI- A\r\nRecord - 2\r\nTI- B\r\n");
+    EXPECT_EQ(f.phase(), ProgressWindow::Phase::Finished);
+    EXPECT_FALSE(main.widget.isEnabled());
+    f.close(); // after the run the close box is Okay
+    EXPECT_TRUE(f.isHidden());
+    EXPECT_EQ(f.phase(), ProgressWindow::Phase::Idle);
+    EXPECT_TRUE(main.widget.isEnabled());
+}
+
+// The output takes its name only when its run went through: a failed run leaves an earlier file of that
+// name as it was and no temporary file beside it, and the dialog's failure path gives the main window back.
+TEST_F(CoverWindowTest, AFailedRunLeavesTheEarlierOutputAndNoTemporaryFile) {
+    WriteFile("rec.PRO", "Record - 1\r\n" + std::string(4000, 'x') + "\r\n");
+    struct Case {
+        const char* name;
+        bool prefix;
+        std::string recordFile;
+        int error;
+    };
+    const Case cases[] = {
+        {"prefix, disk full", true, "rec.PRO", kErrDiskFull},
+        {"prefix, record file missing", true, "missing.PRO", kErrFileNotFound},
+        {"separate file, disk full", false, "", kErrDiskFull},
+    };
+    for (const Case& c : cases) {
+        WriteFile("out.txt", "earlier");
+        errors.clear();
+        FrmCover& f = Open();
+        f.txtMemo->setPlainText(QString(3000, 'm'));
+        (c.prefix ? f.optPrefix : f.optSepFile)->setChecked(true);
+        if (c.prefix)
+            Answer(c.recordFile);
+        Answer("out.txt");
+        {
+            const qbtest::DiskFullAfter full(1024);
+            f.cmdSave->click();
+        }
+        ASSERT_EQ(errors.size(), 1u) << c.name;
+        EXPECT_EQ(Rs().gsErrNum, " " + std::to_string(c.error)) << c.name;
+        EXPECT_EQ(ReadFile("out.txt"), "earlier") << c.name;
+        EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  (QStringList{"out.txt", "rec.PRO"}))
+            << c.name;
+        EXPECT_TRUE(f.isHidden()) << c.name;
+        EXPECT_EQ(f.phase(), ProgressWindow::Phase::Idle) << c.name;
+        EXPECT_TRUE(main.widget.isEnabled()) << c.name;
+    }
+    // A run that goes through replaces the earlier file.
+    errors.clear();
+    FrmCover& f = Open();
+    f.optSepFile->setChecked(true);
+    f.txtDate->setText("May 1, 2020");
+    Answer("out.txt");
+    f.cmdSave->click();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("out.txt"), "Date:       May 1, 2020\r\n");
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"out.txt", "rec.PRO"}));
 }
 
 } // namespace

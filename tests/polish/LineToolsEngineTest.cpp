@@ -33,7 +33,7 @@ template <class Rule, class... Args> MakeRule Make(Args... args) {
 struct Ran {
     LineRun::Outcome outcome;
     std::int64_t lines, records;
-    std::string refusal, output;
+    std::string refusal;
     std::vector<std::string> created;
 };
 
@@ -44,10 +44,7 @@ Ran RunRule(const std::string& input, const std::string& out, LineRule& rule) {
     run.Open();
     const LineRun::Outcome outcome = run.Run(rule, progress);
     run.CloseQuietly();
-    Ran r{outcome, run.Lines(), run.Records(), run.Refusal(), "", run.CreatedPaths()};
-    if (!out.empty() && outcome == LineRun::Outcome::Finished)
-        r.output = ReadFile(out);
-    return r;
+    return {outcome, run.Lines(), run.Records(), run.Refusal(), run.CreatedPaths()};
 }
 
 std::string Lines(int from, int to, const std::string& stem) {
@@ -65,11 +62,16 @@ TEST(LineToolsEngine, FixturesByteForByteAcrossBufferSizes) {
     // With no more records than fit on one page, the output is the cleaned input.
     std::string onePage = ReadFile(PolishFixture("pages.PRO"));
     onePage.replace(onePage.find('\t'), 1, " ");
+    onePage += "\r\n";
+    // The files a run writes, by name, with their expected bytes. "out" is the output of a tool that
+    // writes one file; Divide names its own.
+    using Outputs = std::vector<std::pair<std::string, std::string>>;
+    auto out = [](const std::string& expected) { return Outputs{{"out", expected}}; };
     struct Case {
         const char* name;
         const char* input;
         MakeRule rule;
-        std::string expected;
+        Outputs outputs;
         std::int64_t lines, records;
     };
     const Replacement single{ReplaceMode::Single, " == ", "", ""};
@@ -79,27 +81,37 @@ TEST(LineToolsEngine, FixturesByteForByteAcrossBufferSizes) {
     const Replacement dbl{ReplaceMode::Double, "", "<rec>", "</rec> "};
     const Replacement surround{ReplaceMode::Surround, "", "<rec>", "</rec> "};
     const std::string emptySingle = ReadFile(PolishFixture("labels-replace-single-empty.expected"));
+    Outputs divided;
+    for (const char* n : {"001", "002", "003", "004"})
+        divided.emplace_back(std::string("divide.") + n,
+                             ReadFile(PolishFixture(std::string("divide.") + n + ".expected")));
     const Case cases[] = {
-        {"delete", "labels.txt", Make<DeleteLabelsRule>(), ReadFile(PolishFixture("labels-delete.expected")),
-         23, 5},
+        {"delete", "labels.txt", Make<DeleteLabelsRule>(),
+         out(ReadFile(PolishFixture("labels-delete.expected"))), 23, 5},
         {"undelimit", "labels.txt", Make<UndelimitRule>(),
-         ReadFile(PolishFixture("labels-undelimit.expected")), 23, 5},
+         out(ReadFile(PolishFixture("labels-undelimit.expected"))), 23, 5},
         {"single", "labels.txt", Make<ReplaceLabelsRule>(single),
-         ReadFile(PolishFixture("labels-replace-single.expected")), 23, 5},
-        {"single empty", "labels.txt", Make<ReplaceLabelsRule>(singleEmpty), emptySingle, 23, 5},
-        {"single, markers typed", "labels.txt", Make<ReplaceLabelsRule>(singleWithMarkers), emptySingle, 23,
-         5},
+         out(ReadFile(PolishFixture("labels-replace-single.expected"))), 23, 5},
+        {"single empty", "labels.txt", Make<ReplaceLabelsRule>(singleEmpty), out(emptySingle), 23, 5},
+        {"single, markers typed", "labels.txt", Make<ReplaceLabelsRule>(singleWithMarkers), out(emptySingle),
+         23, 5},
         {"double", "labels.txt", Make<ReplaceLabelsRule>(dbl),
-         ReadFile(PolishFixture("labels-replace-double.expected")), 23, 5},
+         out(ReadFile(PolishFixture("labels-replace-double.expected"))), 23, 5},
         {"surround", "labels.txt", Make<ReplaceLabelsRule>(surround),
-         ReadFile(PolishFixture("labels-replace-surround.expected")), 23, 5},
-        {"line breaks", "tagged.PRO", Make<LineBreaksRule>(), ReadFile(PolishFixture("tagged.FMT.expected")),
-         24, 3},
+         out(ReadFile(PolishFixture("labels-replace-surround.expected"))), 23, 5},
+        {"line breaks", "tagged.PRO", Make<LineBreaksRule>(),
+         out(ReadFile(PolishFixture("tagged.FMT.expected"))), 24, 3},
+        // A line that only mentions "Record - 1" in its middle, and "Record -9" without the blank, are no
+        // labels: no page break before them, and no record counted.
         {"page breaks 1", "pages.PRO", Make<PageBreaksRule>(1),
-         ReadFile(PolishFixture("pages-1.BRK.expected")), 16, 5},
+         out(ReadFile(PolishFixture("pages-1.BRK.expected"))), 17, 4},
         {"page breaks 2", "pages.PRO", Make<PageBreaksRule>(2),
-         ReadFile(PolishFixture("pages-2.BRK.expected")), 16, 5},
-        {"page breaks 5", "pages.PRO", Make<PageBreaksRule>(5), onePage, 16, 5},
+         out(ReadFile(PolishFixture("pages-2.BRK.expected"))), 17, 4},
+        {"page breaks 5", "pages.PRO", Make<PageBreaksRule>(5), out(onePage), 17, 4},
+        // Each file's first line as read (tab and UTF-8 kept), the other lines cleaned; a label as a file's
+        // first line (after an empty line, or right after a label) is text of that file; the last label,
+        // with no line after it, gets no file.
+        {"divide", "divide.PRO", Make<DivideRule>(std::string("divide")), divided, 20, 5},
     };
     const std::size_t saved = LineReader::DefaultBufferBytes();
     for (const Case& c : cases) {
@@ -107,10 +119,16 @@ TEST(LineToolsEngine, FixturesByteForByteAcrossBufferSizes) {
             TempCwd cwd;
             LineReader::SetDefaultBufferBytes(buffer);
             const std::unique_ptr<LineRule> rule = c.rule();
-            const Ran r = RunRule(PolishFixture(c.input), cwd.Path("out"), *rule);
+            const bool oneOutput = c.outputs.size() == 1 && c.outputs[0].first == "out";
+            const Ran r = RunRule(PolishFixture(c.input), oneOutput ? "out" : "", *rule);
             LineReader::SetDefaultBufferBytes(saved);
             EXPECT_EQ(r.outcome, LineRun::Outcome::Finished) << c.name;
-            EXPECT_EQ(r.output, c.expected) << c.name << ", buffer " << buffer;
+            std::vector<std::string> names;
+            for (const auto& [name, expected] : c.outputs) {
+                names.push_back(name);
+                EXPECT_EQ(ReadFile(name), expected) << c.name << ", " << name << ", buffer " << buffer;
+            }
+            EXPECT_EQ(r.created, names) << c.name;
             EXPECT_EQ(r.lines, c.lines) << c.name;
             EXPECT_EQ(r.records, c.records) << c.name;
         }
@@ -219,24 +237,6 @@ TEST(LineToolsEngine, RecordsPerPageAnswers) {
     EXPECT_STREQ(ReadRecordsPerPage("0").text, "Please choose a number from 1 to 99.");
     EXPECT_STREQ(ReadRecordsPerPage("x").text, "Please choose a number from 1 to 99.");
     EXPECT_STREQ(ReadRecordsPerPage("100").text, "The valid range is 1 to 99.");
-}
-
-TEST(LineToolsEngine, DivideWritesOneFilePerRecord) {
-    TempCwd cwd;
-    DivideRule rule(cwd.Path("divide"));
-    const Ran r = RunRule(PolishFixture("divide.PRO"), "", rule);
-    EXPECT_EQ(r.outcome, LineRun::Outcome::Finished);
-    EXPECT_EQ(r.records, 5);
-    EXPECT_EQ(r.lines, 16);
-    // Record 3 has no line of its own and the last label ends the file: neither gets a file.
-    const std::vector<std::string> files = {cwd.Path("divide.001"), cwd.Path("divide.002"),
-                                            cwd.Path("divide.003")};
-    EXPECT_EQ(r.created, files);
-    for (const char* n : {"001", "002", "003"})
-        EXPECT_EQ(ReadFile(cwd.Path(std::string("divide.") + n)),
-                  ReadFile(PolishFixture(std::string("divide.") + n + ".expected")))
-            << n;
-    EXPECT_FALSE(FileExists(cwd.Path("divide.004")));
 }
 
 TEST(LineToolsEngine, DivideRefusesTextBeforeTheFirstLabel) {

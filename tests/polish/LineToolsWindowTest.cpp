@@ -1,8 +1,10 @@
 // Delete, Undelimit, Replace, line breaks, page breaks and Divide through DoCommand, with scripted dialogs.
 #include "FakeMain.h"
 #include "TestSupport.h"
+#include "TypingSupport.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
+#include "platform/Routines.h"
 #include "platform/YieldingProgress.h"
 #include "polish/FrmRenumber.h"
 #include "polish/FrmReplaceLabels.h"
@@ -242,6 +244,25 @@ TEST_F(LineToolsWindow, ReplaceModesThroughTheDialog) {
     }
 }
 
+// Markers typed beyond Latin-1 are written byte for byte as UTF-8.
+TEST_F(LineToolsWindow, ReplaceWritesUtf8MarkersAsTyped) {
+    WhenReplaceDialogShows([](FrmReplaceLabels& d) {
+        d.optDouble->click();
+        qbtest::TypeText(d.txtBeginningMarker, QString::fromUtf8("— € Ł"));
+        qbtest::TypeText(d.txtEndingMarker, QString::fromUtf8("Ł € — "));
+        d.cmdReplace->click();
+    });
+    Answer(PolishFixture("labels.txt"));
+    Answer(Path("out.txt"));
+    DoCommand(kCmdReplaceRecordLabels);
+    // The double replacement's expected output with these markers in place of "<rec>" and "</rec> ".
+    std::string expected = ReadFile(PolishFixture("labels-replace-double.expected"));
+    ReplaceAll(expected, "</rec> ", "\xC5\x81 \xE2\x82\xAC \xE2\x80\x94 ");
+    ReplaceAll(expected, "<rec>", "\xE2\x80\x94 \xE2\x82\xAC \xC5\x81");
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile(Path("out.txt")), expected);
+}
+
 // Cancel, the close box and Esc in the dialog end the command before any file dialog; a cancelled open
 // dialog after Replace resets the dialog.
 TEST_F(LineToolsWindow, ReplaceCancelled) {
@@ -414,11 +435,11 @@ TEST_F(LineToolsWindow, DivideWritesOneFilePerRecord) {
     Answer(Path("divide.PRO"));
     DoCommand(kCmdDivideRecordsToFiles);
 
-    for (const char* n : {"001", "002", "003"})
+    for (const char* n : {"001", "002", "003", "004"})
         EXPECT_EQ(ReadFile(Path(std::string("divide.") + n)),
                   ReadFile(PolishFixture(std::string("divide.") + n + ".expected")))
             << n;
-    EXPECT_FALSE(FileExists(Path("divide.004")));
+    EXPECT_FALSE(FileExists(Path("divide.005")));
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_TRUE(errors.empty());
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
@@ -428,7 +449,7 @@ TEST_F(LineToolsWindow, DivideWritesOneFilePerRecord) {
     FrmRenumber& form = *LoadedRenumberForm();
     EXPECT_EQ(form.windowTitle(), "Divide Records To Files");
     EXPECT_EQ(form.pnlRenumFile->caption(), "Output File:");
-    EXPECT_EQ(form.pnlFileName->caption(), "divide.003");
+    EXPECT_EQ(form.pnlFileName->caption(), "divide.004");
     EXPECT_EQ(form.pnlUnalteredFileName->caption(), FromPath(Path("divide.PRO")));
     EXPECT_EQ(form.pnlRecOdom->caption(), " 5 ");
 }
@@ -446,7 +467,8 @@ TEST_F(LineToolsWindow, DivideCancelledDeletesOnlyItsOwnFiles) {
     QTimer clicker;
     QObject::connect(&clicker, &QTimer::timeout, [&] {
         FrmRenumber* f = LoadedRenumberForm();
-        if (f && f->isVisible() && f->pnlLineOdom->caption() == " 10 " && !pressed) {
+        // A label and the two lines after it are read in one pass: line 9 ends record 3's pass.
+        if (f && f->isVisible() && f->pnlLineOdom->caption() == " 9 " && !pressed) {
             pressed = true;
             EXPECT_TRUE(FileExists(Path("in.003")));
             f->cmdCancel->click();

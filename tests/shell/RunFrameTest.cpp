@@ -8,8 +8,10 @@
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <new>
+#include <regex>
 
 using namespace qb;
 using qbtest::FakeMain;
@@ -125,6 +127,25 @@ TEST_F(RunFrameTest, ARunInAShownWindowKeepsItsPlaceAndItsPhasesDecideTheInterru
     EXPECT_TRUE(frame.Sink().Update(2, 2));
     EXPECT_TRUE(frame.Interrupted());
     frame.Abandon();
+}
+
+// Every tool's run repaints and yields through the frame's sink: no window keeps a progress class of its
+// own beside it.
+TEST(RunFrameSources, YieldingProgressHasOneSubclassTheFramesSink) {
+    namespace fs = std::filesystem;
+    const fs::path sources = fs::path(QB_FIXTURES).parent_path().parent_path() / "src";
+    const std::regex subclass(R"((class|struct)\s+(\w+)(\s+final)?\s*:[^{;]*\bYieldingProgress\b)");
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sources)) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp"))
+            continue;
+        const std::string text = qbtest::ReadFile(entry.path().string());
+        for (auto m = std::sregex_iterator(text.begin(), text.end(), subclass); m != std::sregex_iterator();
+             ++m)
+            found.push_back(fs::relative(entry.path(), sources).generic_string() + " " + (*m)[2].str());
+    }
+    EXPECT_EQ(found, std::vector<std::string>{"shell/RunFrame.cpp Repainting"});
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "shell/Startup.h"
+#include "Pictures.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "platform/Files.h"
@@ -8,13 +9,17 @@
 #include "shell/CommandCodes.h"
 #include "shell/Commands.h"
 #include "shell/Dispatcher.h"
+#include "shell/FrmAbout.h"
 #include "shell/FrmError.h"
+#include "shell/FrmFileView.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmSettings.h"
+#include "shell/FrmStartup.h"
 #include "shell/RunState.h"
 
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -214,6 +219,18 @@ TEST_F(StartupSettings, FailedSaveAtExitIsReportedAndTheProgramGoesOn) {
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(GetSetting("Window Position", "WindowState"), "0");
     EXPECT_EQ(GetSetting("Working Directory", "LastWorkDir"), cwd.dir().path());
+}
+
+// The splash and the about box show the program's icon, and start-up makes it every window's icon.
+TEST_F(StartupSettings, ProgramPictureOnTheSplashTheAboutBoxAndEveryWindow) {
+    StartProgram();
+    const std::string icon = qbtest::PictureKey(ProgramIcon(), 32);
+    FrmStartup splash;
+    EXPECT_EQ(qbtest::PictureKey(splash.Image1->pixmap()), qbtest::PictureKey(ProgramIcon(), 64));
+    FrmAbout about(&MainWindow());
+    EXPECT_EQ(qbtest::PictureKey(about.picIcon->pixmap()), icon);
+    for (QWidget* window : std::initializer_list<QWidget*>{&MainWindow(), &FileViewWindow(), &about, &splash})
+        EXPECT_EQ(qbtest::PictureKey(window->windowIcon(), 32), icon) << window->objectName().toStdString();
 }
 
 TEST(RunStateTest, ClearGlobalStringsEmptiesTextsOnly) {

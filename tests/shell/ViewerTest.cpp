@@ -1,6 +1,7 @@
 // The file viewer and its split through DoCommand, offscreen, with scripted answers: opening and its
 // refusals, the large-file notice, search and the record stepper, jump, top and bottom, copy, the font,
 // leaving, and the split with its refusals and its error path.
+#include "Pictures.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "platform/FileDisplay.h"
@@ -16,6 +17,7 @@
 #include "shell/RunState.h"
 #include "shell/Services.h"
 #include "shell/Startup.h"
+#include "shell/ToolBarButton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +30,7 @@
 #include <QTest>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,7 +116,7 @@ protected:
         item->trigger();
     }
     void Button(int i) {
-        auto* button = V().findChild<QPushButton*>(QString("cmdTB(%1)").arg(i));
+        auto* button = V().findChild<ToolBarButton*>(QString("cmdTB(%1)").arg(i));
         ASSERT_NE(button, nullptr) << "cmdTB(" << i << ")";
         button->click();
     }
@@ -169,21 +172,39 @@ TEST_F(Viewer, AFileThatCannotBeOpenedLeavesNoViewerShown) {
     EXPECT_EQ(V().pnlLinesInFile->caption(), "23 ");
 }
 
-// A hovered tool-bar button puts its hover colour away when a modal window comes up over the viewer.
-TEST_F(Viewer, AHoveredButtonLosesItsHoverColourUnderAModalWindow) {
+// A hovered tool-bar button puts its down face and hover colour away when a modal window comes up over the
+// viewer.
+TEST_F(Viewer, AHoveredButtonLosesItsHoverFaceUnderAModalWindow) {
     Open("five.PRO");
-    auto* button = V().findChild<QPushButton*>("cmdTB(0)");
-    ASSERT_NE(button, nullptr);
+    ToolBarButton* button = V().cmdTB[0];
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(button, &enter);
-    ASSERT_EQ(button->palette().color(QPalette::ButtonText), QColor(128, 0, 128));
+    ASSERT_TRUE(button->FaceIsDown());
+    bool down = true;
     QColor underTheModal;
     qbtest::OnModal("frmAbout", [&](QWidget* about) {
-        underTheModal = button->palette().color(QPalette::ButtonText);
+        down = button->FaceIsDown();
+        underTheModal = button->palette().color(QPalette::Active, QPalette::ButtonText);
         about->close();
     });
     Item("mnuHelp", 1);
-    EXPECT_EQ(underTheModal, QColor(0, 128, 128));
+    EXPECT_FALSE(down);
+    EXPECT_EQ(underTheModal, ToolBarButton::UpTextColour());
+}
+
+// Each button's picture says what it does, no two alike, and swaps to its down face under the pointer.
+TEST_F(Viewer, ToolBarPicturesSwapToTheirDownFaceOnEnterAndBackOnLeave) {
+    Open("five.PRO");
+    const Glyph glyphs[FrmFileView::kToolButtons] = {
+        Glyph::Open, Glyph::Terminal, Glyph::Split,  Glyph::Copy, Glyph::Lens, Glyph::RepeatFind, Glyph::Step,
+        Glyph::Jump, Glyph::Top,      Glyph::Bottom, Glyph::Font, Glyph::Help, Glyph::Exit,
+    };
+    std::set<std::string> faces;
+    for (std::size_t i = 0; i < std::size(glyphs); ++i) {
+        qbtest::ExpectPictureSwap(V().cmdTB[i], glyphs[i]);
+        faces.insert(qbtest::PictureKey(V().cmdTB[i]->icon(), kFaceSize));
+    }
+    EXPECT_EQ(faces.size(), std::size(glyphs));
 }
 
 TEST_F(Viewer, MenuItemsAndToolBarButtonsHaveTheirCaptionsKeysAndTips) {
@@ -435,6 +456,33 @@ TEST_F(Viewer, CopyPutsTheSelectionOnTheClipboardOrSaysThereIsNone) {
     QTest::mouseClick(D().viewport(), Qt::LeftButton, {}, QPoint(5, 2 * h + h / 2));
     Item("mnuEdit", 0);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "TI- Alpha one\r\n");
+}
+
+// A UTF-8 record file with one byte that is not UTF-8 (a Windows-1252 é): shown, found and copied as
+// written.
+TEST_F(Viewer, Utf8TextIsShownFoundAndCopiedAsWritten) {
+    const std::string bytes = "Record - 1\r\n\r\nAU- M\xC3\xBCller, Jos\xC3\xA9\r\n"
+                              "TI- Caf\xE9 au lait, \xC5\x81\xC3\xB3"
+                              "d\xC5\xBA \xE2\x82\xAC 5\r\n";
+    WriteFile("utf8.PRO", bytes);
+    Open("utf8.PRO");
+    EXPECT_EQ(D().RowText(3), QString::fromUtf8("AU- Müller, José"));
+    EXPECT_EQ(D().RowText(4), QString::fromUtf8("TI- Café au lait, Łódź € 5"));
+
+    prompts.AnswerInput(QString::fromUtf8("José"));
+    Button(4); // Find
+    EXPECT_EQ(Rs().gsSearchText, "Jos\xC3\xA9");
+    EXPECT_EQ(D().SelStart(), static_cast<std::int64_t>(bytes.find("Jos") + 1));
+    EXPECT_EQ(Selected(), "Jos\xC3\xA9");
+    Item("mnuEdit", 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("José"));
+
+    prompts.AnswerInput(QString::fromUtf8("Café au lait, Łódź"));
+    Button(4);
+    EXPECT_EQ(D().SelectedLine(), 4);
+    Item("mnuEdit", 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("Café au lait, Łódź"));
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(Viewer, FontIsAppliedAndKeptOnlyWithSaveSettingAndACancelChangesNothing) {
