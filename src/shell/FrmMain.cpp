@@ -808,16 +808,23 @@ void FrmMain::ShowError(const QString& text) {
 
 FrmMain::TwipsRect FrmMain::GeometryTwips() const {
     // Maximised or minimised, the place the window goes back to on a restore.
-    const QRect normal = normalGeometry();
-    const QRect g = (isMaximized() || isMinimized()) && normal.isValid() ? normal : QRect(pos(), size());
+    const QRect g =
+        (isMaximized() || isMinimized()) && normalPlace_.isValid() ? normalPlace_ : QRect(pos(), size());
     return {PixelsToTwipsX(g.x()), PixelsToTwipsY(g.y()), PixelsToTwipsX(g.width()),
             PixelsToTwipsY(g.height())};
 }
 
 void FrmMain::SetGeometryTwips(const TwipsRect& r) {
-    move(TwipsToPixelsX(r.left), TwipsToPixelsY(r.top));
+    const QPoint at(TwipsToPixelsX(r.left), TwipsToPixelsY(r.top));
+    move(at);
     // Shown or not yet, the window takes no less room than its layout needs.
     resize(QSize(TwipsToPixelsX(r.width), TwipsToPixelsY(r.height)).expandedTo(minimumSizeHint()));
+    normalPlace_ = QRect(at, size());
+}
+
+void FrmMain::NoteNormalPlace() {
+    if (isVisible() && windowState() == Qt::WindowNoState)
+        normalPlace_ = QRect(pos(), size());
 }
 
 int FrmMain::WindowStateCode() const {
@@ -837,6 +844,12 @@ void FrmMain::SetWindowStateCode(int code) {
 void FrmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     LayOut();
+    NoteNormalPlace();
+}
+
+void FrmMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    NoteNormalPlace();
 }
 
 void FrmMain::showEvent(QShowEvent* event) {

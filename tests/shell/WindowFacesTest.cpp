@@ -177,7 +177,7 @@ TEST(Captions, CaptionsFit) {
     }
     // No window of the program is left out of the list above.
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName().startsWith("frm")) {
+        if (QString(top->metaObject()->className()).startsWith("qb::Frm")) {
             EXPECT_NE(std::find(windows.begin(), windows.end(), top), windows.end())
                 << top->objectName().toStdString() << " is not measured";
         }
