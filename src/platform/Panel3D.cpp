@@ -4,6 +4,19 @@
 
 namespace qb {
 
+namespace {
+
+// A path without the blanks after it (a keep-file name is padded with them): they show nothing, and would
+// only elide a short name.
+QString PathText(const QString& caption) {
+    qsizetype end = caption.size();
+    while (end > 0 && caption.at(end - 1) == ' ')
+        --end;
+    return caption.left(end);
+}
+
+} // namespace
+
 Panel3D::Panel3D(QWidget* parent, Bevel bevel) : QFrame(parent), bevel_(bevel) {
     switch (bevel) {
     case Bevel::Inset:
@@ -41,13 +54,13 @@ QRect Panel3D::CaptionRect() const {
 QString Panel3D::shownCaption() const {
     if (!path_)
         return caption_;
-    return fontMetrics().elidedText(caption_, Qt::ElideMiddle, CaptionRect().width());
+    return fontMetrics().elidedText(PathText(caption_), Qt::ElideMiddle, CaptionRect().width());
 }
 
 void Panel3D::UpdatePathTip() {
     if (!path_)
         return;
-    const QString tip = shownCaption() == caption_ ? QString() : caption_.trimmed();
+    const QString tip = shownCaption() == PathText(caption_) ? QString() : caption_.trimmed();
     if (tip != toolTip())
         setToolTip(tip);
 }

@@ -63,6 +63,8 @@ std::vector<ToolBarButton*> BuildToolButtons(QWidget* strip, std::span<const Too
         });
         buttons.push_back(button);
     }
+    // The window is never narrower than its tool bar: no button is cut off at its right edge.
+    window->setMinimumWidth(std::max(window->minimumWidth(), left + TwipsToPixelsX(60)));
     return buttons;
 }
 

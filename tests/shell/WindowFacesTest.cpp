@@ -124,6 +124,12 @@ std::vector<std::string> Misfits(QWidget* window) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->isWindow())
             continue;
+        // A button the window cuts off at its right edge.
+        if (qobject_cast<QAbstractButton*>(w) &&
+            w->mapTo(window, QPoint(w->width(), 0)).x() > window->width())
+            misfits.push_back(
+                (window->objectName() + "." + w->objectName() + " reaches past the window's edge")
+                    .toStdString());
         if (const std::optional<Room> room = RoomOf(w); room && room->needed > room->given)
             misfits.push_back((window->objectName() + "." + w->objectName() + " \"" + room->text +
                                "\" needs " + QString::number(room->needed) + " px, has " +
@@ -219,6 +225,12 @@ TEST(Captions, LongPathsAreElidedInTheMiddle) {
         EXPECT_EQ(panel->toolTip(), "") << where;
         row.window->hide();
     }
+    // A keep-file name comes padded with blanks: a short one is shown whole.
+    Panel3D* keptTo = SifterWindow().pnlKeptFileName;
+    keptTo->setCaption("a.kep" + QString(250, ' '));
+    EXPECT_EQ(keptTo->shownCaption().toStdString(), "a.kep");
+    EXPECT_EQ(keptTo->toolTip(), "");
+    keptTo->setCaption("");
 }
 
 // The pointer moving over w at pos, as the window system reports it: a move that w does not take goes on
