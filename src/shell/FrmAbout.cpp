@@ -18,7 +18,7 @@ constexpr int kVersionMajor = 2, kVersionMinor = 40, kVersionRevision = 9;
 const char* const kFileDescription =
     "Database search post-processor for searches of BRS.., DataStar, Dialog, "
     "DJN/R //TEXT, NLM, Orbit, Ovid and STN.";
-const char* const kLegalNotice = "Copyright (C) 2024";
+const char* const kLegalNotice = "Copyright (C) 2026";
 const char* const kCompany = "Quillbrook Software";
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text) {

@@ -222,7 +222,7 @@ TEST_F(Dialogs, AboutBoxTextsAndSystemInformation) {
               "Database search post-processor for searches of BRS.., DataStar, Dialog, DJN/R "
               "//TEXT, NLM, Orbit, Ovid and STN.");
     // The legal notice, one blank, the company.
-    EXPECT_EQ(seen.disclaimer, "Copyright (C) 2024 Quillbrook Software");
+    EXPECT_EQ(seen.disclaimer, "Copyright (C) 2026 Quillbrook Software");
     EXPECT_TRUE(seen.stillOpenAfterSysInfo);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].title, "System Information");
