@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #ifdef QB_TEST_WIDGETS
+#include "platform/CommonDialog.h"
 #include "platform/Prompts.h"
 #include "platform/YieldingProgress.h"
 #include "shell/Dispatcher.h"
@@ -23,6 +24,7 @@ void ResetState() {
     static const int yieldInterval = qb::YieldingProgress::DefaultIntervalMs();
     qb::Rs().Reset();
     qb::SetPrompts(nullptr);
+    qb::ResetCommonDialog();
     qb::SetErrorReporter({});
     qb::YieldingProgress::SetDefaultIntervalMs(yieldInterval);
 #endif

@@ -1,6 +1,7 @@
 #include "content/FrmDiction.h"
 
 #include "content/DictionList.h"
+#include "platform/CommonDialog.h"
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
@@ -40,16 +41,14 @@ FrmDiction::FrmDiction() : ProgressWindow(Qt::Dialog, {.interruptible = true, .o
     pnlProgress = MakePanel(this, "pnlProgress");
     pnlProgress->setFloodMode(true);
     Panel3D4 = MakePanel(this, "Panel3D4", Panel3D::Bevel::None, "Diction Table Written To:");
-    pnlDicFile = MakePanel(this, "pnlDicFile");
+    pnlDicFile = MakePathPanel(this, "pnlDicFile");
     for (Panel3D* odometer : {pnlLineOdom, pnlWords}) {
         odometer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         odometer->setMinimumWidth(TwipsToPixelsX(1500));
     }
     pnlDicFile->setMinimumWidth(TwipsToPixelsX(3600));
-    cmdCancel = new QPushButton("Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdOkay = new QPushButton("Okay", this);
-    cmdOkay->setObjectName("cmdOkay");
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
+    cmdOkay = MakeButton(this, "cmdOkay", "Okay");
     SetInterruptButton(cmdCancel);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdOkay, &QPushButton::clicked, this, [this] { cmdOkay_Click(); });
@@ -109,10 +108,10 @@ FrmDiction* DictionWindowIfLoaded() {
 
 void BuildDictionList() {
     RunState& rs = Rs();
-    FileDialogRequest request;
-    request.filter = kDictionFileList;
-    request.filterIndex = 1;
-    rs.gsInFile = ToPath(Prompt().OpenFile(request).path);
+    CommonDialog& dialog = CMDialog1();
+    dialog.filter = kDictionFileList;
+    dialog.filterIndex = 1;
+    rs.gsInFile = ToPath(dialog.ShowOpen());
     rs.gsBaseName = FileNameHasPoint(rs.gsInFile) ? BaseNameOf(rs.gsInFile) : rs.gsInFile;
     rs.gsOutFile = DictionListName(rs.gsInFile);
     // An input named like its own list (X.DIC here) would be replaced by it.

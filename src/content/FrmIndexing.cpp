@@ -42,8 +42,7 @@ FrmIndexing::FrmIndexing() : ProgressWindow(Qt::Dialog, {.interruptible = true, 
         odometer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         odometer->setMinimumWidth(TwipsToPixelsX(1500));
     }
-    cmdCancel = new QPushButton("Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
     grid->addWidget(pnlIndexingLine, 0, 0);

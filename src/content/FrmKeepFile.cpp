@@ -79,14 +79,11 @@ FrmKeepFile::FrmKeepFile() : QDialog(nullptr) {
     PlaceTwips(txtKeepFile, 240, 1170, 4800, 330);
     txtKeepFile->installEventFilter(this);
     connect(txtKeepFile, &QLineEdit::textChanged, this, &FrmKeepFile::txtKeepFile_Change);
-    cmdOkay = new QPushButton("Okay", this);
-    cmdOkay->setObjectName("cmdOkay");
+    cmdOkay = MakeButton(this, "cmdOkay", "Okay");
     cmdOkay->setDefault(true);
     PlaceTwips(cmdOkay, 1380, 1710, 1200, 390);
     connect(cmdOkay, &QPushButton::clicked, this, &FrmKeepFile::cmdOkay_Click);
-    cmdCancel = new QPushButton("Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setAutoDefault(false);
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
     PlaceTwips(cmdCancel, 2760, 1710, 1200, 390);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmKeepFile::cmdCancel_Click);
     setFixedSize(TwipsToPixelsX(5280), TwipsToPixelsY(2340));

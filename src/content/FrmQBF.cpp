@@ -2,6 +2,7 @@
 
 #include "content/QueryEngine.h"
 #include "content/RecordFileChoice.h"
+#include "platform/CommonDialog.h"
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
@@ -93,10 +94,10 @@ FrmQBF::FrmQBF() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenI
     pnlISS = MakePanel(this, "pnlISS");
     grid->addWidget(pnlISS, 9, 0, 1, 5);
     grid->addWidget(MakePanel(this, "Panel3D16", Panel3D::Bevel::None, "Queried file:"), 10, 0);
-    pnlQueriedFile = MakePanel(this, "pnlQueriedFile");
+    pnlQueriedFile = MakePathPanel(this, "pnlQueriedFile");
     grid->addWidget(pnlQueriedFile, 10, 1, 1, 4);
     grid->addWidget(MakePanel(this, "Panel3D17", Panel3D::Bevel::None, "Query file:"), 11, 0);
-    pnlQueryFile = MakePanel(this, "pnlQueryFile");
+    pnlQueryFile = MakePathPanel(this, "pnlQueryFile");
     grid->addWidget(pnlQueryFile, 11, 1, 1, 4);
     grid->addWidget(MakePanel(this, "Panel3D10", Panel3D::Bevel::None, "Searching"), 12, 0, 1, 2);
     grid->addWidget(MakePanel(this, "Panel3D11", Panel3D::Bevel::None, "Hits"), 12, 3, 1, 2);
@@ -165,6 +166,7 @@ void FrmQBF::ResetQueryForm() {
         box->clear();
     }
     pnlISS->setCaption("");
+    CMDialog1().fileName.clear();
     for (Panel3D* panel :
          {pnlSearchingRecord, pnlHitRecord, pnlSearchingLine, pnlQueryFile, pnlQueriedFile, pnlHitLine})
         panel->setCaption("");
@@ -236,14 +238,13 @@ void FrmQBF::cmdSubmit_Click() {
     }
     RunState& rs = Rs();
     try {
+        CommonDialog& dialog = CMDialog1();
         for (;;) {
-            FileDialogRequest request;
-            request.title = "Save As";
-            request.filter = ".QRY Files|*.QRY|All Files|*.*";
-            request.filterIndex = 1;
-            request.overwritePrompt = false; // an existing file is refused below
-            const std::string chosen = ToPath(Prompt().SaveFile(request).path);
+            dialog.fileName.clear();
+            dialog.filter = ".QRY Files|*.QRY|All Files|*.*";
+            const std::string chosen = ToPath(dialog.ShowSave(false)); // an existing file is refused below
             if (chosen == rs.gsProFile) {
+                dialog.fileName.clear();
                 Prompt().Message(kOwnInputText, kOwnInputTitle, MsgIcon::Exclamation);
                 continue;
             }
@@ -251,6 +252,7 @@ void FrmQBF::cmdSubmit_Click() {
             if (rs.glExist == -1) {
                 Prompt().Message(FromPath(chosen) + "\r\nalready exits and would be overwritten.",
                                  "File Save Error", MsgIcon::Exclamation);
+                dialog.fileName.clear();
                 continue;
             }
             QueryFileName() = chosen;
@@ -259,8 +261,13 @@ void FrmQBF::cmdSubmit_Click() {
             return;
         }
     } catch (const RunTimeError& e) {
-        // The save dialog's Cancel, or an error while asking: the query is abandoned without a message.
+        // The save dialog's Cancel goes back to the form with every term as typed; an error while asking
+        // abandons the query without a message.
         rs.RecordError(e.number(), e.description());
+        if (e.number() == kErrCancel) {
+            txt[0]->setFocus();
+            return;
+        }
         ResetQueryForm();
         EnableMainWindow(true);
     }
@@ -281,6 +288,11 @@ void FrmQBF::cmdOkay_Click() {
 
 void FrmQBF::cmdHelp_Click() {
     ShowHelpTopic(HelpTopicOf(this));
+}
+
+void FrmQBF::mouseMoveEvent(QMouseEvent* event) {
+    SetStatusHint(""); // the pointer over the window's background
+    ProgressWindow::mouseMoveEvent(event);
 }
 
 void FrmQBF::showEvent(QShowEvent* event) {

@@ -171,7 +171,7 @@ void FrmSift::BuildPanels() {
 
     Label1 = MakeLabel(bg, "Label1", "Record file being sifted:");
     PlaceTwips(Label1, 120, 90, 2100, 285);
-    pnlProFileName = MakePanel(bg, "pnlProFileName");
+    pnlProFileName = MakePathPanel(bg, "pnlProFileName");
     PlaceTwips(pnlProFileName, 2250, 60, 7500, 315);
 
     lblRecNumCap = MakeLabel(bg, "lblRecNumCap", "Record:");
@@ -193,16 +193,16 @@ void FrmSift::BuildPanels() {
     pnlPartialDisplay = MakePanel(bg, "pnlPartialDisplay");
     pnlPartialDisplay->setCaption("Long Record Partially Displayed");
     pnlPartialDisplay->setAlignment(Qt::AlignCenter);
-    PlaceTwips(pnlPartialDisplay, 7100, 450, 2650, 315);
+    PlaceTwips(pnlPartialDisplay, 7010, 450, 2740, 315);
     pnlPartialDisplay->hide();
 
     lblCurKeepFlName = MakeLabel(bg, "lblCurKeepFlName", "Current Keep File:");
     PlaceTwips(lblCurKeepFlName, 120, 870, 1600, 285);
-    pnlCurrentKeepFile = MakePanel(bg, "pnlCurrentKeepFile");
+    pnlCurrentKeepFile = MakePathPanel(bg, "pnlCurrentKeepFile");
     PlaceTwips(pnlCurrentKeepFile, 1750, 840, 3000, 315);
     Label2 = MakeLabel(bg, "Label2", "Kept to:");
     PlaceTwips(Label2, 4950, 870, 800, 285);
-    pnlKeptFileName = MakePanel(bg, "pnlKeptFileName");
+    pnlKeptFileName = MakePathPanel(bg, "pnlKeptFileName");
     PlaceTwips(pnlKeptFileName, 5750, 840, 4000, 315);
 
     txtRecord = new QPlainTextEdit(bg);

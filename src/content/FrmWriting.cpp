@@ -24,7 +24,7 @@ FrmWriting::FrmWriting() : ProgressWindow(Qt::Dialog, {.interruptible = false, .
     Panel3D2 = MakePanel(this, "Panel3D2", Panel3D::Bevel::None, "Line .........");
     pnlLine = MakePanel(this, "pnlLine", Panel3D::Bevel::Inset);
     Panel3D3 = MakePanel(this, "Panel3D3", Panel3D::Bevel::None, "File:");
-    pnlFile = MakePanel(this, "pnlFile", Panel3D::Bevel::Inset);
+    pnlFile = MakePathPanel(this, "pnlFile");
     for (Panel3D* odometer : {pnlRecord, pnlLine}) {
         odometer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         odometer->setMinimumWidth(TwipsToPixelsX(1500));

@@ -192,12 +192,11 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
         entry.lLastLine = record.lastLine;
         line = 0;
         progress.Update(0, written.records);
+        // Every line is reported: the window's sink repaints and yields on its own clock.
         reader.Read(entry, [&](std::string_view text) {
             file.Write(text);
             file.Write("\r\n");
-            // A record of very many lines still lets the window repaint now and then.
-            if ((++line & 0xFFF) == 0)
-                progress.Update(line, written.records);
+            progress.Update(++line, written.records);
         });
         if (record.recNum == 1)
             file.Write("\r\n");

@@ -3,6 +3,7 @@
 #include "content/FrmIndexing.h"
 #include "content/IndexedRecords.h"
 #include "content/RecordIndexBuilder.h"
+#include "platform/CommonDialog.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
@@ -22,19 +23,13 @@ namespace {
 constexpr const char* kChoiceFilter = ".PRO & .NDX Files|*.PRO;*.NDX|.PRO Files|*.PRO|.NDX Files|*.NDX|"
                                       "All Files (*.*)|*.*|";
 
-// The common dialog keeps the last file name from one use to the next; refusals empty it.
-QString& DialogFileName() {
-    static QString name;
-    return name;
-}
-
 void EmptyChoiceNames() {
     RunState& rs = Rs();
     rs.gsInFile.clear();
     rs.gsBaseName.clear();
     rs.gsProFile.clear();
     rs.gsNdxFile.clear();
-    DialogFileName().clear();
+    CMDialog1().fileName.clear(); // refusals empty the dialog's name
 }
 
 void Refuse(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Exclamation) {
@@ -49,14 +44,10 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
     for (;;) {
         if (steps.beforeDialog)
             steps.beforeDialog();
-        FileDialogRequest request;
-        request.title = "Open";
-        request.filter = kChoiceFilter;
-        request.filterIndex = 1;
-        request.fileName = DialogFileName();
-        const FileChoice choice = Prompt().OpenFile(request);
-        DialogFileName() = choice.path;
-        rs.gsInFile = ToPath(choice.path);
+        CommonDialog& dialog = CMDialog1();
+        dialog.filter = kChoiceFilter;
+        dialog.filterIndex = 1;
+        rs.gsInFile = ToPath(dialog.ShowOpen());
 
         if (const std::optional<RecordFileRefusal> refusal = RefuseRecordFile(rs.gsInFile, steps.toolLine)) {
             Refuse(refusal->text, refusal->title,

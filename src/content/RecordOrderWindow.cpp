@@ -36,7 +36,7 @@ int RecordOrderWindow::AddRunRows(QGridLayout* grid, int row, const QString& rec
 Panel3D* RecordOrderWindow::AddFileNameRow(QGridLayout* grid, int row, const QString& labelName,
                                            const QString& caption, const QString& panelName) {
     grid->addWidget(MakeLabel(this, labelName, caption), row, 0);
-    Panel3D* panel = MakePanel(this, panelName);
+    Panel3D* panel = MakePathPanel(this, panelName);
     grid->addWidget(panel, row, 1, 1, 2);
     return panel;
 }

@@ -34,11 +34,13 @@ ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std:
         written.ownInput = true;
         return written;
     }
-    // Every entry read once, in one pass; the records are then taken in the user's order.
+    // Every entry read once, in one pass; the records are then taken in the user's order. The read is
+    // reported too: on a large index it is a phase of its own.
     std::vector<NdxRec> entries;
     entries.reserve(static_cast<std::size_t>(std::max(numRecs, 0)));
-    ForEachIndexEntry(ndxPath, numRecs, [&entries](std::int64_t, std::string_view raw) {
+    ForEachIndexEntry(ndxPath, numRecs, [&entries, &progress](std::int64_t, std::string_view raw) {
         entries.push_back(NdxRec::Decode(raw));
+        progress.Update(0, 0);
     });
 
     OutputFile& out = outputs.Create(ordPath);
@@ -51,11 +53,10 @@ ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std:
         ++written.records;
         std::int64_t line = 0;
         progress.Update(0, written.records);
+        // Every line is reported: the window's sink repaints and yields on its own clock.
         reader.Read(e, [&](std::string_view text) {
             out.WriteLine(text);
-            // A record of very many lines still lets the window repaint now and then.
-            if ((++line & 0xFFF) == 0)
-                progress.Update(line, written.records);
+            progress.Update(++line, written.records);
         });
         if (e.lRecNum == 1)
             out.Write("\r\n");

@@ -131,7 +131,8 @@ void WriteKeptRecords() {
             FrmWriting& window = WritingWindow();
             const SifterWritingScope scope;
             // The sifter stays the user's window (the main window is hidden); the writer has no interrupt.
-            RunFrame frame(window, {.placement = RunFrame::Options::Placement::Centred,
+            RunFrame frame(window, {.placement = RunFrame::Options::Placement::OverWindow,
+                                    .over = &SifterWindow(),
                                     .disableMain = false,
                                     .interruptible = false});
             window.Begin(FrmWriting::kKeptCaption);
@@ -167,6 +168,12 @@ void WriteKeptRecords() {
         Repaint();
         ClearKeepMarks();
         rs.gsKeepFile.clear();
+        // The panels show the state the write left: no current keep file, and the shown record no longer
+        // kept.
+        gNdxRec().iKept = 0;
+        gNdxRec().sKeepFile = std::string(NdxRec::kKeepFileBytes, ' ');
+        SifterWindow().ShowCurrentKeepFile("");
+        SifterWindow().ShowKeptTo(FromPath(gNdxRec().sKeepFile));
         RefreshKeepList();
         Repaint();
         rs.giKeepDirty = 0;

@@ -78,7 +78,8 @@ void WriteReorderedRecords() {
         FrmWriting& window = WritingWindow();
         const SifterWritingScope scope;
         const std::string ordFile = rs.gsBaseName + ".ORD";
-        RunFrame frame(window, {.placement = RunFrame::Options::Placement::Centred,
+        RunFrame frame(window, {.placement = RunFrame::Options::Placement::OverWindow,
+                                .over = &SifterWindow(),
                                 .disableMain = false,
                                 .interruptible = false});
         window.Begin(FrmWriting::kReorderedCaption);

@@ -4,6 +4,7 @@
 #include "filters/FilterNames.h"
 #include "filters/FrmFilter.h"
 #include "filters/FrmFltAdHoc.h"
+#include "platform/CommonDialog.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -127,22 +128,20 @@ void ReportInputChoiceError(const RunTimeError& e) {
 }
 
 std::string ChooseCaptureFile(const std::function<std::string(const std::string& capture)>& refusal) {
-    FileDialogRequest request;
-    request.title = "Open";
-    request.filter = "All Files (*.*)|*.*|.REF Files|*.REF|.LOG Files|*.LOG|.CAP Files|*.CAP|";
-    request.filterIndex = 1;
+    CommonDialog& dialog = CMDialog1();
+    dialog.filter = "All Files (*.*)|*.*|.REF Files|*.REF|.LOG Files|*.LOG|.CAP Files|*.CAP|";
+    dialog.filterIndex = 1;
     for (;;) {
-        const FileChoice choice = Prompt().OpenFile(request);
-        const std::string chosen = ToPath(choice.path);
+        const std::string chosen = ToPath(dialog.ShowOpen());
         Rs().glExist = Exist(chosen);
         if (Rs().glExist == 0) {
-            request.fileName.clear();
+            dialog.fileName.clear();
             Prompt().Message("File not found.", "File Open Error", MsgIcon::Exclamation);
             continue;
         }
         if (const std::string refused = refusal(chosen); !refused.empty()) {
             Prompt().Message(FromPath(refused), "Open File Error", MsgIcon::Exclamation);
-            request.fileName.clear();
+            dialog.fileName.clear();
             continue;
         }
         return chosen;

@@ -40,11 +40,11 @@ FrmFilter::FrmFilter() : ProgressWindow(Qt::Window, {.interruptible = true, .oka
     MakePanel(this, "SSPanel2", Panel3D::Bevel::Inset, {120, 1590, 6960, 1500});
 
     MakeLabel(this, "Panel3D5", {240, 240, 2040, 315}, "Search File Unaltered:");
-    pnlInFile = MakePanel(this, "pnlInFile", Panel3D::Bevel::Inset, {2340, 240, 4620, 315});
+    pnlInFile = MakePathPanel(this, "pnlInFile", {2340, 240, 4620, 315});
     MakeLabel(this, "Panel3D6", {240, 660, 2040, 315}, "Records Saved To:");
-    pnlProFile = MakePanel(this, "pnlProFile", Panel3D::Bevel::Inset, {2340, 660, 4620, 315});
+    pnlProFile = MakePathPanel(this, "pnlProFile", {2340, 660, 4620, 315});
     MakeLabel(this, "Panel3D8", {240, 1080, 2040, 315}, "Index Saved To:");
-    pnlIndexFile = MakePanel(this, "pnlIndexFile", Panel3D::Bevel::Inset, {2340, 1080, 4620, 315});
+    pnlIndexFile = MakePathPanel(this, "pnlIndexFile", {2340, 1080, 4620, 315});
 
     MakeLabel(this, "Panel3D2", {240, 1710, 2040, 315}, "Processing Line:");
     pnlLineOdom = MakePanel(this, "pnlLineOdom", Panel3D::Bevel::Inset, {2340, 1710, 1800, 315});
@@ -53,22 +53,18 @@ FrmFilter::FrmFilter() : ProgressWindow(Qt::Window, {.interruptible = true, .oka
     pnlProgress = MakePanel(this, "pnlProgress", Panel3D::Bevel::Inset, {240, 2580, 6720, 375});
     pnlProgress->setFloodMode(true);
 
-    cmdCancel = new QPushButton("Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
     PlaceTwips(cmdCancel, {3000, 3210, 1200, 405});
-    cmdCancel->setMouseTracking(true);
     cmdCancel->installEventFilter(this);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     SetInterruptButton(cmdCancel);
 
-    cmdOkay = new QPushButton("OK", this);
-    cmdOkay->setObjectName("cmdOkay");
+    cmdOkay = MakeButton(this, "cmdOkay", "OK");
     PlaceTwips(cmdOkay, {3000, 3210, 1200, 405});
     connect(cmdOkay, &QPushButton::clicked, this, [this] { cmdOkay_Click(); });
 
     for (QWidget* child : findChildren<QWidget*>())
-        if (child != cmdCancel)
-            child->setMouseTracking(true);
+        child->setMouseTracking(true);
     ResetFields();
 }
 

@@ -41,8 +41,7 @@ QRadioButton* MakeOption(QWidget* parent, const char* name, const char* caption,
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, TwipsBox at) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
+    QPushButton* button = qb::MakeButton(parent, name, caption);
     PlaceTwips(button, at);
     return button;
 }
@@ -84,7 +83,6 @@ FrmFltAdHoc::FrmFltAdHoc() : QDialog(nullptr) {
     cmdOkay = MakeButton(this, "cmdOkay", "OK", {1320, 2700, 1200, 405});
     cmdOkay->setDefault(true);
     cmdCancel = MakeButton(this, "cmdCancel", "Cancel", {3000, 2700, 1200, 405});
-    cmdCancel->setAutoDefault(false);
 
     // Any way of choosing a mode (click, keys) shows or hides the ending marker.
     connect(optBMandEM, &QRadioButton::toggled, this, [this](bool on) {

@@ -54,6 +54,7 @@ FrmTypeChoice::FrmTypeChoice(const char* name, const QString& caption, Texts tex
     : ProgressWindow(Qt::Window, {.interruptible = true, .okayWhenIdle = false}), texts_(std::move(texts)) {
     setObjectName(name);
     setWindowTitle(caption);
+    UseDesignFont(this);
     setMouseTracking(true);
     installEventFilter(this);
 }
@@ -298,6 +299,8 @@ FrmPikTypes::FrmPikTypes()
     pnlProFile = AddPanel(result, "pnlProFile", B::Inset, {150, 930, 3735, 255});
     AddPanel(result, "Panel3D6", B::None, {150, 1260, 3735, 225}, "Index saved to");
     pnlIndexFile = AddPanel(result, "pnlIndexFile", B::Inset, {150, 1500, 3735, 255});
+    for (Panel3D* path : {pnlInFile, pnlProFile, pnlIndexFile})
+        path->setShowsPath(true);
 
     SetMoveHint(cmdBegin, "When number of types specified filled in, begin filtering.");
     QWidget::setTabOrder(txtHowManyTypes, txtType[0]);
@@ -312,6 +315,7 @@ FrmPikTypes::FrmPikTypes()
     connect(cmdCancel[0], &QPushButton::clicked, this, [this] { cmdCancel_Index_Click(0); });
     connect(cmdCancel[1], &QPushButton::clicked, this, [this] { cmdCancel_Index_Click(1); });
     connect(cmdOkay, &QPushButton::clicked, this, &FrmPikTypes::cmdOkay_Click);
+    FitCaptionsAcross(this);
     ResetFields();
 }
 
@@ -464,6 +468,7 @@ FrmSepTypes::FrmSepTypes()
 
     AddPanel(result, "Panel3D8", B::None, {1020, 150, 4245, 225}, "Search file unaltered");
     pnlUnalteredFileName = AddPanel(result, "pnlUnalteredFileName", B::Inset, {1020, 390, 4245, 255});
+    pnlUnalteredFileName->setShowsPath(true);
 
     SetMoveHint(this, "");
     SetMoveHint(back, "");
@@ -490,6 +495,7 @@ FrmSepTypes::FrmSepTypes()
     connect(cmdCancel2, &QPushButton::clicked, this, &FrmSepTypes::cmdCancel_Click);
     SetInterruptButton(cmdCancel2);
     connect(cmdOkay, &QPushButton::clicked, this, &FrmSepTypes::cmdOkay_Click);
+    FitCaptionsAcross(this);
     ResetFields();
 }
 
@@ -533,6 +539,9 @@ QPushButton* FrmSepTypes::LiveExitButton() const {
 }
 
 bool FrmSepTypes::OwnBoxKey(QLineEdit*, QKeyEvent* event) {
+    // A shortcut (Ctrl+A, Ctrl+C) is the box's own, not a typed character.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false;
     const QString text = event->text();
     if (text.size() != 1 || text[0].unicode() > 255)
         return false;

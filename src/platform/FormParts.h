@@ -36,6 +36,10 @@ inline void UseDesignFont(QWidget* w) {
     f.setPointSizeF(kDesignPointSize);
     w->setFont(f);
 }
+// A window placed control by control in twips (no layout) whose captions need more room across in this
+// face than the design gave them: every control's left edge and width are stretched by one factor, so
+// that the widest caption fits and the columns stay lined up. Heights stay as designed.
+void FitCaptionsAcross(QWidget* window);
 
 inline Panel3D* MakePanel(QWidget* parent, const QString& name, Panel3D::Bevel bevel = Panel3D::Bevel::Inset,
                           const QString& caption = {}) {
@@ -51,6 +55,17 @@ inline Panel3D* MakePanel(QWidget* parent, const QString& name, Panel3D::Bevel b
     PlaceTwips(panel, at);
     return panel;
 }
+// A sunken panel that shows a path (elided in the middle when too long, the whole path as its tooltip).
+inline Panel3D* MakePathPanel(QWidget* parent, const QString& name) {
+    Panel3D* panel = MakePanel(parent, name);
+    panel->setShowsPath(true);
+    return panel;
+}
+inline Panel3D* MakePathPanel(QWidget* parent, const QString& name, TwipsBox at) {
+    Panel3D* panel = MakePathPanel(parent, name);
+    PlaceTwips(panel, at);
+    return panel;
+}
 
 inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption) {
     auto* label = new QLabel(caption, parent);
@@ -58,11 +73,15 @@ inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& ca
     return label;
 }
 
-// A tool window's button: Enter in a box never presses it.
+// A window's button. Enter in a box never presses it. The pointer's moves over it stay with it: passed on,
+// they would reach the window's own move handler, which empties or replaces the status hint the button has
+// just shown.
 inline QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
+    button->setMouseTracking(true);
+    button->setAttribute(Qt::WA_NoMousePropagation);
     return button;
 }
 

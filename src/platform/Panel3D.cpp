@@ -4,7 +4,20 @@
 
 namespace qb {
 
-Panel3D::Panel3D(QWidget* parent, Bevel bevel) : QFrame(parent) {
+namespace {
+
+// A path without the blanks after it (a keep-file name is padded with them): they show nothing, and would
+// only elide a short name.
+QString PathText(const QString& caption) {
+    qsizetype end = caption.size();
+    while (end > 0 && caption.at(end - 1) == ' ')
+        --end;
+    return caption.left(end);
+}
+
+} // namespace
+
+Panel3D::Panel3D(QWidget* parent, Bevel bevel) : QFrame(parent), bevel_(bevel) {
     switch (bevel) {
     case Bevel::Inset:
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -23,7 +36,38 @@ void Panel3D::setCaption(const QString& caption) {
     if (caption == caption_)
         return;
     caption_ = caption;
+    UpdatePathTip();
     update();
+}
+
+void Panel3D::setShowsPath(bool on) {
+    path_ = on;
+    UpdatePathTip();
+    updateGeometry();
+    update();
+}
+
+QRect Panel3D::CaptionRect() const {
+    return contentsRect().adjusted(2, 0, -2, 0);
+}
+
+QString Panel3D::shownCaption() const {
+    if (!path_)
+        return caption_;
+    return fontMetrics().elidedText(PathText(caption_), Qt::ElideMiddle, CaptionRect().width());
+}
+
+void Panel3D::UpdatePathTip() {
+    if (!path_)
+        return;
+    const QString tip = shownCaption() == PathText(caption_) ? QString() : caption_.trimmed();
+    if (tip != toolTip())
+        setToolTip(tip);
+}
+
+void Panel3D::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    UpdatePathTip();
 }
 
 void Panel3D::setAlignment(Qt::Alignment a) {
@@ -46,13 +90,21 @@ void Panel3D::setFloodPercent(int percent) {
 
 QSize Panel3D::sizeHint() const {
     const QFontMetrics fm(font());
-    return QSize(fm.horizontalAdvance(caption_) + 8, fm.height() + 6);
+    // A path takes what room the window gives it.
+    const int width = path_ ? fm.averageCharWidth() * 24 : fm.horizontalAdvance(caption_);
+    return QSize(width + 8, fm.height() + 6);
+}
+
+QSize Panel3D::minimumSizeHint() const {
+    if (bevel_ == Bevel::None && !flood_ && !path_)
+        return sizeHint();
+    return QFrame::minimumSizeHint();
 }
 
 void Panel3D::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter p(this);
-    const QRect inner = contentsRect().adjusted(2, 0, -2, 0);
+    const QRect inner = CaptionRect();
     if (flood_) {
         QRect filled = contentsRect();
         filled.setWidth(contentsRect().width() * percent_ / 100);
@@ -66,7 +118,7 @@ void Panel3D::paintEvent(QPaintEvent* event) {
         return;
     }
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    p.drawText(inner, static_cast<int>(align_), caption_);
+    p.drawText(inner, static_cast<int>(align_), shownCaption());
 }
 
 } // namespace qb

@@ -15,6 +15,13 @@ public:
     void setCaption(const QString& caption);
     void setAlignment(Qt::Alignment a);
 
+    // A panel that shows a path: a path too long for the panel is shown elided in the middle, with the whole
+    // path as the panel's tooltip, and the path never widens the window.
+    void setShowsPath(bool on);
+    bool showsPath() const { return path_; }
+    // The caption as the panel draws it (a path elided to the panel's width).
+    QString shownCaption() const;
+
     // Flood (progress) mode: the panel fills from the left to percent and shows "N%".
     void setFloodMode(bool on);
     int floodPercent() const { return percent_; }
@@ -23,11 +30,21 @@ public:
     // Odometer text: the number with one blank before and one after it.
     static QString OdometerText(long long n) { return " " + QString::number(n) + " "; }
 
+    QSize sizeHint() const override;
+    // A label panel (no bevel) is never squeezed below its caption.
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
-    QSize sizeHint() const override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The drawing area of the caption: the frame's inside less two pixels at each side.
+    QRect CaptionRect() const;
+    void UpdatePathTip();
+
+    Bevel bevel_;
+    bool path_ = false;
     QString caption_;
     Qt::Alignment align_ = Qt::AlignLeft | Qt::AlignVCenter;
     bool flood_ = false;

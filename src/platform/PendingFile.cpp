@@ -78,8 +78,7 @@ struct PendingOutputs::Entry {
 PendingOutputs::PendingOutputs() = default;
 
 PendingOutputs::~PendingOutputs() {
-    if (!committed_)
-        Discard();
+    Discard(); // what was not committed
 }
 
 PendingOutputs::Entry* PendingOutputs::Find(const std::string& path) const {
@@ -196,7 +195,6 @@ void PendingOutputs::Commit() {
         if (::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && std::remove(e->target.c_str()) != 0)
             RaiseFromErrno(errno, kErrPathFileAccess);
     }
-    committed_ = true;
     entries_.clear();
 }
 

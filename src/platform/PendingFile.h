@@ -13,7 +13,8 @@
 
 namespace qb {
 
-// The outputs of one run. Discarded on destruction unless committed.
+// The outputs of one run. What is not committed is discarded on destruction; after a commit the set is
+// empty and may take the outputs of a further step.
 class PendingOutputs {
 public:
     static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
@@ -62,7 +63,6 @@ private:
 
     std::vector<std::unique_ptr<Entry>> entries_;
     OutputBuffer spare_; // the buffer of the output closed last, for the next one
-    bool committed_ = false;
 };
 
 // A run with one output: the set of one file.

@@ -51,11 +51,13 @@ QStringList QtFilters(const QString& filter) {
     QStringList out;
     const QStringList parts = filter.split('|');
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        const QString shown = "(" + patterns + ")";
-        // "All Files (*.*)" names its pattern itself; Qt reads the patterns from the last parentheses.
-        out << (parts[i].trimmed().endsWith(shown) ? parts[i] : QString("%1 %2").arg(parts[i], shown));
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        // "*.*" is every file, as on the desktop the lists were written for, also one without a point.
+        for (QString& pattern : patterns)
+            if (pattern.trimmed() == "*.*")
+                pattern = "*";
+        // Qt reads the patterns from the last parentheses; the dialog shows the description alone.
+        out << QString("%1 (%2)").arg(parts[i], patterns.join(' '));
     }
     return out;
 }
@@ -132,11 +134,11 @@ std::optional<QString> DesktopPrompts::Input(const QString& prompt, const QStrin
     return text;
 }
 
-namespace {
-FileChoice RunFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(DialogOwner(), request.title);
+void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
+    dialog.setWindowTitle(request.title);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     const QStringList filters = QtFilters(request.filter);
     dialog.setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
@@ -145,8 +147,15 @@ FileChoice RunFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMo
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+}
+
+namespace {
+FileChoice RunFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(DialogOwner());
+    SetUpFileDialog(dialog, request, mode);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         RaiseError(kErrCancel);
+    const QStringList filters = dialog.nameFilters();
     FileChoice choice{dialog.selectedFiles().first(),
                       static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
     return choice;
@@ -217,8 +226,12 @@ std::optional<QString> ScriptedPrompts::Input(const QString& prompt, const QStri
 FileChoice ScriptedPrompts::OpenFile(const FileDialogRequest& request) {
     fileRequests.push_back(request);
     auto a = Take(request.title);
-    if (a && std::holds_alternative<FileChoice>(*a))
-        return std::get<FileChoice>(*a);
+    if (a && std::holds_alternative<FileChoice>(*a)) {
+        FileChoice choice = std::get<FileChoice>(*a);
+        if (choice.filterIndex == 0)
+            choice.filterIndex = request.filterIndex;
+        return choice;
+    }
     RaiseError(kErrCancel);
 }
 

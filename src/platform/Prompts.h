@@ -1,6 +1,7 @@
 #pragma once
 // Every blocking question goes through here: message boxes, the input box, the open, save and font
 // dialogs of the common dialog, and help. The desktop answers with Qt's dialogs; tests script the answers.
+#include <QFileDialog>
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -65,8 +66,11 @@ void SetDialogOwner(QWidget* owner);
 // The window a message box or dialog is placed over: the one the user is working in.
 QWidget* DialogOwner();
 
-// Qt's file-dialog filter ("Desc (*.A *.B);;...") from the common dialog's "Desc|*.A;*.B|..." form.
+// Qt's file-dialog filters ("Desc (*.A *.B)", one per type) from the common dialog's "Desc|*.A;*.B|..." form.
 QStringList QtFilters(const QString& filter);
+// The desktop's file dialog made ready for a request: its types (each shown by its description alone), the
+// type selected, the name offered, the question before replacing a file.
+void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, QFileDialog::AcceptMode mode);
 // A message text with CR LF or lone CR turned into the line breaks a box shows.
 QString MessageText(const QString& text);
 
@@ -96,7 +100,8 @@ public:
     // (OK or Yes), an empty input, a cancelled file or font dialog.
     void AnswerMessage(MsgAnswer a) { answers_.push_back(a); }
     void AnswerInput(std::optional<QString> text) { answers_.push_back(std::move(text)); }
-    void AnswerFile(const QString& path, int filterIndex = 1) {
+    // filterIndex 0: the type the dialog opened on.
+    void AnswerFile(const QString& path, int filterIndex = 0) {
         answers_.push_back(FileChoice{path, filterIndex});
     }
     void AnswerFont(const QFont& font) { answers_.push_back(font); }

@@ -1,5 +1,7 @@
 #include "polish/FrmCover.h"
 
+#include "platform/CommonDialog.h"
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -37,9 +39,6 @@ namespace {
 constexpr int kHelpCover = 135;
 
 FrmCover* gCover = nullptr;
-
-// The file name the common dialog last held, which the separate-file save dialog proposes again.
-QString gDialogFileName;
 
 template <typename T> T* Named(T* widget, const char* name) {
     widget->setObjectName(name);
@@ -82,14 +81,12 @@ void ToBox(QPlainTextEdit* box, const std::string& text) {
     throw e;
 }
 
+// The shared dialog with the writers' list, on the type it last showed. A file the user chose to replace
+// is replaced: the save dialog's own question is the only one.
 std::string ChooseFile(bool save) {
-    FileDialogRequest request;
-    request.filter = kCoverFileList;
-    request.fileName = gDialogFileName;
-    request.overwritePrompt = save;
-    const FileChoice choice = save ? Prompt().SaveFile(request) : Prompt().OpenFile(request);
-    gDialogFileName = choice.path;
-    return ToPath(choice.path);
+    CommonDialog& dialog = CMDialog1();
+    dialog.filter = kCoverFileList;
+    return ToPath(save ? dialog.ShowSave(true) : dialog.ShowOpen());
 }
 
 void WriteCover(CoverWriter writer) {
@@ -100,6 +97,7 @@ void WriteCover(CoverWriter writer) {
     RunFrame frame(
         window,
         {.placement = RunFrame::Options::Placement::AsShown, .disableMain = false, .interruptible = false});
+    bool backToForm = false;
     frame.Guard(
         [&] {
             const CoverFields fields = window.Fields();
@@ -107,19 +105,29 @@ void WriteCover(CoverWriter writer) {
             frame.ShowWindow();
             window.ShowRunning();
             const std::optional<CoverSave> save = CoverSaveFor(fields);
-            if (save == CoverSave::Prefix || save == CoverSave::PrefixWithBreak) {
-                gDialogFileName.clear();
-                EnableMainWindow(false);
-                rs.gsInFile = ChooseFile(false);
-                for (;;) {
-                    gDialogFileName.clear();
+            try {
+                if (save == CoverSave::Prefix || save == CoverSave::PrefixWithBreak) {
+                    CMDialog1().fileName.clear();
+                    EnableMainWindow(false);
+                    rs.gsInFile = ChooseFile(false);
+                    for (;;) {
+                        CMDialog1().fileName.clear();
+                        rs.gsOutFile = ChooseFile(true);
+                        CMDialog1().fileName.clear();
+                        // Writing the page in front of a file into that same file would destroy it.
+                        if (!SameFile(rs.gsOutFile, rs.gsInFile))
+                            break;
+                        Prompt().Message(kOwnInputText, kOwnInputTitle, MsgIcon::Exclamation);
+                    }
+                } else if (save == CoverSave::SeparateFile) {
                     rs.gsOutFile = ChooseFile(true);
-                    gDialogFileName.clear();
-                    // Writing the page in front of a file into that same file would destroy it.
-                    if (!SameFile(rs.gsOutFile, rs.gsInFile))
-                        break;
-                    Prompt().Message(kOwnInputText, kOwnInputTitle, MsgIcon::Exclamation);
                 }
+            } catch (const RunTimeError& e) {
+                // A cancelled file dialog goes back to the form with everything the user typed.
+                backToForm = e.number() == kErrCancel;
+                throw;
+            }
+            if (save == CoverSave::Prefix || save == CoverSave::PrefixWithBreak) {
                 QCoreApplication::processEvents();
                 rs.gsBaseName = FileNameHasPoint(rs.gsOutFile) ? BaseNameOf(rs.gsOutFile) : rs.gsOutFile;
                 frame.CountLines(rs.gsInFile);
@@ -128,13 +136,16 @@ void WriteCover(CoverWriter writer) {
                 WriteCoverFile(header, *save, rs.gsInFile, rs.gsOutFile, frame.Sink());
                 window.pnlProgress->setFloodPercent(100);
             } else if (save == CoverSave::SeparateFile) {
-                rs.gsOutFile = ChooseFile(true);
                 WriteCoverFile(header, *save, {}, rs.gsOutFile, frame.Sink());
             }
             window.ShowFinished();
             frame.ShowFinished();
         },
         [&] {
+            if (backToForm) {
+                window.ReturnToEditing();
+                return;
+            }
             frame.Abandon();
             EnableMainWindow(true);
         });
@@ -173,18 +184,15 @@ FrmCover::FrmCover() : ProgressWindow(Qt::Dialog, {.interruptible = false, .okay
     optPrefixWithBreak =
         Named(new QRadioButton("Prefix with Page Break", pnl3DSaveOptions), "optPrefixWithBreak");
     optSepFile = Named(new QRadioButton("Separate File", pnl3DSaveOptions), "optSepFile");
-    cmdSave = Named(new QPushButton("Save", this), "cmdSave");
-    cmdSaveIni = Named(new QPushButton(this), "cmdSaveIni");
+    cmdSave = MakeButton(this, "cmdSave", "Save");
+    cmdSaveIni = MakeButton(this, "cmdSaveIni", "");
     cmdSaveIni->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     cmdSaveIni->setToolTip("Save current settings");
-    cmdOkay = Named(new QPushButton("Okay", this), "cmdOkay");
-    cmdCancel = Named(new QPushButton("Cancel", this), "cmdCancel");
-    cmdHelp = Named(new QPushButton("Help", this), "cmdHelp");
-    for (QPushButton* button : {cmdSave, cmdSaveIni, cmdOkay, cmdCancel, cmdHelp}) {
-        button->setAutoDefault(false);
-        button->setMouseTracking(true);
+    cmdOkay = MakeButton(this, "cmdOkay", "Okay");
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
+    cmdHelp = MakeButton(this, "cmdHelp", "Help");
+    for (QPushButton* button : {cmdSave, cmdSaveIni, cmdOkay, cmdCancel, cmdHelp})
         button->installEventFilter(this);
-    }
     pnl3DSaveOptions->setMouseTracking(true);
     pnl3DSaveOptions->installEventFilter(this);
     pnlProgress = Named(new Panel3D(this), "pnlProgress");
@@ -296,12 +304,27 @@ void FrmCover::ResetCoverForm() {
     RunState& rs = Rs();
     rs.gsBaseName.clear();
     rs.gsOutFile.clear();
-    for (QPushButton* button : {cmdSave, cmdCancel, cmdHelp, cmdSaveIni})
-        button->show();
-    cmdOkay->hide();
+    ShowEditingButtons();
     pnlProgress->setFloodPercent(0);
     pnlProgress->hide();
     txtTo->setFocus();
+}
+
+void FrmCover::ShowEditingButtons() {
+    // Okay goes first: a button shown beside it would lay the row out for all five at once, and the dialog
+    // would keep that width.
+    cmdOkay->hide();
+    for (QPushButton* button : {cmdSave, cmdCancel, cmdHelp, cmdSaveIni})
+        button->show();
+}
+
+void FrmCover::ReturnToEditing() {
+    setPhase(Phase::Idle);
+    ShowEditingButtons();
+    pnlProgress->hide();
+    EnableMainWindow(true); // enabled as at the opening; the dialog stays in front of it
+    activateWindow();
+    cmdSave->setFocus();
 }
 
 void FrmCover::ShowRunning() {

@@ -66,6 +66,8 @@ public:
 
     // Editing state: texts emptied, Save, Cancel, Help and save-settings shown, Okay and the bar hidden.
     void ResetCoverForm();
+    // Back to the editing state with every field as the user left it (a file dialog was cancelled).
+    void ReturnToEditing();
     // Running state: only the text boxes and options stay; Finished: Okay alone.
     void ShowRunning();
     void ShowFinished();
@@ -76,6 +78,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // Save, Cancel, Help and the save-settings button; Okay hidden.
+    void ShowEditingButtons();
+
     QButtonGroup* toGroup_;
     QButtonGroup* fromGroup_;
     QButtonGroup* saveGroup_;

@@ -49,15 +49,12 @@ FrmRenumber::FrmRenumber() : ProgressWindow(Qt::Tool, {.interruptible = true, .o
     pnlRenumFileUnaltered =
         TrackingPanel(SSPanel2, "pnlRenumFileUnaltered", Panel3D::Bevel::None, "Record File Unaltered:");
     pnlUnalteredFileName = TrackingPanel(SSPanel2, "pnlUnalteredFileName", Panel3D::Bevel::Inset);
+    for (Panel3D* path : {pnlFileName, pnlUnalteredFileName})
+        path->setShowsPath(true);
 
-    cmdCancel = new QPushButton("Cancel", pnlBackground);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setMouseTracking(true);
-    // A move over Cancel would otherwise pass on to the background and empty the hint just shown.
-    cmdCancel->setAttribute(Qt::WA_NoMousePropagation);
+    cmdCancel = MakeButton(pnlBackground, "cmdCancel", "Cancel");
     cmdCancel->installEventFilter(this);
-    cmdOkay = new QPushButton("Okay", pnlBackground);
-    cmdOkay->setObjectName("cmdOkay");
+    cmdOkay = MakeButton(pnlBackground, "cmdOkay", "Okay");
     cmdOkay->hide();
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdOkay, &QPushButton::clicked, this, &FrmRenumber::cmdOkay_Click);

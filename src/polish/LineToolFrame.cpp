@@ -1,5 +1,6 @@
 #include "polish/LineToolFrame.h"
 
+#include "platform/CommonDialog.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
@@ -16,9 +17,6 @@ namespace qb {
 
 namespace {
 
-// The file name the line tools' common dialog holds between questions: the open dialog offers it again.
-QString gDialogFileName;
-
 void YieldOnce() {
     QCoreApplication::processEvents();
 }
@@ -26,17 +24,14 @@ void YieldOnce() {
 // Open step: false when the choice was refused and the open step must start again.
 bool ChooseInput(const LineToolSetup& setup) {
     RunState& rs = Rs();
-    FileDialogRequest request;
-    request.title = "Open";
-    request.filter = setup.openFilter;
-    request.filterIndex = 1;
-    request.fileName = gDialogFileName;
-    const FileChoice choice = Prompt().OpenFile(request);
-    gDialogFileName = choice.path;
-    const std::string path = ToPath(choice.path);
+    // The open dialog offers the name the shared dialog last held.
+    CommonDialog& dialog = CMDialog1();
+    dialog.filter = setup.openFilter;
+    dialog.filterIndex = 1;
+    const std::string path = ToPath(dialog.ShowOpen());
     rs.glExist = Exist(path);
     if (rs.glExist == 0) {
-        gDialogFileName.clear();
+        dialog.fileName.clear();
         Prompt().Message(kFileNotFoundText, kFileNotFoundTitle, MsgIcon::Exclamation);
         return false;
     }
@@ -47,13 +42,13 @@ bool ChooseInput(const LineToolSetup& setup) {
         Prompt().Message(FromPath(path) + setup.pathBreak + kZeroLengthText, kZeroLengthTitle,
                          MsgIcon::Exclamation);
         rs.gsInFile.clear();
-        gDialogFileName.clear();
+        dialog.fileName.clear();
         return false;
     }
     if (setup.refuseInput) {
         if (const auto refusal = setup.refuseInput(path)) {
             Prompt().Message(refusal->text, refusal->title, MsgIcon::Exclamation);
-            gDialogFileName.clear();
+            dialog.fileName.clear();
             return false;
         }
     }
@@ -61,7 +56,7 @@ bool ChooseInput(const LineToolSetup& setup) {
 }
 
 void RefuseOwnInput() {
-    gDialogFileName.clear();
+    CMDialog1().fileName.clear();
     Prompt().Message(kOwnInputText, kOwnInputTitle, MsgIcon::Exclamation);
 }
 
@@ -70,23 +65,19 @@ bool ChooseOutput(const LineToolSetup& setup) {
     RunState& rs = Rs();
     if (setup.saveFilter.isEmpty()) {
         rs.gsOutFile = setup.deriveOutput ? setup.deriveOutput(rs.gsInFile) : std::string();
-        gDialogFileName.clear();
+        CMDialog1().fileName.clear();
         if (SameFile(rs.gsOutFile, rs.gsInFile)) {
             RefuseOwnInput();
             return false;
         }
         return true;
     }
-    gDialogFileName.clear();
-    FileDialogRequest request;
-    request.title = "Save As";
-    request.filter = setup.saveFilter;
-    request.filterIndex = 1;
+    CommonDialog& dialog = CMDialog1();
+    dialog.fileName.clear();
+    dialog.filter = setup.saveFilter;
+    dialog.filterIndex = 1;
     // The frame refuses an existing file itself; the dialog's own question would come first.
-    request.overwritePrompt = false;
-    const FileChoice choice = Prompt().SaveFile(request);
-    gDialogFileName = choice.path;
-    const std::string path = ToPath(choice.path);
+    const std::string path = ToPath(dialog.ShowSave(false));
     if (path == rs.gsInFile || SameFile(path, rs.gsInFile)) {
         RefuseOwnInput();
         return false;
@@ -96,7 +87,7 @@ bool ChooseOutput(const LineToolSetup& setup) {
     if (rs.glExist == -1 || IsNonRegularFile(path)) {
         Prompt().Message(FromPath(path) + setup.pathBreak + kOutputExistsText, kOutputExistsTitle,
                          MsgIcon::Exclamation);
-        gDialogFileName.clear();
+        dialog.fileName.clear();
         return false;
     }
     rs.gsOutFile = path;

@@ -18,8 +18,8 @@ constexpr int kVersionMajor = 2, kVersionMinor = 40, kVersionRevision = 9;
 const char* const kFileDescription =
     "Database search post-processor for searches of BRS.., DataStar, Dialog, "
     "DJN/R //TEXT, NLM, Orbit, Ovid and STN.";
-const char* const kLegalNotice = "";
-const char* const kCompany = "";
+const char* const kLegalNotice = "Copyright (C) 2026";
+const char* const kCompany = "Quillbrook Software";
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
@@ -87,10 +87,10 @@ FrmAbout::FrmAbout(QWidget* parent) : QDialog(parent) {
     cmdOK = new QPushButton("OK", this);
     cmdOK->setObjectName("cmdOK");
     cmdOK->setDefault(true);
-    PlaceTwips(cmdOK, 4245, 2625, 1260, 345);
+    PlaceTwips(cmdOK, 4185, 2625, 1320, 345);
     cmdSysInfo = new QPushButton("&System Info...", this);
     cmdSysInfo->setObjectName("cmdSysInfo");
-    PlaceTwips(cmdSysInfo, 4260, 3075, 1245, 345);
+    PlaceTwips(cmdSysInfo, 4185, 3075, 1320, 345);
     connect(cmdOK, &QPushButton::clicked, this, &FrmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &FrmAbout::cmdSysInfo_Click);
 

@@ -49,14 +49,11 @@ FrmError::FrmError(QWidget* parent) : QDialog(parent) {
     pnlErrorMsg->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     pnlErrorMsg->setAutoFillBackground(true); // covers cmdDummy
     PlaceTwips(pnlErrorMsg, 255, 1230, 4410, 735);
-    cmdOkay = new QPushButton("OK", this);
-    cmdOkay->setObjectName("cmdOkay");
+    cmdOkay = MakeButton(this, "cmdOkay", "OK");
     cmdOkay->setDefault(true);
     PlaceTwips(cmdOkay, 4890, 1230, 570, 735);
     // No caption, no action: a place for the focus that is not the OK button.
-    cmdDummy = new QPushButton(this);
-    cmdDummy->setObjectName("cmdDummy");
-    cmdDummy->setAutoDefault(false);
+    cmdDummy = MakeButton(this, "cmdDummy", "");
     PlaceTwips(cmdDummy, 4410, 1710, 195, 165);
     cmdDummy->lower(); // it lies under the message panel
     connect(cmdOkay, &QPushButton::clicked, this, &FrmError::cmdOkay_Click);

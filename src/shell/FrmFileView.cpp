@@ -1,5 +1,6 @@
 #include "shell/FrmFileView.h"
 
+#include "platform/CommonDialog.h"
 #include "platform/FileDisplay.h"
 #include "platform/FileText.h"
 #include "platform/FontSettings.h"
@@ -39,7 +40,6 @@ namespace {
 
 FrmFileView* gView = nullptr;
 FrmBigLoad* gBigLoad = nullptr;
-int gOpenFilterIndex = 1; // the open dialog's file type, as the user last left it
 
 constexpr const char* kFontSection = "File Viewer Fonts";
 constexpr const char* kStepperText = "Record - ";
@@ -245,7 +245,7 @@ void FrmFileView::BuildPanels() {
 
     Label1 = MakeLabel(bg, "Label1", "File:");
     PlaceTwips(Label1, 120, 90, 700, 285);
-    pnlFileName = MakePanel(bg, "pnlFileName");
+    pnlFileName = MakePathPanel(bg, "pnlFileName");
     PlaceTwips(pnlFileName, 840, 60, 8900, 315);
     lblViewLineCaption = MakeLabel(bg, "lblViewLineCaption", "Line:");
     PlaceTwips(lblViewLineCaption, 120, 480, 700, 285);
@@ -558,30 +558,25 @@ void ViewFile() {
             gView->pnlViewLine->setCaption("");
         }
         std::int64_t bytes = 0;
+        CommonDialog& dialog = CMDialog1();
         for (;;) {
-            FileDialogRequest request;
-            request.filter = kOpenFilter;
-            request.filterIndex = gOpenFilterIndex;
+            // The file type stays as the shared dialog last had it.
+            dialog.filter = kOpenFilter;
             EnableMainWindow(false);
-            const FileChoice choice = Prompt().OpenFile(request);
-            gOpenFilterIndex = choice.filterIndex;
-            rs.gsInFile = ToPath(choice.path);
+            rs.gsInFile = ToPath(dialog.ShowOpen());
             QCoreApplication::processEvents();
             const ViewableFile check = CheckViewableFile(rs.gsInFile);
             if (!check.refusalTitle.empty()) {
                 Prompt().Message(FromPath(check.refusalText), QString::fromStdString(check.refusalTitle),
                                  MsgIcon::Exclamation);
                 rs.gsInFile.clear();
+                dialog.fileName.clear();
                 continue;
             }
             bytes = check.bytes;
             break;
         }
         FrmFileView& view = FileViewWindow();
-        view.setEnabled(true);
-        view.show();
-        view.pnlFileName->setCaption(FromPath(rs.gsInFile));
-        view.repaint();
         if (bytes > kBigFileBytes) {
             FrmBigLoad& notice = BigLoadWindow();
             notice.pnlOne->setCaption("Loading a large file.");
@@ -591,7 +586,12 @@ void ViewFile() {
             notice.pnlOne->repaint();
             notice.pnlTwo->repaint();
         }
+        // The viewer comes up once its file is open: a file it cannot open leaves no empty viewer.
         view.MhFileDisplay1->SetFile(FromPath(rs.gsInFile));
+        view.setEnabled(true);
+        view.show();
+        view.pnlFileName->setCaption(FromPath(rs.gsInFile));
+        view.repaint();
         if (MainFace* face = Main())
             face->Widget()->hide();
         view.MhFileDisplay1->setFocus();

@@ -362,22 +362,26 @@ void FrmMain::BuildToolBars() {
     for (int b = 0; b < 4; ++b) {
         const Bar& bar = bars[b];
         pnlTB[b] = MakePanel(pnlTB_Background, Indexed("pnlTB", b), Panel3D::Bevel::None);
-        const auto count = static_cast<qint64>(bar.defs->size());
-        Place(pnlTB[b], 30, 30, 30 + count * kButtonSide + 30, 810);
         int i = 0;
+        int left = TwipsToPixelsX(30);
         for (const ButtonDef& def : *bar.defs) {
             const QString text = QString::fromLatin1(def.text);
             const QString hint = " " + (def.hintText ? QString::fromLatin1(def.hintText) : text);
             auto* button = new ToolBarButton(QString::fromLatin1(def.caption), hint, def.glyph, pnlTB[b]);
             button->setObjectName(Indexed(bar.name, i));
             button->setToolTip(" " + text + QString::fromLatin1(def.tipPadding));
-            Place(button, 30 + i * kButtonSide, 30, kButtonSide, kButtonSide);
+            // Side by side; a caption wider than the design's square button widens its button.
+            const int width = std::max(TwipsToPixelsX(kButtonSide), button->sizeHint().width());
+            button->setGeometry(left, TwipsToPixelsY(30), width, TwipsToPixelsY(kButtonSide));
+            left += width;
             connect(button, &QToolButton::clicked, this, [this, click = bar.click, i] { (this->*click)(i); });
             connect(button, &ToolBarButton::MouseEnter, this, [this, button] { ToolButtonEnter(button); });
             connect(button, &ToolBarButton::MouseExit, this, [this, button] { ToolButtonExit(button); });
             bar.buttons->push_back(button);
             ++i;
         }
+        pnlTB[b]->setGeometry(TwipsToPixelsX(30), TwipsToPixelsY(30), left + TwipsToPixelsX(30),
+                              TwipsToPixelsY(810));
     }
 }
 
@@ -803,15 +807,24 @@ void FrmMain::ShowError(const QString& text) {
 // ---- Geometry and state
 
 FrmMain::TwipsRect FrmMain::GeometryTwips() const {
-    const QRect g = isMaximized() || isMinimized() ? normalGeometry() : QRect(pos(), size());
+    // Maximised or minimised, the place the window goes back to on a restore.
+    const QRect g =
+        (isMaximized() || isMinimized()) && normalPlace_.isValid() ? normalPlace_ : QRect(pos(), size());
     return {PixelsToTwipsX(g.x()), PixelsToTwipsY(g.y()), PixelsToTwipsX(g.width()),
             PixelsToTwipsY(g.height())};
 }
 
 void FrmMain::SetGeometryTwips(const TwipsRect& r) {
-    move(TwipsToPixelsX(r.left), TwipsToPixelsY(r.top));
+    const QPoint at(TwipsToPixelsX(r.left), TwipsToPixelsY(r.top));
+    move(at);
     // Shown or not yet, the window takes no less room than its layout needs.
     resize(QSize(TwipsToPixelsX(r.width), TwipsToPixelsY(r.height)).expandedTo(minimumSizeHint()));
+    normalPlace_ = QRect(at, size());
+}
+
+void FrmMain::NoteNormalPlace() {
+    if (isVisible() && windowState() == Qt::WindowNoState)
+        normalPlace_ = QRect(pos(), size());
 }
 
 int FrmMain::WindowStateCode() const {
@@ -831,6 +844,12 @@ void FrmMain::SetWindowStateCode(int code) {
 void FrmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     LayOut();
+    NoteNormalPlace();
+}
+
+void FrmMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    NoteNormalPlace();
 }
 
 void FrmMain::showEvent(QShowEvent* event) {

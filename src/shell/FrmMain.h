@@ -109,6 +109,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -124,9 +125,12 @@ private:
     // A menu of this window (the menu bar's menus and their submenus).
     bool IsOurMenu(const QObject* object) const;
     Panel3D* PanelOf(Panel p) const;
+    // Notes the window's place while it is in the normal state (pixels, the frame's top left and the size).
+    void NoteNormalPlace();
 
     QWidget* central_;
     int currentPanel_ = 0;
+    QRect normalPlace_; // where a restore puts the window back
 };
 
 FrmMain& MainWindow();

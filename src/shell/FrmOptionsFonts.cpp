@@ -70,12 +70,14 @@ FrmOptionsFonts::FrmOptionsFonts(QWidget* parent) : QDialog(parent) {
     cmdOkay = new QPushButton("Okay", this);
     cmdOkay->setObjectName("cmdOkay");
     cmdOkay->setDefault(true);
-    PlaceTwips(cmdOkay, 2870, 1620, 750, 855);
+    // The two buttons stand apart and clear of the window's edge.
+    PlaceTwips(cmdOkay, 2730, 1620, 750, 855);
     cmdCancel = new QPushButton("Cancel", this);
     cmdCancel->setObjectName("cmdCancel");
-    PlaceTwips(cmdCancel, 3630, 1620, 750, 850);
+    PlaceTwips(cmdCancel, 3570, 1620, 750, 855);
     connect(cmdOkay, &QPushButton::clicked, this, &FrmOptionsFonts::cmdOkay_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmOptionsFonts::cmdCancel_Click);
+    FitCaptionsAcross(this);
 }
 
 void FrmOptionsFonts::showEvent(QShowEvent* event) {

@@ -1,5 +1,6 @@
 #include "shell/FrmSplit.h"
 
+#include "platform/CommonDialog.h"
 #include "platform/FileDisplay.h"
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
@@ -59,14 +60,10 @@ FrmSplit::FrmSplit() : QWidget(nullptr, Qt::Dialog) {
     pnlProgress = new Panel3D(this);
     pnlProgress->setObjectName("pnlProgress");
     pnlProgress->setFloodMode(true);
-    cmdOkay = new QPushButton("Okay", this);
-    cmdOkay->setObjectName("cmdOkay");
-    cmdSplit = new QPushButton("Split", this);
-    cmdSplit->setObjectName("cmdSplit");
-    cmdHelp = new QPushButton("Help", this);
-    cmdHelp->setObjectName("cmdHelp");
-    cmdCancel = new QPushButton("Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
+    cmdOkay = MakeButton(this, "cmdOkay", "Okay");
+    cmdSplit = MakeButton(this, "cmdSplit", "Split");
+    cmdHelp = MakeButton(this, "cmdHelp", "Help");
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
     Label1 = new QLabel("For Save As dialog, double click in text boxes.", this);
     Label1->setObjectName("Label1");
 
@@ -144,12 +141,13 @@ void FrmSplit::cmdHelp_Click() {
 void FrmSplit::txtSplitFile_DblClick(int box) {
     QLineEdit* text = box == 1 ? txtSplitFile1 : txtSplitFile2;
     try {
-        FileDialogRequest request;
-        request.filter = kSaveFilter;
-        request.fileName = "";
-        const FileChoice choice = Prompt().SaveFile(request);
-        text->setText(choice.path);
-        chosen_[static_cast<std::size_t>(box - 1)] = choice.path;
+        CommonDialog& dialog = CMDialog1();
+        dialog.filter = kSaveFilter;
+        dialog.fileName.clear();
+        const QString path = dialog.ShowSave(true);
+        dialog.fileName.clear();
+        text->setText(path);
+        chosen_[static_cast<std::size_t>(box - 1)] = path;
         if (box == 1)
             txtSplitFile2->setFocus();
         else

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 
 namespace qb {
 
@@ -64,6 +66,26 @@ void PositionForm(QWidget* frm) {
         mainLeft - screen.left, mainTop - screen.top, paneLeft, strip, screen.width, screen.height,
         PixelsToTwipsX(frm->frameGeometry().width()), PixelsToTwipsY(frm->frameGeometry().height()));
     frm->move(TwipsToPixelsX(p.left + screen.left), TwipsToPixelsY(p.top + screen.top));
+}
+
+void PlaceOver(QWidget* frm, QWidget* over) {
+    if (!frm || !over)
+        return;
+    const QRect o = over->frameGeometry();
+    const QSize size = frm->frameGeometry().size();
+    QRect placed(QPoint(o.x() + (o.width() - size.width()) / 2, o.y() + (o.height() - size.height()) / 2),
+                 size);
+    if (const QScreen* screen = over->screen()) {
+        const QRect s = screen->availableGeometry();
+        placed.moveLeft(
+            std::clamp(placed.left(), s.left(), std::max(s.left(), s.right() + 1 - size.width())));
+        placed.moveTop(std::clamp(placed.top(), s.top(), std::max(s.top(), s.bottom() + 1 - size.height())));
+    }
+    frm->move(placed.topLeft());
+    frm->winId(); // the native window, so that it can be given an owner
+    over->winId();
+    if (QWindow* handle = frm->windowHandle())
+        handle->setTransientParent(over->windowHandle());
 }
 
 void CenterForm(QWidget* frm) {

@@ -15,5 +15,8 @@ TwipsPoint PositionRule(qint64 mainLeft, qint64 mainTop, qint64 paneLeft, qint64
 void PositionForm(QWidget* frm);
 // Centres a window on the screen when it is in the normal state.
 void CenterForm(QWidget* frm);
+// Centres a window over another one, kept on that one's screen, and makes it the other's own, so that the
+// window system keeps it in front of it.
+void PlaceOver(QWidget* frm, QWidget* over);
 
 } // namespace qb

@@ -73,10 +73,15 @@ void RunFrame::ShowWindow() {
         break;
     case Options::Placement::AsShown:
         break;
+    case Options::Placement::OverWindow:
+        PlaceOver(&window_, options_.over);
+        break;
     }
     window_.setPhase(ProgressWindow::Phase::Running);
     Rs().giCancel = 0; // only a Cancel pressed during this run may stop it
     window_.show();
+    if (options_.placement == Options::Placement::OverWindow)
+        window_.raise();
     if (options_.disableMain)
         EnableMainWindow(false);
     window_.repaint();

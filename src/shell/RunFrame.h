@@ -23,9 +23,11 @@ class RunFrame {
 public:
     struct Options {
         // AsShown: an entry form whose run starts from its own button is already shown where the user has
-        // it, so the window step leaves its place alone.
-        enum class Placement { OverPane, Centred, AsShown };
+        // it, so the window step leaves its place alone. OverWindow: over the window the user works in
+        // (over), in front of it.
+        enum class Placement { OverPane, Centred, AsShown, OverWindow };
         Placement placement = Placement::OverPane;
+        QWidget* over = nullptr;
         // The main window is disabled for the run (the sifter's writers leave the hidden one alone).
         bool disableMain = true;
         // The sink stops the engine when giCancel is set (a writer without an interrupt runs to its end).

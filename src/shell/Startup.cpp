@@ -73,12 +73,12 @@ void LoadStartupSettings() {
         const qint64 top = WindowValue("Top", 1500);
         const qint64 width = WindowValue("Width", 6500);
         FrmMain& main = MainWindow();
-        if (state == 2) {
-            main.SetWindowStateCode(2);
-        } else {
+        // The stored place is the window's normal one, also under a maximised state: a restore gives it
+        // back.
+        main.SetWindowStateCode(0);
+        main.SetGeometryTwips({left, top, width, height});
+        if (state != 0)
             main.SetWindowStateCode(state);
-            main.SetGeometryTwips({left, top, width, height});
-        }
 
         const QString lastDir = GetSetting(kWorkDir, "LastWorkDir", "");
         const QString userDir = GetSetting(kWorkDir, "UserWorkDir", "");

@@ -1,8 +1,40 @@
 #include "shell/ToolBarButton.h"
 
 #include <QMouseEvent>
+#include <functional>
 
 namespace qb {
+
+namespace {
+
+// Watches a button and its window for the ways the pointer leaves the button without a Leave: Qt sends none
+// to a window that a modal window blocks, nor to a hidden or disabled one.
+class PointerGoneWatch final : public QObject {
+public:
+    PointerGoneWatch(QWidget* button, std::function<void()> gone)
+        : QObject(button), button_(button), gone_(std::move(gone)) {
+        button->installEventFilter(this);
+        if (QWidget* window = button->window(); window != button)
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        const bool gone = watched == button_ ? type == QEvent::Hide ||
+                                                   (type == QEvent::EnabledChange && !button_->isEnabled())
+                                             : type == QEvent::WindowBlocked || type == QEvent::Hide;
+        if (gone)
+            gone_();
+        return false;
+    }
+
+private:
+    QWidget* button_;
+    std::function<void()> gone_;
+};
+
+} // namespace
 
 ToolBarButton::ToolBarButton(const QString& caption, const QString& hint, Glyph glyph, QWidget* parent)
     : QToolButton(parent), hint_(hint), up_(ToolFace(glyph, false)), downFace_(ToolFace(glyph, true)) {
@@ -15,6 +47,14 @@ ToolBarButton::ToolBarButton(const QString& caption, const QString& hint, Glyph 
     f.setPointSizeF(7.5);
     setFont(f);
     ShowFace(false);
+    // However the pointer left (a modal window over the button's window, the window hidden or disabled),
+    // the hover face goes.
+    new PointerGoneWatch(this, [this] {
+        if (!down_)
+            return;
+        ShowFace(false);
+        emit MouseExit();
+    });
 }
 
 void ToolBarButton::ShowFace(bool down) {

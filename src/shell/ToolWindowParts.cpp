@@ -51,10 +51,9 @@ std::vector<ToolBarButton*> BuildToolButtons(QWidget* strip, std::span<const Too
         button->setObjectName(QString("cmdTB(%1)").arg(buttons.size()));
         button->setToolTip(def.tip);
         button->setFocusPolicy(Qt::NoFocus);
-        // A caption wider than the design's button widens it rather than being cut.
-        const int width =
-            std::max(TwipsToPixelsX(kButtonSide),
-                     button->fontMetrics().horizontalAdvance(def.caption) + TwipsToPixelsX(120));
+        // A caption wider than the design's button widens it rather than being cut: the button takes what
+        // its style needs for the caption under the picture.
+        const int width = std::max(TwipsToPixelsX(kButtonSide), button->sizeHint().width());
         button->setGeometry(left, TwipsToPixelsY(60), width, TwipsToPixelsY(kButtonSide));
         left += width;
         button->installEventFilter(window);
@@ -64,6 +63,8 @@ std::vector<ToolBarButton*> BuildToolButtons(QWidget* strip, std::span<const Too
         });
         buttons.push_back(button);
     }
+    // The window is never narrower than its tool bar: no button is cut off at its right edge.
+    window->setMinimumWidth(std::max(window->minimumWidth(), left + TwipsToPixelsX(60)));
     return buttons;
 }
 

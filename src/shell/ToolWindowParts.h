@@ -43,7 +43,8 @@ struct ToolButtonDef {
 };
 // The buttons "cmdTB(i)", the main window's kind, left to right along the strip, each at least the
 // design's width and wide enough for its caption; they take no focus (keys stay with the window's text
-// box). The window's event filter sees their Enter and Leave, for ToolButtonHover.
+// box). The window's event filter sees their Enter and Leave, for ToolButtonHover. The window is made at
+// least as wide as the strip's buttons.
 std::vector<ToolBarButton*> BuildToolButtons(QWidget* strip, std::span<const ToolButtonDef> defs,
                                              QWidget* window);
 // For the window's event filter: the down face and caption colour of a tool-bar button the pointer enters,

@@ -99,14 +99,15 @@ std::string SplitNamesRefusal(const std::string& input, const std::string& first
 }
 
 std::string TypedSplitNameRefusal(const std::string& name) {
-    const bool folder = name.find_first_of("/\\") != std::string::npos;
-    const bool parent = name == "." || name == "..";
+    // A name may lie in another folder, as a path chosen in the Save As dialog may; it must name a file.
+    const std::string last = name.substr(name.find_last_of('/') + 1);
+    const bool folder = last.empty() || last == "." || last == "..";
     bool control = false;
     for (const char c : name)
         control = control || static_cast<unsigned char>(c) < 32 || c == 127;
-    if (folder || parent || control)
-        return name + "\r\n\r\nis not a file name.  Type a name without a folder, or double click in the box "
-                      "to choose a file in the Save As dialog.";
+    if (folder || control)
+        return name + "\r\n\r\nis not a file name.  Type the name of a file, or double click in the box to "
+                      "choose a file in the Save As dialog.";
     return {};
 }
 

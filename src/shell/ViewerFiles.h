@@ -39,8 +39,8 @@ SplitCounts SplitFileAtLine(const std::string& input, std::int64_t at, const std
 // the viewed file, a name taken by other than a regular file (a folder), or both names one file.
 std::string SplitNamesRefusal(const std::string& input, const std::string& first, const std::string& second);
 
-// The message that refuses a typed name (it is a bare file name: no folder, no "..", no control
-// character), or "".
+// The message that refuses a typed name (a name that is a folder, or holds a control character), or "".
+// A typed name may hold a folder; a bare name lies in the current folder.
 std::string TypedSplitNameRefusal(const std::string& name);
 
 } // namespace qb

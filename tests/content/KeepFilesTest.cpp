@@ -148,6 +148,27 @@ TEST_F(KeepWriter, RecordsGoInIndexOrderToTheirOwnKeepFilesAndTheirMarksAreClear
     EXPECT_EQ(ReadFile("five.NDX"), clean);
 }
 
+// The writer reports every line it writes, so that a long run yields to the window as often as its sink
+// asks.
+TEST_F(KeepWriter, EveryLineIsReported) {
+    class LineTally final : public Progress {
+    public:
+        bool Update(std::int64_t lines, std::int64_t) override {
+            reported += lines > last ? 1 : 0;
+            last = lines;
+            return false;
+        }
+        void Finish(std::int64_t, std::int64_t) override {}
+        std::int64_t reported = 0;
+        std::int64_t last = 0;
+    } tally;
+    Keep(2, "a.kep");
+    Keep(4, "a.kep");
+    const KeptRecordsWritten written =
+        AppendKeptRecords("five.NDX", "five.PRO", 5, kOwnFiles, tally, nullptr, {});
+    EXPECT_EQ(tally.reported, written.lines);
+}
+
 TEST_F(KeepWriter, NothingKeptWritesNothing) {
     EXPECT_EQ(Write().records, 0);
     EXPECT_EQ(ReadFile("five.NDX"), clean);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +54,13 @@ void When(std::function<bool()> ready, std::function<void()> act, int triesLeft 
 void WhenShown(std::function<QWidget*()> window, std::function<void()> act) {
     When([window] { return window() && window()->isVisible(); }, act);
 }
+void PressAsTheKeyboardDoes(QWidget* w, int key, Qt::KeyboardModifiers modifiers, const char* text) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString::fromLatin1(text));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString::fromLatin1(text));
+    QApplication::sendEvent(w, &release);
+}
+
 // Presses the interrupt button once a run has made it live.
 void InterruptWhenLive(QPushButton* interrupt) {
     When([interrupt] { return interrupt->isEnabled(); }, [interrupt] { interrupt->click(); });
@@ -194,8 +202,36 @@ TEST_F(QueryGui, SubmitRefusesAnEmptyFirstBoxTheRecordFileAndAnExistingFile) {
     EXPECT_EQ(prompts.messages[0].text, "The first term of the first\r\nnest cannot be blank.");
     EXPECT_EQ(prompts.messages[4].text, "old.QRY\r\nalready exits and would be overwritten.");
     EXPECT_EQ(ReadFile("old.QRY"), "earlier");
-    EXPECT_FALSE(w.isVisible()); // the save dialog's Cancel abandons the query
+    EXPECT_TRUE(w.isVisible()); // the save dialog's Cancel goes back to the form
+    EXPECT_EQ(w.Box(11)->text(), "heart");
     EXPECT_TRUE(errors.empty());
+}
+
+// A cancelled save dialog goes back to the form in its editing state with every term as typed; the query
+// can then be submitted.
+TEST_F(QueryGui, ACancelledSaveDialogReturnsToTheFormAsTyped) {
+    FrmQBF& w = Open();
+    const std::pair<int, const char*> typed[] = {
+        {11, "heart*"}, {13, "cardiac"}, {31, "rat*"}, {33, "mouse"}};
+    for (const auto& [box, term] : typed)
+        QTest::keyClicks(w.Box(box), term);
+    const QString statement = w.pnlISS->caption();
+    prompts.AnswerCancel();
+    w.cmdSubmit->click();
+    EXPECT_TRUE(w.isVisible());
+    for (const auto& [box, term] : typed)
+        EXPECT_EQ(w.Box(box)->text(), term) << box;
+    EXPECT_EQ(w.pnlISS->caption(), statement);
+    EXPECT_TRUE(w.cmdSubmit->isEnabled() && w.cmdCancel->isEnabled() && w.Box(11)->isEnabled());
+    EXPECT_FALSE(main.widget.isEnabled()); // still the query window's
+    EXPECT_TRUE(errors.empty());
+
+    prompts.AnswerFile("hits.QRY");
+    w.cmdSubmit->click();
+    EXPECT_EQ(ReadFile("hits.QRY"), Fixture("query-not-rats-mice.expected"));
+    EXPECT_TRUE(w.cmdOkay->isVisibleTo(&w));
+    w.cmdOkay->click();
+    EXPECT_TRUE(main.widget.isEnabled());
 }
 
 TEST_F(QueryGui, EnterMovesNowhereAndShowsTheNavigationMessageOutsideTheFirstColumn) {
@@ -354,6 +390,34 @@ TEST_F(RankGui, BeginRanksAndWritesTheRankedFileAndTheTable) {
     EXPECT_EQ(Titles(),
               (std::vector<std::string>{"Term Weight Error", "Term Weight Error", "Rank Term Error"}));
     EXPECT_TRUE(errors.empty());
+}
+
+// Delete and the shortcuts are editing keys in the weight boxes, not typed characters; Backspace stays
+// refused.
+TEST_F(RankGui, DeleteAndShortcutsEditAWeightBackspaceIsRefused) {
+    WhenShown([] { return RankWindowIfLoaded(); },
+              [this] {
+                  FrmRank& w = RankWindow();
+                  QLineEdit* weight = w.txtRankWt[0];
+                  QTest::keyClicks(weight, "57");
+                  QTest::keyClick(weight, Qt::Key_Home);
+                  // As the keyboard sends them: Delete types DEL, Ctrl with a letter its control character.
+                  PressAsTheKeyboardDoes(weight, Qt::Key_Delete, Qt::NoModifier, "\x7f");
+                  EXPECT_EQ(weight->text().toStdString(), "7");
+                  PressAsTheKeyboardDoes(weight, Qt::Key_A, Qt::ControlModifier, "\x01");
+                  EXPECT_EQ(weight->selectedText().toStdString(), "7");
+                  PressAsTheKeyboardDoes(weight, Qt::Key_C, Qt::ControlModifier, "\x03");
+                  EXPECT_TRUE(prompts.messages.empty());
+                  QTest::keyClick(weight, Qt::Key_End);
+                  QTest::keyClick(weight, Qt::Key_Backspace);
+                  EXPECT_EQ(weight->text().toStdString(), "7");
+                  ASSERT_EQ(prompts.messages.size(), 1u);
+                  EXPECT_EQ(prompts.messages[0].text.toStdString(),
+                            "Valid weights are the numerals 0 through 9");
+                  w.cmdCancel->click();
+              });
+    DoCommand(kCmdStartRank);
+    EXPECT_FALSE(RankWindow().isVisible());
 }
 
 TEST_F(RankGui, TheInterruptWhileWeighingWritesNothing) {

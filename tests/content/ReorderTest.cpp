@@ -99,6 +99,38 @@ TEST_F(ReorderedFile, RecordFiveMovedToPositionTwo) {
                                     "\r\n");
 }
 
+// Counts the lines the engine reports, for the window's sink to yield on its own clock.
+class LineTally final : public Progress {
+public:
+    bool Update(std::int64_t lines, std::int64_t) override {
+        reported += lines > last ? 1 : 0;
+        last = lines;
+        return false;
+    }
+    void Finish(std::int64_t, std::int64_t) override {}
+    std::int64_t reported = 0;
+    std::int64_t last = 0;
+};
+
+// The writer reports every line it writes, also within a record of thousands of lines, so that a long run
+// yields to the window as often as its sink asks.
+TEST_F(ReorderedFile, EveryLineIsReported) {
+    std::string big = "Record - 1\r\n\r\n";
+    for (int i = 0; i < 9000; ++i)
+        big += "TI- line " + std::to_string(i) + "\r\n";
+    big += "\r\nRecord - 2\r\n\r\nTI- two\r\n";
+    WriteFile("big.PRO", big);
+    PendingOutputs outputs;
+    WriteRecordIndex("big.PRO", "big.NDX", none, outputs);
+    outputs.Commit();
+    std::vector<std::int32_t> order = Identity(2);
+    MoveRecordInOrder(order, 2, 1);
+    LineTally tally;
+    const ReorderedWritten w =
+        WriteReorderedRecordFile("big.NDX", "big.PRO", order, 2, "big.ORD", tally, outputs);
+    EXPECT_EQ(tally.reported, w.lines);
+}
+
 TEST_F(ReorderedFile, AFailedWriteLeavesTheEarlierFileAsItWas) {
     WriteFile("five.ORD", "earlier");
     EXPECT_THROW(Write("gone.PRO", Identity(5), "five.ORD"), RunTimeError);

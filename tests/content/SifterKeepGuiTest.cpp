@@ -168,8 +168,9 @@ TEST_F(SifterKeep, KeepForTwoKeepFilesWriteThemAndAppendOnTheNextWrite) {
     EXPECT_EQ(writing.Panel3D1->caption(), "Record ....");
     EXPECT_EQ(writing.Panel3D2->caption(), "Line .........");
     EXPECT_EQ(writing.Panel3D3->caption(), "File:");
-    // The display is left as it was until the next keep or display.
-    EXPECT_EQ(W().pnlCurrentKeepFile->caption(), "b.kep");
+    // The panels show the state the write left: no current keep file, the shown record (3) no longer kept.
+    EXPECT_EQ(W().pnlCurrentKeepFile->caption(), "");
+    EXPECT_EQ(W().pnlKeptFileName->caption().trimmed(), "");
     EXPECT_TRUE(SifterIsOpen());
     EXPECT_TRUE(W().isEnabled());
 

@@ -11,12 +11,14 @@
 #include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
+#include "shell/RunFrame.h"
 #include "shell/RunState.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace qb;
@@ -116,6 +118,38 @@ TEST_F(SifterOrder, MoveRecordFiveToTwoViewItInOrdViewAndWriteTheOrder) {
     ExitSifter();
     EXPECT_FALSE(SifterIsOpen());
     EXPECT_EQ(prompts.messages.size(), asked);
+}
+
+// Both writers show frmWriting over the sifter, the sifter's own (kept in front of it), while they write.
+TEST_F(SifterOrder, TheWritingWindowStandsOverTheSifterDuringTheRun) {
+    W().show();
+    W().setGeometry(300, 200, 700, 500);
+    const struct {
+        const char* name;
+        int command;
+    } writers[] = {{"Write Order", kCmdWriteReorderedRecords}, {"Write Kept Records", kCmdWriteKeptRecords}};
+    for (const auto& writer : writers) {
+        prompts.AnswerInput("2");
+        DoCommand(kCmdReorderRecord);
+        Rs().gsKeepFile = "kept.kep";
+        DoCommand(kCmdKeepExpress);
+        bool seen = false;
+        SetRunYieldHook([&](std::int64_t) {
+            if (seen)
+                return;
+            seen = true;
+            FrmWriting& writing = WritingWindow();
+            EXPECT_TRUE(writing.isVisible()) << writer.name;
+            EXPECT_TRUE(W().frameGeometry().contains(writing.frameGeometry().center())) << writer.name;
+            ASSERT_NE(writing.windowHandle(), nullptr) << writer.name;
+            EXPECT_EQ(writing.windowHandle()->transientParent(), W().windowHandle()) << writer.name;
+        });
+        DoCommand(writer.command);
+        SetRunYieldHook({});
+        EXPECT_TRUE(seen) << writer.name;
+        EXPECT_FALSE(WritingWindow().isVisible()) << writer.name;
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(SifterOrder, AnswersThatAreNoPositionAreRefusedAndChangeNothing) {

@@ -19,6 +19,7 @@
 #include "shell/RunState.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -42,6 +43,16 @@ void Type(QLineEdit* box, const std::string& text) {
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
         QApplication::sendEvent(box, &release);
     }
+}
+
+// Ctrl with a letter pressed and released in a box, as the keyboard sends it (the control character as text).
+void Shortcut(QLineEdit* box, char letter) {
+    const int key = Qt::Key_A + (letter - 'a');
+    const QString text(QChar(letter - 'a' + 1));
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, text);
+    QApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier, text);
+    QApplication::sendEvent(box, &release);
 }
 
 // Text put into a box without keys (pasted).
@@ -447,6 +458,18 @@ TEST_F(TypeChoiceTest, SeparateFilesWindowChecks) {
              f.cmdBegin->click();
          },
          {spec + "The file SESSION.NDX would replace the search file or its search strategy file."}},
+        {"Ctrl+A and Ctrl+C in a file box select and copy the name",
+         [](auto& f) {
+             Type(f.txtHowManyTypes, "1");
+             Type(f.txtType[0], "5");
+             Type(f.txtFile[0], "kept");
+             Shortcut(f.txtFile[0], 'a');
+             EXPECT_EQ(f.txtFile[0]->selectedText().toStdString(), "kept");
+             Shortcut(f.txtFile[0], 'c');
+             EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "kept");
+             EXPECT_EQ(f.txtFile[0]->text().toStdString(), "kept");
+         },
+         {}},
         {"a pasted name over 250 characters",
          [](auto& f) {
              Type(f.txtHowManyTypes, "1");

@@ -1,7 +1,13 @@
 #include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
 
+#include <QComboBox>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace qb;
 
@@ -26,10 +32,48 @@ TEST(PromptsSeam, ScriptedAnswersAndRecords) {
     EXPECT_EQ(p.messages[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(MessageText("a\r\nb\rc"), "a\nb\nc");
     EXPECT_EQ(QtFilters("Captures|*.REF;*.LOG|All Files|*.*"),
-              (QStringList{"Captures (*.REF *.LOG)", "All Files (*.*)"}));
-    // A description that shows its pattern already does not get it twice.
-    EXPECT_EQ(QtFilters("All Files (*.*)|*.*|.PRO & .NDX Files|*.PRO;*.NDX|Two (*.A *.B)|*.A;*.B|"),
-              (QStringList{"All Files (*.*)", ".PRO & .NDX Files (*.PRO *.NDX)", "Two (*.A *.B)"}));
+              (QStringList{"Captures (*.REF *.LOG)", "All Files (*)"}));
+}
+
+// What the desktop's open dialog lists under a type: "All Files (*.*)" lists every file, one without a point
+// among them; a type of its own lists its files only. The dialog shows each type by its description.
+TEST(FileDialog, AllFilesListsEveryFile) {
+    QTemporaryDir dir;
+    for (const char* name : {"smith", "notes.kep", "run.LOG"})
+        QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+    struct Row {
+        int filterIndex;
+        std::string shown;
+        std::set<std::string> listed;
+    };
+    const Row rows[] = {
+        {1, "All Files (*.*)", {"smith", "notes.kep", "run.LOG"}},
+        {2, ".KEP Files", {"notes.kep"}},
+        {3, "All Files", {"smith", "notes.kep", "run.LOG"}},
+    };
+    for (const Row& row : rows) {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        FileDialogRequest request;
+        request.filter = "All Files (*.*)|*.*|.KEP Files|*.kep|All Files|*.*";
+        request.filterIndex = row.filterIndex;
+        SetUpFileDialog(dialog, request, QFileDialog::AcceptOpen);
+        dialog.setDirectory(dir.path());
+        auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_NE(types, nullptr);
+        EXPECT_EQ(types->currentText().toStdString(), row.shown) << row.filterIndex;
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        const QModelIndex folder = model->index(dir.path());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(folder) >= 1; }, 5000));
+        std::set<std::string> listed;
+        for (int r = 0; r < model->rowCount(folder); ++r) {
+            const QModelIndex file = model->index(r, 0, folder);
+            if (model->flags(file) & Qt::ItemIsEnabled)
+                listed.insert(file.data().toString().toStdString());
+        }
+        EXPECT_EQ(listed, row.listed) << row.filterIndex;
+    }
 }
 
 } // namespace

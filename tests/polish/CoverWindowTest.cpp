@@ -162,6 +162,36 @@ TEST_F(CoverWindowTest, LibraryWriterAsSeparateFile) {
     EXPECT_TRUE(f.txtTo->text().isEmpty());
 }
 
+// An existing output chosen in the save dialog is replaced after the dialog's own question, with no second
+// one from the writers; the dialog opens on the type the shared dialog last showed.
+TEST_F(CoverWindowTest, AnExistingOutputIsReplacedAfterTheDialogsQuestionAlone) {
+    WriteFile("rec.PRO", "Record - 1\r\n");
+    struct Row {
+        const char* name;
+        QRadioButton* FrmCover::*save;
+        std::size_t saveRequest;
+    };
+    const Row rows[] = {{"separate file", &FrmCover::optSepFile, 0}, {"prefix", &FrmCover::optPrefix, 1}};
+    for (const Row& row : rows) {
+        WriteFile("old.COV", "earlier");
+        prompts.fileRequests.clear();
+        FrmCover& f = Open();
+        (f.*row.save)->setChecked(true);
+        f.txtTo->setText("Ann");
+        if (row.saveRequest == 1)
+            prompts.AnswerFile(FromPath(cwd.Path("rec.PRO")), 4);
+        prompts.AnswerFile(FromPath(cwd.Path("old.COV")), 3);
+        f.cmdSave->click();
+        EXPECT_TRUE(prompts.messages.empty()) << row.name;
+        ASSERT_EQ(prompts.fileRequests.size(), row.saveRequest + 1) << row.name;
+        EXPECT_TRUE(prompts.fileRequests[row.saveRequest].overwritePrompt) << row.name;
+        EXPECT_NE(ReadFile("old.COV"), "earlier") << row.name;
+        f.cmdOkay->click();
+    }
+    // The prefix run's save dialog opened on the type its open dialog was left on.
+    EXPECT_EQ(prompts.fileRequests[1].filterIndex, 4);
+}
+
 TEST_F(CoverWindowTest, FirmWriterPrefixWithBreakRefusesTheRecordFileAsOutput) {
     WriteFile("rec.PRO", "Record - 1\r\n\r\nTI- A\r\n");
     FrmCover& f = Open();
@@ -187,15 +217,59 @@ TEST_F(CoverWindowTest, FirmWriterPrefixWithBreakRefusesTheRecordFileAsOutput) {
     EXPECT_TRUE(main.widget.isEnabled());
 }
 
-TEST_F(CoverWindowTest, ACancelledDialogClosesTheWindowSilently) {
-    FrmCover& f = Open();
-    f.txtTo->setText("Ann");
-    prompts.AnswerCancel();
-    f.cmdSave->click();
-    EXPECT_TRUE(errors.empty());
-    EXPECT_TRUE(f.isHidden());
-    EXPECT_TRUE(f.txtTo->text().isEmpty());
-    EXPECT_TRUE(main.widget.isEnabled());
+// A cancelled open or save dialog goes back to the form in its editing state, every field as typed; the
+// stored settings and the files stay as they were.
+TEST_F(CoverWindowTest, ACancelledDialogReturnsToTheFormAsTyped) {
+    WriteFile("rec.PRO", "Record - 1\r\n");
+    struct Row {
+        const char* name;
+        QRadioButton* FrmCover::*save;
+        int answersBeforeCancel;
+    };
+    const Row rows[] = {
+        {"prefix, open dialog", &FrmCover::optPrefix, 0},
+        {"prefix with break, save dialog", &FrmCover::optPrefixWithBreak, 1},
+        {"separate file, save dialog", &FrmCover::optSepFile, 0},
+    };
+    for (const Row& row : rows) {
+        FrmCover& f = Open();
+        (f.*row.save)->setChecked(true);
+        f.optClient->setChecked(true);
+        f.optSearcher->setChecked(true);
+        f.txtTo->setText("Ann");
+        f.txtFrom_1->setText("Bob");
+        f.txtSubject->setText("Heart");
+        f.txtDate->setText("June 5, 2024");
+        f.txtJobNo->setText("17");
+        f.txtDatabase->setPlainText("Medline\n1990-2024");
+        f.txtMemo->setPlainText("Call me");
+        if (row.answersBeforeCancel == 1)
+            Answer("rec.PRO");
+        prompts.AnswerCancel();
+        f.cmdSave->click();
+        EXPECT_TRUE(errors.empty()) << row.name;
+        EXPECT_FALSE(f.isHidden()) << row.name;
+        EXPECT_TRUE(f.cmdSave->isVisibleTo(&f) && f.cmdCancel->isVisibleTo(&f) &&
+                    f.cmdHelp->isVisibleTo(&f) && f.cmdSaveIni->isVisibleTo(&f))
+            << row.name;
+        EXPECT_FALSE(f.cmdOkay->isVisibleTo(&f) || f.pnlProgress->isVisibleTo(&f)) << row.name;
+        const CoverFields typed = f.Fields();
+        EXPECT_EQ(typed.to, "Ann") << row.name;
+        EXPECT_EQ(typed.from1, "Bob") << row.name;
+        EXPECT_EQ(typed.subject, "Heart") << row.name;
+        EXPECT_EQ(typed.date, "June 5, 2024") << row.name;
+        EXPECT_EQ(typed.jobNo, "17") << row.name;
+        EXPECT_EQ(typed.database, "Medline\r\n1990-2024") << row.name;
+        EXPECT_EQ(typed.memo, "Call me") << row.name;
+        EXPECT_TRUE(typed.toClient && typed.fromSearcher && (f.*row.save)->isChecked()) << row.name;
+        EXPECT_TRUE(main.widget.isEnabled()) << row.name;
+        EXPECT_EQ(ReadFile("rec.PRO"), "Record - 1\r\n") << row.name;
+
+        // The form is the user's again: Cancel closes it, and the next opening shows the stored template.
+        f.cmdCancel->click();
+        EXPECT_TRUE(f.isHidden()) << row.name;
+        EXPECT_TRUE(f.txtTo->text().isEmpty()) << row.name;
+    }
 }
 
 // The writers run on the run frame with the dialog as its progress window: the bar follows the record

@@ -187,6 +187,17 @@ TEST_F(Dialogs, FontOptionsStartClearedEachTimeAndCancelSetsTheFlag) {
               "symbols.");
 }
 
+TEST_F(Dialogs, FontOptionsButtonsStandApartAndClearOfTheEdge) {
+    FrmOptionsFonts& d = FontOptionsWindow();
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const QRect okay = d.cmdOkay->geometry();
+    const QRect cancel = d.cmdCancel->geometry();
+    EXPECT_GE(cancel.left() - okay.right() - 1, 6) << "between Okay and Cancel";
+    EXPECT_GE(d.width() - cancel.right() - 1, 8) << "between Cancel and the window's edge";
+    d.hide();
+}
+
 TEST_F(Dialogs, AboutBoxTextsAndSystemInformation) {
     struct Seen {
         QString caption, title, version, description, disclaimer;
@@ -210,7 +221,8 @@ TEST_F(Dialogs, AboutBoxTextsAndSystemInformation) {
     EXPECT_EQ(seen.description,
               "Database search post-processor for searches of BRS.., DataStar, Dialog, DJN/R "
               "//TEXT, NLM, Orbit, Ovid and STN.");
-    EXPECT_EQ(seen.disclaimer, " ");
+    // The legal notice, one blank, the company.
+    EXPECT_EQ(seen.disclaimer, "Copyright (C) 2026 Quillbrook Software");
     EXPECT_TRUE(seen.stillOpenAfterSysInfo);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].title, "System Information");

@@ -530,6 +530,41 @@ TEST_F(MainWindowTest, HoverShowsDownFaceAndHintAndTheBackgroundClearsIt) {
     EXPECT_EQ(main.pnlStatusMsg->caption(), "");
 }
 
+// However the pointer leaves a hovered button without a Leave (a modal window comes up over it, the main
+// window is disabled or hidden for a tool), the button goes back to its up face and colour.
+TEST_F(MainWindowTest, AHoveredButtonGoesBackToItsUpFaceWhenAWindowComesOverIt) {
+    FrmMain& main = MainWindow();
+    ToolBarButton* button = main.cmdTB_Util[0];
+    const auto hover = [button] {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(button, &enter);
+        ASSERT_TRUE(button->FaceIsDown());
+    };
+    const auto up = [button] {
+        return !button->FaceIsDown() &&
+               button->palette().color(QPalette::Active, QPalette::ButtonText) == QColor(0, 128, 128);
+    };
+
+    hover();
+    bool upUnderTheModal = false;
+    qbtest::OnModal("frmAbout", [&](QWidget* about) {
+        upUnderTheModal = up();
+        about->close();
+    });
+    main.mnuHelp_Click(1);
+    EXPECT_TRUE(upUnderTheModal) << "a modal window over the main window";
+
+    hover();
+    EnableMainWindow(false);
+    EXPECT_TRUE(up()) << "the main window disabled";
+    EnableMainWindow(true);
+
+    hover();
+    main.hide();
+    EXPECT_TRUE(up()) << "the main window hidden";
+    main.show();
+}
+
 // The filter bar's buttons share the funnel, and each filter's picture differs from every other's, up and
 // down, so that a host can be told apart at a glance.
 TEST_F(MainWindowTest, FilterBarPicturesTellTheFiltersApart) {

@@ -66,12 +66,34 @@ TEST_F(StartupSettings, FirstStartUsesTheDefaults) {
     EXPECT_TRUE(SettingsDialog().optLastDir->isChecked());
 }
 
-TEST_F(StartupSettings, MaximisedStateIgnoresTheStoredPlace) {
+// A maximised window keeps its normal place: stored at exit with the state, applied at the next start under
+// the maximised state, and given back by a restore.
+TEST_F(StartupSettings, MaximisedStateKeepsTheNormalPlace) {
     SaveSetting("Window Position", "WindowState", "2");
-    SaveSetting("Window Position", "Left", "3000");
+    SaveSetting("Window Position", "Left", "900");
+    SaveSetting("Window Position", "Top", "1200");
+    SaveSetting("Window Position", "Width", "12000");
+    SaveSetting("Window Position", "Height", "8000");
     LoadStartupSettings();
+    MainWindow().show();
     EXPECT_EQ(MainWindow().WindowStateCode(), 2);
+    SaveStartupSettings();
+    EXPECT_EQ(GetSetting("Window Position", "WindowState"), "2");
+    const struct {
+        const char* key;
+        qint64 twips;
+        int twipsPerPixel;
+    } stored[] = {{"Left", 900, TwipsPerPixelX()},
+                  {"Top", 1200, TwipsPerPixelY()},
+                  {"Width", 12000, TwipsPerPixelX()},
+                  {"Height", 8000, TwipsPerPixelY()}};
+    for (const auto& s : stored)
+        EXPECT_TRUE(WithinAPixel(GetSettingNumber("Window Position", s.key, -1), s.twips, s.twipsPerPixel))
+            << s.key;
     MainWindow().SetWindowStateCode(0);
+    const FrmMain::TwipsRect restored = MainWindow().GeometryTwips();
+    EXPECT_TRUE(WithinAPixel(restored.width, 12000, TwipsPerPixelX()));
+    EXPECT_TRUE(WithinAPixel(restored.height, 8000, TwipsPerPixelY()));
 }
 
 TEST_F(StartupSettings, WorkingDirectoryOverrideTable) {

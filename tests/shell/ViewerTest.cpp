@@ -2,6 +2,7 @@
 // refusals, the large-file notice, search and the record stepper, jump, top and bottom, copy, the font,
 // leaving, and the split with its refusals and its error path.
 #include "Pictures.h"
+#include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "platform/FileDisplay.h"
 #include "platform/Panel3D.h"
@@ -22,13 +23,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qb;
 using qbtest::FileExists;
@@ -44,6 +49,31 @@ std::string NumberedLines(int n) {
         bytes += "line " + std::to_string(i) + "\r\n";
     return bytes;
 }
+
+// While it lives, every file descriptor the process may have is in use: opening a file fails (EMFILE),
+// while the file can still be looked at (stat).
+class NoFreeFileDescriptors {
+public:
+    NoFreeFileDescriptors() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit tight = saved_;
+        tight.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &tight);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+            held_.push_back(fd);
+    }
+    ~NoFreeFileDescriptors() {
+        for (int fd : held_)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    NoFreeFileDescriptors(const NoFreeFileDescriptors&) = delete;
+    NoFreeFileDescriptors& operator=(const NoFreeFileDescriptors&) = delete;
+
+private:
+    rlimit saved_{};
+    std::vector<int> held_;
+};
 
 class Viewer : public ::testing::Test {
 protected:
@@ -123,6 +153,43 @@ TEST_F(Viewer, OpensAFileInPlaceOfTheMainWindowAndGivesItBackOnExit) {
     EXPECT_TRUE(MainWindow().isEnabled());
     EXPECT_FALSE(D().HasFile());
     EXPECT_TRUE(errors.empty());
+}
+
+// A file that cannot be opened is reported, and no empty viewer is left beside the main window.
+TEST_F(Viewer, AFileThatCannotBeOpenedLeavesNoViewerShown) {
+    WriteFile("unopenable.txt", "text\r\n");
+    {
+        const NoFreeFileDescriptors full;
+        Open("unopenable.txt");
+    }
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(V().isVisible());
+    EXPECT_TRUE(MainWindow().isVisible());
+    EXPECT_TRUE(MainWindow().isEnabled());
+
+    Open("five.PRO"); // the next opening is as ever
+    EXPECT_TRUE(V().isVisible());
+    EXPECT_EQ(V().pnlLinesInFile->caption(), "23 ");
+}
+
+// A hovered tool-bar button puts its down face and hover colour away when a modal window comes up over the
+// viewer.
+TEST_F(Viewer, AHoveredButtonLosesItsHoverFaceUnderAModalWindow) {
+    Open("five.PRO");
+    ToolBarButton* button = V().cmdTB[0];
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(button, &enter);
+    ASSERT_TRUE(button->FaceIsDown());
+    bool down = true;
+    QColor underTheModal;
+    qbtest::OnModal("frmAbout", [&](QWidget* about) {
+        down = button->FaceIsDown();
+        underTheModal = button->palette().color(QPalette::Active, QPalette::ButtonText);
+        about->close();
+    });
+    Item("mnuHelp", 1);
+    EXPECT_FALSE(down);
+    EXPECT_EQ(underTheModal, ToolBarButton::UpTextColour());
 }
 
 // Each button's picture says what it does, no two alike, and swaps to its down face under the pointer.
@@ -571,15 +638,16 @@ TEST_F(Split, UsesTheLineAFindMovedTheSelectionToAndTheFirstAndLastLines) {
     }
 }
 
-TEST_F(Split, RefusesNamesThatWouldOverwriteTheInputOrEachOtherOrLeaveTheFolder) {
+TEST_F(Split, RefusesNamesThatWouldOverwriteTheInputOrEachOtherOrAreNoFiles) {
     D().SetSelectedLine(5);
     Item("mnuFile", 3);
     ::mkdir(cwd.Path("sub").c_str(), 0700);
     const QString viewed = QString::fromStdString(cwd.Path("ten.txt"));
     const std::pair<QString, QString> refused[] = {
         {"same.txt", "same.txt"}, {"same.txt", " same.txt "}, {"ten.txt", "b.txt"},
-        {"a.txt", "./ten.txt"},   {"sub/a.txt", "b.txt"},     {"a.txt", ".."},
-        {"a\tb.txt", "b.txt"},    {"   ", "b.txt"},           {"a.txt", "sub"}, // blanks only; a folder
+        {"a.txt", "./ten.txt"},   {"sub/", "b.txt"},          {"a.txt", ".."},
+        {"a\tb.txt", "b.txt"},    {"a.txt", "sub/.."},        {"   ", "b.txt"}, // blanks only
+        {"a.txt", "sub"},                                                       // a folder
     };
     for (const auto& [first, second] : refused) {
         prompts.messages.clear();
@@ -594,7 +662,6 @@ TEST_F(Split, RefusesNamesThatWouldOverwriteTheInputOrEachOtherOrLeaveTheFolder)
     EXPECT_EQ(ReadFile("ten.txt"), ten);
     EXPECT_FALSE(FileExists("same.txt"));
     EXPECT_FALSE(FileExists("a.txt"));
-    EXPECT_FALSE(FileExists("sub/a.txt"));
     EXPECT_TRUE(errors.empty());
 
     // A path chosen in the Save As dialog may lie in another folder.
@@ -605,6 +672,20 @@ TEST_F(Split, RefusesNamesThatWouldOverwriteTheInputOrEachOtherOrLeaveTheFolder)
     S().cmdSplit->click();
     EXPECT_EQ(ReadFile("sub/a.txt"), Lines(1, 4));
     EXPECT_EQ(ReadFile("b.txt"), Lines(5, 10));
+}
+
+// Names are used as typed or chosen: a typed name with a folder goes there, a bare name to the current
+// folder.
+TEST_F(Split, TakesATypedNameWithAFolder) {
+    D().SetSelectedLine(5);
+    Item("mnuFile", 3);
+    ::mkdir(cwd.Path("sub").c_str(), 0700);
+    Names(QString::fromStdString(cwd.Path("sub/first.txt")), "sub/second.txt");
+    S().cmdSplit->click();
+    EXPECT_TRUE(prompts.messages.empty()) << LastText().toStdString();
+    EXPECT_EQ(ReadFile("sub/first.txt"), Lines(1, 4));
+    EXPECT_EQ(ReadFile("sub/second.txt"), Lines(5, 10));
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Split, AFailedSplitLeavesOldFilesWholeAndTheViewerShowingItsFile) {

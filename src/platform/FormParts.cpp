@@ -1,0 +1,74 @@
+#include "platform/FormParts.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <algorithm>
+#include <cmath>
+
+namespace qb {
+
+namespace {
+
+// The text a button shows, without its access-key marks.
+QString ShownText(QString text) {
+    text.replace("&&", QString(QChar(1)));
+    text.remove('&');
+    text.replace(QChar(1), "&");
+    return text;
+}
+
+// The room across that w's caption needs, with the margins its kind draws it in; 0 for a control without
+// a caption of its own (a box, a bar, a path).
+int CaptionRoom(const QWidget* w) {
+    if (const auto* panel = qobject_cast<const Panel3D*>(w))
+        return panel->caption().isEmpty() || panel->showsPath()
+                   ? 0
+                   : panel->sizeHint().width() + 2 * panel->frameWidth();
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return label->text().isEmpty() || label->wordWrap() ? 0 : label->sizeHint().width();
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+        return w->sizeHint().width();
+    if (const auto* button = qobject_cast<const QPushButton*>(w)) {
+        if (button->text().isEmpty())
+            return 0;
+        const QStyle* style = button->style();
+        return button->fontMetrics().horizontalAdvance(ShownText(button->text())) +
+               style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+               2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    }
+    return 0;
+}
+
+// A control the window places itself (not one a layout places).
+bool PlacedByHand(const QWidget* w) {
+    return !w->isWindow() && w->parentWidget() && !w->parentWidget()->layout();
+}
+
+} // namespace
+
+void FitCaptionsAcross(QWidget* window) {
+    window->ensurePolished();
+    const QList<QWidget*> controls = window->findChildren<QWidget*>();
+    double stretch = 1;
+    for (const QWidget* w : controls)
+        if (PlacedByHand(w) && w->width() > 0)
+            stretch = std::max(stretch, static_cast<double>(CaptionRoom(w)) / w->width());
+    if (stretch <= 1)
+        return;
+    const auto across = [stretch](int x) { return static_cast<int>(std::lround(x * stretch)); };
+    for (QWidget* w : controls) {
+        if (!PlacedByHand(w))
+            continue;
+        const QRect g = w->geometry();
+        const int left = across(g.x());
+        w->setGeometry(left, g.y(), across(g.x() + g.width()) - left, g.height());
+    }
+    const int width = across(window->width());
+    if (window->minimumWidth() == window->maximumWidth())
+        window->setFixedWidth(width);
+    else
+        window->resize(width, window->height());
+}
+
+} // namespace qb

@@ -1,0 +1,334 @@
+// Every window of the program as the user meets it: no caption, label or button text is cut by its control,
+// and a status hint stays while the pointer is over its control.
+#include "ShellTestSupport.h"
+#include "TestSupport.h"
+#include "content/FrmDiction.h"
+#include "content/FrmIndexing.h"
+#include "content/FrmKeepFile.h"
+#include "content/FrmQBF.h"
+#include "content/FrmRank.h"
+#include "content/FrmSift.h"
+#include "content/FrmSort.h"
+#include "content/FrmWriting.h"
+#include "filters/FrmFilter.h"
+#include "filters/FrmFltAdHoc.h"
+#include "filters/FrmTypeChoice.h"
+#include "platform/Panel3D.h"
+#include "platform/Prompts.h"
+#include "polish/FrmCover.h"
+#include "polish/FrmRenumber.h"
+#include "polish/FrmReplaceLabels.h"
+#include "shell/Commands.h"
+#include "shell/FrmAbout.h"
+#include "shell/FrmError.h"
+#include "shell/FrmFileView.h"
+#include "shell/FrmMain.h"
+#include "shell/FrmOptionsFonts.h"
+#include "shell/FrmSettings.h"
+#include "shell/FrmSplit.h"
+#include "shell/FrmStartup.h"
+#include "shell/MainFace.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSize>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace qb;
+
+namespace {
+
+// The text a control shows without its access-key marks.
+QString Shown(QString text) {
+    text.replace("&&", "\x01");
+    text.remove('&');
+    text.replace("\x01", "&");
+    return text;
+}
+
+// What a control's text needs across, and what the control gives it; nothing for a control without a text
+// of its own (a progress bar, a panel that shows a path).
+struct Room {
+    QString text;
+    int needed = 0;
+    int given = 0;
+};
+
+std::optional<Room> RoomOf(QWidget* w) {
+    if (auto* panel = qobject_cast<Panel3D*>(w)) {
+        if (panel->caption().isEmpty() || panel->showsPath())
+            return std::nullopt;
+        // The caption is drawn two pixels in from each side of the frame's inside.
+        return Room{panel->caption(), panel->fontMetrics().horizontalAdvance(panel->caption()) + 4,
+                    panel->contentsRect().width()};
+    }
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->text().isEmpty() || label->textFormat() == Qt::RichText)
+            return std::nullopt;
+        const int inside = label->contentsRect().width() - 2 * label->margin();
+        if (label->wordWrap()) // a wrapped label must be tall enough for its lines
+            return Room{label->text(), label->heightForWidth(label->width()), label->height()};
+        return Room{label->text(), label->fontMetrics().horizontalAdvance(label->text()), inside};
+    }
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+        if (button->text().isEmpty())
+            return std::nullopt;
+        const QStyle* style = button->style();
+        const int margins = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                            2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        return Room{button->text(),
+                    button->fontMetrics().horizontalAdvance(Shown(button->text())) + margins + icon,
+                    button->width()};
+    }
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QToolButton*>(w)) {
+        auto* button = static_cast<QAbstractButton*>(w);
+        if (button->text().isEmpty())
+            return std::nullopt;
+        return Room{button->text(), button->sizeHint().width(), button->width()};
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        if (group->title().isEmpty())
+            return std::nullopt;
+        return Room{group->title(), group->fontMetrics().horizontalAdvance(Shown(group->title())) + 16,
+                    group->width()};
+    }
+    return std::nullopt;
+}
+
+// The controls of window whose text does not fit, with the window shown and every control shown that it may
+// show (rows, results, the button that takes the interrupt's place), laid out as the window lays them out.
+std::vector<std::string> Misfits(QWidget* window) {
+    const bool wasShown = window->isVisible();
+    std::vector<QWidget*> hidden;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->isHidden() && !w->isWindow()) {
+            hidden.push_back(w);
+            w->setVisible(true);
+        }
+    window->show();
+    QApplication::processEvents();
+    std::vector<std::string> misfits;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isWindow())
+            continue;
+        // A button the window cuts off at its right edge.
+        if (qobject_cast<QAbstractButton*>(w) &&
+            w->mapTo(window, QPoint(w->width(), 0)).x() > window->width())
+            misfits.push_back(
+                (window->objectName() + "." + w->objectName() + " reaches past the window's edge")
+                    .toStdString());
+        if (const std::optional<Room> room = RoomOf(w); room && room->needed > room->given)
+            misfits.push_back((window->objectName() + "." + w->objectName() + " \"" + room->text +
+                               "\" needs " + QString::number(room->needed) + " px, has " +
+                               QString::number(room->given))
+                                  .toStdString());
+    }
+    for (QWidget* w : hidden)
+        w->setVisible(false);
+    if (!wasShown)
+        window->hide();
+    return misfits;
+}
+
+TEST(Captions, CaptionsFit) {
+    InstallCommandTable();
+    MainWindow().show();
+    FrmStartup splash;
+    FrmAbout about;
+    // Every window of the program, loaded as the program loads it.
+    const std::vector<QWidget*> windows = {
+        &MainWindow(),
+        &splash,
+        &about,
+        &ErrorWindow(),
+        &SettingsDialog(),
+        &FontOptionsWindow(),
+        &FileViewWindow(),
+        &BigLoadWindow(),
+        &SplitWindow(),
+        &frmFilter(),
+        &frmFltAdHoc(),
+        &frmPikTypes(),
+        &frmSepTypes(),
+        &SifterWindow(),
+        &KeepFileDialog(),
+        &WritingWindow(),
+        &IndexingWindow(),
+        &QueryWindow(),
+        &RankWindow(),
+        &SortWindow(),
+        &DictionWindow(),
+        &RenumberForm(),
+        &ReplaceLabelsForm(),
+        &CoverWindow(),
+    };
+    std::vector<std::string> misfits;
+    for (QWidget* window : windows) {
+        window->ensurePolished();
+        for (const std::string& m : Misfits(window))
+            misfits.push_back(m);
+    }
+    // No window of the program is left out of the list above.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (QString(top->metaObject()->className()).startsWith("qb::Frm")) {
+            EXPECT_NE(std::find(windows.begin(), windows.end(), top), windows.end())
+                << top->objectName().toStdString() << " is not measured";
+        }
+    }
+    EXPECT_EQ(misfits, std::vector<std::string>{});
+}
+
+// A path too long for its panel, as a finished run shows it: elided in the middle, the whole path its
+// tooltip.
+TEST(Captions, LongPathsAreElidedInTheMiddle) {
+    const QString path =
+        "/home/searcher/" + QString("projects/2024/a-rather-long-folder-name/").repeated(4) + "SESSION.PRO";
+    struct Row {
+        QWidget* window;
+        const char* panel;
+    };
+    const std::vector<Row> rows = {
+        {&frmPikTypes(), "pnlInFile"},        {&frmPikTypes(), "pnlProFile"},
+        {&frmPikTypes(), "pnlIndexFile"},     {&RankWindow(), "pnlUnalteredFileName"},
+        {&RankWindow(), "pnlRankedFileName"}, {&RankWindow(), "pnlRankTableFileName"},
+        {&SortWindow(), "pnlSortedFileName"}, {&SortWindow(), "pnlUnalteredFileName"},
+        {&frmFilter(), "pnlProFile"},         {&QueryWindow(), "pnlQueryFile"},
+        {&DictionWindow(), "pnlDicFile"},     {&RenumberForm(), "pnlUnalteredFileName"},
+    };
+    for (const Row& row : rows) {
+        auto* panel = row.window->findChild<Panel3D*>(row.panel);
+        ASSERT_NE(panel, nullptr) << row.panel;
+        row.window->show();
+        QApplication::processEvents();
+        panel->setCaption(path);
+        const QString shown = panel->shownCaption();
+        const std::string where = (row.window->objectName() + "." + row.panel).toStdString();
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(shown), panel->contentsRect().width() - 4) << where;
+        EXPECT_TRUE(shown.startsWith("/home/") && shown.endsWith("SESSION.PRO") &&
+                    shown.contains(QChar(0x2026)))
+            << where << ": " << shown.toStdString();
+        EXPECT_EQ(panel->toolTip(), path) << where;
+        panel->setCaption("");
+        EXPECT_EQ(panel->toolTip(), "") << where;
+        row.window->hide();
+    }
+    // A keep-file name comes padded with blanks: a short one is shown whole.
+    Panel3D* keptTo = SifterWindow().pnlKeptFileName;
+    keptTo->setCaption("a.kep" + QString(250, ' '));
+    EXPECT_EQ(keptTo->shownCaption().toStdString(), "a.kep");
+    EXPECT_EQ(keptTo->toolTip(), "");
+    keptTo->setCaption("");
+}
+
+// The pointer moving over w at pos, as the window system reports it: a move that w does not take goes on
+// to its parents.
+void MovePointer(QWidget* w, QPoint pos) {
+    QMouseEvent move(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+std::string StatusHint() {
+    return Main()->PanelText(MainFace::Panel::StatusMsg).toStdString();
+}
+
+// The pointer moved onto a control and about over it: the control's hint stays (the moves stop at the
+// control). Moved onto the window's own background: the hint is emptied.
+TEST(StatusHints, AButtonsHintStaysWhileThePointerMovesOverIt) {
+    InstallCommandTable();
+    MainWindow().show();
+    FrmSepTypes& sep = frmSepTypes();
+    struct Row {
+        QWidget* window;
+        const char* control;
+        std::string hint;
+    };
+    const std::vector<Row> rows = {
+        {&frmFilter(), "cmdCancel", "Interrupt and quit this filtering."},
+        {&sep, "cmdBegin",
+         "When all of the specified number of types and files are filled in, begin this filtering."},
+        {&sep, "cmdCancel", "Abandon this filtering."},
+        {&sep, "cmdCancel2", "Interrupt and abandon this filtering."},
+        {&CoverWindow(), "cmdSave",
+         "Write the header or cover page to disk with the currently selected options."},
+        {&CoverWindow(), "cmdCancel", "Quit without saving any header or cover page."},
+        {&CoverWindow(), "cmdSaveIni",
+         "Save current settings of Requester/Client, Library/Searcher/Research Firm, etc."},
+        {&QueryWindow(), "cmdSubmit", "Submit the query and have 'hit' records written to a new file."},
+        {&QueryWindow(), "txt22", "The second search term of the AND nest."},
+        {&RenumberForm(), "cmdCancel", "Interrupt and abandon this process."},
+    };
+    for (const Row& row : rows) {
+        auto* control = row.window->findChild<QWidget*>(row.control);
+        ASSERT_NE(control, nullptr) << row.control;
+        const std::string where = (row.window->objectName() + "." + row.control).toStdString();
+        const bool enabled = control->isEnabled();
+        control->setEnabled(true); // the running Cancel
+        row.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(row.window)) << where;
+        SetStatusHint("");
+        const QPoint middle = control->rect().center();
+        MovePointer(control, middle);
+        MovePointer(control, middle + QPoint(2, 1));
+        EXPECT_EQ(StatusHint(), row.hint) << where;
+        control->setEnabled(enabled);
+        row.window->hide();
+    }
+}
+
+TEST(StatusHints, TheQueryWindowsBackgroundEmptiesABoxsHint) {
+    InstallCommandTable();
+    MainWindow().show();
+    FrmQBF& query = QueryWindow();
+    query.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&query));
+    MovePointer(query.txt[0], query.txt[0]->rect().center());
+    EXPECT_EQ(StatusHint(), "The first search term of the first nest.");
+    MovePointer(&query, QPoint(2, 2));
+    EXPECT_EQ(StatusHint(), "");
+    query.hide();
+}
+
+// The header/cover dialog opened from the main window again and again, with a run between the openings,
+// comes up at the same size each time.
+TEST(CoverDialog, ReopensAtTheSameSize) {
+    qbtest::TempCwd cwd;
+    qbtest::WriteFile("rec.PRO", "Record - 1\r\n\r\nTI- x\r\n");
+    ScriptedPrompts prompts;
+    SetPrompts(&prompts);
+    InstallCommandTable();
+    MainWindow().show();
+    std::vector<QSize> sizes;
+    for (int opening = 0; opening < 4; ++opening) {
+        qbtest::OnModal("frmCover", [&](QWidget* w) {
+            auto* cover = static_cast<FrmCover*>(w);
+            sizes.push_back(cover->size());
+            cover->optPrefix->setChecked(true);
+            prompts.AnswerFile(QString::fromStdString(cwd.Path("rec.PRO")));
+            prompts.AnswerFile(QString::fromStdString(cwd.Path("out" + std::to_string(opening) + ".txt")));
+            cover->cmdSave->click();
+            cover->cmdOkay->click();
+        });
+        MainWindow().mnuPolish_Click(5);
+    }
+    ASSERT_EQ(sizes.size(), 4u);
+    for (const QSize& size : sizes) {
+        EXPECT_EQ(size.width(), sizes.front().width());
+        EXPECT_EQ(size.height(), sizes.front().height());
+    }
+    SetPrompts(nullptr);
+}
+
+} // namespace
