@@ -34,10 +34,11 @@
 #include "platform/RunTimeError.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,15 +55,30 @@ void RefuseRecordFile(const std::string& pro) {
         Refuse("Zero-Length File", pro + "\r\nis a zero-length file.");
 }
 
+// The one fit check of an index a tool reads without building it.
+void RefuseUnfitIndex(const std::string& ndx, const std::string& pro) {
+    if (const auto refusal = qb::IndexFitRefusal(ndx, pro))
+        Refuse(qb::TypedBytes(refusal->title), qb::TypedBytes(refusal->text));
+}
+
 // The refusals of the choice for an index picked with its record file.
 void RefuseIndex(const std::string& ndx, const std::string& pro) {
     if (qb::Exist(ndx) == 0)
         Refuse("File Open Error", ".NDX file not found.");
     if (qb::Exist(pro) == 0)
         Refuse("File Open Error", ".PRO file not found.");
-    if (!qb::IndexFitsRecordFile(ndx, pro))
-        Refuse("File Format Error",
-               "The index\r\n" + ndx + "\r\ndoes not fit the record file\r\n" + pro + ".");
+    RefuseUnfitIndex(ndx, pro);
+}
+
+// Whether something is at a name; a name that cannot be examined (a link loop, a name too long) raises its
+// run-time error.
+bool NameTaken(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return true;
+    if (errno == ENOENT)
+        return false;
+    qb::RaiseFromErrno(errno, qb::kErrPathFileAccess);
 }
 
 RunResult IndexEngine(const std::vector<std::string>& args) {
@@ -70,7 +86,8 @@ RunResult IndexEngine(const std::vector<std::string>& args) {
     RefuseRecordFile(args[0]);
     const std::string ndx = qb::BaseNameOf(args[0]) + ".NDX";
     qb::NoProgress progress;
-    const qb::IndexBuildResult built = qb::WriteRecordIndex(args[0], ndx, progress);
+    qb::PendingOutputs outputs;
+    const qb::IndexBuildResult built = qb::WriteRecordIndex(args[0], ndx, progress, outputs);
     switch (built.outcome) {
     case qb::IndexBuildResult::Outcome::IndexNameRefused:
         Refuse("File Open Error", built.refusal);
@@ -81,6 +98,7 @@ RunResult IndexEngine(const std::vector<std::string>& args) {
     case qb::IndexBuildResult::Outcome::Built:
         break;
     }
+    outputs.Commit();
     return RunResult{built.lines, built.labels, built.bytes, false};
 }
 
@@ -101,6 +119,9 @@ RunResult KeepMark(const std::vector<std::string>& args) {
         const std::optional<double> n = qb::ParseWholeNumber(args[i]);
         if (!n)
             throw qbbench::BadUsage{};
+        // Checked before it is converted: a number beyond the index (1e300 too) has no entry.
+        if (*n < 1 || *n > static_cast<double>(entries))
+            qb::RaiseError(qb::kErrInputPastEnd);
         records.push_back(static_cast<std::int64_t>(*n));
     }
     if (args.size() == 2)
@@ -136,7 +157,12 @@ RunResult DictionEngine(const std::vector<std::string>& args) {
     }
     NeedArgs(rest, 1, 1);
     qb::NoProgress progress;
-    const qb::DictionRun run = qb::BuildDictionFile(rest[0], qb::DictionListName(rest[0]), omit, progress);
+    qb::PendingOutputs outputs;
+    const qb::DictionRun run =
+        qb::BuildDictionFile(rest[0], qb::DictionListName(rest[0]), omit, progress, outputs);
+    if (run.ownInput)
+        Refuse(qb::kOwnInputTitle, qb::kOwnInputText);
+    outputs.Commit();
     return RunResult{run.lines, run.words, run.bytes, false};
 }
 
@@ -145,23 +171,28 @@ RunResult DictionEngine(const std::vector<std::string>& args) {
 using qbbench::Refused;
 using qbbench::ToolArgs;
 
-std::string ReadyIndex(const std::string& file, const char* toolLine) {
+// The index a tool reads: the one picked, the one in place (fit to its record file), or one built into the
+// run's outputs, which the run then reads where it is being written and commits with its own outputs.
+std::string ReadyIndex(const std::string& file, const char* toolLine, qb::PendingOutputs& outputs) {
     if (const auto refusal = qb::RefuseRecordFile(file, toolLine))
         throw Refused{qb::TypedBytes(refusal->title), qb::TypedBytes(refusal->text)};
     if (qb::LastExtension(file) == ".NDX")
         return file;
     const std::string ndx = qb::BaseNameOf(file) + ".NDX";
-    if (qb::Exist(ndx) == 0) {
-        qb::NoProgress quiet;
-        if (qb::WriteRecordIndex(file, ndx, quiet).outcome != qb::IndexBuildResult::Outcome::Built)
-            throw Refused{"File Format Error", "This does not appear to be a filtered record file."};
+    if (NameTaken(ndx)) {
+        RefuseUnfitIndex(ndx, file);
+        return ndx;
     }
-    return ndx;
+    qb::NoProgress quiet;
+    if (qb::WriteRecordIndex(file, ndx, quiet, outputs).outcome != qb::IndexBuildResult::Outcome::Built)
+        throw Refused{"File Format Error", "This does not appear to be a filtered record file."};
+    return outputs.WrittenPath(ndx);
 }
 RunResult QueryEngine(const std::vector<std::string>& args) {
     const ToolArgs parsed = qbbench::ParseToolArgs(args, {"--nest1", "--nest2", "--nest3"});
     const qb::QueryBoxes boxes = qbbench::QueryBoxesOf(parsed);
-    const std::string ndx = ReadyIndex(parsed.file, "The search requires that you specify");
+    qb::PendingOutputs outputs;
+    const std::string ndx = ReadyIndex(parsed.file, "The search requires that you specify", outputs);
     const std::string pro = qbbench::RecordFileOf(parsed.file);
     if (boxes[0].empty())
         throw Refused{"Key Word Error", "The first term of the first\r\nnest cannot be blank."};
@@ -172,14 +203,17 @@ RunResult QueryEngine(const std::vector<std::string>& args) {
         throw Refused{"File Save Error", qry + "\r\nalready exits and would be overwritten."};
     qb::NoProgress progress;
     qb::LineCount(pro); // the run's progress denominator
-    const qb::QueryResult r = qb::RunQuerySearch(ndx, pro, qry, boxes, progress);
+    const qb::QueryResult r = qb::RunQuerySearch(ndx, pro, qry, boxes, progress, outputs);
+    if (r.hits > 0) // zero hits keep nothing
+        outputs.Commit();
     return RunResult{r.lines, r.hits, r.bytes, r.hits == 0};
 }
 
 RunResult RankEngine(const std::vector<std::string>& args) {
     const ToolArgs parsed = qbbench::ParseToolArgs(args, {"--term"});
     const qb::RankBoxes boxes = qbbench::RankBoxesOf(parsed);
-    const std::string ndx = ReadyIndex(parsed.file, "Ranking requires that you specify");
+    qb::PendingOutputs outputs;
+    const std::string ndx = ReadyIndex(parsed.file, "Ranking requires that you specify", outputs);
     const std::string pro = qbbench::RecordFileOf(parsed.file);
     for (std::size_t t = 0; t < qb::kRankTerms; ++t) {
         for (const char c : boxes.terms[t])
@@ -197,15 +231,19 @@ RunResult RankEngine(const std::vector<std::string>& args) {
     bool cancelled = false;
     std::vector<qb::RankEntry> entries = qb::WeighRecords(ndx, pro, boxes, progress, cancelled);
     qb::OrderRankEntries(entries);
-    const qb::RankWritten written = qb::WriteRankedRecords(ndx, pro, base + ".RNK", entries, progress);
-    qb::WriteRankTable(base + ".TBL", qb::RankTableText(base, qb::RankTableDateTime(), boxes, entries));
+    const qb::RankWritten written =
+        qb::WriteRankedRecords(ndx, pro, base + ".RNK", entries, progress, outputs);
+    qb::WriteRankTable(base + ".TBL", qb::RankTableText(base, qb::RankTableDateTime(), boxes, entries),
+                       outputs);
+    outputs.Commit();
     return RunResult{written.lines, static_cast<long long>(entries.size()), written.bytes, false};
 }
 
 RunResult SortEngine(const std::vector<std::string>& args) {
     const ToolArgs parsed = qbbench::ParseToolArgs(args, {"--tag"});
     const std::string tag = qbbench::SortTagOf(parsed);
-    const std::string ndx = ReadyIndex(parsed.file, "Sorting requires that you specify");
+    qb::PendingOutputs outputs;
+    const std::string ndx = ReadyIndex(parsed.file, "Sorting requires that you specify", outputs);
     const std::string pro = qbbench::RecordFileOf(parsed.file);
     if (tag.empty())
         throw Refused{"Sorting gsTag Error",
@@ -216,7 +254,8 @@ RunResult SortEngine(const std::vector<std::string>& args) {
     std::vector<qb::SortEntry> entries = qb::ReadSortKeys(ndx, pro, tag, progress, cancelled);
     qb::OrderSortEntries(entries);
     const qb::SortWritten written =
-        qb::WriteSortedRecords(ndx, pro, qb::BaseNameOf(pro) + ".SRT", entries, progress);
+        qb::WriteSortedRecords(ndx, pro, qb::BaseNameOf(pro) + ".SRT", entries, progress, outputs);
+    outputs.Commit();
     return RunResult{written.lines, static_cast<long long>(entries.size()), written.bytes, false};
 }
 
@@ -251,34 +290,37 @@ RunResult ReorderEngine(const std::vector<std::string>& args) {
         throw qb::RunTimeError(qb::kErrInvalidCall, "expected the arguments: --move FROM:TO ... FILE.PRO");
     const std::string pro = args[i];
     const std::string base = qb::BaseNameOf(pro);
-    const std::string ndx = base + ".NDX";
+    std::string ndx = base + ".NDX";
     qb::NoProgress progress;
-    const bool builtIndex = !std::filesystem::exists(ndx);
-    if (builtIndex) {
-        const qb::IndexBuildResult built = qb::WriteRecordIndex(pro, ndx, progress);
+    // Refused, failed or written, the run's outputs (the index it builds, the .ORD) go or stay together.
+    qb::PendingOutputs outputs;
+    if (NameTaken(ndx)) {
+        RefuseUnfitIndex(ndx, pro);
+    } else {
+        const qb::IndexBuildResult built = qb::WriteRecordIndex(pro, ndx, progress, outputs);
+        if (built.outcome == qb::IndexBuildResult::Outcome::IndexNameRefused)
+            throw qbbench::Refused{"File Open Error", built.refusal};
         if (built.outcome != qb::IndexBuildResult::Outcome::Built)
             throw qbbench::Refused{"File Format Error", "This does not appear to be a filtered record file."};
+        ndx = outputs.WrittenPath(ndx);
     }
     const auto numRecs = qb::Narrow<std::int32_t>(qb::IndexEntryCount(ndx));
     std::vector<std::int32_t> order(static_cast<std::size_t>(numRecs) + 2, 0);
     for (std::int32_t k = 1; k <= numRecs; ++k)
         order[static_cast<std::size_t>(k)] = k;
-    try {
-        std::int32_t shown = 1; // the sifter opens a record file at its first record
-        for (const auto& [from, to] : moves) {
-            // An empty answer changes nothing, in either dialog.
-            if (!from.empty())
-                shown = TypedPosition(from, numRecs, "Jump Error");
-            if (!to.empty())
-                qb::MoveRecordInOrder(order, shown, TypedPosition(to, numRecs, "Reordering Error"));
-        }
-    } catch (const qbbench::Refused&) {
-        if (builtIndex) // a refused run leaves nothing behind
-            qb::DeleteFileIfExists(ndx);
-        throw;
+    std::int32_t shown = 1; // the sifter opens a record file at its first record
+    for (const auto& [from, to] : moves) {
+        // An empty answer changes nothing, in either dialog.
+        if (!from.empty())
+            shown = TypedPosition(from, numRecs, "Jump Error");
+        if (!to.empty())
+            qb::MoveRecordInOrder(order, shown, TypedPosition(to, numRecs, "Reordering Error"));
     }
     const qb::ReorderedWritten written =
-        qb::WriteReorderedRecordFile(ndx, pro, order, numRecs, base + ".ORD", progress);
+        qb::WriteReorderedRecordFile(ndx, pro, order, numRecs, base + ".ORD", progress, outputs);
+    if (written.ownInput)
+        throw qbbench::Refused{qb::kOwnInputTitle, qb::kOwnInputText};
+    outputs.Commit();
     return RunResult{written.lines, written.records, written.bytes, false};
 }
 

@@ -60,15 +60,15 @@ void CheckCapture(const std::string& capture, const std::string& refusal) {
         throw Refused{"Open File Error", refusal};
 }
 
-RunResult Finish(const qb::FilterResult& r, qb::CreatedOutputs& created) {
+// As the program's frame: the outputs take their names only when records were kept.
+RunResult Finish(const qb::FilterResult& r, qb::PendingOutputs& outputs) {
     RunResult out;
     out.lines = r.lines;
     out.records = r.records;
     out.bytes = r.proBytes;
-    if (r.records == 0) { // as the program's zero-records step: nothing is left
-        created.DeleteAll();
-        out.zeroRecords = true;
-    }
+    out.zeroRecords = r.records == 0;
+    if (!out.zeroRecords)
+        outputs.Commit();
     return out;
 }
 
@@ -80,16 +80,10 @@ RunResult PikEngine(const std::vector<std::string>& args) {
         throw Refused{refusal->title, refusal->text};
     const qb::FilterOutputNames names = qb::NameFilterOutputs(c.capture);
     qb::DialogRules rules(qb::PikTypeChoice(types));
-    qb::CreatedOutputs created;
+    qb::PendingOutputs outputs;
     qb::NoProgress quiet;
-    try {
-        return Finish(
-            qb::RunPikEngine(rules, {c.capture, names.pro, names.ndx, names.fsc}, quiet, {}, created),
-            created);
-    } catch (...) {
-        created.DeleteAll();
-        throw;
-    }
+    return Finish(qb::RunPikEngine(rules, {c.capture, names.pro, names.ndx, names.fsc}, quiet, {}, outputs),
+                  outputs);
 }
 
 RunResult SepEngine(const std::vector<std::string>& args) {
@@ -104,14 +98,9 @@ RunResult SepEngine(const std::vector<std::string>& args) {
     for (std::size_t k = 0; k < c.types.size(); ++k)
         paths.rows.push_back({types[k], names[k]});
     qb::DialogRules rules(qb::SepTypeChoice(paths.rows));
-    qb::CreatedOutputs created;
+    qb::PendingOutputs outputs;
     qb::NoProgress quiet;
-    try {
-        return Finish(qb::RunSepEngine(rules, paths, quiet, {}, created), created);
-    } catch (...) {
-        created.DeleteAll();
-        throw;
-    }
+    return Finish(qb::RunSepEngine(rules, paths, quiet, {}, outputs), outputs);
 }
 
 const qbbench::BenchToolRegistration

@@ -22,24 +22,19 @@ RunResult RunEngine(const qb::FilterHostInfo& info, const std::vector<std::strin
     if (const std::string refusal = qb::FilterInputRefusal(input); !refusal.empty())
         throw qbbench::Refused{"Open File Error", refusal};
     const qb::FilterOutputNames names = qb::NameFilterOutputs(input);
-    qb::CreatedOutputs created;
+    // As the program's frame: the outputs take their names only when records were kept.
+    qb::PendingOutputs outputs;
     qb::NoProgress quiet;
-    try {
-        const qb::FilterResult r =
-            qb::RunHostFilter(info, {input, names.pro, names.ndx, names.fsc}, quiet, {}, created);
-        RunResult out;
-        out.lines = r.lines;
-        out.records = r.records;
-        out.bytes = r.proBytes;
-        if (r.records == 0) { // as the program's zero-records step: nothing is left
-            created.DeleteAll();
-            out.zeroRecords = true;
-        }
-        return out;
-    } catch (...) {
-        created.DeleteAll();
-        throw;
-    }
+    const qb::FilterResult r =
+        qb::RunHostFilter(info, {input, names.pro, names.ndx, names.fsc}, quiet, {}, outputs);
+    RunResult out;
+    out.lines = r.lines;
+    out.records = r.records;
+    out.bytes = r.proBytes;
+    out.zeroRecords = r.records == 0;
+    if (!out.zeroRecords)
+        outputs.Commit();
+    return out;
 }
 
 const qbbench::BenchToolRegistration

@@ -124,23 +124,14 @@ RunResult LineToolEngine(const qb::LineToolInfo& info, std::vector<std::string> 
 
     const std::int32_t lineCount = qb::LineCount(input);
     (void)lineCount;
-    qb::CreatedOutputs created;
-    qb::LineRun run(input, output, created);
+    // The run's own outputs: committed when it finishes, else thrown away when it goes.
+    qb::LineRun run(input, output);
     qb::NoProgress progress;
-    qb::LineRun::Outcome outcome;
-    try {
-        run.Open();
-        outcome = run.Run(*rule, progress);
-    } catch (...) {
-        run.CloseQuietly();
-        run.DeleteCreatedOutputs();
-        throw;
-    }
-    if (outcome == qb::LineRun::Outcome::FormatRefused) {
-        run.CloseQuietly();
-        run.DeleteCreatedOutputs();
+    run.Open();
+    const qb::LineRun::Outcome outcome = run.Run(*rule, progress);
+    if (outcome == qb::LineRun::Outcome::FormatRefused)
         Refuse("File Format Error", run.Refusal());
-    }
+    run.CommitOutputs();
     if (!run.NoticeText().empty()) // not a refusal: the run ends normally after it
         std::fprintf(stderr, "%s: %s\n", run.NoticeTitle().c_str(), run.NoticeText().c_str());
     return Counted(run.Lines(), run.Records(), run.BytesWritten());

@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -110,6 +111,9 @@ RunResult SplitGui(const std::vector<std::string>& args) {
     form.cmdSplit_Click();
     qb::SetPrompts(nullptr);
     ReportOutcome(error, prompts);
+    // Split with a box left empty only moves the focus to it: the names are refused, nothing is written.
+    if (form.cmdOkay->isHidden())
+        throw Refused{"Split File Error", qb::SplitNamesRefusal(args[0], args[2], args[3])};
     form.cmdOkay_Click();
     view.mnuFile_Click(5);
     return RunResult{lines, 0, qb::FileSize(args[2]) + qb::FileSize(args[3]), false};

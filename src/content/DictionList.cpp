@@ -148,9 +148,9 @@ std::string DictionStamp() {
 }
 
 std::int64_t WriteDictionList(const DictionTable& table, const std::string& dicPath,
-                              const std::string& inputAsChosen, const std::string& stamp) {
-    PendingFile list(dicPath);
-    OutputFile& out = list.Out();
+                              const std::string& inputAsChosen, const std::string& stamp,
+                              PendingOutputs& outputs) {
+    OutputFile& out = outputs.Create(dicPath);
     out.WriteLine("Diction List for " + inputAsChosen);
     out.WriteLine(stamp);
     out.WriteLine("");
@@ -166,16 +166,25 @@ std::int64_t WriteDictionList(const DictionTable& table, const std::string& dicP
         out.WriteLine(line);
     }
     const std::int64_t bytes = out.BytesWritten();
-    list.Commit();
+    outputs.Close(dicPath);
     return bytes;
+}
+
+bool DictionListIsItsInput(const std::string& input, const std::string& dicPath) {
+    return dicPath == input || SameFile(dicPath, input);
 }
 
 namespace {
 
 DictionRun BuildDictionFileStamped(const std::string& input, const std::string& dicPath,
                                    const std::vector<std::string>& omit,
-                                   const std::function<std::string()>& stamp, Progress& progress) {
+                                   const std::function<std::string()>& stamp, Progress& progress,
+                                   PendingOutputs& outputs) {
     DictionRun run;
+    if (DictionListIsItsInput(input, dicPath)) {
+        run.ownInput = true;
+        return run;
+    }
     DictionTable table(omit);
     {
         LineReader reader(input);
@@ -192,22 +201,23 @@ DictionRun BuildDictionFileStamped(const std::string& input, const std::string& 
     }
     run.words = table.UniqueWords();
     progress.Finish(run.lines, run.words);
-    run.bytes = WriteDictionList(table, dicPath, input, stamp());
+    run.bytes = WriteDictionList(table, dicPath, input, stamp(), outputs);
     return run;
 }
 
 } // namespace
 
 DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
-                            const std::vector<std::string>& omit, Progress& progress) {
-    return BuildDictionFileStamped(input, dicPath, omit, DictionStamp, progress);
+                            const std::vector<std::string>& omit, Progress& progress,
+                            PendingOutputs& outputs) {
+    return BuildDictionFileStamped(input, dicPath, omit, DictionStamp, progress, outputs);
 }
 
 DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
                             const std::vector<std::string>& omit, const std::string& stamp,
-                            Progress& progress) {
+                            Progress& progress, PendingOutputs& outputs) {
     return BuildDictionFileStamped(
-        input, dicPath, omit, [&stamp] { return stamp; }, progress);
+        input, dicPath, omit, [&stamp] { return stamp; }, progress, outputs);
 }
 
 std::string DictionListName(const std::string& input) {

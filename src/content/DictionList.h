@@ -3,6 +3,7 @@
 // to base name + ".DIC". Words listed in an omit list are left out, and lines holding a record label are
 // skipped, so the labels of a record file are not counted. Plain C++: the window drives it through a
 // Progress sink (lines read, distinct words so far).
+#include "platform/PendingFile.h"
 #include "platform/Progress.h"
 
 #include <cstdint>
@@ -56,27 +57,33 @@ std::vector<std::string> ReadOmitList(const std::string& path);
 std::string DictionStamp();
 
 // The list file of a table. inputAsChosen is the path the heading names; stamp the date and time text.
-// Written as a pending file that takes its name only when complete, so an error leaves no partial
-// list and an earlier list of that name stays as it was. Returns the bytes written.
+// dicPath is one of outputs: it takes its name when the caller commits, so an error leaves no partial list
+// and an earlier list of that name stays as it was. Returns the bytes written.
 std::int64_t WriteDictionList(const DictionTable& table, const std::string& dicPath,
-                              const std::string& inputAsChosen, const std::string& stamp);
+                              const std::string& inputAsChosen, const std::string& stamp,
+                              PendingOutputs& outputs);
+
+// True when the list would replace the input it is made of (an input named .DIC, or reached by a link).
+bool DictionListIsItsInput(const std::string& input, const std::string& dicPath);
 
 struct DictionRun {
+    bool ownInput = false; // refused (DictionListIsItsInput): nothing read or written
     bool cancelled = false;
     std::int64_t lines = 0;
     std::int64_t words = 0; // distinct words
     std::int64_t bytes = 0; // bytes of the list file
 };
 
-// Reads the input (progress after every line: lines read, distinct words), then writes the list with
-// the date and time taken as it is written (DictionStamp). A cancelled run writes nothing. Raises
-// RunTimeError.
+// Reads the input (progress after every line: lines read, distinct words), then writes the list through
+// outputs, with the date and time taken as it is written (DictionStamp). A list that would be its input is
+// refused, and a cancelled run writes nothing. Raises RunTimeError.
 DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
-                            const std::vector<std::string>& omit, Progress& progress);
+                            const std::vector<std::string>& omit, Progress& progress,
+                            PendingOutputs& outputs);
 // The same with a fixed date-and-time line.
 DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
                             const std::vector<std::string>& omit, const std::string& stamp,
-                            Progress& progress);
+                            Progress& progress, PendingOutputs& outputs);
 
 // The list's name for an input: base name + ".DIC" in the current directory, or beside the input when
 // its file name has no point.

@@ -115,7 +115,7 @@ void BuildDictionList() {
     rs.gsBaseName = FileNameHasPoint(rs.gsInFile) ? BaseNameOf(rs.gsInFile) : rs.gsInFile;
     rs.gsOutFile = DictionListName(rs.gsInFile);
     // An input named like its own list (X.DIC here) would be replaced by it.
-    if (SameFile(rs.gsOutFile, rs.gsInFile)) {
+    if (DictionListIsItsInput(rs.gsInFile, rs.gsOutFile)) {
         Prompt().Message(kOwnInputText, kOwnInputTitle, MsgIcon::Exclamation);
         return;
     }
@@ -135,10 +135,13 @@ void BuildDictionList() {
         [&] {
             frame.ShowWindow();
             frame.StartPanels(rs.gsInFile, true);
-            const DictionRun run = BuildDictionFile(rs.gsInFile, rs.gsOutFile, omit, frame.Sink());
+            const DictionRun run =
+                BuildDictionFile(rs.gsInFile, rs.gsOutFile, omit, frame.Sink(), frame.Outputs());
             // A Cancel pressed after the last line comes too late: the list is written.
-            if (run.cancelled) {
+            if (run.cancelled || run.ownInput) {
                 frame.Abandon();
+                if (run.ownInput)
+                    Prompt().Message(kOwnInputText, kOwnInputTitle, MsgIcon::Exclamation);
                 return;
             }
             frame.FinishPanels();

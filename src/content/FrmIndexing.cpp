@@ -99,7 +99,8 @@ void BuildRecordIndex() {
         [&] {
             frame.ShowWindow();
             frame.StartPanels(rs.gsProFile, false);
-            const IndexBuildResult result = WriteRecordIndex(rs.gsProFile, rs.gsNdxFile, frame.Sink());
+            const IndexBuildResult result =
+                WriteRecordIndex(rs.gsProFile, rs.gsNdxFile, frame.Sink(), frame.Outputs());
             switch (result.outcome) {
             case IndexBuildResult::Outcome::Cancelled:
                 abandon();
@@ -117,6 +118,7 @@ void BuildRecordIndex() {
                 abandon();
                 return;
             case IndexBuildResult::Outcome::Built:
+                frame.CommitOutputs();
                 rs.glRecCount = Narrow<std::int32_t>(result.labels);
                 frame.FinishPanels();
                 frame.HideWindow();

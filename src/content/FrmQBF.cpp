@@ -381,8 +381,6 @@ void RunQuery() {
             window.pnlQueryFile->setCaption(FromPath(QueryFileName()));
             window.pnlQueryFile->repaint();
             frame.StartPanels(rs.gsProFile, true);
-            // The search creates the query file (an existing one was refused at Submit).
-            frame.Created().Add(QueryFileName());
             QueryCounts counts;
             frame.AlsoAtYield([&] {
                 window.pnlSearchingRecord->setCaption(Panel3D::OdometerText(counts.record));
@@ -393,8 +391,8 @@ void RunQuery() {
                 }
                 window.repaint();
             });
-            const QueryResult result =
-                RunQuerySearch(rs.gsNdxFile, rs.gsProFile, QueryFileName(), boxes, frame.Sink(), &counts);
+            const QueryResult result = RunQuerySearch(rs.gsNdxFile, rs.gsProFile, QueryFileName(), boxes,
+                                                      frame.Sink(), frame.Outputs(), &counts);
             // An interrupt pressed during the last repaint: the user saw the run still under way.
             if (result.cancelled || frame.Interrupted()) {
                 frame.Abandon();
@@ -402,12 +400,16 @@ void RunQuery() {
             }
             frame.FinishPanels();
             window.pnlProgress->setFloodPercent(100);
-            if (result.hits == 0)
+            // Without a hit the query file is not kept; the window still waits for Okay.
+            if (result.hits == 0) {
+                if (const int failed = frame.Outputs().Discard())
+                    RaiseFromErrno(failed, kErrPathFileAccess);
                 Prompt().Message(
                     "The search found no records satisfying\r\nyour search request.\r\n\r\n" +
                         FromPath(QueryFileName()) +
                         ",\r\nthe selected records file, is a zero-length\r\nfile and will be deleted.",
                     "Zero Hits", MsgIcon::Exclamation);
+            }
             ClearQuery();
             window.cmdCancel2->hide();
             window.cmdOkay->show();

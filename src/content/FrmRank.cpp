@@ -218,12 +218,14 @@ void RankRecords() {
             QCoreApplication::processEvents();
             rs.gsOutFile = rs.gsBaseName + ".RNK";
             const std::string table = rs.gsBaseName + ".TBL";
-            WriteRankedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(), &counts);
-            // The ranked records are in place: a table that cannot be written takes them away again.
-            frame.Created().Add(rs.gsOutFile);
+            WriteRankedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(),
+                               frame.Outputs(), &counts);
             window.SetOperation("Writing Rank Table");
             window.pnlLineOdom->setCaption("");
-            WriteRankTable(table, RankTableText(rs.gsBaseName, RankTableDateTime(), boxes, entries));
+            WriteRankTable(table, RankTableText(rs.gsBaseName, RankTableDateTime(), boxes, entries),
+                           frame.Outputs());
+            // The pair replaces an earlier pair together, or neither is replaced.
+            frame.CommitOutputs();
             window.pnlRecOdom->setCaption(Panel3D::OdometerText(static_cast<long long>(entries.size())));
             window.pnlProgress->setFloodPercent(100);
             window.pnlUnalteredFileName->setCaption(FromPath(rs.gsProFile));

@@ -69,7 +69,9 @@ void SortRecords(FrmSort& window) {
             window.SetOperation("Writing Sorted Records");
             QCoreApplication::processEvents();
             rs.gsOutFile = rs.gsBaseName + ".SRT";
-            WriteSortedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(), &counts);
+            WriteSortedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(),
+                               frame.Outputs(), &counts);
+            frame.CommitOutputs();
             window.pnlUnalteredFileName->setCaption(FromPath(rs.gsProFile));
             window.pnlSortedFileName->setCaption(FromPath(rs.gsOutFile));
             window.cmdCancel2->hide();

@@ -330,18 +330,17 @@ void RefuseRecordFileOutput(const std::string& output, const std::string& ndxPat
         RaiseError(kErrPathFileAccess);
 }
 
-RecordsWritten
-WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, const std::string& outPath,
-                    std::size_t count, const std::function<std::int32_t(std::size_t i)>& recNumAt,
-                    Progress& progress, RecordCounts& live,
-                    const std::function<void(OutputFile& out, std::string_view line)>& writeLine,
-                    const std::function<void(OutputFile& out, const RecordSpan& e)>& afterRecord) {
+RecordsWritten WriteRecordsInOrder(
+    const std::string& ndxPath, const std::string& proPath, const std::string& outPath, std::size_t count,
+    const std::function<std::int32_t(std::size_t i)>& recNumAt, Progress& progress, RecordCounts& live,
+    const std::function<void(OutputFile& out, std::string_view line)>& writeLine,
+    const std::function<void(OutputFile& out, const RecordSpan& e)>& afterRecord, PendingOutputs& outputs) {
     RefuseRecordFileOutput(outPath, ndxPath, proPath);
     live = RecordCounts{};
     // The entries in index order, read once: the records are then reached in the given order by position.
     const std::vector<RecordSpan> index = ReadRecordSpans(ndxPath, static_cast<std::int64_t>(count));
 
-    PendingFile out(outPath);
+    OutputFile& out = outputs.Create(outPath);
     const MappedRecordLines records(proPath);
     RecordsWritten written;
     std::int64_t position = 0;
@@ -356,14 +355,14 @@ WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, cons
         records.Read(e, [&](std::string_view line) {
             ++live.recordLine;
             ++written.lines;
-            writeLine(out.Out(), line);
+            writeLine(out, line);
         });
         progress.Update(written.lines, position);
-        afterRecord(out.Out(), e);
+        afterRecord(out, e);
     }
-    out.Out().Write("\r\n");
-    written.bytes = out.Out().BytesWritten();
-    out.Commit();
+    out.Write("\r\n");
+    written.bytes = out.BytesWritten();
+    outputs.Close(outPath);
     progress.Finish(written.lines, position);
     return written;
 }

@@ -5,6 +5,7 @@
 #include "filters/RecordIndex.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
+#include "platform/PendingFile.h"
 #include "platform/Progress.h"
 
 #include <cstdint>
@@ -122,15 +123,14 @@ struct RecordsWritten {
 };
 // Writes the records numbered recNumAt(0) .. recNumAt(count - 1), in that order, to outPath: writeLine puts
 // each line read, afterRecord what follows a record, and one more CR LF ends the file. The output is refused
-// when it is the record file or its index, written under a temporary name and moved into place when
-// complete. progress.Update gets the lines read and the output position after each record; it cannot stop
-// the writing. A record number outside the index raises 62.
-RecordsWritten
-WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, const std::string& outPath,
-                    std::size_t count, const std::function<std::int32_t(std::size_t i)>& recNumAt,
-                    Progress& progress, RecordCounts& live,
-                    const std::function<void(OutputFile& out, std::string_view line)>& writeLine,
-                    const std::function<void(OutputFile& out, const RecordSpan& e)>& afterRecord);
+// when it is the record file or its index; it is one of outputs (the run's pending set), closed here and
+// taking its name when the caller commits. progress.Update gets the lines read and the output position after
+// each record; it cannot stop the writing. A record number outside the index raises 62.
+RecordsWritten WriteRecordsInOrder(
+    const std::string& ndxPath, const std::string& proPath, const std::string& outPath, std::size_t count,
+    const std::function<std::int32_t(std::size_t i)>& recNumAt, Progress& progress, RecordCounts& live,
+    const std::function<void(OutputFile& out, std::string_view line)>& writeLine,
+    const std::function<void(OutputFile& out, const RecordSpan& e)>& afterRecord, PendingOutputs& outputs);
 
 // Keep marks. An entry is marked when iKept is not 0 or its keep-file name is not all blanks.
 bool EntryHasKeepMark(std::string_view raw);

@@ -4,6 +4,7 @@
 #include "filters/RecordIndex.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
+#include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
@@ -40,190 +41,74 @@ struct KeptRecord {
     std::size_t keepFile; // into the run's list of keep files
 };
 
-// A keep file open for appending, with what the run wrote to it and has not yet made safe.
-struct OpenKeepFile {
-    std::size_t keepFile = 0;
-    std::string path;
-    std::unique_ptr<OutputFile> out;
-    std::int64_t startLength = 0;     // its length when opened
-    std::int64_t safeLength = 0;      // its length at the last flush that cleared marks
-    std::vector<std::int64_t> unsafe; // entries written since then
-    std::uint64_t lastUse = 0;
-    bool failed = false;  // a write, flush or close failed: what followed safeLength is unsure
-    bool created = false; // the run created it
-
-    std::int64_t Length() const { return startLength + out->BytesWritten(); }
-};
-
-void CutBackQuietly(const std::string& path, std::int64_t length) {
-    [[maybe_unused]] const int ignored = ::truncate(path.c_str(), static_cast<off_t>(length));
-}
-
+// The keep files of one run, appended to through the run's pending outputs: a run that fails cuts every
+// keep file back to the length it had before (a keep file it created goes), and leaves every mark set, so
+// the same records can be written again once the way is clear. The marks are cleared only once every keep
+// file holds its records.
 class KeepRun {
 public:
     KeepRun(const std::string& ndxPath, const std::vector<std::string>& keepFiles,
             const KeepWriteOptions& options)
-        : ndxPath_(ndxPath), keepFiles_(keepFiles), options_(options) {}
-    ~KeepRun() { Abandon(); }
-    KeepRun(const KeepRun&) = delete;
-    KeepRun& operator=(const KeepRun&) = delete;
+        : ndxPath_(ndxPath), keepFiles_(keepFiles), options_(options), opened_(keepFiles.size(), false),
+          lastUse_(keepFiles.size(), 0) {}
 
     // The keep file of a record about to be written, opened when needed.
-    OpenKeepFile& Begin(std::size_t keepFile) {
-        OpenKeepFile* file = nullptr;
-        for (const auto& open : open_)
-            if (open->keepFile == keepFile)
-                file = open.get();
-        if (!file) {
+    OutputFile& Begin(std::size_t keepFile) {
+        const std::string& path = keepFiles_[keepFile];
+        if (std::find(open_.begin(), open_.end(), keepFile) == open_.end()) {
             if (open_.size() >= std::max<std::size_t>(options_.openKeepFiles, 1))
                 CloseLeastRecentlyUsed();
-            file = &Open(keepFile);
+            Open(keepFile);
         }
-        file->lastUse = ++clock_;
-        writing_ = file;
-        recordStart_ = file->Length();
-        return *file;
+        lastUse_[keepFile] = ++clock_;
+        return outputs_.Append(path, options_.keepFileBufferBytes);
     }
 
-    void Write(OpenKeepFile& file, std::string_view bytes) {
-        try {
-            file.out->Write(bytes);
-        } catch (const RunTimeError&) {
-            file.failed = true;
-            throw;
-        }
-    }
+    void End(std::int64_t entry) { written_.push_back(entry); }
 
-    // The record begun last is whole in its keep file's buffer.
-    void End(std::int64_t entry) {
-        writing_->unsafe.push_back(entry);
-        writing_ = nullptr;
-        if (++unsafeRecords_ >= std::max<std::size_t>(options_.recordsPerCommit, 1))
-            Commit();
-    }
-
-    // Closes every keep file and clears the marks of all records written.
+    // Every keep file closed holding its records (a failure raises, and the run is undone), then the marks
+    // of the records written cleared.
     void Finish() {
-        std::vector<std::int64_t> safe;
-        for (const auto& file : open_) {
-            Close(*file);
-            safe.insert(safe.end(), file->unsafe.begin(), file->unsafe.end());
-        }
-        open_.clear();
-        ClearMarks(safe);
+        outputs_.Commit();
+        std::sort(written_.begin(), written_.end());
+        ClearKeepMarksOf(ndxPath_, written_);
     }
 
 private:
-    OpenKeepFile& Open(std::size_t keepFile) {
-        auto file = std::make_unique<OpenKeepFile>();
-        file->keepFile = keepFile;
-        file->path = keepFiles_[keepFile];
-        const std::int64_t size = FileSize(file->path);
-        const std::int64_t length = std::max<std::int64_t>(size, 0);
-        file->created = size < 0;
+    void Open(std::size_t keepFile) {
+        const std::string& path = keepFiles_[keepFile];
         // An existing keep file that does not end with a line end would glue its last line to the first
         // label appended.
+        const std::int64_t length = opened_[keepFile] ? 0 : std::max<std::int64_t>(FileSize(path), 0);
         const bool needsLineEnd = length > 0 && [&] {
-            const std::string last = ReadRecordBytes(file->path, length - 1, 1);
+            const std::string last = ReadRecordBytes(path, length - 1, 1);
             return last != "\n" && last != "\r";
         }();
-        file->out =
-            std::make_unique<OutputFile>(file->path, OutputFile::Mode::Append, options_.keepFileBufferBytes);
-        file->startLength = file->safeLength = length;
-        open_.push_back(std::move(file));
+        OutputFile& out = outputs_.Append(path, options_.keepFileBufferBytes);
+        opened_[keepFile] = true;
+        open_.push_back(keepFile);
         if (needsLineEnd)
-            Write(*open_.back(), "\r\n");
-        return *open_.back();
-    }
-
-    void Close(OpenKeepFile& file) {
-        try {
-            file.out->Close();
-        } catch (const RunTimeError&) {
-            file.failed = true;
-            throw;
-        }
+            out.Write("\r\n");
     }
 
     void CloseLeastRecentlyUsed() {
-        const auto oldest = std::min_element(
-            open_.begin(), open_.end(), [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
-        Close(**oldest);
-        std::unique_ptr<OpenKeepFile> closed = std::move(*oldest);
+        const auto oldest =
+            std::min_element(open_.begin(), open_.end(),
+                             [this](std::size_t a, std::size_t b) { return lastUse_[a] < lastUse_[b]; });
+        const std::size_t keepFile = *oldest;
         open_.erase(oldest);
-        unsafeRecords_ -= closed->unsafe.size();
-        ClearMarks(closed->unsafe);
-    }
-
-    // Flushes every keep file, then clears the marks of the records that are now in them.
-    void Commit() {
-        std::vector<std::int64_t> safe;
-        for (const auto& file : open_) {
-            try {
-                file->out->Flush();
-            } catch (const RunTimeError&) {
-                file->failed = true;
-                throw;
-            }
-        }
-        for (const auto& file : open_) {
-            safe.insert(safe.end(), file->unsafe.begin(), file->unsafe.end());
-            file->unsafe.clear();
-            file->safeLength = file->Length();
-        }
-        unsafeRecords_ = 0;
-        ClearMarks(safe);
-    }
-
-    void ClearMarks(std::vector<std::int64_t>& entries) {
-        std::sort(entries.begin(), entries.end());
-        ClearKeepMarksOf(ndxPath_, entries);
-    }
-
-    // After a failure: every keep file is closed holding only whole records, and the marks of the records
-    // that are safely in a closed file are cleared. A keep file whose writing failed goes back to its last
-    // safe length, and its records since then keep their marks.
-    void Abandon() noexcept {
-        std::vector<std::int64_t> safe;
-        for (const auto& file : open_) {
-            try {
-                if (file->failed)
-                    RaiseError(kErrDeviceIO);
-                if (file.get() == writing_) {
-                    file->out->Flush();
-                    CutBackQuietly(file->path, recordStart_);
-                }
-                file->out->Close();
-                if (FileSize(file->path) != (file.get() == writing_ ? recordStart_ : file->Length()))
-                    RaiseError(kErrDeviceIO);
-                safe.insert(safe.end(), file->unsafe.begin(), file->unsafe.end());
-            } catch (const RunTimeError&) {
-                try {
-                    file->out->Close();
-                } catch (const RunTimeError&) {
-                }
-                CutBackQuietly(file->path, file->safeLength);
-            }
-            // A keep file that this run created and that holds nothing safe goes again.
-            if (file->created && FileSize(file->path) == 0)
-                std::remove(file->path.c_str());
-        }
-        open_.clear();
-        try {
-            ClearMarks(safe);
-        } catch (const RunTimeError&) {
-            // The records stay marked; the first error is the one reported.
-        }
+        outputs_.Close(keepFiles_[keepFile]);
     }
 
     const std::string& ndxPath_;
     const std::vector<std::string>& keepFiles_;
     const KeepWriteOptions options_;
-    std::vector<std::unique_ptr<OpenKeepFile>> open_;
-    OpenKeepFile* writing_ = nullptr; // the keep file of a record begun and not ended
-    std::int64_t recordStart_ = 0;    // that keep file's length before the record
-    std::size_t unsafeRecords_ = 0;
+    PendingOutputs outputs_;
+    std::vector<bool> opened_;      // per keep file: opened before in this run
+    std::vector<std::size_t> open_; // the keep files open now
+    std::vector<std::uint64_t> lastUse_;
     std::uint64_t clock_ = 0;
+    std::vector<std::int64_t> written_; // entries of the records written
 };
 
 } // namespace
@@ -294,7 +179,7 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
     std::size_t shownFile = keepFiles.size();
     std::int64_t line = 0;
     for (const KeptRecord& record : kept) {
-        OpenKeepFile& file = run.Begin(record.keepFile);
+        OutputFile& file = run.Begin(record.keepFile);
         if (record.keepFile != shownFile) {
             shownFile = record.keepFile;
             if (onKeepFile)
@@ -309,12 +194,12 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
         progress.Update(0, written.records);
         // Every line is reported: the window's sink repaints and yields on its own clock.
         reader.Read(entry, [&](std::string_view text) {
-            run.Write(file, text);
-            run.Write(file, "\r\n");
+            file.Write(text);
+            file.Write("\r\n");
             progress.Update(++line, written.records);
         });
         if (record.recNum == 1)
-            run.Write(file, "\r\n");
+            file.Write("\r\n");
         run.End(record.entry);
         written.lines += line;
         progress.Update(line, written.records);

@@ -43,8 +43,6 @@ KeepNameCheck CheckKeepFileName(std::string_view name, const std::vector<std::st
 struct KeepWriteOptions {
     // Keep files held open at once; one more closes the one used longest ago.
     std::size_t openKeepFiles = 8;
-    // Every this many written records the keep files are flushed and those records' marks cleared.
-    std::size_t recordsPerCommit = 8192;
     std::size_t keepFileBufferBytes = std::size_t{1} << 20;
 };
 
@@ -60,11 +58,10 @@ struct KeptRecordsWritten {
 // ended by a line end gets one first. The record file is read on, not sought, while the records come in file
 // order.
 //
-// A record's mark is cleared only once the record is flushed to its keep file. On a failure the keep files
-// are closed, what was written of a record not finished (or of a keep file whose writing failed since its
-// last flush) is cut off again, a keep file the run created and left empty is deleted, the marks of the
-// records not written stay set, and the error is raised. A name CheckKeepFileName refuses raises 52 before
-// anything is written.
+// The marks are cleared once every keep file is closed holding its records. A run that fails is undone:
+// every keep file is cut back to the length it had before the run, a keep file the run created is removed,
+// every mark stays set, and the error is raised. A name CheckKeepFileName refuses raises 52 before anything
+// is written.
 //
 // progress.Update gets the line within the record being written and the records written so far (that one
 // included); onKeepFile is told the keep file's name whenever it changes.

@@ -6,9 +6,6 @@
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
-#include <cstdio>
-#include <optional>
-
 namespace qb {
 
 namespace {
@@ -25,23 +22,6 @@ std::string Joined(const std::vector<std::string>& terms) {
     }
     return terms.size() > 1 ? "(" + text + ")" : text;
 }
-
-// Deletes the query file unless the run kept it.
-class QueryFileGuard {
-public:
-    explicit QueryFileGuard(const std::string& path) : path_(path) {}
-    ~QueryFileGuard() {
-        if (!keep_)
-            std::remove(path_.c_str());
-    }
-    QueryFileGuard(const QueryFileGuard&) = delete;
-    QueryFileGuard& operator=(const QueryFileGuard&) = delete;
-    void Keep() { keep_ = true; }
-
-private:
-    std::string path_;
-    bool keep_ = false;
-};
 
 } // namespace
 
@@ -84,7 +64,8 @@ std::array<WordTerm, 9> PrepareQueryTerms(const QueryBoxes& boxes) {
 }
 
 QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPath, const std::string& qryPath,
-                           const QueryBoxes& boxes, Progress& progress, QueryCounts* counts) {
+                           const QueryBoxes& boxes, Progress& progress, PendingOutputs& outputs,
+                           QueryCounts* counts) {
     const std::array<WordTerm, 9> terms = PrepareQueryTerms(boxes);
     auto nestHasTerm = [&terms](std::size_t nest) {
         for (std::size_t i = nest * kPerNest; i < (nest + 1) * kPerNest; ++i)
@@ -108,9 +89,7 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
 
     if (SameFile(qryPath, proPath) || SameFile(qryPath, ndxPath))
         RaiseError(kErrPathFileAccess);
-    std::optional<OutputFile> out;
-    out.emplace(qryPath, OutputFile::Mode::Truncate);
-    QueryFileGuard guard(qryPath);
+    OutputFile* out = &outputs.Create(qryPath);
     RecordLines records(proPath);
     std::string raw;   // the record's lines, each with CR LF, as read
     std::string upper; // the same, upper-cased, for the tests
@@ -146,15 +125,11 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
             result.cancelled = true;
         }
     });
-    if (result.cancelled) {
-        out.reset();
+    if (result.cancelled)
         return result;
-    }
     result.bytes = out->BytesWritten();
-    out->Close();
+    outputs.Close(qryPath);
     progress.Finish(result.lines, result.records);
-    if (result.hits > 0)
-        guard.Keep();
     return result;
 }
 

@@ -2,6 +2,7 @@
 // Query by form without its window: the implied search statement built from the nine term boxes, the terms
 // prepared for the search, and the search run that copies every record satisfying the query to a query file.
 #include "content/FieldSplitter.h"
+#include "platform/PendingFile.h"
 #include "platform/Progress.h"
 
 #include <array>
@@ -47,12 +48,14 @@ struct QueryResult {
 // the record's lines exactly as read, each with CR LF, one empty line after the record whose number is 1,
 // nothing after the last. A record is a hit when a nest-1 term is a word of one of its lines, and, when
 // nest 2 has a term, a nest-2 term is a word of one of its lines, and no nest-3 term is a word of any of its
-// lines. qryPath is created when the run starts (an existing file is replaced).
+// lines. qryPath is one of outputs (the run's pending set): the caller commits it after a run with hits
+// and throws it away after a cancel, a run without a hit or a run-time error, so none of them leaves a
+// query file or touches an earlier file of that name.
 //
 // progress.Update gets the lines read and the records searched after each record; counts, when given, is
-// kept current for it. A cancel, and no hit at all, leave no query file; so does a run-time error, which is
-// raised again.
+// kept current for it.
 QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPath, const std::string& qryPath,
-                           const QueryBoxes& boxes, Progress& progress, QueryCounts* counts = nullptr);
+                           const QueryBoxes& boxes, Progress& progress, PendingOutputs& outputs,
+                           QueryCounts* counts = nullptr);
 
 } // namespace qb

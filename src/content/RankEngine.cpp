@@ -144,7 +144,7 @@ void OrderRankEntries(std::vector<RankEntry>& entries) {
 
 RankWritten WriteRankedRecords(const std::string& ndxPath, const std::string& proPath,
                                const std::string& rnkPath, const std::vector<RankEntry>& entries,
-                               Progress& progress, RankCounts* counts) {
+                               Progress& progress, PendingOutputs& outputs, RankCounts* counts) {
     RankCounts local;
     RankCounts& live = counts ? *counts : local;
     bool previousEmpty = true; // the output never starts with an empty line
@@ -156,7 +156,7 @@ RankWritten WriteRankedRecords(const std::string& ndxPath, const std::string& pr
                 out.WriteLine(line);
             previousEmpty = line.empty();
         },
-        [](OutputFile&, const RecordSpan&) {});
+        [](OutputFile&, const RecordSpan&) {}, outputs);
     return {written.lines, written.bytes};
 }
 
@@ -194,10 +194,9 @@ std::string RankTableDateTime() {
         .toStdString();
 }
 
-void WriteRankTable(const std::string& tblPath, const std::string& text) {
-    PendingFile out(tblPath);
-    out.Out().Write(text);
-    out.Commit();
+void WriteRankTable(const std::string& tblPath, const std::string& text, PendingOutputs& outputs) {
+    outputs.Create(tblPath).Write(text);
+    outputs.Close(tblPath);
 }
 
 } // namespace qb

@@ -64,12 +64,12 @@ struct RankWritten {
     std::int64_t bytes = 0; // bytes of the ranked record file
 };
 // Copies every record in rank order to rnkPath: the output never starts with an empty line, a run of empty
-// lines becomes one, and one more CR LF ends the file. Written under a temporary name and moved into place
-// when complete. progress.Update gets the lines read and the rank position after each record; it cannot stop
-// the writing.
+// lines becomes one, and one more CR LF ends the file. rnkPath is one of outputs, with the rank table: the
+// pair takes its names together when the caller commits, or neither does. progress.Update gets the lines
+// read and the rank position after each record; it cannot stop the writing.
 RankWritten WriteRankedRecords(const std::string& ndxPath, const std::string& proPath,
                                const std::string& rnkPath, const std::vector<RankEntry>& entries,
-                               Progress& progress, RankCounts* counts = nullptr);
+                               Progress& progress, PendingOutputs& outputs, RankCounts* counts = nullptr);
 
 // The rank table's text: the heading for baseName + ".RNK" with dateTime (the date, three blanks, the time of
 // day), the weights and the term boxes as typed (term 1 always; terms 2 to 6 when they hold a term), and one
@@ -79,7 +79,7 @@ std::string RankTableText(const std::string& baseName, const std::string& dateTi
 // The table's second line now: the date and the time of day in the system's usual forms, three blanks
 // between.
 std::string RankTableDateTime();
-// Writes the rank table to tblPath under a temporary name, moved into place when complete.
-void WriteRankTable(const std::string& tblPath, const std::string& text);
+// Writes the rank table to tblPath, one of outputs (see WriteRankedRecords).
+void WriteRankTable(const std::string& tblPath, const std::string& text, PendingOutputs& outputs);
 
 } // namespace qb

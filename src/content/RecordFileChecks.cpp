@@ -16,6 +16,14 @@ std::string LastExtension(const std::string& path) {
                                                                                : path.substr(dot);
 }
 
+std::optional<RecordFileRefusal> IndexFitRefusal(const std::string& ndxPath, const std::string& proPath) {
+    if (IndexFitsRecordFile(ndxPath, proPath))
+        return std::nullopt;
+    return RecordFileRefusal{"The index\r\n" + FromPath(ndxPath) + "\r\ndoes not fit the record file\r\n" +
+                                 FromPath(proPath) + ".",
+                             "File Format Error", true};
+}
+
 std::optional<RecordFileRefusal> RefuseRecordFile(const std::string& path, const QString& toolLine) {
     const QString shown = FromPath(path);
     const std::string extension = LastExtension(path);
@@ -35,13 +43,8 @@ std::optional<RecordFileRefusal> RefuseRecordFile(const std::string& path, const
         return RecordFileRefusal{".NDX file not found.", "File Open Error", false};
     if (Exist(pro) == 0)
         return RecordFileRefusal{".PRO file not found.", "File Open Error", false};
-    if (pickedIndex) {
-        if (!IndexFitsRecordFile(path, pro))
-            return RecordFileRefusal{"The index\r\n" + shown + "\r\ndoes not fit the record file\r\n" +
-                                         FromPath(pro) + ".",
-                                     "File Format Error", true};
-        return std::nullopt;
-    }
+    if (pickedIndex)
+        return IndexFitRefusal(path, pro);
     const std::string index = BaseNameOf(pro) + ".NDX"; // as the builder names it
     if (const std::string refusal = IndexNameRefusal(pro, index); !refusal.empty())
         return RecordFileRefusal{FromPath(refusal), "File Open Error", false};

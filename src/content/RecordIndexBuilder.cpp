@@ -31,8 +31,8 @@ NdxRec Entry(std::int64_t record, std::int64_t offset, std::int64_t length, std:
     return e;
 }
 
-void PutEntry(PendingFile& index, const NdxRec& entry) {
-    index.Out().Write(entry.Encode());
+void PutEntry(OutputFile& index, const NdxRec& entry) {
+    index.Write(entry.Encode());
 }
 
 struct Label {
@@ -54,8 +54,8 @@ std::string IndexNameRefusal(const std::string& proPath, const std::string& ndxP
     return {};
 }
 
-IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath,
-                                  Progress& progress) {
+IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath, Progress& progress,
+                                  PendingOutputs& outputs) {
     IndexBuildResult refused;
     refused.refusal = IndexNameRefusal(proPath, ndxPath);
     if (!refused.refusal.empty()) {
@@ -63,7 +63,7 @@ IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string&
         return refused;
     }
     LineReader reader(proPath);
-    PendingFile index(ndxPath);
+    OutputFile& index = outputs.Create(ndxPath);
     IndexBuildResult result;
 
     // Entry k can be written once label k + 2 is seen: entries N - 1 and N, and entry 1 of a two-record file,
@@ -130,7 +130,7 @@ IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string&
                               current.line - 1));
     }
     PutEntry(index, Entry(labels, current.offset, fileBytes - current.offset, current.line - 1, lineNo - 1));
-    index.Commit();
+    outputs.Close(ndxPath);
     return result;
 }
 

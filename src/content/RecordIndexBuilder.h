@@ -1,5 +1,6 @@
 #pragma once
 // The record index builder's engine: one streaming read of a processed record file, one index written.
+#include "platform/PendingFile.h"
 #include "platform/Progress.h"
 
 #include <cstdint>
@@ -34,9 +35,11 @@ std::string IndexNameRefusal(const std::string& proPath, const std::string& ndxP
 // before every further label) the stored line numbers are those the old two-table builder wrote.
 //
 // An index name that IndexNameRefusal refuses ends the run before anything is created or read
-// (IndexNameRefused). The index is written beside ndxPath and moved over it only when complete: cancel
-// (progress.Update returned true), refusal (fewer than two labels) and run-time errors leave an existing file
-// of that name untouched. Offsets and line numbers beyond 32 bits raise the overflow error (6).
-IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath, Progress& progress);
+// (IndexNameRefused). The index is one of outputs (the run's pending set): the caller commits it when it
+// was Built, and throws it away after a cancel (progress.Update returned true), a refusal (fewer than two
+// labels) or a run-time error, which leaves an existing file of that name untouched. Offsets and line
+// numbers beyond 32 bits raise the overflow error (6).
+IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath, Progress& progress,
+                                  PendingOutputs& outputs);
 
 } // namespace qb

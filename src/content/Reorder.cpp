@@ -1,7 +1,7 @@
 #include "content/Reorder.h"
 
 #include "content/IndexedRecords.h"
-#include "platform/PendingFile.h"
+#include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
 #include <algorithm>
@@ -26,7 +26,14 @@ std::int32_t MoveRecordInOrder(std::vector<std::int32_t>& order, std::int32_t re
 
 ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std::string& proPath,
                                           const std::vector<std::int32_t>& order, std::int32_t numRecs,
-                                          const std::string& ordPath, Progress& progress) {
+                                          const std::string& ordPath, Progress& progress,
+                                          PendingOutputs& outputs) {
+    ReorderedWritten written;
+    // The .ORD may not be the record file itself (one named .ORD, or reached through a link) or its index.
+    if (ordPath == proPath || SameFile(ordPath, proPath) || SameFile(ordPath, ndxPath)) {
+        written.ownInput = true;
+        return written;
+    }
     // Every entry read once, in one pass; the records are then taken in the user's order. The read is
     // reported too: on a large index it is a phase of its own.
     std::vector<NdxRec> entries;
@@ -36,9 +43,7 @@ ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std:
         progress.Update(0, 0);
     });
 
-    ReorderedWritten written;
-    PendingFile file(ordPath);
-    OutputFile& out = file.Out();
+    OutputFile& out = outputs.Create(ordPath);
     RecordLines reader(proPath);
     for (std::int32_t position = 1; position <= numRecs; ++position) {
         const std::int32_t record = order[static_cast<std::size_t>(position)];
@@ -60,7 +65,7 @@ ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std:
     }
     out.Write("\r\n");
     written.bytes = out.BytesWritten();
-    file.Commit();
+    outputs.Close(ordPath);
     progress.Finish(0, written.records);
     return written;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The sifter's own order of the records: moving a record to another position, and the reordered record file
 // (base name + ".ORD") that holds every record in that order. No widgets here.
+#include "platform/PendingFile.h"
 #include "platform/Progress.h"
 
 #include <cstdint>
@@ -15,17 +16,21 @@ namespace qb {
 std::int32_t MoveRecordInOrder(std::vector<std::int32_t>& order, std::int32_t record, std::int32_t target);
 
 struct ReorderedWritten {
+    // ordPath names the record file or its index: refused with kOwnInputTitle and kOwnInputText, nothing
+    // written.
+    bool ownInput = false;
     std::int64_t records = 0;
     std::int64_t lines = 0;
     std::int64_t bytes = 0;
 };
 
 // Writes all records of proPath, in the order of slots 1 to numRecs, each copied through its index entry,
-// with one empty line after the record whose number is 1 and one more CR LF at the end. The file takes
-// ordPath's name only when complete, so an error leaves an earlier file as it was. Progress: lines of the
-// record in hand, records written. Raises RunTimeError.
+// with one empty line after the record whose number is 1 and one more CR LF at the end. ordPath is one of
+// outputs: it takes its name when the caller commits, so an error leaves an earlier file as it was.
+// Progress: lines of the record in hand, records written. Raises RunTimeError.
 ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std::string& proPath,
                                           const std::vector<std::int32_t>& order, std::int32_t numRecs,
-                                          const std::string& ordPath, Progress& progress);
+                                          const std::string& ordPath, Progress& progress,
+                                          PendingOutputs& outputs);
 
 } // namespace qb

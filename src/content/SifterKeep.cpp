@@ -158,7 +158,7 @@ void WriteKeptRecords() {
                 },
                 [&] { frame.Abandon(); });
         } catch (const RunTimeError&) {
-            // The records written have lost their marks; the list shows those left.
+            // The keep files are as they were and every record keeps its mark: the list shows them all.
             try {
                 RefreshKeepList();
             } catch (const RunTimeError&) {

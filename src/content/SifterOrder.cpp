@@ -7,6 +7,7 @@
 #include "content/SifterState.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
+#include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
@@ -72,6 +73,7 @@ void WriteReorderedRecords() {
     if (!SifterIsOpen() || SifterBusy())
         return;
     RunState& rs = Rs();
+    bool refused = false; // the order stays unwritten
     try {
         FrmWriting& window = WritingWindow();
         const SifterWritingScope scope;
@@ -87,8 +89,17 @@ void WriteReorderedRecords() {
                 frame.ShowWindow();
                 QCoreApplication::processEvents();
                 RecordNumberProgress progress(frame.Sink(), RecordOrder());
-                WriteReorderedRecordFile(rs.gsNdxFile, rs.gsProFile, RecordOrder(), rs.glNumRecs, ordFile,
-                                         progress);
+                const ReorderedWritten written =
+                    WriteReorderedRecordFile(rs.gsNdxFile, rs.gsProFile, RecordOrder(), rs.glNumRecs, ordFile,
+                                             progress, frame.Outputs());
+                if (written.ownInput) {
+                    window.ResetForRun();
+                    frame.Abandon();
+                    Prompt().Message(kOwnInputText, kOwnInputTitle, MsgIcon::Exclamation);
+                    refused = true;
+                    return;
+                }
+                frame.CommitOutputs();
                 window.ResetForRun();
                 frame.HideWindow();
             },
@@ -102,7 +113,8 @@ void WriteReorderedRecords() {
         rs.RecordError(e.number(), e.description());
         throw;
     }
-    rs.giOrderDirty = 0;
+    if (!refused)
+        rs.giOrderDirty = 0;
 }
 
 } // namespace qb

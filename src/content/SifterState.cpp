@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/LineReader.h"
+#include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
@@ -78,9 +79,9 @@ Bookmark ReadBookmark(const std::string& path) {
 }
 
 void WriteBookmark(const std::string& path, std::int32_t number) {
-    OutputFile out(path, OutputFile::Mode::Truncate, 64);
-    out.WriteLine(std::to_string(number));
-    out.Close();
+    PendingFile out(path, 64);
+    out.Out().WriteLine(std::to_string(number));
+    out.Commit();
 }
 
 void SettleBookmark(const std::string& path, std::int32_t record, std::int32_t numRecs) {

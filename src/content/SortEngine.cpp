@@ -81,7 +81,7 @@ void OrderSortEntries(std::vector<SortEntry>& entries) {
 
 SortWritten WriteSortedRecords(const std::string& ndxPath, const std::string& proPath,
                                const std::string& srtPath, const std::vector<SortEntry>& entries,
-                               Progress& progress, SortCounts* counts) {
+                               Progress& progress, PendingOutputs& outputs, SortCounts* counts) {
     SortCounts local;
     SortCounts& live = counts ? *counts : local;
     const RecordsWritten written = WriteRecordsInOrder(
@@ -90,7 +90,8 @@ SortWritten WriteSortedRecords(const std::string& ndxPath, const std::string& pr
         [](OutputFile& out, const RecordSpan& e) {
             if (e.first)
                 out.Write("\r\n");
-        });
+        },
+        outputs);
     return {written.lines, written.bytes};
 }
 

@@ -46,12 +46,12 @@ struct SortWritten {
     std::int64_t bytes = 0;
 };
 // Writes every record in the entries' order to srtPath: each record copied through the index, one empty line
-// after the record whose number is 1 wherever it lands, and one more empty line at the end. The file is
-// written under a temporary name and takes srtPath's place only when complete, so a failure leaves an earlier
-// file of that name as it was. progress.Update gets the lines written and the output position after each
-// record; it cannot stop the writing.
+// after the record whose number is 1 wherever it lands, and one more empty line at the end. srtPath is one of
+// outputs: it takes its name when the caller commits, so a failure leaves an earlier file of that name as it
+// was. progress.Update gets the lines written and the output position after each record; it cannot stop the
+// writing.
 SortWritten WriteSortedRecords(const std::string& ndxPath, const std::string& proPath,
                                const std::string& srtPath, const std::vector<SortEntry>& entries,
-                               Progress& progress, SortCounts* counts = nullptr);
+                               Progress& progress, PendingOutputs& outputs, SortCounts* counts = nullptr);
 
 } // namespace qb

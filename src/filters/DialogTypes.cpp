@@ -114,8 +114,8 @@ DialogTypeChoice PikTypeChoice(const TypeTexts& types) {
 }
 
 FilterResult RunPikEngine(DialogRules& rules, const FilterPaths& paths, Progress& progress,
-                          const FilterOptions& options, CreatedOutputs& created) {
-    return RunFilterEngine(rules, paths, progress, options, created);
+                          const FilterOptions& options, PendingOutputs& outputs) {
+    return RunFilterEngine(rules, paths, progress, options, outputs);
 }
 
 bool IsRefusedFileNameKey(unsigned char c) {
@@ -171,11 +171,15 @@ std::optional<ChoiceRefusal> SepChoiceRefusal(std::string_view countText, const 
                     refusal = ChoiceRefusal{"Two of the types have the file name \"" + name +
                                                 "\".  Each type needs a file of its own.",
                                             kNameTitle};
-            for (const std::string& out : {name + ".PRO", name + ".NDX"})
+            for (const std::string& out : {name + ".PRO", name + ".NDX"}) {
                 if (!refusal && (SameFile(out, capture) || out == fsc || SameFile(out, fsc)))
                     refusal = ChoiceRefusal{"The file " + out +
                                                 " would replace the search file or its search strategy file.",
                                             kNameTitle};
+                // A folder would stop the run after it began; a FIFO would hold it up until read.
+                if (!refusal && IsNonRegularFile(out))
+                    refusal = ChoiceRefusal{"The output file " + out + " is not a regular file.", kNameTitle};
+            }
         }
         if (refusal) {
             if (badRow)
@@ -195,8 +199,11 @@ std::string SepInputRefusal(const std::string& capture) {
         if (ext == ".PRO")
             return "Input file must not have .PRO extension.";
     }
-    if (SameFile(NameFilterOutputs(capture).fsc, capture))
+    const std::string fsc = NameFilterOutputs(capture).fsc;
+    if (SameFile(fsc, capture))
         return kCaptureNamedLikeOutputs;
+    if (IsNonRegularFile(fsc))
+        return "The output file " + fsc + " is not a regular file.";
     return {};
 }
 
@@ -209,25 +216,24 @@ DialogTypeChoice SepTypeChoice(const std::vector<TypeFileRow>& rows) {
 }
 
 FilterResult RunSepEngine(DialogRules& rules, const SeparateFilesPaths& paths, Progress& progress,
-                          const FilterOptions& options, CreatedOutputs& created) {
+                          const FilterOptions& options, PendingOutputs& outputs) {
     RefuseOutputOverInput(paths.input, paths.fsc);
     for (const TypeFileRow& row : paths.rows) {
         RefuseOutputOverInput(paths.input, row.name + ".PRO");
         RefuseOutputOverInput(paths.input, row.name + ".NDX");
     }
     LineReader reader(paths.input);
-    auto fsc = std::make_unique<OutputFile>(paths.fsc, OutputFile::Mode::Truncate);
-    created.Add(paths.fsc);
+    OutputFile& fsc = outputs.Create(paths.fsc);
     std::vector<std::unique_ptr<RecordFileWriter>> writers;
     std::array<RecordFileWriter*, kDialogTypeSlots> slotWriters{};
     for (std::size_t k = 0; k < paths.rows.size() && k < kDialogTypeSlots; ++k) {
         writers.push_back(std::make_unique<RecordFileWriter>(options.counterLimit));
-        writers.back()->Open(paths.rows[k].name + ".PRO", paths.rows[k].name + ".NDX", created);
+        writers.back()->Open(paths.rows[k].name + ".PRO", paths.rows[k].name + ".NDX", outputs);
         slotWriters[k] = writers.back().get();
     }
     if (options.afterOpen)
         options.afterOpen();
-    rules.BeginSeparateFiles(slotWriters, fsc.get(), options.prevLineAtStart);
+    rules.BeginSeparateFiles(slotWriters, &fsc, options.prevLineAtStart);
 
     const CaptureFeed feed = FeedCapture(reader, rules, progress, nullptr);
     FilterResult result;
@@ -240,31 +246,24 @@ FilterResult RunSepEngine(DialogRules& rules, const SeparateFilesPaths& paths, P
     }
     result.fscLines = rules.StrategyLines();
     if (result.cancelled)
-        return result; // the destructors close the files; the caller deletes them
+        return result;
 
     progress.Finish(result.lines, rules.Headers());
-    // A row that received no record loses its files.
+    // A row that received no record has no files in the result.
     for (std::size_t k = 0; k < writers.size(); ++k) {
-        if (writers[k]->RecordCount() > 0)
+        if (writers[k]->RecordCount() > 0) {
+            writers[k]->CloseLastIndexEntry();
+            writers[k]->Close();
             continue;
-        writers[k]->Close();
-        for (const std::string& out : {paths.rows[k].name + ".PRO", paths.rows[k].name + ".NDX"}) {
-            DeleteFileIfExists(out);
-            created.Remove(out);
         }
+        outputs.Withdraw(paths.rows[k].name + ".PRO");
+        outputs.Withdraw(paths.rows[k].name + ".NDX");
     }
-    if (result.records > 0)
-        for (const auto& w : writers)
-            if (w->RecordCount() > 0) {
-                w->CloseLastIndexEntry();
-                w->Close();
-            }
-    fsc->Close();
+    outputs.Close(paths.fsc);
+    // A run without records is the caller's to throw away whole.
     result.fscKept = result.fscLines > 0 || result.records == 0;
-    if (!result.fscKept) {
-        DeleteFileIfExists(paths.fsc);
-        created.Remove(paths.fsc);
-    }
+    if (!result.fscKept)
+        outputs.Withdraw(paths.fsc);
     return result;
 }
 

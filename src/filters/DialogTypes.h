@@ -42,7 +42,7 @@ DialogTypeChoice PikTypeChoice(const TypeTexts& types);
 // The one-file filter on paths: the records of the chosen types, one label sequence, and one empty line
 // at the end. rules (made from PikTypeChoice) holds the counts for the window's odometers.
 FilterResult RunPikEngine(DialogRules& rules, const FilterPaths& paths, Progress& progress,
-                          const FilterOptions& options, CreatedOutputs& created);
+                          const FilterOptions& options, PendingOutputs& outputs);
 
 // The character codes a file box refuses as typed keys (folder and drive marks, wildcards, most control
 // codes), and the message that refuses one.
@@ -60,14 +60,15 @@ struct TypeFileRow {
 // Begin's checks of the separate-files window, in order: the count given and valid, the first n type
 // boxes filled, the first n file boxes filled, then the names of the chosen rows: bare file names (no
 // folder part, no "..", no control character) of at most kMaxTypeFileName characters, no two alike,
-// none whose .PRO or .NDX is the capture or the run's .FSC. badRow, when given, receives the row
-// (1 to 5) whose name is refused, else 0.
+// none whose .PRO or .NDX is the capture or the run's .FSC or is taken by other than a regular file. badRow,
+// when given, receives the row (1 to 5) whose name is refused, else 0.
 std::optional<ChoiceRefusal> SepChoiceRefusal(std::string_view countText, const TypeTexts& types,
                                               const TypeTexts& names, const std::string& capture,
                                               const std::string& fsc, int* badRow = nullptr);
 
-// The capture refusal of the separate-files input choice: a name ending in ".PRO" in any letter case, or
-// a capture that the run's .FSC would name. "" when the capture can be filtered.
+// The capture refusal of the separate-files input choice: a name ending in ".PRO" in any letter case, a
+// capture that the run's .FSC would name, or a .FSC name taken by other than a regular file. "" when the
+// capture can be filtered.
 std::string SepInputRefusal(const std::string& capture);
 
 struct SeparateFilesPaths {
@@ -77,11 +78,12 @@ struct SeparateFilesPaths {
 };
 
 // The separate-files filter: each chosen row's records to name.PRO and name.NDX in the current folder,
-// each with its own label sequence, and the shared .FSC. A row that received no record loses its files;
-// a run that kept no record leaves the .FSC closed for the caller's zero-records step. records in the
-// result is the number of records kept, bytes and lines those of every record file together.
+// each with its own label sequence, and the shared .FSC, all through outputs (committed or thrown away by
+// the caller, as RunFilterEngine's). A row that received no record, and (in a run that kept records) a .FSC
+// without a counted line, are withdrawn from the result. records in the result is the number of records kept,
+// bytes and lines those of every record file together.
 FilterResult RunSepEngine(DialogRules& rules, const SeparateFilesPaths& paths, Progress& progress,
-                          const FilterOptions& options, CreatedOutputs& created);
+                          const FilterOptions& options, PendingOutputs& outputs);
 
 // The rules of the separate-files filter for these rows (rows beyond them take no part).
 DialogTypeChoice SepTypeChoice(const std::vector<TypeFileRow>& rows);

@@ -76,11 +76,10 @@ void FilterDialogPik() {
     const std::string prevLine = rs.gsPrevLine;
     DialogRules rules(PikTypeChoice(form->Types()));
     FilterRun run;
-    run.bookmark = rs.gsBaseName + ".WRK";
-    run.engine = [&](Progress& progress, const FilterOptions& frameOptions, CreatedOutputs& created) {
+    run.engine = [&](Progress& progress, const FilterOptions& frameOptions, PendingOutputs& outputs) {
         FilterOptions options = frameOptions;
         options.prevLineAtStart = prevLine;
-        return RunPikEngine(rules, paths, progress, options, created);
+        return RunPikEngine(rules, paths, progress, options, outputs);
     };
     RunInTypeWindow(*form, rules, run);
 }
@@ -94,11 +93,11 @@ void FilterDialogSep() {
     const SeparateFilesPaths paths{rs.gsInFile, rs.gsWorkFile, form->ChosenRows()};
     const std::string prevLine = rs.gsPrevLine;
     DialogRules rules(SepTypeChoice(paths.rows));
-    FilterRun run; // no bookmark: no .PRO of the capture's name is written
-    run.engine = [&](Progress& progress, const FilterOptions& frameOptions, CreatedOutputs& created) {
+    FilterRun run;
+    run.engine = [&](Progress& progress, const FilterOptions& frameOptions, PendingOutputs& outputs) {
         FilterOptions options = frameOptions;
         options.prevLineAtStart = prevLine;
-        return RunSepEngine(rules, paths, progress, options, created);
+        return RunSepEngine(rules, paths, progress, options, outputs);
     };
     RunInTypeWindow(*form, rules, run);
 }

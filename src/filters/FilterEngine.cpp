@@ -163,20 +163,16 @@ CaptureFeed FeedCapture(LineReader& reader, HostRules& rules, Progress& progress
 }
 
 FilterResult RunFilterEngine(HostRules& rules, const FilterPaths& paths, Progress& progress,
-                             const FilterOptions& options, CreatedOutputs& created) {
+                             const FilterOptions& options, PendingOutputs& outputs) {
     for (const std::string* out : {&paths.pro, &paths.ndx, &paths.fsc})
         RefuseOutputOverInput(paths.input, *out);
     LineReader reader(paths.input);
     RecordFileWriter pro(options.counterLimit);
-    pro.Open(paths.pro, paths.ndx, created, options.deleteOldIndex);
-    std::unique_ptr<OutputFile> fsc;
-    if (!paths.fsc.empty()) {
-        fsc = std::make_unique<OutputFile>(paths.fsc, OutputFile::Mode::Truncate);
-        created.Add(paths.fsc);
-    }
+    pro.Open(paths.pro, paths.ndx, outputs);
+    OutputFile* fsc = paths.fsc.empty() ? nullptr : &outputs.Create(paths.fsc);
     if (options.afterOpen)
         options.afterOpen();
-    rules.Begin(pro, fsc.get(), options.prevLineAtStart);
+    rules.Begin(pro, fsc, options.prevLineAtStart);
 
     FilterResult result;
     const CaptureFeed feed = FeedCapture(reader, rules, progress, &pro);
@@ -190,7 +186,7 @@ FilterResult RunFilterEngine(HostRules& rules, const FilterPaths& paths, Progres
     result.proLines = pro.OutLines();
     result.fscLines = rules.StrategyLines();
     if (result.cancelled)
-        return result; // the destructors close the files; the caller deletes them
+        return result;
 
     progress.Finish(lines, rules.RecordOdometer(result.records));
     if (result.records > 0)
@@ -198,12 +194,11 @@ FilterResult RunFilterEngine(HostRules& rules, const FilterPaths& paths, Progres
     // Everything is on disk before the caller reports success: a failed close raises here.
     pro.Close();
     if (fsc) {
-        fsc->Close();
+        outputs.Close(paths.fsc);
+        // A run without records is the caller's to throw away whole.
         result.fscKept = result.fscLines > 0 || result.records == 0;
-        if (!result.fscKept) {
-            DeleteFileIfExists(paths.fsc);
-            created.Remove(paths.fsc);
-        }
+        if (!result.fscKept)
+            outputs.Withdraw(paths.fsc);
     }
     return result;
 }

@@ -25,8 +25,6 @@ struct FilterPaths {
 struct FilterOptions {
     // What the first line of the capture sees as its previous line.
     std::string prevLineAtStart;
-    // Removes an old index before the new one is created; by default the file is deleted.
-    std::function<void(const std::string& ndxPath)> deleteOldIndex;
     // Runs once every output is open, before the first line is read.
     std::function<void()> afterOpen;
     // Limit of the index's 32-bit counters (tests lower it to reach the overflow error).
@@ -34,13 +32,13 @@ struct FilterOptions {
 };
 
 struct FilterResult {
-    bool cancelled = false;    // the progress sink asked to stop; outputs are closed, not deleted
+    bool cancelled = false;    // the progress sink asked to stop; the outputs are left to the caller
     std::int64_t lines = 0;    // capture lines read
     std::int64_t records = 0;  // records written
     std::int64_t proBytes = 0; // bytes of the .PRO
     std::int64_t proLines = 0; // lines of the .PRO
     std::int64_t fscLines = 0; // lines counted into the .FSC (its empty separators are not counted)
-    bool fscKept = false;      // the .FSC remains (it received at least one counted line)
+    bool fscKept = false;      // the .FSC stays an output: it received a counted line, or nothing was kept
 };
 
 // One pass over a line that tells whether it needs cleaning and which of a host's anchor bytes it
@@ -90,11 +88,12 @@ CaptureFeed FeedCapture(LineReader& reader, HostRules& rules, Progress& progress
 // Refuses (error 75) an output that is the input itself: no run writes, truncates or deletes its input.
 void RefuseOutputOverInput(const std::string& input, const std::string& output);
 
-// Runs the rules over the capture. Every output that gets created is added to created at once, so the
-// caller can delete exactly those on cancel, error or zero records. A run that recognised no record
-// leaves its outputs closed, for the caller's zero-records step. Raises RunTimeError.
+// Runs the rules over the capture, writing its outputs through outputs (the run's pending set). The caller
+// commits them after a run that kept records and throws them away after a cancel, an error or zero
+// records, so an earlier result of those names survives all three. In a run that kept records, a .FSC that
+// received no counted line is withdrawn. Raises RunTimeError.
 FilterResult RunFilterEngine(HostRules& rules, const FilterPaths& paths, Progress& progress,
-                             const FilterOptions& options, CreatedOutputs& created);
+                             const FilterOptions& options, PendingOutputs& outputs);
 
 // Floods percent of the progress bar for lines read of lineCount: the share rounded to a whole percent,
 // kept within 0-100 (a count of 0 or one smaller than the lines read gives 100 rather than a division by

@@ -49,13 +49,10 @@ void ClearRunStrings() {
     rs.gsPrevLine.clear();
 }
 
-// Cancel and errors: deletes what this run created (and the sifter's bookmark of a .PRO it replaced),
-// then gives the main window back. Returns the errno of a deletion that failed, or 0.
-int CancelFilterRun(RunFrame& frame, const std::string& bookmark) {
-    const bool proReplaced = !bookmark.empty() && frame.Created().Contains(Rs().gsProFile);
-    int failed = frame.Abandon();
-    if (proReplaced && Exist(bookmark) == -1 && std::remove(bookmark.c_str()) != 0 && failed == 0)
-        failed = errno;
+// Cancel and errors: throws this run's outputs away and gives the main window back. Returns the errno of
+// a removal that failed, or 0.
+int CancelFilterRun(RunFrame& frame) {
+    const int failed = frame.Abandon();
     ClearRunStrings();
     return failed;
 }
@@ -68,33 +65,33 @@ void RunFilter(RunFrame& frame, const FilterRun& run) {
     frame.Guard(
         [&] {
             FilterOptions options;
-            options.deleteOldIndex = [](const std::string&) { DeleteIndexFile(); };
             options.afterOpen = [&] {
                 frame.StartPanels(rs.gsInFile, true);
                 if (run.afterOpen)
                     run.afterOpen();
             };
-            const FilterResult result = run.engine(frame.Sink(), options, frame.Created());
+            const FilterResult result = run.engine(frame.Sink(), options, frame.Outputs());
             rs.glRecCount = Narrow<std::int32_t>(result.records);
 
             // A Cancel pressed during the last repaint still counts: the result is not shown yet.
             if (result.cancelled || frame.Interrupted()) {
-                cancelFailure = CancelFilterRun(frame, run.bookmark);
+                cancelFailure = CancelFilterRun(frame);
                 return;
             }
             frame.FinishPanels();
             if (result.records == 0) {
+                cancelFailure = frame.Outputs().Discard();
                 run.zeroRecords();
-                frame.Abandon(); // anything the zero-records step could not remove
+                frame.Abandon();
                 ClearRunStrings();
                 return;
             }
-            frame.ShowFinished();
+            frame.ShowFinished(); // the outputs take their names here
             run.finished();
             ClearRunStrings();
         },
-        [&] { CancelFilterRun(frame, run.bookmark); });
-    // A partial output that could not be deleted is an error, not a quiet cancel.
+        [&] { CancelFilterRun(frame); });
+    // A temporary file that could not be removed is an error, not a quiet cancel.
     if (cancelFailure != 0)
         RaiseFromErrno(cancelFailure, kErrPathFileAccess);
 }
@@ -115,11 +112,10 @@ void RunFilterFrame(const FilterHostInfo& host) {
     rs.gsWorkFile = paths.fsc;
     const std::string prevLine = host.prevFromCurrentLine ? rs.gsLine : rs.gsPrevLine;
     FilterRun run;
-    run.bookmark = rs.gsBaseName + ".WRK";
-    run.engine = [&](Progress& progress, const FilterOptions& frameOptions, CreatedOutputs& created) {
+    run.engine = [&](Progress& progress, const FilterOptions& frameOptions, PendingOutputs& outputs) {
         FilterOptions options = frameOptions;
         options.prevLineAtStart = prevLine;
-        return RunHostFilter(host, paths, progress, options, created);
+        return RunHostFilter(host, paths, progress, options, outputs);
     };
     run.afterOpen = [&] { form.setWindowTitle(host.caption); };
     run.zeroRecords = ShowZeroRecords;
@@ -212,9 +208,6 @@ void ShowZeroRecords() {
         Files().CloseQuietly(rs.giInNum);
         Files().CloseQuietly(rs.glProNum);
         Files().CloseQuietly(rs.giWorkNum);
-        for (const std::string* name : {&rs.gsProFile, &rs.gsNdxFile, &rs.gsWorkFile})
-            if (!name->empty())
-                DeleteIfExists(*name);
         Prompt().Message(
             "The filter has recognized no\r\nrecords.  This can be caused\r\nby mis-matching filters "
             "and\r\nsystems.",

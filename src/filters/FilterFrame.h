@@ -1,7 +1,8 @@
 #pragma once
 // The filter run frame: the entry procedure of every host of the host table. It asks for the capture,
 // runs the host's engine with frmFilter as the progress window, and ends with the result paths and OK,
-// with the zero-records message, or (Cancel, error) with this run's outputs deleted.
+// with the zero-records message, or (Cancel, error) with this run's outputs thrown away. The outputs take
+// their names only when the run kept records, so an earlier result of those names survives the rest.
 #include "filters/FilterEngine.h"
 
 #include <functional>
@@ -16,18 +17,15 @@ class RunTimeError;
 // What one filter's run does in its window, for the steps of RunFilter around it.
 struct FilterRun {
     // The engine with the frame's sink and outputs; options carry the frame's afterOpen (the panels).
-    std::function<FilterResult(Progress& progress, const FilterOptions& options, CreatedOutputs& created)>
+    std::function<FilterResult(Progress& progress, const FilterOptions& options, PendingOutputs& outputs)>
         engine;
-    // The sifter's bookmark of gsProFile, deleted with a .PRO the run replaced on cancel and error ("":
-    // none).
-    std::string bookmark;
     std::function<void()> afterOpen;   // besides the panels
     std::function<void()> zeroRecords; // the message of a run that kept no record
     std::function<void()> finished;    // the window's result, once the frame shows the run finished
 };
-// Runs a filter whose window frame shows, from the opening of its files to its end: the result, the
-// zero-records message, or (Cancel, error) this run's outputs deleted and the window reset and hidden.
-// Raises a run-time error again after cleaning up.
+// Runs a filter whose window frame shows, from the opening of its files to its end: the result with the
+// outputs in place, the zero-records message, or (Cancel, error) the window reset and hidden, the outputs
+// thrown away in both. Raises a run-time error again after cleaning up.
 void RunFilter(RunFrame& frame, const FilterRun& run);
 
 void RunFilterFrame(const FilterHostInfo& host);
@@ -48,10 +46,11 @@ std::string ChooseCaptureFile(const std::function<std::string(const std::string&
 // Closes the run's numbered files and shows the three paths in frmFilter with its OK button; a failed
 // close is shown in the services' error box instead.
 void FinishFilter();
-// Closes the run's numbered files, deletes the outputs named in the run state and says that no record was
-// recognised.
+// Closes the run's numbered files and says that no record was recognised. The run's outputs are the run
+// frame's to throw away: files of the names in the run state are earlier results and stay.
 void ShowZeroRecords();
-// Deletes gsNdxFile when it exists; a failed deletion is recorded and raised.
+// Deletes gsNdxFile when it exists; a failed deletion is recorded and raised. (A filter's new index
+// replaces an old one when the run commits: the frame no longer deletes it first.)
 void DeleteIndexFile();
 
 } // namespace qb

@@ -62,11 +62,11 @@ FilterHostInfo AdHocHostWith(const AdHocMarkers& markers) {
 }
 
 FilterResult RunHostFilter(const FilterHostInfo& host, FilterPaths paths, Progress& progress,
-                           const FilterOptions& options, CreatedOutputs& created) {
+                           const FilterOptions& options, PendingOutputs& outputs) {
     if (!host.strategyFile)
         paths.fsc.clear();
     std::unique_ptr<HostRules> rules = host.makeRules();
-    return RunFilterEngine(*rules, paths, progress, options, created);
+    return RunFilterEngine(*rules, paths, progress, options, outputs);
 }
 
 } // namespace qb

@@ -37,6 +37,6 @@ FilterHostInfo AdHocHostWith(const AdHocMarkers& markers);
 
 // One host's engine over paths (fsc is ignored for hosts without a search strategy file).
 FilterResult RunHostFilter(const FilterHostInfo& host, FilterPaths paths, Progress& progress,
-                           const FilterOptions& options, CreatedOutputs& created);
+                           const FilterOptions& options, PendingOutputs& outputs);
 
 } // namespace qb

@@ -22,16 +22,12 @@ RecordFileWriter::RecordFileWriter(std::int64_t counterLimit) : limit_(counterLi
 
 RecordFileWriter::~RecordFileWriter() = default;
 
-void RecordFileWriter::Open(const std::string& proPath, const std::string& ndxPath, CreatedOutputs& created,
-                            const std::function<void(const std::string&)>& deleteOldIndex) {
-    pro_ = std::make_unique<OutputFile>(proPath, OutputFile::Mode::Truncate);
-    created.Add(proPath);
-    if (deleteOldIndex)
-        deleteOldIndex(ndxPath);
-    else
-        DeleteFileIfExists(ndxPath);
-    ndx_ = std::make_unique<OutputFile>(ndxPath, OutputFile::Mode::Truncate, kEntryBufferBytes);
-    created.Add(ndxPath);
+void RecordFileWriter::Open(const std::string& proPath, const std::string& ndxPath, PendingOutputs& outputs) {
+    outputs_ = &outputs;
+    proPath_ = proPath;
+    ndxPath_ = ndxPath;
+    pro_ = &outputs.Create(proPath);
+    ndx_ = &outputs.Create(ndxPath, kEntryBufferBytes);
 }
 
 void RecordFileWriter::Advance(std::int64_t& counter, std::int64_t by) {
@@ -100,12 +96,11 @@ void RecordFileWriter::CloseLastIndexEntry() {
 }
 
 void RecordFileWriter::Close() {
-    std::unique_ptr<OutputFile> pro = std::move(pro_);
-    std::unique_ptr<OutputFile> ndx = std::move(ndx_);
-    if (pro)
-        pro->Close(); // when this raises, ndx's destructor still closes the index
-    if (ndx)
-        ndx->Close();
+    if (!outputs_)
+        return;
+    pro_ = ndx_ = nullptr;
+    outputs_->Close(proPath_);
+    outputs_->Close(ndxPath_);
 }
 
 } // namespace qb

@@ -7,7 +7,7 @@
 // counted without going through the index routine, which is what makes blank lines before a label
 // belong to the record before it.
 #include "filters/RecordIndex.h"
-#include "platform/Files.h"
+#include "platform/PendingFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,11 +27,9 @@ public:
     RecordFileWriter(const RecordFileWriter&) = delete;
     RecordFileWriter& operator=(const RecordFileWriter&) = delete;
 
-    // Creates or replaces the .PRO, then removes any old index (deleteOldIndex, or by default the file
-    // itself) so that the new .NDX holds exactly this run's entries, then creates the .NDX. Each file is
-    // added to created as soon as it exists.
-    void Open(const std::string& proPath, const std::string& ndxPath, CreatedOutputs& created,
-              const std::function<void(const std::string&)>& deleteOldIndex = {});
+    // Asks the run's outputs for the .PRO and the .NDX. Both replace any files of their names only when
+    // the run commits them, the new .NDX holding exactly this run's entries.
+    void Open(const std::string& proPath, const std::string& ndxPath, PendingOutputs& outputs);
 
     // Record k begins: its label "Record - k" is written through the index as a record start.
     void WriteLabel(std::int32_t k);
@@ -45,7 +43,7 @@ public:
     void WriteIndexEntry(std::size_t length, bool recordStart);
     // Completes the last entry; run once at the end of a run that wrote at least one record.
     void CloseLastIndexEntry();
-    // Flushes and closes both files; a failed write or close raises.
+    // Flushes and closes both files; a failed write or close raises. They stay the run's outputs.
     void Close();
 
     std::int64_t BytePos() const { return bytePos_; }      // lBytePos
@@ -58,8 +56,10 @@ private:
     void PutEntry(const NdxRec& entry);
 
     std::int64_t limit_;
-    std::unique_ptr<OutputFile> pro_;
-    std::unique_ptr<OutputFile> ndx_;
+    PendingOutputs* outputs_ = nullptr;
+    std::string proPath_, ndxPath_;
+    OutputFile* pro_ = nullptr;
+    OutputFile* ndx_ = nullptr;
     std::int64_t bytePos_ = 0;
     std::int64_t outLines_ = 0;
     std::int32_t recCount_ = 0;

@@ -16,10 +16,15 @@ namespace qb {
 
 // ---- OutputFile
 
-OutputFile::OutputFile(const std::string& path, Mode mode, std::size_t bufferBytes)
+OutputFile::OutputFile(const std::string& path, Mode mode, std::size_t bufferBytes, OutputBuffer reuse)
     : path_(path), bufBytes_(std::min<std::size_t>(bufferBytes ? bufferBytes : 1, 64 << 10)),
       maxBufBytes_(bufferBytes ? bufferBytes : 1) {
-    buf_ = std::make_unique_for_overwrite<char[]>(bufBytes_);
+    if (reuse.bytes && reuse.size >= bufBytes_ && reuse.size <= maxBufBytes_) {
+        buf_ = std::move(reuse.bytes);
+        bufBytes_ = reuse.size;
+    } else {
+        buf_ = std::make_unique_for_overwrite<char[]>(bufBytes_);
+    }
     int flags = O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : O_TRUNC);
     fd_ = OpenRegularFile(path, flags);
 }
@@ -79,6 +84,20 @@ void OutputFile::Close() {
     fd_ = -1;
     if (::close(fd) != 0)
         RaiseFromErrno(errno, kErrDeviceIO);
+}
+
+void OutputFile::Drop() {
+    used_ = 0;
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+OutputBuffer OutputFile::TakeBuffer() {
+    Drop();
+    OutputBuffer taken{std::move(buf_), bufBytes_};
+    bufBytes_ = 0;
+    return taken;
 }
 
 // ---- RandomFile
@@ -231,28 +250,6 @@ RandomFile& FileTable::Rnd(int n) {
     if (!e.rnd)
         RaiseError(kErrBadFileMode);
     return *e.rnd;
-}
-
-void CreatedOutputs::Add(const std::string& path) {
-    if (!Contains(path))
-        paths_.push_back(path);
-}
-
-void CreatedOutputs::Remove(const std::string& path) {
-    paths_.erase(std::remove(paths_.begin(), paths_.end(), path), paths_.end());
-}
-
-bool CreatedOutputs::Contains(const std::string& path) const {
-    return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
-}
-
-int CreatedOutputs::DeleteAll() {
-    int firstError = 0;
-    for (auto it = paths_.rbegin(); it != paths_.rend(); ++it)
-        if (Exist(*it) == -1 && std::remove(it->c_str()) != 0 && firstError == 0)
-            firstError = errno;
-    paths_.clear();
-    return firstError;
 }
 
 void DeleteFileIfExists(const std::string& path) {

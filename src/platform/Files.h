@@ -11,11 +11,21 @@
 
 namespace qb {
 
+// The buffer of an output that is done with, handed to the next output of the same run: a run that writes
+// many small files (one per record) then takes its buffer once, not once per file.
+struct OutputBuffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
 // Buffered sequential writer. Every failed write or close raises (61 disk full, 70, 75, 57).
 class OutputFile {
 public:
     enum class Mode { Truncate, Append };
-    OutputFile(const std::string& path, Mode mode, std::size_t bufferBytes = std::size_t{1} << 20);
+    // reuse: a buffer to write through, when it is no smaller than the first buffer and no larger than
+    // bufferBytes.
+    OutputFile(const std::string& path, Mode mode, std::size_t bufferBytes = std::size_t{1} << 20,
+               OutputBuffer reuse = {});
     ~OutputFile(); // closes quietly; call Close() to learn of errors
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -27,6 +37,10 @@ public:
     }
     void Flush();
     void Close();
+    // Closes without writing what is still buffered: for an output that is being thrown away.
+    void Drop();
+    // After Close or Drop: the buffer, for the next output.
+    OutputBuffer TakeBuffer();
     // Bytes written through this object (not counting what an appended file held before).
     std::int64_t BytesWritten() const { return written_; }
     const std::string& Path() const { return path_; }
@@ -96,22 +110,6 @@ private:
 };
 
 FileTable& Files();
-
-// The outputs one run has created (or replaced), so that cancel, error and zero-records paths delete
-// those and nothing else.
-class CreatedOutputs {
-public:
-    void Add(const std::string& path);
-    void Remove(const std::string& path);
-    bool Contains(const std::string& path) const;
-    const std::vector<std::string>& Paths() const { return paths_; }
-    // Deletes each one that still exists, newest first, and forgets them all. Returns the errno of the
-    // first deletion that failed, or 0.
-    int DeleteAll();
-
-private:
-    std::vector<std::string> paths_;
-};
 
 // Deletes path when a regular file of that name exists; a failed deletion raises.
 void DeleteFileIfExists(const std::string& path);

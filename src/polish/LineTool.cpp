@@ -47,10 +47,10 @@ std::string LineRule::FormatCheck(const LineRun& run) const {
 }
 
 LineRun::LineRun(std::string inPath, std::string outPath)
-    : inPath_(std::move(inPath)), outPath_(std::move(outPath)), created_(ownCreated_) {}
+    : inPath_(std::move(inPath)), outPath_(std::move(outPath)), outputs_(ownOutputs_) {}
 
-LineRun::LineRun(std::string inPath, std::string outPath, CreatedOutputs& created)
-    : inPath_(std::move(inPath)), outPath_(std::move(outPath)), created_(created) {}
+LineRun::LineRun(std::string inPath, std::string outPath, PendingOutputs& outputs)
+    : inPath_(std::move(inPath)), outPath_(std::move(outPath)), outputs_(outputs) {}
 
 LineRun::~LineRun() {
     CloseQuietly();
@@ -69,18 +69,17 @@ void LineRun::CreateOutput(const std::string& path) {
         throw RunTimeError(kErrPathFileAccess, "Path/File access error: the output would be the input file");
     if (IsNonRegularFile(path))
         throw RunTimeError(kErrPathFileAccess, "Path/File access error: the output is not a regular file");
-    out_ = std::make_unique<OutputFile>(path, OutputFile::Mode::Truncate);
+    out_ = &outputs_.Create(path);
     outPath_ = path;
-    created_.Add(path);
 }
 
 void LineRun::CloseOutput() {
     if (!out_)
         return;
     // Released first: a failed close raises, and the output is closed either way.
-    const std::unique_ptr<OutputFile> out = std::move(out_);
-    bytesBefore_ += out->BytesWritten();
-    out->Close();
+    bytesBefore_ += out_->BytesWritten();
+    out_ = nullptr;
+    outputs_.Close(outPath_);
 }
 
 OutputFile& LineRun::Out() {
@@ -91,12 +90,14 @@ OutputFile& LineRun::Out() {
 
 void LineRun::CloseQuietly() {
     in_.reset();
-    out_.reset(); // the destructor closes without raising
+    if (out_)
+        bytesBefore_ += out_->BytesWritten();
+    out_ = nullptr; // the output stays in the set, which closes it when it is committed or thrown away
 }
 
-void LineRun::DeleteCreatedOutputs() {
-    // Exist is true for regular files only: a device chosen as the output is never removed.
-    if (const int failed = created_.DeleteAll())
+void LineRun::DiscardOutputs() {
+    out_ = nullptr;
+    if (const int failed = outputs_.Discard())
         RaiseFromErrno(failed, kErrPathFileAccess);
 }
 
@@ -123,7 +124,7 @@ LineRun::Outcome LineRun::Run(LineRule& rule, Progress& progress) {
         // A run that fails leaves nothing of its own behind, whoever drives it.
         CloseQuietly();
         try {
-            DeleteCreatedOutputs();
+            DiscardOutputs();
         } catch (const RunTimeError&) {
             // The error that ended the run is the one to report.
         }

@@ -2,7 +2,7 @@
 // The engine of the polish line tools: read a record file line by line, clean each line, count lines
 // and record labels, and hand every line to the tool's own rule, which writes the output. No widgets here;
 // the window side (LineToolFrame.h) chooses the files, shows frmRenumber and cleans up.
-#include "platform/Files.h"
+#include "platform/PendingFile.h"
 #include "platform/Progress.h"
 #include "platform/Routines.h"
 
@@ -73,28 +73,31 @@ class LineRun {
 public:
     enum class Outcome { Finished, Cancelled, FormatRefused };
 
-    // outPath "" when the rule creates its outputs itself (CreateOutput). Every output the run creates is
-    // added to created (the run frame's list), or to a list of the run's own.
+    // outPath "" when the rule creates its outputs itself (CreateOutput). The outputs are asked of outputs
+    // (the run frame's pending set), or of a set of the run's own.
     LineRun(std::string inPath, std::string outPath);
-    LineRun(std::string inPath, std::string outPath, CreatedOutputs& created);
-    ~LineRun(); // closes quietly
+    LineRun(std::string inPath, std::string outPath, PendingOutputs& outputs);
+    ~LineRun(); // closes quietly; outputs of the run's own set that were not committed are thrown away
     LineRun(const LineRun&) = delete;
     LineRun& operator=(const LineRun&) = delete;
 
-    // Opens the input and creates the output (from here on the run counts its output as created).
+    // Opens the input and asks for the output.
     void Open();
     // The line loop; at its normal end the rule's End runs and both files are closed (a failed close
     // raises). On Cancelled and FormatRefused the files are left open for the cleanup. A run-time error
-    // closes the files and deletes this run's outputs before it is raised again.
+    // closes the files and throws this run's outputs away before it is raised again.
     Outcome Run(LineRule& rule, Progress& progress);
     void CloseQuietly();
-    // Deletes the outputs this run created that are still regular files; never anything else.
-    // Raises the error of the first deletion that fails, after trying them all.
-    void DeleteCreatedOutputs();
+    // A finished run: its outputs take their names.
+    void CommitOutputs() { outputs_.Commit(); }
+    // Any other end: its outputs are thrown away, earlier files of their names left as they were. Raises
+    // the error of the first removal that fails, after trying them all.
+    void DiscardOutputs();
 
     // ---- For rules
     OutputFile& Out();
-    // Closes the current output (checked) and creates the next one; refuses the input itself (75).
+    // Closes the current output (checked) and asks for the next one; refuses the input itself and a name
+    // taken by other than a regular file (75).
     void CreateOutput(const std::string& path);
     // Closes the current output, checked; a later Out() raises until the next CreateOutput.
     void CloseOutput();
@@ -114,7 +117,7 @@ public:
     std::int64_t Records() const { return records_; }
     const std::string& InputPath() const { return inPath_; }
     const std::string& OutputPath() const { return outPath_; } // the current (or last) output
-    const std::vector<std::string>& CreatedPaths() const { return created_.Paths(); }
+    std::vector<std::string> CreatedPaths() const { return outputs_.Paths(); }
     const std::string& Refusal() const { return refusal_; }
     const std::string& NoticeTitle() const { return noticeTitle_; }
     const std::string& NoticeText() const { return noticeText_; }
@@ -126,9 +129,9 @@ private:
     std::string inPath_;
     std::string outPath_;
     std::unique_ptr<LineReader> in_;
-    std::unique_ptr<OutputFile> out_;
-    CreatedOutputs ownCreated_;
-    CreatedOutputs& created_;
+    OutputFile* out_ = nullptr; // the current output, held by outputs_
+    PendingOutputs ownOutputs_;
+    PendingOutputs& outputs_;
     std::int64_t lines_ = 0;
     std::int64_t records_ = 0;
     std::int64_t bytesBefore_ = 0; // bytes of outputs already closed

@@ -95,8 +95,9 @@ bool ChooseOutput(const LineToolSetup& setup) {
     return true;
 }
 
-// Ends an abandoned run: files closed, this run's outputs deleted, window reset and hidden, the main
-// window given back. An output of an earlier run is never touched. Raises a failed deletion's error.
+// Ends an abandoned run: files closed, this run's outputs thrown away, window reset and hidden, the main
+// window given back. An earlier file of an output's name is never touched. Raises a failed removal's
+// error.
 void CancelLineTool(const LineToolSetup& setup, RunFrame& frame, LineRun* run) {
     if (run)
         run->CloseQuietly();
@@ -109,6 +110,7 @@ void CancelLineTool(const LineToolSetup& setup, RunFrame& frame, LineRun* run) {
 
 void ShowFinished(RunFrame& frame, FrmRenumber& form) {
     const RunState& rs = Rs();
+    frame.CommitOutputs(); // a name that cannot be taken fails the run before it shows finished
     frame.FinishPanels();
     form.pnlFileName->setCaption(FromPath(rs.gsOutFile));
     form.pnlUnalteredFileName->setCaption(FromPath(rs.gsInFile));
@@ -154,7 +156,7 @@ void RunLineTool(const LineToolSetup& setup) {
             frame.ShowWindow();
 
             // File-opening step.
-            run = std::make_unique<LineRun>(rs.gsInFile, rs.gsOutFile, frame.Created());
+            run = std::make_unique<LineRun>(rs.gsInFile, rs.gsOutFile, frame.Outputs());
             run->Open();
             rs.glRecCount = 0;
             frame.StartPanels(rs.gsInFile, true);

@@ -119,6 +119,7 @@ void RunFrame::FinishPanels() {
 }
 
 void RunFrame::ShowFinished() {
+    CommitOutputs();
     window_.setPhase(ProgressWindow::Phase::Finished);
 }
 
@@ -132,7 +133,7 @@ void RunFrame::HideWindow() {
 int RunFrame::Abandon(bool keepCancelFlag) {
     if (!keepCancelFlag)
         Rs().giCancel = 0;
-    const int failed = created_.DeleteAll();
+    const int failed = outputs_.Discard();
     window_.ResetForRun();
     HideWindow();
     return failed;

@@ -1,10 +1,11 @@
 #pragma once
 // The run frame every tool kind goes through: it owns the progress window's run state, the
 // processing-time panels, the throttled progress sink, the cancel flag, the catching of run-time errors
-// and of out-of-memory, and the deletion of only this run's outputs. A tool kind's entry procedure
+// and of out-of-memory, and the run's pending outputs: they take their names when the run succeeds and
+// are thrown away otherwise, so no earlier file of those names is lost. A tool kind's entry procedure
 // (filters, line tools, the index builder, the content tools, the sifter's writers, the cover writers)
 // supplies its window, its choices and its engine call; the frame does the rest the same way for all of them.
-#include "platform/Files.h"
+#include "platform/PendingFile.h"
 #include "platform/Progress.h"
 #include "platform/RunTimeError.h"
 #include "shell/ProgressWindow.h"
@@ -53,8 +54,12 @@ public:
     // alsoAtYield when about 30 ms have passed, yields to the event loop, and then reads giCancel.
     Progress& Sink();
     void AlsoAtYield(std::function<void()> repaint) { alsoAtYield_ = std::move(repaint); }
-    // The outputs this run has created: cancel, error and refusal delete these and nothing else.
-    CreatedOutputs& Created() { return created_; }
+    // The run's outputs: a tool asks here for each file it writes (PendingOutputs::Create, or Append for a
+    // keep file). They take their names only when the run succeeds (CommitOutputs, ShowFinished); cancel,
+    // error, refusal and zero records throw them away (Abandon).
+    PendingOutputs& Outputs() { return outputs_; }
+    // The run went through: its outputs take their names. A failure raises, for the run's error path.
+    void CommitOutputs() { outputs_.Commit(); }
 
     // The user pressed the interrupt (also during the run's last repaint, before the result was shown).
     bool Interrupted() const;
@@ -63,13 +68,14 @@ public:
     void SetInterruptible(bool interruptible) { options_.interruptible = interruptible; }
     // The finish time and the elapsed time of a run that went through.
     void FinishPanels();
-    // The window shows its result and waits for its Okay.
+    // The run went through: its outputs take their names (CommitOutputs), and the window shows its result
+    // and waits for its Okay.
     void ShowFinished();
     // The window hidden and idle, the main window given back.
     void HideWindow();
-    // Abandons the run: giCancel 0 (unless keepCancelFlag), this run's outputs deleted, the window back in
-    // its entry state and hidden, the main window given back. Returns the errno of a deletion that
-    // failed, or 0.
+    // Abandons the run: giCancel 0 (unless keepCancelFlag), this run's outputs thrown away (an earlier file
+    // of their names stays as it was), the window back in its entry state and hidden, the main window given
+    // back. Returns the errno of a removal that failed, or 0.
     int Abandon(bool keepCancelFlag = false);
 
     // Runs body. A run-time error or out-of-memory is recorded in the run state, cleanup runs (which
@@ -84,7 +90,7 @@ private:
 
     ProgressWindow& window_;
     Options options_;
-    CreatedOutputs created_;
+    PendingOutputs outputs_;
     std::int64_t lineCount_ = 0;
     std::function<void()> alsoAtYield_;
     std::unique_ptr<ThrottledSink> sink_;

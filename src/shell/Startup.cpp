@@ -125,9 +125,11 @@ void ShutDown() {
     } unmark;
     SetPointer(Pointer::Hourglass);
     Files().CloseAll();
-    ClearGlobalStrings();
     ReleaseViewerFile();
     SaveStartupSettings();
+    // Only a shut-down that goes through empties the run state: after a failed save the program goes on,
+    // and F1 and the diction list still need the program's folder.
+    ClearGlobalStrings();
     gShutDownDone = true;
     // From here on the main window is going: nothing may hand it back or place windows over it.
     SetMainFace(nullptr);

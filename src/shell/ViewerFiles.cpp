@@ -1,7 +1,7 @@
 #include "shell/ViewerFiles.h"
 
-#include "platform/Files.h"
 #include "platform/LineReader.h"
+#include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
@@ -18,35 +18,15 @@ namespace {
 
 constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 
-// A new empty file beside path, with the permissions a new file of that name would get.
-std::string CreateBeside(const std::string& path) {
-    const std::filesystem::path target(path);
-    std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        RaiseFromErrno(errno, kErrPathFileAccess);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    return tmpl;
-}
-
-// Deletes the parts not yet given their names, on every path out of the split.
-struct PendingParts {
-    std::string first, second;
-    ~PendingParts() {
-        if (!first.empty())
-            std::remove(first.c_str());
-        if (!second.empty())
-            std::remove(second.c_str());
-    }
-};
-
+// A name as one spelling, for comparing two names of files that may not exist yet. A name that cannot be
+// made absolute (an empty one, a folder that is gone) is compared as given.
 std::filesystem::path Spelled(const std::string& path) {
     std::error_code ec;
-    const std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path), ec);
-    return ec ? std::filesystem::path(path) : p;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (ec)
+        return std::filesystem::path(path);
+    const std::filesystem::path p = std::filesystem::weakly_canonical(absolute, ec);
+    return ec ? absolute : p;
 }
 
 bool OneFile(const std::string& a, const std::string& b) {
@@ -76,48 +56,43 @@ SplitCounts SplitFileAtLine(const std::string& input, std::int64_t at, const std
                             const std::string& second, const std::function<void(std::int64_t)>& progress) {
     SplitCounts counts;
     LineReader in(input);
-    PendingParts parts;
-    parts.first = CreateBeside(first);
-    parts.second = CreateBeside(second);
+    PendingOutputs parts;
     std::string_view line;
     std::int64_t read = 0;
-    {
-        OutputFile out1(parts.first, OutputFile::Mode::Truncate, kBufferBytes);
-        while (read < at - 1 && in.NextView(line)) {
-            out1.WriteLine(line);
-            ++read;
-            if (progress)
-                progress(read);
-        }
-        out1.Close();
-        counts.firstLines = read;
-        counts.bytes += out1.BytesWritten();
+    OutputFile& out1 = parts.Create(first, kBufferBytes);
+    while (read < at - 1 && in.NextView(line)) {
+        out1.WriteLine(line);
+        ++read;
+        if (progress)
+            progress(read);
     }
-    {
-        OutputFile out2(parts.second, OutputFile::Mode::Truncate, kBufferBytes);
-        while (in.NextView(line)) {
-            out2.WriteLine(line);
-            ++read;
-            if (progress)
-                progress(read);
-        }
-        out2.Close();
-        counts.secondLines = read - counts.firstLines;
-        counts.bytes += out2.BytesWritten();
+    counts.firstLines = read;
+    counts.bytes += out1.BytesWritten();
+    parts.Close(first);
+    OutputFile& out2 = parts.Create(second, kBufferBytes);
+    while (in.NextView(line)) {
+        out2.WriteLine(line);
+        ++read;
+        if (progress)
+            progress(read);
     }
-    if (std::rename(parts.first.c_str(), first.c_str()) != 0)
-        RaiseFromErrno(errno, kErrPathFileAccess);
-    parts.first.clear();
-    if (std::rename(parts.second.c_str(), second.c_str()) != 0)
-        RaiseFromErrno(errno, kErrPathFileAccess);
-    parts.second.clear();
+    counts.secondLines = read - counts.firstLines;
+    counts.bytes += out2.BytesWritten();
+    parts.Commit();
     return counts;
 }
 
 std::string SplitNamesRefusal(const std::string& input, const std::string& first, const std::string& second) {
+    if (first.empty() || second.empty())
+        return std::string("The ") + (first.empty() ? "first" : "second") +
+               " file has no name.  Please type or choose a name for the new file.";
     for (const std::string& name : {first, second})
         if (OneFile(name, input))
             return name + "\r\n\r\nis the file being split.  Please choose another name for the new file.";
+    // A folder (or a FIFO, a device) cannot take a part: refused before anything is written.
+    for (const std::string& name : {first, second})
+        if (IsNonRegularFile(name))
+            return name + "\r\n\r\nis not a regular file.  Please choose another name for the new file.";
     if (OneFile(first, second))
         return "The first file and the second file have the same name.  Please choose two different names.";
     return {};

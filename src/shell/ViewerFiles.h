@@ -28,15 +28,15 @@ struct SplitCounts {
 };
 
 // Copies lines 1 to at - 1 of input to first and lines at to the end to second, each line with CR LF.
-// Both parts are written to new files beside their names and take those names only once both are whole,
-// so an error leaves any old files of those names as they were. progress gets the number of lines read
-// so far, after each line.
+// Both parts are pending outputs that take their names together once both are whole, so an error leaves
+// any old files of those names as they were. progress gets the number of lines read so far, after each
+// line.
 SplitCounts SplitFileAtLine(const std::string& input, std::int64_t at, const std::string& first,
                             const std::string& second,
                             const std::function<void(std::int64_t lines)>& progress = {});
 
-// The message that refuses a pair of names, or "" when they can be written: a name that is the viewed
-// file, or both names one file.
+// The message that refuses a pair of names, or "" when they can be written: an empty name, a name that is
+// the viewed file, a name taken by other than a regular file (a folder), or both names one file.
 std::string SplitNamesRefusal(const std::string& input, const std::string& first, const std::string& second);
 
 // The message that refuses a typed name (a name that is a folder, or holds a control character), or "".

@@ -30,6 +30,7 @@
 #include <optional>
 #include <unistd.h>
 
+using qb::ToPath;
 using qbtest::Fixture;
 using qbtest::ReadFile;
 using qbtest::TempCwd;
@@ -70,7 +71,7 @@ Run RunBench(const QStringList& args, bool fullDisk = false) {
 }
 
 struct Case {
-    const char* name;
+    std::string name;
     std::function<void()> make; // the folder before the run
     QStringList args;
     int status;
@@ -276,6 +277,311 @@ TEST(Runner, Renumber) {
             });
     }
     Check(cases);
+}
+
+// Rows run by the engine alone and, when gui, once more through the windows.
+struct Row {
+    Case c;
+    bool gui = true;
+};
+std::vector<Case> BothWays(const std::vector<Row>& rows) {
+    std::vector<Case> cases;
+    for (const Row& row : rows) {
+        cases.push_back(row.c);
+        if (!row.gui)
+            continue;
+        Case viaWindows = row.c;
+        viaWindows.name = "--gui " + viaWindows.name;
+        viaWindows.args.prepend("--gui");
+        cases.push_back(viaWindows);
+    }
+    return cases;
+}
+
+// Files of the names a run is about to write, left by an earlier run.
+void Earlier(std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        WriteFile(name, std::string("an earlier ") + name + "\r\n");
+}
+
+// A record file with its index, as an earlier run of the index tool left them.
+void Indexed(const std::string& fixture, const std::string& name) {
+    Copy(fixture, name);
+    ASSERT_EQ(RunBench({"index", QString::fromStdString(name)}).status, 0);
+}
+
+std::string Unlabelled() {
+    std::string text;
+    for (int i = 0; i < 41; ++i)
+        text += "line\r\n";
+    return text;
+}
+
+const char* kSplitText = "one\r\ntwo\r\nthree\r\n";
+
+// A run that fails, is refused or keeps no record leaves what an earlier run wrote under the same names
+// byte for byte as it was, and no temporary file (Check compares the whole folder, hidden files too).
+TEST(Runner, EarlierOutputsSurviveEveryRunThatDoesNotGoThrough) {
+    const std::string notRecordFile = "File Format Error: This does not appear to be a filtered record file.";
+    Check(BothWays({
+        {{"dialog-all on a full disk",
+          [] {
+              Copy("filters/dialog-all/session.cap", "S.LOG");
+              Earlier({"S.PRO", "S.NDX", "S.FSC"});
+          },
+          {"dialog-all", "S.LOG"},
+          1,
+          "Error number 61",
+          true}},
+        {{"stn on a full disk",
+          [] {
+              Copy("filters/stn/session.cap", "S.LOG");
+              Earlier({"S.PRO", "S.NDX"});
+          },
+          {"stn", "S.LOG"},
+          1,
+          "Error number 61",
+          true}},
+        {{"orbit with zero records",
+          [] {
+              Copy("filters/dialog-all/session.cap", "S.LOG");
+              Earlier({"S.PRO", "S.NDX"});
+          },
+          {"orbit", "S.LOG"},
+          3,
+          ""}},
+        {{"dialog-pik with zero records",
+          [] {
+              Copy("filters/dialog-types/session.cap", "S.LOG");
+              Earlier({"S.PRO", "S.NDX", "S.FSC"});
+          },
+          {"dialog-pik", "--type", "99", "S.LOG"},
+          3,
+          ""}},
+        {{"dialog-sep with a folder named three.NDX",
+          [] {
+              Copy("filters/dialog-types/session.cap", "S.LOG");
+              Earlier({"three.PRO", "S.FSC"});
+              QDir().mkdir("three.NDX");
+          },
+          {"dialog-sep", "--type", "5=three", "S.LOG"},
+          4,
+          "File Specification Error: The output file three.NDX is not a regular file."}},
+        {{"dialog-sep on a full disk",
+          [] {
+              Copy("filters/dialog-types/session.cap", "S.LOG");
+              Earlier({"three.PRO", "three.NDX", "S.FSC"});
+          },
+          {"dialog-sep", "--type", "5=three", "S.LOG"},
+          1,
+          "Error number 61",
+          true}},
+        {{"linebreaks refused at line 40",
+          [] {
+              WriteFile("notes.PRO", Unlabelled());
+              Earlier({"notes.FMT"});
+          },
+          {"linebreaks", "notes.PRO"},
+          4,
+          notRecordFile}},
+        {{"pagebreaks refused at line 40",
+          [] {
+              WriteFile("notes.PRO", Unlabelled());
+              Earlier({"notes.BRK"});
+          },
+          {"pagebreaks", "--per", "2", "notes.PRO"},
+          4,
+          notRecordFile}},
+        {{"divide on a full disk",
+          [] {
+              Copy("polish/divide.PRO", "divide.PRO");
+              Earlier({"divide.001", "divide.002"});
+          },
+          {"divide", "divide.PRO"},
+          1,
+          "Error number 61",
+          true}},
+        {{"split with its second part a folder",
+          [] {
+              WriteFile("f.txt", kSplitText);
+              Earlier({"part1.txt"});
+              QDir().mkdir("outdir");
+          },
+          {"split", "f.txt", "2", "part1.txt", "outdir"},
+          4,
+          "Split File Error: outdir"}},
+        {{"split on a full disk",
+          [] {
+              WriteFile("f.txt", kSplitText);
+              Earlier({"part1.txt", "part2.txt"});
+          },
+          {"split", "f.txt", "2", "part1.txt", "part2.txt"},
+          1,
+          "Error number 61",
+          true}},
+        {{"index on a full disk",
+          [] {
+              Copy("content/five.PRO", "five.PRO");
+              Earlier({"five.NDX"});
+          },
+          {"index", "five.PRO"},
+          1,
+          "Error number 61",
+          true}},
+        {{"query without a hit",
+          [] { Indexed("content/five.PRO", "five.PRO"); },
+          {"query", "--nest1", "nowhere", "five.PRO"},
+          3,
+          ""}},
+        {{"rank with its table name taken by a folder",
+          [] {
+              Indexed("content/SAMPLE.PRO", "SAMPLE.PRO");
+              Earlier({"SAMPLE.RNK"});
+              QDir().mkdir("SAMPLE.TBL");
+          },
+          {"rank", "--term", "cost*=5", "SAMPLE.PRO"},
+          1,
+          "Error number 75"}},
+        {{"rank on a full disk",
+          [] {
+              Indexed("content/SAMPLE.PRO", "SAMPLE.PRO");
+              Earlier({"SAMPLE.RNK", "SAMPLE.TBL"});
+          },
+          {"rank", "--term", "cost*=5", "SAMPLE.PRO"},
+          1,
+          "Error number 61",
+          true}},
+        {{"sort on a full disk",
+          [] {
+              Indexed("content/sort.PRO", "sort.PRO");
+              Earlier({"sort.SRT"});
+          },
+          {"sort", "--tag", "AU -", "sort.PRO"},
+          1,
+          "Error number 61",
+          true}},
+        {{"keep-write on a full disk",
+          [] {
+              KeptFive();
+              Earlier({"k.kep"});
+          },
+          {"keep-write", "five.PRO"},
+          1,
+          "Error number 61",
+          true}},
+        {{"diction on a full disk",
+          [] {
+              WriteFile("notes.txt", "some words and more words\r\n");
+              Earlier({"notes.DIC"});
+          },
+          {"diction", "notes.txt"},
+          1,
+          "Error number 61",
+          true},
+         false},
+        {{"reorder on a full disk",
+          [] {
+              Indexed("content/five.PRO", "five.PRO");
+              Earlier({"five.ORD"});
+          },
+          {"reorder", "--move", "1:2", "five.PRO"},
+          1,
+          "Error number 61",
+          true},
+         false},
+    }));
+}
+
+// A temporary name is short, so an output name as long as the system allows (here 255 bytes) works.
+TEST(Runner, OutputNamesAsLongAsAFileNameMayBe) {
+    const QString base = QString(251, 'b');
+    const QString pro = base + ".PRO";
+    Check(BothWays({
+        {{"index", [&] { Copy("content/five.PRO", ToPath(pro)); }, {"index", pro}, 0, ""}},
+        {{"sort", [&] { Copy("content/sort.PRO", ToPath(pro)); }, {"sort", "--tag", "AU -", pro}, 0, ""}},
+        {{"split",
+          [] { WriteFile("f.txt", kSplitText); },
+          {"split", "f.txt", "2", QString(250, 's'), "p2.txt"},
+          0,
+          ""}},
+        {{"diction",
+          [&] { WriteFile(ToPath(base + ".txt"), "some words\r\n"); },
+          {"diction", base + ".txt"},
+          0,
+          ""},
+         false},
+        {{"reorder",
+          [&] { Copy("content/five.PRO", ToPath(pro)); },
+          {"reorder", "--move", "1:2", pro},
+          0,
+          ""},
+         false},
+    }));
+}
+
+// Refusals that protect data are the engine's own: the runner refuses as the windows do (exit 4, nothing
+// written); names that cannot be examined and numbers beyond any record are errors, not crashes.
+TEST(Runner, RefusalsAndOddNames) {
+    const std::string ownInput = "Save File Error: Output file must not be the\nsame as the input file.";
+    // The index of another (longer) record file: its records lie beyond five.PRO's end.
+    auto foreignIndex = [] {
+        Copy("content/five.PRO", "five.PRO");
+        WriteFile("ten.PRO", ReadFile("five.PRO") + "\r\n" + ReadFile("five.PRO"));
+        ASSERT_EQ(RunBench({"index", "ten.PRO"}).status, 0);
+        WriteFile("five.NDX", ReadFile("ten.NDX"));
+    };
+    const std::string unfit =
+        "File Format Error: The index\nfive.NDX\ndoes not fit the record file\nfive.PRO.";
+    Check({
+        {"diction of its own list",
+         [] { WriteFile("input.DIC", "some words\r\n"); },
+         {"diction", "input.DIC"},
+         4,
+         ownInput},
+        {"reorder of a file named like its .ORD",
+         [] { Copy("content/five.PRO", "x.ORD"); },
+         {"reorder", "--move", "1:3", "x.ORD"},
+         4,
+         ownInput},
+        {"reorder with the index of another record file",
+         foreignIndex,
+         {"reorder", "--move", "1:2", "five.PRO"},
+         4,
+         unfit},
+        {"query with the index of another record file",
+         foreignIndex,
+         {"query", "--nest1", "alpha", "five.PRO"},
+         4,
+         unfit},
+        {"split with an empty name",
+         [] { WriteFile("f.txt", kSplitText); },
+         {"split", "f.txt", "2", "", "p2.txt"},
+         4,
+         "Split File Error: The first file has no name."},
+        {"--gui split with an empty name",
+         [] { WriteFile("f.txt", kSplitText); },
+         {"--gui", "split", "f.txt", "2", "", "p2.txt"},
+         4,
+         "Split File Error: The first file has no name."},
+        {"reorder with its index name a link loop",
+         [] {
+             Copy("content/five.PRO", "x.PRO");
+             ASSERT_EQ(::symlink("x.NDX", "x.NDX"), 0);
+         },
+         {"reorder", "--move", "1:2", "x.PRO"},
+         1,
+         "Error number 75"},
+        {"reorder with a name too long to examine",
+         [] {},
+         {"reorder", "--move", "1:2", QString(296, 'x') + ".PRO"},
+         1,
+         "Error number 52"},
+        {"keep-mark beyond any record",
+         [] { KeptFive(); },
+         {"keep-mark", "five.NDX", "k.kep", "1e300"},
+         1,
+         "Error number 62"},
+    });
 }
 
 // An empty answer in the sifter's dialogs changes nothing: an empty TO skips its move and the run goes

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace qb;
 using qbtest::FileExists;
@@ -101,14 +102,24 @@ TEST(DictionWords, ALongWordCountsByItsCutForm) {
     }
 }
 
+// A whole run: the list takes its name when the run went through, and is thrown away otherwise.
+DictionRun Build(const std::string& input, const std::string& dicPath, const std::vector<std::string>& omit,
+                 const std::string& stamp, Progress& progress) {
+    PendingOutputs outputs;
+    const DictionRun run = BuildDictionFile(input, dicPath, omit, stamp, progress, outputs);
+    if (!run.cancelled && !run.ownInput)
+        outputs.Commit();
+    return run;
+}
+
 TEST(DictionList, WritesTheListOfAFileByteForByte) {
     TempCwd cwd;
     LineReader::SetDefaultBufferBytes(16); // lines cross buffer ends
     WriteFile("diction.txt", ReadFile(qbtest::Fixture("content/diction.txt")));
     NoProgress none;
     const DictionRun run =
-        BuildDictionFile("diction.txt", DictionListName("diction.txt"),
-                         ReadOmitList(qbtest::Fixture("content/diction-omit.LST")), "DATE   TIME", none);
+        Build("diction.txt", DictionListName("diction.txt"),
+              ReadOmitList(qbtest::Fixture("content/diction-omit.LST")), "DATE   TIME", none);
     LineReader::SetDefaultBufferBytes(std::size_t{4} << 20);
     EXPECT_FALSE(run.cancelled);
     EXPECT_EQ(run.lines, 9);
@@ -121,7 +132,7 @@ TEST(DictionList, AFileWithoutWordsGetsTheHeaderOnly) {
     TempCwd cwd;
     WriteFile("labels", "Record - 1\r\n\r\nRecord - 2\r\n");
     NoProgress none;
-    BuildDictionFile("labels", DictionListName("labels"), {}, "D   T", none);
+    Build("labels", DictionListName("labels"), {}, "D   T", none);
     EXPECT_EQ(ReadFile("labels.DIC"), "Diction List for labels\r\nD   T\r\n\r\nUnique Words:  0\r\n\r\n");
 }
 
@@ -132,7 +143,9 @@ TEST(DictionList, TheSecondLineIsTheDateAndTime) {
     SetTimeOfDaySource([] { return QTime(9, 5, 7); });
     const QString before = QDate::currentDate().toString("MM-dd-yyyy");
     NoProgress none;
-    BuildDictionFile("text.txt", "text.DIC", {}, none);
+    PendingOutputs outputs;
+    BuildDictionFile("text.txt", "text.DIC", {}, none, outputs);
+    outputs.Commit();
     const QString after = QDate::currentDate().toString("MM-dd-yyyy");
     SetTimeOfDaySource(nullptr);
     const std::string list = ReadFile("text.DIC");
@@ -148,19 +161,37 @@ TEST(DictionList, CancelAndErrorLeaveAnEarlierListAsItWas) {
     WriteFile("text.txt", "one two\r\nthree\r\nfour\r\n");
     WriteFile("text.DIC", "earlier");
     StopAtLine stop(2);
-    const DictionRun run = BuildDictionFile("text.txt", "text.DIC", {}, "", stop);
+    const DictionRun run = Build("text.txt", "text.DIC", {}, "", stop);
     EXPECT_TRUE(run.cancelled);
     EXPECT_EQ(ReadFile("text.DIC"), "earlier");
 
     QDir().mkdir("folder.txt");
     NoProgress none;
-    EXPECT_THROW(BuildDictionFile("folder.txt", "folder.DIC", {}, "", none), RunTimeError);
+    EXPECT_THROW(Build("folder.txt", "folder.DIC", {}, "", none), RunTimeError);
     EXPECT_FALSE(FileExists("folder.DIC"));
 
     // The list's folder cannot take the list: no partial file either.
-    EXPECT_THROW(BuildDictionFile("text.txt", "missing/text.DIC", {}, "", none), RunTimeError);
-    EXPECT_EQ(QDir().entryList(QDir::Files).size(), 2); // text.txt and text.DIC only
+    EXPECT_THROW(Build("text.txt", "missing/text.DIC", {}, "", none), RunTimeError);
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 2); // text.txt and text.DIC only
     EXPECT_EQ(ReadFile("text.DIC"), "earlier");
+}
+
+// A list that would be its own input (an input named .DIC, or a link to it) is refused before anything is
+// read or written.
+TEST(DictionList, AListThatIsItsInputIsRefused) {
+    TempCwd cwd;
+    WriteFile("input.DIC", "some words\r\n");
+    ASSERT_EQ(::symlink("input.DIC", "link.DIC"), 0);
+    NoProgress none;
+    for (const auto& [input, list] :
+         {std::pair{"input.DIC", "input.DIC"}, std::pair{"input.DIC", "link.DIC"}}) {
+        PendingOutputs outputs;
+        const DictionRun run = BuildDictionFile(input, list, {}, "", none, outputs);
+        EXPECT_TRUE(run.ownInput) << list;
+        EXPECT_EQ(run.lines, 0) << list;
+        EXPECT_TRUE(outputs.Empty()) << list;
+        EXPECT_EQ(ReadFile("input.DIC"), "some words\r\n") << list;
+    }
 }
 
 TEST(DictionList, NamesTheListAfterTheInput) {

@@ -27,7 +27,9 @@ std::string Encode(const std::vector<NdxRec>& entries) {
 std::vector<NdxRec> BuiltEntries() {
     WriteFile("T.PRO", kPro);
     NoProgress none;
-    WriteRecordIndex("T.PRO", "T.NDX", none);
+    PendingOutputs index;
+    WriteRecordIndex("T.PRO", "T.NDX", none, index);
+    index.Commit();
     std::vector<NdxRec> entries;
     for (std::int64_t k = 1; k <= 3; ++k)
         entries.push_back(ReadIndexEntry("T.NDX", k));

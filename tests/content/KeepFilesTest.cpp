@@ -40,7 +40,9 @@ protected:
         LineReader::SetDefaultBufferBytes(16);
         WriteFile("five.PRO", ReadFile(qbtest::Fixture("content/five.PRO")));
         NoProgress none;
-        WriteRecordIndex("five.PRO", "five.NDX", none);
+        PendingOutputs index;
+        WriteRecordIndex("five.PRO", "five.NDX", none, index);
+        index.Commit();
         clean = ReadFile("five.NDX");
     }
     void TearDown() override { LineReader::SetDefaultBufferBytes(std::size_t{4} << 20); }
@@ -193,13 +195,12 @@ TEST_F(KeepWriter, AnExistingKeepFileGetsALineEndBeforeTheRecordsOnlyWhenItLacks
     }
 }
 
-TEST_F(KeepWriter, FewOpenKeepFilesAndCommitsAfterEveryRecordWriteTheSame) {
+TEST_F(KeepWriter, FewOpenKeepFilesWriteTheSame) {
     const char* names[] = {"", "x.kep", "y.kep", "z.kep", "x.kep", "y.kep"};
     for (std::int64_t k = 1; k <= 5; ++k)
         Keep(k, names[k]);
     KeepWriteOptions tight;
     tight.openKeepFiles = 1;
-    tight.recordsPerCommit = 1;
     tight.keepFileBufferBytes = 7;
     Write(tight);
     EXPECT_EQ(ReadFile("x.kep"), kRec[1] + kRec[4]);
@@ -216,7 +217,8 @@ TEST_F(KeepWriter, RecordsLeftOutBetweenAreReadPast) {
     EXPECT_EQ(ReadFile("s.kep"), kRec[2] + kRec[4] + kRec[5]);
 }
 
-TEST_F(KeepWriter, AKeepFileThatCannotBeOpenedStopsTheRunWithTheMarksOfTheRestSet) {
+// A run that fails is undone: the keep files are as they were and every mark stays set.
+TEST_F(KeepWriter, AKeepFileThatCannotBeOpenedUndoesTheRunWithEveryMarkSet) {
     ASSERT_EQ(::symlink("no-folder/dir.kep", "dir.kep"), 0); // a keep file whose folder is gone
     Keep(1, "a.kep");
     Keep(2, "dir.kep");
@@ -228,11 +230,12 @@ TEST_F(KeepWriter, AKeepFileThatCannotBeOpenedStopsTheRunWithTheMarksOfTheRestSe
     } catch (const RunTimeError& e) {
         EXPECT_EQ(e.number(), kErrFileNotFound);
     }
-    EXPECT_EQ(ReadFile("a.kep"), kRec[1]);
+    EXPECT_FALSE(FileExists("a.kep"));
     EXPECT_FALSE(FileExists("c.kep"));
-    EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks({{2, "dir.kep"}, {3, "c.kep"}, {4, "a.kep"}}));
+    EXPECT_EQ(ReadFile("five.NDX"),
+              IndexWithMarks({{1, "a.kep"}, {2, "dir.kep"}, {3, "c.kep"}, {4, "a.kep"}}));
 
-    // Once the way is clear, the rest follows without repeating record 1.
+    // Once the way is clear, the same records follow, each once.
     ::unlink("dir.kep");
     Write();
     EXPECT_EQ(ReadFile("a.kep"), kRec[1] + kRec[4]);
@@ -263,9 +266,9 @@ TEST_F(KeepWriter, ANameNoKeepFileMayHaveStopsTheRunBeforeAnythingIsWritten) {
     ::alarm(0);
 }
 
-// A disk that fills up in the middle of a record: the keep file keeps the whole records written before, and
-// only their marks are cleared.
-TEST_F(KeepWriter, AFullDiskCutsOffThePartOfARecordAndLeavesItsMarkSet) {
+// A disk that fills up in the middle of a record: the keep file goes back to what it held before the run,
+// and every mark stays set.
+TEST_F(KeepWriter, AFullDiskCutsTheKeepFileBackAndLeavesEveryMarkSet) {
     const std::string old(2000, 'o'); // the keep file lies past the index's bytes, which stay writable
     WriteFile("k.kep", old + "\r\n");
     Keep(1, "k.kep");
@@ -278,7 +281,6 @@ TEST_F(KeepWriter, AFullDiskCutsOffThePartOfARecordAndLeavesItsMarkSet) {
     limit.rlim_cur = old.size() + 2 + kRec[1].size() + kRec[2].size() + 5;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     KeepWriteOptions tight;
-    tight.recordsPerCommit = 1;
     tight.keepFileBufferBytes = 8;
     int error = 0;
     try {
@@ -289,8 +291,8 @@ TEST_F(KeepWriter, AFullDiskCutsOffThePartOfARecordAndLeavesItsMarkSet) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(error, kErrDiskFull);
-    EXPECT_EQ(ReadFile("k.kep"), old + "\r\n" + kRec[1] + kRec[2]);
-    EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks({{3, "k.kep"}}));
+    EXPECT_EQ(ReadFile("k.kep"), old + "\r\n");
+    EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks({{1, "k.kep"}, {2, "k.kep"}, {3, "k.kep"}}));
 }
 
 // A keep file that the run created and could not fill is not left behind empty.
@@ -299,7 +301,9 @@ TEST(KeepWriterFullDisk, AKeepFileTheRunCreatedGoesWhenNothingOfItIsSafe) {
     const std::string body(1000, 'b');
     WriteFile("big.PRO", "Record - 1\r\n\r\n" + body + "\r\n\r\nRecord - 2\r\n\r\n" + body + "\r\n");
     NoProgress none;
-    ASSERT_EQ(WriteRecordIndex("big.PRO", "big.NDX", none).outcome, IndexBuildResult::Outcome::Built);
+    PendingOutputs index;
+    ASSERT_EQ(WriteRecordIndex("big.PRO", "big.NDX", none, index).outcome, IndexBuildResult::Outcome::Built);
+    index.Commit();
     WriteKeepMark("big.NDX", 2, true, "new.kep");
     const std::string marked = ReadFile("big.NDX");
     int error = 0;

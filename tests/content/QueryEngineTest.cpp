@@ -67,11 +67,19 @@ class QuerySearch : public ::testing::Test {
 protected:
     void SetUp() override {
         WriteFile("query.PRO", Fixture("query.PRO"));
-        ASSERT_EQ(WriteRecordIndex("query.PRO", "query.NDX", quiet).outcome,
+        PendingOutputs index;
+        ASSERT_EQ(WriteRecordIndex("query.PRO", "query.NDX", quiet, index).outcome,
                   IndexBuildResult::Outcome::Built);
+        index.Commit();
     }
-    QueryResult Run(const QueryBoxes& boxes, Progress& progress) {
-        return RunQuerySearch("query.NDX", "query.PRO", "out.QRY", boxes, progress);
+    // A search run: the query file takes its name after a run with hits, and is thrown away otherwise.
+    QueryResult Run(const QueryBoxes& boxes, Progress& progress, const std::string& ndx = "query.NDX",
+                    const std::string& qry = "out.QRY") {
+        PendingOutputs outputs;
+        const QueryResult r = RunQuerySearch(ndx, "query.PRO", qry, boxes, progress, outputs);
+        if (r.hits > 0 && !r.cancelled)
+            outputs.Commit();
+        return r;
     }
     TempCwd cwd;
     NoProgress quiet;
@@ -119,7 +127,7 @@ TEST_F(QuerySearch, NoHitAndCancelLeaveNoQueryFile) {
 
 TEST_F(QuerySearch, AnIndexWithoutEntriesFindsNothing) {
     WriteFile("short.NDX", std::string(276, '\0'));
-    const QueryResult r = RunQuerySearch("short.NDX", "query.PRO", "out.QRY", Boxes({{11, "heart"}}), quiet);
+    const QueryResult r = Run(Boxes({{11, "heart"}}), quiet, "short.NDX");
     EXPECT_EQ(r.records, 0);
     EXPECT_EQ(r.hits, 0);
     EXPECT_FALSE(FileExists("out.QRY"));
@@ -127,8 +135,7 @@ TEST_F(QuerySearch, AnIndexWithoutEntriesFindsNothing) {
 
 TEST_F(QuerySearch, NeverWritesOverItsInput) {
     for (const char* own : {"query.PRO", "./query.NDX"}) {
-        EXPECT_THROW(RunQuerySearch("query.NDX", "query.PRO", own, Boxes({{11, "heart"}}), quiet),
-                     RunTimeError);
+        EXPECT_THROW(Run(Boxes({{11, "heart"}}), quiet, "query.NDX", own), RunTimeError);
         EXPECT_EQ(ReadFile("query.PRO"), Fixture("query.PRO"));
         EXPECT_TRUE(FileExists("query.NDX"));
     }

@@ -23,10 +23,16 @@ std::string Fixture(const std::string& name) {
     return ReadFile(qbtest::Fixture("content/" + name));
 }
 
+void Index(const std::string& pro, const std::string& ndx) {
+    NoProgress quiet;
+    PendingOutputs outputs;
+    ASSERT_EQ(WriteRecordIndex(pro, ndx, quiet, outputs).outcome, IndexBuildResult::Outcome::Built);
+    outputs.Commit();
+}
+
 void CopyAndIndex(const std::string& fixture, const std::string& pro, const std::string& ndx) {
     WriteFile(pro, Fixture(fixture));
-    NoProgress quiet;
-    ASSERT_EQ(WriteRecordIndex(pro, ndx, quiet).outcome, IndexBuildResult::Outcome::Built);
+    Index(pro, ndx);
 }
 
 // The procedure as its passes run: exchange i and i + gap when the later one must come first, each pass up to
@@ -159,7 +165,11 @@ TEST_F(ContentRun, SortsOnTheLastTaggedLineAndWritesTheSortedFile) {
     EXPECT_EQ(order, (std::vector<std::int32_t>{4, 2, 5, 1, 3}));
 
     WriteFile("sort.SRT", "an earlier sort");
-    const SortWritten written = WriteSortedRecords("sort.NDX", "sort.PRO", "sort.SRT", entries, quiet);
+    PendingOutputs outputs;
+    const SortWritten written =
+        WriteSortedRecords("sort.NDX", "sort.PRO", "sort.SRT", entries, quiet, outputs);
+    EXPECT_EQ(ReadFile("sort.SRT"), "an earlier sort"); // until the run commits
+    outputs.Commit();
     EXPECT_EQ(ReadFile("sort.SRT"), Fixture("sort-AU.SRT.expected"));
     EXPECT_EQ(written.bytes, static_cast<std::int64_t>(Fixture("sort-AU.SRT.expected").size()));
 }
@@ -176,7 +186,9 @@ TEST_F(ContentRun, SortReadingStopsOnCancelAndAnEmptyIndexSortsNothing) {
     WriteFile("none.NDX", std::string(200, '\0'));
     const std::vector<SortEntry> none = ReadSortKeys("none.NDX", "sort.PRO", "AU -", quiet, cancelled);
     EXPECT_TRUE(none.empty());
-    WriteSortedRecords("none.NDX", "sort.PRO", "none.SRT", none, quiet);
+    PendingOutputs outputs;
+    WriteSortedRecords("none.NDX", "sort.PRO", "none.SRT", none, quiet, outputs);
+    outputs.Commit();
     EXPECT_EQ(ReadFile("none.SRT"), "\r\n");
 }
 
@@ -186,11 +198,15 @@ TEST_F(ContentRun, AFailedWriteLeavesTheEarlierOutputAndNoPartialOne) {
     std::vector<SortEntry> entries(2);
     entries[0].recNum = 1;
     entries[1].recNum = 9; // no such entry
-    EXPECT_THROW(WriteSortedRecords("sort.NDX", "sort.PRO", "sort.SRT", entries, quiet), RunTimeError);
+    for (const char* out : {"sort.SRT", "./sort.PRO"}) {
+        PendingOutputs outputs; // thrown away with the failed run
+        EXPECT_THROW(WriteSortedRecords("sort.NDX", "sort.PRO", out, entries, quiet, outputs), RunTimeError)
+            << out;
+    }
     EXPECT_EQ(ReadFile("sort.SRT"), "an earlier sort");
-    EXPECT_THROW(WriteSortedRecords("sort.NDX", "sort.PRO", "./sort.PRO", entries, quiet), RunTimeError);
     EXPECT_EQ(ReadFile("sort.PRO"), Fixture("sort.PRO"));
-    EXPECT_EQ(QDir().entryList(QDir::Files).size(), 3); // .PRO, .NDX, .SRT: no temporary left
+    // .PRO, .NDX, .SRT: no temporary left
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 TEST_F(ContentRun, RanksByWeightedTermsAndWritesTheRankedFileAndTable) {
@@ -206,13 +222,15 @@ TEST_F(ContentRun, RanksByWeightedTermsAndWritesTheRankedFileAndTable) {
     EXPECT_EQ(entries[0].recNum, 2);
     EXPECT_EQ(entries[0].weight, 15);
 
-    WriteRankedRecords("SAMPLE.NDX", "SAMPLE.PRO", "SAMPLE.RNK", entries, quiet);
-    EXPECT_EQ(ReadFile("SAMPLE.RNK"), Fixture("SAMPLE-rank-2-1-3.RNK.expected"));
+    PendingOutputs outputs;
+    WriteRankedRecords("SAMPLE.NDX", "SAMPLE.PRO", "SAMPLE.RNK", entries, quiet, outputs);
     // term 5 is searched (its weight box is empty) and listed with weight 0; terms 3 and 4 hold no term
     std::string table = Fixture("SAMPLE-rank-2-1-3.TBL.expected");
     table.insert(table.find("\r\n\r\nRank    Input"), "\r\n 0    unrelated");
     EXPECT_EQ(RankTableText("SAMPLE", "DATE   TIME", boxes, entries), table);
-    WriteRankTable("SAMPLE.TBL", table);
+    WriteRankTable("SAMPLE.TBL", table, outputs);
+    outputs.Commit();
+    EXPECT_EQ(ReadFile("SAMPLE.RNK"), Fixture("SAMPLE-rank-2-1-3.RNK.expected"));
     EXPECT_EQ(ReadFile("SAMPLE.TBL"), table);
 }
 
@@ -220,8 +238,7 @@ TEST_F(ContentRun, RankWeightsAddPerCountingFieldAndOverflowBeyond32Bits) {
     WriteFile("w.PRO",
               "Record - 1\r\n\r\nCost, costs and COST-EFFECTIVE costly answers\r\n\r\nRecord - 2\r\n\r\n"
               "ACOSTA record\r\n");
-    NoProgress none;
-    ASSERT_EQ(WriteRecordIndex("w.PRO", "w.NDX", none).outcome, IndexBuildResult::Outcome::Built);
+    Index("w.PRO", "w.NDX");
     struct Case {
         std::string term, weight;
         std::int32_t first, second;

@@ -88,10 +88,19 @@ std::string UsualFile(const std::vector<std::vector<std::string>>& bodies) {
     return text;
 }
 
+// A builder run: the index takes its name when it was built, and is thrown away otherwise.
+IndexBuildResult Index(const std::string& pro, const std::string& ndx, Progress& progress) {
+    PendingOutputs outputs;
+    const IndexBuildResult r = WriteRecordIndex(pro, ndx, progress, outputs);
+    if (r.outcome == IndexBuildResult::Outcome::Built)
+        outputs.Commit();
+    return r;
+}
+
 IndexBuildResult Build(const std::string& text, const std::string& name = "T") {
     WriteFile(name + ".PRO", text);
     NoProgress none;
-    return WriteRecordIndex(name + ".PRO", name + ".NDX", none);
+    return Index(name + ".PRO", name + ".NDX", none);
 }
 
 // Every record copied in file order through the index, with the empty line after record 1.
@@ -110,7 +119,7 @@ std::string CopyAll(const std::string& name = "T") {
 // The files in the current folder, sorted by name.
 std::vector<std::string> Names() {
     std::vector<std::string> names;
-    for (const QString& n : QDir::current().entryList(QDir::Files, QDir::Name))
+    for (const QString& n : QDir::current().entryList(QDir::Files | QDir::Hidden, QDir::Name))
         names.push_back(n.toStdString());
     return names;
 }
@@ -245,7 +254,7 @@ TEST(RecordIndexBuilder, CancelStopsAfterTheLineInHandAndLeavesNothing) {
     WriteFile("T.PRO", UsualFile({{"", "a"}, {"", "b"}, {"", "c"}}));
     WriteFile("T.NDX", "old");
     StopAt stop(5);
-    const IndexBuildResult r = WriteRecordIndex("T.PRO", "T.NDX", stop);
+    const IndexBuildResult r = Index("T.PRO", "T.NDX", stop);
     EXPECT_EQ(r.outcome, IndexBuildResult::Outcome::Cancelled);
     EXPECT_EQ(stop.last, 5);
     EXPECT_EQ(r.lines, 5);
@@ -265,7 +274,7 @@ TEST(RecordIndexBuilder, MissingRecordFileIsAnError) {
     TempCwd cwd;
     NoProgress none;
     try {
-        WriteRecordIndex("missing.PRO", "missing.NDX", none);
+        Index("missing.PRO", "missing.NDX", none);
         FAIL() << "no error";
     } catch (const RunTimeError& e) {
         EXPECT_EQ(e.number(), kErrFileNotFound);
@@ -311,7 +320,7 @@ TEST(RecordIndexBuilder, RefusesAnIndexNameThatIsItsRecordFileOrNoRegularFile) {
         const std::vector<std::string> before = Names();
         NoProgress none;
         ::alarm(20);
-        const IndexBuildResult r = WriteRecordIndex(c.pro, c.ndx, none);
+        const IndexBuildResult r = Index(c.pro, c.ndx, none);
         ::alarm(0);
         EXPECT_EQ(r.outcome, IndexBuildResult::Outcome::IndexNameRefused) << c.name;
         EXPECT_EQ(r.refusal, c.refusal) << c.name;
@@ -323,7 +332,7 @@ TEST(RecordIndexBuilder, RefusesAnIndexNameThatIsItsRecordFileOrNoRegularFile) {
     qbtest::MakeFifo("g.PRO");
     NoProgress none;
     ::alarm(20);
-    EXPECT_THROW(WriteRecordIndex("g.PRO", "g.NDX", none), RunTimeError);
+    EXPECT_THROW(Index("g.PRO", "g.NDX", none), RunTimeError);
     ::alarm(0);
     EXPECT_FALSE(FileExists("g.NDX"));
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <unistd.h>
 
 using namespace qb;
 using qbtest::ReadFile;
@@ -57,7 +58,19 @@ protected:
         LineReader::SetDefaultBufferBytes(16); // the short records cross buffer ends
         pro = ReadFile(qbtest::Fixture("content/five.PRO"));
         WriteFile("five.PRO", pro);
-        WriteRecordIndex("five.PRO", "five.NDX", none);
+        PendingOutputs index;
+        WriteRecordIndex("five.PRO", "five.NDX", none, index);
+        index.Commit();
+    }
+
+    // Writes the reordered record file and, when that goes through, gives it its name.
+    ReorderedWritten Write(const std::string& proPath, const std::vector<std::int32_t>& order,
+                           const std::string& ordPath) {
+        PendingOutputs outputs;
+        const ReorderedWritten w =
+            WriteReorderedRecordFile("five.NDX", proPath, order, 5, ordPath, none, outputs);
+        outputs.Commit();
+        return w;
     }
     void TearDown() override { LineReader::SetDefaultBufferBytes(std::size_t{4} << 20); }
 
@@ -67,8 +80,7 @@ protected:
 };
 
 TEST_F(ReorderedFile, TheIdentityOrderGivesTheRecordFileAndOneMoreLineEnd) {
-    const ReorderedWritten w =
-        WriteReorderedRecordFile("five.NDX", "five.PRO", Identity(5), 5, "five.ORD", none);
+    const ReorderedWritten w = Write("five.PRO", Identity(5), "five.ORD");
     EXPECT_EQ(ReadFile("five.ORD"), pro + "\r\n");
     EXPECT_EQ(w.records, 5);
     EXPECT_EQ(w.bytes, static_cast<std::int64_t>(pro.size() + 2));
@@ -77,7 +89,7 @@ TEST_F(ReorderedFile, TheIdentityOrderGivesTheRecordFileAndOneMoreLineEnd) {
 TEST_F(ReorderedFile, RecordFiveMovedToPositionTwo) {
     std::vector<std::int32_t> order = Identity(5);
     MoveRecordInOrder(order, 5, 2);
-    WriteReorderedRecordFile("five.NDX", "five.PRO", order, 5, "five.ORD", none);
+    Write("five.PRO", order, "five.ORD");
     EXPECT_EQ(ReadFile("five.ORD"), "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n"
                                     "Record - 5\r\n\r\nTI- Epsilon five\r\nAU- Evans, E.\r\n"
                                     "Record - 2\r\n\r\nTI- Beta two\r\n"
@@ -108,24 +120,42 @@ TEST_F(ReorderedFile, EveryLineIsReported) {
         big += "TI- line " + std::to_string(i) + "\r\n";
     big += "\r\nRecord - 2\r\n\r\nTI- two\r\n";
     WriteFile("big.PRO", big);
-    WriteRecordIndex("big.PRO", "big.NDX", none);
+    PendingOutputs outputs;
+    WriteRecordIndex("big.PRO", "big.NDX", none, outputs);
+    outputs.Commit();
     std::vector<std::int32_t> order = Identity(2);
     MoveRecordInOrder(order, 2, 1);
     LineTally tally;
-    const ReorderedWritten w = WriteReorderedRecordFile("big.NDX", "big.PRO", order, 2, "big.ORD", tally);
+    const ReorderedWritten w =
+        WriteReorderedRecordFile("big.NDX", "big.PRO", order, 2, "big.ORD", tally, outputs);
     EXPECT_EQ(tally.reported, w.lines);
 }
 
 TEST_F(ReorderedFile, AFailedWriteLeavesTheEarlierFileAsItWas) {
     WriteFile("five.ORD", "earlier");
-    EXPECT_THROW(WriteReorderedRecordFile("five.NDX", "gone.PRO", Identity(5), 5, "five.ORD", none),
-                 RunTimeError);
+    EXPECT_THROW(Write("gone.PRO", Identity(5), "five.ORD"), RunTimeError);
     EXPECT_EQ(ReadFile("five.ORD"), "earlier");
     std::vector<std::int32_t> bad = Identity(5);
     bad[3] = 9; // a record the index does not have
-    EXPECT_THROW(WriteReorderedRecordFile("five.NDX", "five.PRO", bad, 5, "five.ORD", none), RunTimeError);
+    EXPECT_THROW(Write("five.PRO", bad, "five.ORD"), RunTimeError);
     EXPECT_EQ(ReadFile("five.ORD"), "earlier");
-    EXPECT_EQ(QDir().entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary left
+}
+
+// The reordered record file is never its own record file or its index, whatever name leads there.
+TEST_F(ReorderedFile, AnOrdThatIsItsInputIsRefusedWithNothingWritten) {
+    ASSERT_EQ(::symlink("five.PRO", "soft.ORD"), 0);
+    ASSERT_EQ(::link("five.NDX", "hard.ORD"), 0);
+    const std::string index = ReadFile("five.NDX");
+    for (const char* ord : {"five.PRO", "soft.ORD", "hard.ORD"}) {
+        PendingOutputs outputs;
+        EXPECT_TRUE(
+            WriteReorderedRecordFile("five.NDX", "five.PRO", Identity(5), 5, ord, none, outputs).ownInput)
+            << ord;
+        EXPECT_TRUE(outputs.Empty()) << ord;
+        EXPECT_EQ(ReadFile("five.PRO"), pro) << ord;
+        EXPECT_EQ(ReadFile("five.NDX"), index) << ord;
+    }
 }
 
 } // namespace

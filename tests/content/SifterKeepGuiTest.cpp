@@ -373,7 +373,8 @@ TEST_F(SifterKeep, ANameTypedWithALeadingBlankIsStoredWithItAndWrittenWithout) {
     EXPECT_EQ(ReadFile("lead.kep"), "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
 }
 
-TEST_F(SifterKeep, AFailedWriteIsReportedAndLeavesTheMarksOfTheRecordsNotWritten) {
+// A write that fails is undone: the keep files are as they were and every record keeps its mark.
+TEST_F(SifterKeep, AFailedWriteIsReportedAndUndoneWithEveryMarkLeft) {
     Open("five.PRO");
     const std::string clean = ReadFile("five.NDX");
     KeepAs("a.kep");   // record 1
@@ -384,9 +385,10 @@ TEST_F(SifterKeep, AFailedWriteIsReportedAndLeavesTheMarksOfTheRecordsNotWritten
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Error number 53\r\nFile not found");
     EXPECT_EQ(Rs().gsErrNum, " 53");
-    EXPECT_EQ(ReadFile("a.kep"), "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
+    EXPECT_FALSE(FileExists("a.kep"));
     EXPECT_FALSE(FileExists("c.kep"));
-    EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks(clean, {{2, "dir.kep"}, {3, "c.kep"}}));
+    const std::string marked = IndexWithMarks(clean, {{1, "a.kep"}, {2, "dir.kep"}, {3, "c.kep"}});
+    EXPECT_EQ(ReadFile("five.NDX"), marked);
     // The sifter is still there with its unwritten keeping, ready for another try.
     EXPECT_TRUE(SifterIsOpen());
     EXPECT_TRUE(W().isEnabled());
@@ -400,7 +402,7 @@ TEST_F(SifterKeep, AFailedWriteIsReportedAndLeavesTheMarksOfTheRecordsNotWritten
     EXPECT_EQ(LastTitle(), "Keeping Oversight");
     EXPECT_EQ(errors.size(), 2u);
     EXPECT_TRUE(SifterIsOpen());
-    EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks(clean, {{2, "dir.kep"}, {3, "c.kep"}}));
+    EXPECT_EQ(ReadFile("five.NDX"), marked);
 
     ::unlink("dir.kep");
     prompts.AnswerMessage(MsgAnswer::Yes);

@@ -14,11 +14,12 @@ namespace {
 
 EngineRun RunAdHoc(const std::string& capture, const qb::AdHocMarkers& markers) {
     WriteFile("CAP.LOG", capture);
-    qb::CreatedOutputs created;
+    qb::PendingOutputs outputs;
     qb::NoProgress quiet;
     EngineRun run;
     run.result = qb::RunHostFilter(qb::AdHocHostWith(markers), {"CAP.LOG", "CAP.PRO", "CAP.NDX", "CAP.FSC"},
-                                   quiet, {}, created);
+                                   quiet, {}, outputs);
+    outputs.Commit();
     run.pro = ReadFile("CAP.PRO");
     run.entries = ReadIndex("CAP.NDX");
     run.fscExists = FileExists("CAP.FSC");

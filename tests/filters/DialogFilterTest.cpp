@@ -239,7 +239,7 @@ TEST(DialogAllFilterTest, EmptyCaptureAndCaptureWithoutHeadersHaveZeroRecords) {
         EXPECT_EQ(run.result.records, 0);
         EXPECT_EQ(run.pro, "");
         EXPECT_EQ(run.entries.size(), 0u);
-        // The outputs are left closed for the zero-records step, which deletes them.
+        // The outputs are left to the zero-records step, which throws them away.
         EXPECT_TRUE(run.proExists);
         EXPECT_TRUE(run.ndxExists);
         EXPECT_TRUE(run.fscExists);

@@ -49,10 +49,11 @@ struct PikRun {
 PikRun RunPik(const std::string& capture, const qb::TypeTexts& types) {
     WriteFile("CAP.LOG", capture);
     qb::DialogRules rules(qb::PikTypeChoice(types));
-    qb::CreatedOutputs created;
+    qb::PendingOutputs outputs;
     qb::NoProgress quiet;
     PikRun run;
-    run.result = qb::RunPikEngine(rules, {"CAP.LOG", "CAP.PRO", "CAP.NDX", "CAP.FSC"}, quiet, {}, created);
+    run.result = qb::RunPikEngine(rules, {"CAP.LOG", "CAP.PRO", "CAP.NDX", "CAP.FSC"}, quiet, {}, outputs);
+    outputs.Commit();
     run.headers = rules.Headers();
     for (std::size_t k = 0; k < qb::kDialogTypeSlots; ++k)
         run.kept[k] = rules.Kept(k + 1);
@@ -71,10 +72,11 @@ SepRun RunSep(const std::string& capture, const std::vector<qb::TypeFileRow>& ro
     WriteFile("CAP.LOG", capture);
     qb::SeparateFilesPaths paths{"CAP.LOG", "CAP.FSC", rows};
     qb::DialogRules rules(qb::SepTypeChoice(rows));
-    qb::CreatedOutputs created;
+    qb::PendingOutputs outputs;
     qb::NoProgress quiet;
     SepRun run;
-    run.result = qb::RunSepEngine(rules, paths, quiet, {}, created);
+    run.result = qb::RunSepEngine(rules, paths, quiet, {}, outputs);
+    outputs.Commit();
     run.headers = rules.Headers();
     return run;
 }
@@ -217,9 +219,9 @@ TEST(DialogSepEngineTest, OutputNamedLikeTheCaptureIsRefusedBeforeAnythingIsWrit
     WriteFile("X.NDX", Crlf({" 1/5/1", "a"}));
     qb::SeparateFilesPaths paths{"X.NDX", "X.FSC", {{"5", "X"}}};
     qb::DialogRules rules(qb::SepTypeChoice(paths.rows));
-    qb::CreatedOutputs created;
+    qb::PendingOutputs outputs;
     qb::NoProgress quiet;
-    EXPECT_THROW(qb::RunSepEngine(rules, paths, quiet, {}, created), qb::RunTimeError);
+    EXPECT_THROW(qb::RunSepEngine(rules, paths, quiet, {}, outputs), qb::RunTimeError);
     EXPECT_EQ(ReadFile("X.NDX"), Crlf({" 1/5/1", "a"}));
     EXPECT_FALSE(FileExists("X.PRO"));
 }

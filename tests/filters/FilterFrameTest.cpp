@@ -199,11 +199,14 @@ TEST_F(FilterFrameTest, TheCancelHintEndsWithTheRun) {
     }
 }
 
-TEST_F(FilterFrameTest, CancelAtLineNDeletesEveryOutputOfTheRun) {
+// A cancelled run leaves no output of its own and every earlier file of its names as it was.
+TEST_F(FilterFrameTest, CancelAtLineNLeavesTheEarlierOutputsAsTheyWere) {
     for (const std::int64_t cancelAt : {1, 14, 32}) { // 32 is the last line: cancelled, not finished
         SCOPED_TRACE(cancelAt);
         Choose("filters/dialog-all/session.cap", "SESSION.LOG");
-        WriteFile("SESSION.WRK", "5"); // the sifter's bookmark of the .PRO this run replaces
+        for (const char* earlier : {"SESSION.PRO", "SESSION.NDX", "SESSION.FSC"})
+            WriteFile(earlier, std::string("an earlier ") + earlier);
+        WriteFile("SESSION.WRK", "5"); // the sifter's bookmark of the earlier .PRO
         WriteFile("OTHER.PRO", "not this run's");
         std::int64_t seen = 0;
         qb::SetRunYieldHook([&](std::int64_t lines) {
@@ -216,12 +219,12 @@ TEST_F(FilterFrameTest, CancelAtLineNDeletesEveryOutputOfTheRun) {
         EXPECT_EQ(seen, cancelAt);
         EXPECT_TRUE(errors.empty());
         EXPECT_TRUE(prompts.messages.empty());
-        EXPECT_FALSE(FileExists("SESSION.PRO"));
-        EXPECT_FALSE(FileExists("SESSION.NDX"));
-        EXPECT_FALSE(FileExists("SESSION.FSC"));
-        EXPECT_FALSE(FileExists("SESSION.WRK"));
+        for (const char* earlier : {"SESSION.PRO", "SESSION.NDX", "SESSION.FSC"})
+            EXPECT_EQ(ReadFile(earlier), std::string("an earlier ") + earlier);
+        EXPECT_EQ(ReadFile("SESSION.WRK"), "5");
         EXPECT_TRUE(FileExists("SESSION.LOG"));
         EXPECT_EQ(ReadFile("OTHER.PRO"), "not this run's");
+        EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 6); // no temporary file left
         EXPECT_TRUE(Idle());
         EXPECT_EQ(Caption("pnlLineOdom"), "");
         EXPECT_EQ(qb::Rs().gsProFile, "");

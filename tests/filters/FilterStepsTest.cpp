@@ -19,6 +19,7 @@
 using namespace qb;
 using qbtest::FakeMain;
 using qbtest::FileExists;
+using qbtest::ReadFile;
 using qbtest::TempCwd;
 using qbtest::WriteFile;
 
@@ -141,7 +142,9 @@ TEST_F(FilterSteps, GetFilterInputFileShowsTheFilterWindowAndDisablesTheMainWind
     ClearFilterWindow();
 }
 
-TEST_F(FilterSteps, ZeroRecordsDeletesTheOutputsAndSaysSo) {
+// The files named in the run state are earlier results: the run's own outputs are the run frame's to throw
+// away, and zero records leave those as they were.
+TEST_F(FilterSteps, ZeroRecordsClosesTheRunsFilesLeavesEarlierOnesAndSaysSo) {
     TempCwd cwd;
     for (const char* name : {"A.PRO", "A.NDX", "A.FSC", "A.LOG"})
         WriteFile(cwd.Path(name), "x");
@@ -152,10 +155,8 @@ TEST_F(FilterSteps, ZeroRecordsDeletesTheOutputsAndSaysSo) {
     Files().OpenOutput(Rs().glProNum, "A.PRO");
     ShowZeroRecords();
     EXPECT_FALSE(Files().IsOpen(Rs().glProNum));
-    EXPECT_FALSE(FileExists(cwd.Path("A.PRO")));
-    EXPECT_FALSE(FileExists(cwd.Path("A.NDX")));
-    EXPECT_FALSE(FileExists(cwd.Path("A.FSC")));
-    EXPECT_TRUE(FileExists(cwd.Path("A.LOG")));
+    for (const char* name : {"A.NDX", "A.FSC", "A.LOG"})
+        EXPECT_EQ(ReadFile(cwd.Path(name)), "x") << name;
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "The filter has recognized no\r\nrecords.  This can be caused\r\nby "
                                         "mis-matching filters and\r\nsystems.");

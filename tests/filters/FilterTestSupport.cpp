@@ -78,10 +78,11 @@ EngineRun RunEngineOn(const qb::FilterHostInfo& host, const std::string& capture
                       const qb::FilterOptions& options) {
     WriteFile("CAP.LOG", capture);
     EngineRun run;
-    qb::CreatedOutputs created;
+    qb::PendingOutputs outputs;
     qb::NoProgress quiet;
     run.result =
-        qb::RunHostFilter(host, {"CAP.LOG", "CAP.PRO", "CAP.NDX", "CAP.FSC"}, quiet, options, created);
+        qb::RunHostFilter(host, {"CAP.LOG", "CAP.PRO", "CAP.NDX", "CAP.FSC"}, quiet, options, outputs);
+    outputs.Commit(); // the engine's outputs as a run that went through leaves them
     run.proExists = FileExists("CAP.PRO");
     run.ndxExists = FileExists("CAP.NDX");
     run.fscExists = FileExists("CAP.FSC");

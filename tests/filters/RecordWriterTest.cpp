@@ -61,9 +61,9 @@ TEST(NdxRecTest, EncodesLittleEndianFieldsWithoutPadding) {
 // The worked example: label, empty, 3 characters, empty, label, empty, 2 characters.
 TEST(RecordWriterTest, WorkedExample) {
     TempCwd cwd;
-    qb::CreatedOutputs created;
+    qb::PendingOutputs outputs;
     qb::RecordFileWriter w;
-    w.Open("X.PRO", "X.NDX", created);
+    w.Open("X.PRO", "X.NDX", outputs);
     w.WriteLabel(1);
     w.WriteEmptyLine();
     w.WriteLine("abc");
@@ -73,6 +73,7 @@ TEST(RecordWriterTest, WorkedExample) {
     w.WriteLine("de");
     w.CloseLastIndexEntry();
     w.Close();
+    outputs.Commit();
 
     EXPECT_EQ(ReadFile("X.PRO"), Crlf({"Record - 1", "", "abc", "", "Record - 2", "", "de"}));
     EXPECT_EQ(ReadFile("X.PRO").size(), 39u);
@@ -83,7 +84,6 @@ TEST(RecordWriterTest, WorkedExample) {
         EXPECT_EQ(e.iKept, 0);
         EXPECT_EQ(e.sKeepFile, std::string(255, ' '));
     }
-    EXPECT_EQ(created.Paths(), (std::vector<std::string>{"X.PRO", "X.NDX"}));
 }
 
 // Blank lines before a label belong to the record before it; before the first label they move its start.
@@ -103,9 +103,9 @@ TEST(RecordWriterTest, BlankLinesAroundLabels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempCwd cwd;
-        qb::CreatedOutputs created;
+        qb::PendingOutputs outputs;
         qb::RecordFileWriter w;
-        w.Open("X.PRO", "X.NDX", created);
+        w.Open("X.PRO", "X.NDX", outputs);
         for (int k = 1; k <= 2; ++k) {
             for (int b = 0; b < (k == 1 ? c.blanksBeforeFirst : c.blanksBeforeSecond); ++b)
                 w.WriteEmptyLine();
@@ -115,6 +115,7 @@ TEST(RecordWriterTest, BlankLinesAroundLabels) {
         }
         w.CloseLastIndexEntry();
         w.Close();
+        outputs.Commit();
         const auto entries = ReadIndex("X.NDX");
         EXPECT_EQ(Plain(entries), c.expected);
         EXPECT_EQ(IndexMismatch(ReadFile("X.PRO"), entries), "");
@@ -123,15 +124,16 @@ TEST(RecordWriterTest, BlankLinesAroundLabels) {
 
 TEST(RecordWriterTest, OneRecordIsCompletedByCloseLastIndexEntry) {
     TempCwd cwd;
-    qb::CreatedOutputs created;
+    qb::PendingOutputs outputs;
     qb::RecordFileWriter w;
-    w.Open("X.PRO", "X.NDX", created);
+    w.Open("X.PRO", "X.NDX", outputs);
     w.WriteLabel(1);
     w.WriteEmptyLine();
     w.WriteLine("");
     w.WriteEmptyLine();
     w.CloseLastIndexEntry();
     w.Close();
+    outputs.Commit();
     EXPECT_EQ(Plain(ReadIndex("X.NDX")), (std::vector<Entry>{{1, 0, 18, 1, 4}}));
     EXPECT_EQ(ReadFile("X.PRO").size(), 18u);
 }
@@ -139,21 +141,22 @@ TEST(RecordWriterTest, OneRecordIsCompletedByCloseLastIndexEntry) {
 TEST(RecordWriterTest, ReplacesAnOldIndexWithMoreEntries) {
     TempCwd cwd;
     WriteFile("X.NDX", std::string(5 * 277, 'z'));
-    qb::CreatedOutputs created;
+    qb::PendingOutputs outputs;
     qb::RecordFileWriter w;
-    w.Open("X.PRO", "X.NDX", created);
+    w.Open("X.PRO", "X.NDX", outputs);
     w.WriteLabel(1);
     w.CloseLastIndexEntry();
     w.Close();
+    outputs.Commit();
     EXPECT_EQ(ReadFile("X.NDX").size(), 277u);
 }
 
 // The index holds signed 32-bit counts: beyond them the run ends with the overflow error.
 TEST(RecordWriterTest, CounterBeyondItsLimitIsOverflow) {
     TempCwd cwd;
-    qb::CreatedOutputs created;
+    qb::PendingOutputs outputs;
     qb::RecordFileWriter w(20);
-    w.Open("X.PRO", "X.NDX", created);
+    w.Open("X.PRO", "X.NDX", outputs);
     w.WriteLabel(1); // 12 bytes
     w.WriteEmptyLine();
     w.WriteLine("abc"); // 19 bytes
@@ -168,29 +171,17 @@ TEST(RecordWriterTest, CounterBeyondItsLimitIsOverflow) {
 // A count that reaches the limit exactly still fits.
 TEST(RecordWriterTest, CounterAtItsLimitFits) {
     TempCwd cwd;
-    qb::CreatedOutputs created;
+    qb::PendingOutputs outputs;
     qb::RecordFileWriter w(21);
-    w.Open("X.PRO", "X.NDX", created);
+    w.Open("X.PRO", "X.NDX", outputs);
     w.WriteLabel(1);
     w.WriteEmptyLine();
     w.WriteLine("abc");
     EXPECT_NO_THROW(w.WriteEmptyLine()); // 21 bytes
     w.CloseLastIndexEntry();
     w.Close();
+    outputs.Commit();
     EXPECT_EQ(Plain(ReadIndex("X.NDX")), (std::vector<Entry>{{1, 0, 21, 1, 4}}));
-}
-
-TEST(RecordWriterTest, CreatedOutputsDeletesOnlyItsOwn) {
-    TempCwd cwd;
-    WriteFile("MINE.PRO", "x");
-    WriteFile("OTHER.PRO", "y");
-    qb::CreatedOutputs created;
-    created.Add("MINE.PRO");
-    created.Add("GONE.NDX"); // created, then removed by someone else: no error
-    EXPECT_EQ(created.DeleteAll(), 0);
-    EXPECT_FALSE(FileExists("MINE.PRO"));
-    EXPECT_TRUE(FileExists("OTHER.PRO"));
-    EXPECT_TRUE(created.Paths().empty());
 }
 
 TEST(FilterEngineTest, OutputNamesFollowTheCapture) {
@@ -225,10 +216,10 @@ TEST(FilterEngineTest, RefusesACaptureThatItsOutputsWouldName) {
     EXPECT_EQ(qb::FilterInputRefusal("/tmp/MY.PROJECTS/Y.LOG"), "Input file must not have .PRO extension.");
     EXPECT_EQ(qb::FilterInputRefusal("Y.LOG"), "");
     // The engine refuses as well, and leaves the capture alone.
-    qb::CreatedOutputs created;
+    qb::PendingOutputs outputs;
     qb::NoProgress quiet;
     EXPECT_THROW(qb::RunHostFilter(qb::FilterHostNamed("dialog-all"), {"X.NDX", "X.PRO", "X.NDX", "X.FSC"},
-                                   quiet, {}, created),
+                                   quiet, {}, outputs),
                  qb::RunTimeError);
     EXPECT_EQ(ReadFile("X.NDX"), "capture");
     EXPECT_FALSE(FileExists("X.PRO"));

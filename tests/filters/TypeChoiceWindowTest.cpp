@@ -303,10 +303,12 @@ TEST_F(TypeChoiceTest, OneFileZeroRecordsCancelAndEscape) {
         EXPECT_FALSE(FileExists(out)) << out;
     EXPECT_TRUE(Idle());
 
-    // Cancel (1), the close box and Esc during a run: this run's outputs and the bookmark of the .PRO it
-    // replaced are deleted.
+    // Cancel (1), the close box and Esc during a run: this run's outputs are thrown away, and the earlier
+    // outputs of their names and the bookmark stay as they were.
     for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(way);
+        for (const char* earlier : {"SESSION.PRO", "SESSION.NDX", "SESSION.FSC"})
+            WriteFile(earlier, std::string("an earlier ") + earlier);
         WriteFile("SESSION.WRK", "4");
         Open(qb::kCmdGetPikInputFile);
         Type(Pik().txtHowManyTypes, "1");
@@ -314,7 +316,7 @@ TEST_F(TypeChoiceTest, OneFileZeroRecordsCancelAndEscape) {
         qb::SetRunYieldHook([&](std::int64_t lines) {
             if (lines != 12)
                 return;
-            EXPECT_TRUE(FileExists("SESSION.PRO"));
+            EXPECT_EQ(ReadFile("SESSION.PRO"), "an earlier SESSION.PRO"); // replaced only at the end
             EXPECT_EQ(Pik().pnlTypeOdom[0]->caption(), " 2 ");
             if (way == 0)
                 Pik().cmdCancel[1]->click();
@@ -326,8 +328,10 @@ TEST_F(TypeChoiceTest, OneFileZeroRecordsCancelAndEscape) {
         Pik().cmdBegin->click();
         qb::SetRunYieldHook({});
         EXPECT_TRUE(prompts.messages.empty());
-        for (const char* out : {"SESSION.PRO", "SESSION.NDX", "SESSION.FSC", "SESSION.WRK"})
-            EXPECT_FALSE(FileExists(out)) << out;
+        for (const char* earlier : {"SESSION.PRO", "SESSION.NDX", "SESSION.FSC"})
+            EXPECT_EQ(ReadFile(earlier), std::string("an earlier ") + earlier);
+        EXPECT_EQ(ReadFile("SESSION.WRK"), "4");
+        EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 5); // no temporary file left
         EXPECT_TRUE(FileExists("SESSION.LOG"));
         EXPECT_TRUE(Idle());
         EXPECT_EQ(Pik().txtType[0]->text(), "");
@@ -491,7 +495,7 @@ TEST_F(TypeChoiceTest, SeparateFilesWindowChecks) {
 }
 
 TEST_F(TypeChoiceTest, SeparateFilesCancelZeroRecordsAndRefusedCapture) {
-    // Cancel, and the close box, during a run: every file of the run is deleted, the bookmark stays.
+    // Cancel, and the close box, during a run: every file of the run is thrown away, the bookmark stays.
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way);
         WriteFile("SESSION.WRK", "bookmark");
@@ -504,7 +508,7 @@ TEST_F(TypeChoiceTest, SeparateFilesCancelZeroRecordsAndRefusedCapture) {
         qb::SetRunYieldHook([&](std::int64_t lines) {
             if (lines != 12)
                 return;
-            EXPECT_TRUE(FileExists("B.PRO"));
+            EXPECT_FALSE(FileExists("B.PRO")); // named only at the end
             if (way == 0)
                 Sep().cmdCancel2->click();
             else
@@ -557,8 +561,10 @@ TEST_F(TypeChoiceTest, OutputThatCannotBeCreatedTakesTheErrorPath) {
     EXPECT_FALSE(FileExists("SESSION.NDX"));
     EXPECT_TRUE(Idle());
 
+    // A per-type output name taken by a folder is refused at Begin, like the other filters' outputs, before
+    // anything is written.
     errors.clear();
-    ASSERT_TRUE(QDir().mkdir("B.PRO"));
+    ASSERT_TRUE(QDir().mkdir("B.NDX"));
     Open(qb::kCmdGetSepInputFile);
     Type(Sep().txtHowManyTypes, "2");
     Type(Sep().txtType[0], "5");
@@ -566,13 +572,14 @@ TEST_F(TypeChoiceTest, OutputThatCannotBeCreatedTakesTheErrorPath) {
     Type(Sep().txtType[1], "3,AB");
     Type(Sep().txtFile[1], "B");
     Sep().cmdBegin->click();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].startsWith("Error number 75\r\n")) << errors[0].toStdString();
-    for (const char* out : {"A.PRO", "A.NDX", "SESSION.FSC"})
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Shown(), std::vector<std::string>{
+                           "File Specification Error: The output file B.NDX is not a regular file."});
+    for (const char* out : {"A.PRO", "A.NDX", "B.PRO", "SESSION.FSC"})
         EXPECT_FALSE(FileExists(out)) << out;
-    EXPECT_TRUE(QFileInfo("B.PRO").isDir());
+    EXPECT_TRUE(QFileInfo("B.NDX").isDir());
+    Sep().cmdCancel->click();
     EXPECT_TRUE(Idle());
-    EXPECT_EQ(Sep().txtFile[0]->text(), "");
 }
 
 // The headless runner's engine runs apply the windows' checks: a refusal exits with 4 and writes nothing.

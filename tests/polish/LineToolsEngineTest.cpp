@@ -44,7 +44,10 @@ Ran RunRule(const std::string& input, const std::string& out, LineRule& rule) {
     run.Open();
     const LineRun::Outcome outcome = run.Run(rule, progress);
     run.CloseQuietly();
-    return {outcome, run.Lines(), run.Records(), run.Refusal(), run.CreatedPaths()};
+    const Ran ran{outcome, run.Lines(), run.Records(), run.Refusal(), run.CreatedPaths()};
+    if (outcome == LineRun::Outcome::Finished)
+        run.CommitOutputs();
+    return ran;
 }
 
 std::string Lines(int from, int to, const std::string& stem) {
@@ -282,6 +285,7 @@ TEST(LineToolsEngine, DivideStopsAtTheFilesLimit) {
     EXPECT_EQ(run.NoticeText(), kFilesLimitText);
     EXPECT_EQ(run.CreatedPaths().size(), 999u);
     EXPECT_EQ(run.Records(), 1000); // the run stops at the 1000th record's first line
+    run.CommitOutputs();
     EXPECT_EQ(ReadFile(cwd.Path("many.999")), "body 999\r\n");
     EXPECT_FALSE(FileExists(cwd.Path("many.1000")));
 }

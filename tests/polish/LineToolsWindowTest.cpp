@@ -16,6 +16,7 @@
 #include "shell/Services.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -454,13 +455,14 @@ TEST_F(LineToolsWindow, DivideWritesOneFilePerRecord) {
     EXPECT_EQ(form.pnlRecOdom->caption(), " 5 ");
 }
 
-// Cancel after some files leaves none of this run's files; a file of an earlier run with a higher
-// number stays.
-TEST_F(LineToolsWindow, DivideCancelledDeletesOnlyItsOwnFiles) {
+// Cancel after some files leaves none of this run's files, and every file of an earlier run, whatever its
+// number, as it was.
+TEST_F(LineToolsWindow, DivideCancelledLeavesNoFileOfItsOwn) {
     std::string input;
     for (int r = 1; r <= 8; ++r)
         input += "Record - " + std::to_string(r) + "\r\n\r\nbody " + std::to_string(r) + "\r\n";
     WriteFile(Path("in.PRO"), input);
+    WriteFile(Path("in.002"), "an earlier run's file 2\r\n");
     WriteFile(Path("in.009"), "an earlier run's file\r\n");
     Answer(Path("in.PRO"));
     bool pressed = false;
@@ -470,7 +472,7 @@ TEST_F(LineToolsWindow, DivideCancelledDeletesOnlyItsOwnFiles) {
         // A label and the two lines after it are read in one pass: line 9 ends record 3's pass.
         if (f && f->isVisible() && f->pnlLineOdom->caption() == " 9 " && !pressed) {
             pressed = true;
-            EXPECT_TRUE(FileExists(Path("in.003")));
+            EXPECT_FALSE(FileExists(Path("in.003"))); // the files take their names only at the end
             f->cmdCancel->click();
         }
     });
@@ -479,9 +481,11 @@ TEST_F(LineToolsWindow, DivideCancelledDeletesOnlyItsOwnFiles) {
     clicker.stop();
 
     ASSERT_TRUE(pressed);
-    for (const char* n : {"001", "002", "003", "004"})
+    for (const char* n : {"001", "003", "004"})
         EXPECT_FALSE(FileExists(Path(std::string("in.") + n))) << n;
+    EXPECT_EQ(ReadFile(Path("in.002")), "an earlier run's file 2\r\n");
     EXPECT_EQ(ReadFile(Path("in.009")), "an earlier run's file\r\n");
+    EXPECT_EQ(QDir(QString::fromStdString(Path(""))).entryList(QDir::Files | QDir::Hidden).size(), 3);
     EXPECT_EQ(ReadFile(Path("in.PRO")), input);
     EXPECT_TRUE(main.widget.isEnabled());
     EXPECT_FALSE(LineToolActive());

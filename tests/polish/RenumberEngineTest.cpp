@@ -46,6 +46,7 @@ TEST(RenumberEngine, FixtureByteForByteAcrossBufferSizes) {
         run.Open();
         EXPECT_EQ(run.Run(rule, progress), LineRun::Outcome::Finished) << buffer;
         LineReader::SetDefaultBufferBytes(saved);
+        run.CommitOutputs();
         EXPECT_EQ(ReadFile(cwd.Path("out.txt")), expected) << buffer;
         EXPECT_EQ(run.Lines(), 21) << buffer;
         EXPECT_EQ(run.Records(), 5) << buffer;
@@ -94,7 +95,7 @@ TEST(RenumberEngine, FormatCheckBeforeLineForty) {
         if (c.outcome == LineRun::Outcome::FormatRefused) {
             EXPECT_EQ(run.Refusal(), kNotRecordFileText) << c.name;
         } else {
-            run.CloseQuietly();
+            run.CommitOutputs();
             EXPECT_EQ(ReadFile(cwd.Path("out.txt")), c.input) << c.name; // labels already 1, 2 ...
         }
     }
@@ -110,7 +111,7 @@ TEST(RenumberEngine, CancelledRunDeletesOnlyItsOwnOutput) {
     EXPECT_EQ(run.Run(rule, progress), LineRun::Outcome::Cancelled);
     EXPECT_EQ(run.Lines(), 5);
     run.CloseQuietly();
-    run.DeleteCreatedOutputs();
+    run.DiscardOutputs();
     EXPECT_FALSE(qbtest::FileExists(cwd.Path("out.txt")));
     EXPECT_TRUE(qbtest::FileExists(cwd.Path("in.txt")));
 }
@@ -134,7 +135,7 @@ TEST(RenumberEngine, OutputThatIsTheInputIsRefused) {
         }
         EXPECT_EQ(error, kErrPathFileAccess) << out;
         EXPECT_TRUE(run.CreatedPaths().empty()) << out;
-        run.DeleteCreatedOutputs();
+        run.DiscardOutputs();
         EXPECT_EQ(ReadFile(cwd.Path("in.txt")), input) << out;
     }
     EXPECT_FALSE(SameFile(cwd.Path("new.txt"), cwd.Path("in.txt")));

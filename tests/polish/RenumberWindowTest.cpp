@@ -320,10 +320,13 @@ TEST_F(RenumberWindow, ARuleThatCreatesItsOutputs) {
     struct Case {
         const char* name;
         int cancelAtLine; // 0: run to the end
-        bool partsKept;
+        bool partsKept;   // else the parts a run before wrote stay as they were
     };
     const Case cases[] = {{"finished", 0, true}, {"cancelled", 4, false}};
     for (const Case& c : cases) {
+        if (!c.partsKept)
+            for (const char* part : {"part1.txt", "part2.txt"})
+                WriteFile(Path(part), std::string("an earlier ") + part);
         Answer(Path("in.txt"));
         std::map<QString, std::pair<std::string, std::string>> shown; // line odometer -> path panels
         QTimer watcher;
@@ -347,12 +350,10 @@ TEST_F(RenumberWindow, ARuleThatCreatesItsOutputs) {
         const auto second = std::make_pair(Path("part2.txt"), Path("in.txt"));
         EXPECT_EQ(shown[" 2 "], first) << c.name;
         EXPECT_EQ(shown[" 3 "], second) << c.name;
-        EXPECT_EQ(FileExists(Path("part1.txt")), c.partsKept) << c.name;
-        EXPECT_EQ(FileExists(Path("part2.txt")), c.partsKept) << c.name;
+        EXPECT_EQ(ReadFile(Path("part1.txt")), c.partsKept ? "one\r\n" : "an earlier part1.txt") << c.name;
+        EXPECT_EQ(ReadFile(Path("part2.txt")), c.partsKept ? "two\r\n" : "an earlier part2.txt") << c.name;
         EXPECT_EQ(ReadFile(Path("part3.txt")), "an earlier run's output\r\n") << c.name;
         if (c.partsKept) {
-            EXPECT_EQ(ReadFile(Path("part1.txt")), "one\r\n");
-            EXPECT_EQ(ReadFile(Path("part2.txt")), "two\r\n");
             EXPECT_EQ(Rs().gsOutFile, Path("part2.txt"));
             EXPECT_EQ(LoadedRenumberForm()->pnlFileName->caption(), FromPath(Path("part2.txt")));
             EXPECT_EQ(LoadedRenumberForm()->windowTitle(), "Divide Records To Files");

@@ -8,6 +8,7 @@
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 
+#include <QDir>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <new>
@@ -15,7 +16,7 @@
 
 using namespace qb;
 using qbtest::FakeMain;
-using qbtest::FileExists;
+using qbtest::ReadFile;
 using qbtest::TempCwd;
 using qbtest::WriteFile;
 
@@ -48,7 +49,8 @@ protected:
 };
 
 // Whatever ends a run (an error, out of memory), the window is left idle and hidden, the main window is
-// given back, only this run's outputs are gone, and the error is raised again with its number recorded.
+// given back, this run's outputs are thrown away (an earlier file of the same name stays as it was, and no
+// temporary file is left), and the error is raised again with its number recorded.
 TEST_F(RunFrameTest, FailuresAbandonTheRunAndRaiseTheirError) {
     struct Case {
         const char* name;
@@ -69,8 +71,7 @@ TEST_F(RunFrameTest, FailuresAbandonTheRunAndRaiseTheirError) {
                     frame.ShowWindow();
                     EXPECT_TRUE(window.Running()) << c.name;
                     EXPECT_FALSE(main.widget.isEnabled()) << c.name;
-                    WriteFile("THIS.OUT", "partial");
-                    frame.Created().Add("THIS.OUT");
+                    frame.Outputs().Create("EARLIER.OUT").Write("partial");
                     c.fail();
                 },
                 [&] {
@@ -86,8 +87,8 @@ TEST_F(RunFrameTest, FailuresAbandonTheRunAndRaiseTheirError) {
         EXPECT_EQ(window.phase(), ProgressWindow::Phase::Idle) << c.name;
         EXPECT_FALSE(window.isVisible()) << c.name;
         EXPECT_TRUE(main.widget.isEnabled()) << c.name;
-        EXPECT_FALSE(FileExists("THIS.OUT")) << c.name;
-        EXPECT_TRUE(FileExists("EARLIER.OUT")) << c.name;
+        EXPECT_EQ(ReadFile("EARLIER.OUT"), "an earlier run's") << c.name;
+        EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 1) << c.name;
     }
     EXPECT_EQ(window.resets, 2);
 }

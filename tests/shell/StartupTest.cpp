@@ -158,7 +158,7 @@ TEST_F(StartupSettings, SaveRoundTripsPositionBeyondSixteenBitsAndTheCurrentFold
 }
 
 // Shut-down runs once per process (ctest runs every case in a process of its own).
-TEST_F(StartupSettings, ExitClosesFilesEmptiesTextsReleasesTheViewerThenSavesOnce) {
+TEST_F(StartupSettings, ExitClosesFilesReleasesTheViewerSavesThenEmptiesTextsOnce) {
     if (ShutDownRunning())
         GTEST_SKIP() << "an earlier case in this process shut the program down";
     qbtest::TempCwd cwd;
@@ -179,7 +179,8 @@ TEST_F(StartupSettings, ExitClosesFilesEmptiesTextsReleasesTheViewerThenSavesOnc
             (GetSetting("Window Position", "WindowState", "<none>") == "<none>" ? "unsaved" : "saved"));
     });
     main.findChild<QAction*>("mnuFile(3)")->trigger();
-    EXPECT_EQ(seen, std::vector<std::string>{"release: file closed, gsInFile '', settings unsaved"});
+    EXPECT_EQ(seen, std::vector<std::string>{"release: file closed, gsInFile 'A.LOG', settings unsaved"});
+    EXPECT_EQ(Rs().gsInFile, "");
     EXPECT_EQ(GetSetting("Window Position", "WindowState"), "0");
     EXPECT_EQ(GetSetting("Working Directory", "LastWorkDir"), cwd.dir().path());
     EXPECT_FALSE(main.isVisible());
@@ -202,6 +203,7 @@ TEST_F(StartupSettings, FailedSaveAtExitIsReportedAndTheProgramGoesOn) {
     InstallCommandTable();
     FrmMain& main = MainWindow();
     main.show();
+    Rs().gsAppPath = "/opt/quillbrook";
     QString shown;
     qbtest::OnModal("frmError", [&](QWidget* w) {
         auto* error = static_cast<FrmError*>(w);
@@ -212,6 +214,8 @@ TEST_F(StartupSettings, FailedSaveAtExitIsReportedAndTheProgramGoesOn) {
     EXPECT_TRUE(shown.startsWith("Error number 75\r\n")) << shown.toStdString();
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(main.isEnabled());
+    // The program goes on with its run state: help and the omit list are still found in its folder.
+    EXPECT_EQ(Rs().gsAppPath, "/opt/quillbrook");
 
     // Once the store can be written, closing the window shuts the program down.
     UseSettingsFolder(store_.path());

@@ -646,7 +646,8 @@ TEST_F(Split, RefusesNamesThatWouldOverwriteTheInputOrEachOtherOrAreNoFiles) {
     const std::pair<QString, QString> refused[] = {
         {"same.txt", "same.txt"}, {"same.txt", " same.txt "}, {"ten.txt", "b.txt"},
         {"a.txt", "./ten.txt"},   {"sub/", "b.txt"},          {"a.txt", ".."},
-        {"a\tb.txt", "b.txt"},    {"a.txt", "sub/.."},
+        {"a\tb.txt", "b.txt"},    {"a.txt", "sub/.."},        {"   ", "b.txt"}, // blanks only
+        {"a.txt", "sub"},                                                       // a folder
     };
     for (const auto& [first, second] : refused) {
         prompts.messages.clear();
