@@ -28,11 +28,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <set>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace qb;
@@ -50,29 +50,31 @@ std::string NumberedLines(int n) {
     return bytes;
 }
 
-// While it lives, every file descriptor the process may have is in use: opening a file fails (EMFILE),
-// while the file can still be looked at (stat).
-class NoFreeFileDescriptors {
+// While it lives, the file may not be read: its permissions say so, and the process (which may run as root
+// in CI) sets aside the rights that would let it read the file anyway. The rights stay permitted and come
+// back at the end.
+class UnreadableFile {
 public:
-    NoFreeFileDescriptors() {
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        rlimit tight = saved_;
-        tight.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 4096);
-        ::setrlimit(RLIMIT_NOFILE, &tight);
-        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
-            held_.push_back(fd);
+    explicit UnreadableFile(const char* path) : path_(path) {
+        ::chmod(path_, 0);
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        ::syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            lowered[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+        ::syscall(SYS_capset, &header_, lowered);
     }
-    ~NoFreeFileDescriptors() {
-        for (int fd : held_)
-            ::close(fd);
-        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    ~UnreadableFile() {
+        ::syscall(SYS_capset, &header_, saved_);
+        ::chmod(path_, 0644);
     }
-    NoFreeFileDescriptors(const NoFreeFileDescriptors&) = delete;
-    NoFreeFileDescriptors& operator=(const NoFreeFileDescriptors&) = delete;
+    UnreadableFile(const UnreadableFile&) = delete;
+    UnreadableFile& operator=(const UnreadableFile&) = delete;
 
 private:
-    rlimit saved_{};
-    std::vector<int> held_;
+    const char* path_;
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
 };
 
 class Viewer : public ::testing::Test {
@@ -159,10 +161,11 @@ TEST_F(Viewer, OpensAFileInPlaceOfTheMainWindowAndGivesItBackOnExit) {
 TEST_F(Viewer, AFileThatCannotBeOpenedLeavesNoViewerShown) {
     WriteFile("unopenable.txt", "text\r\n");
     {
-        const NoFreeFileDescriptors full;
+        const UnreadableFile unreadable("unopenable.txt");
         Open("unopenable.txt");
     }
-    EXPECT_EQ(errors.size(), 1u);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith("Error number 70")) << errors[0].toStdString();
     EXPECT_FALSE(V().isVisible());
     EXPECT_TRUE(MainWindow().isVisible());
     EXPECT_TRUE(MainWindow().isEnabled());
