@@ -6,6 +6,7 @@
 // and refuses as it does (exit 4); the run through the window is in DialogTypesBenchGui.cpp.
 #include "BenchTools.h"
 #include "DialogTypesArgs.h"
+#include "FilterRuns.h"
 
 #include "filters/DialogTypes.h"
 #include "filters/FilterNames.h"
@@ -60,18 +61,6 @@ void CheckCapture(const std::string& capture, const std::string& refusal) {
         throw Refused{"Open File Error", refusal};
 }
 
-// As the program's frame: the outputs take their names only when records were kept.
-RunResult Finish(const qb::FilterResult& r, qb::PendingOutputs& outputs) {
-    RunResult out;
-    out.lines = r.lines;
-    out.records = r.records;
-    out.bytes = r.proBytes;
-    out.zeroRecords = r.records == 0;
-    if (!out.zeroRecords)
-        outputs.Commit();
-    return out;
-}
-
 RunResult PikEngine(const std::vector<std::string>& args) {
     const qbbench::DialogTypesChoice c = qbbench::ParseDialogTypesArgs(args, false);
     CheckCapture(c.capture, qb::FilterInputRefusal(c.capture));
@@ -82,8 +71,8 @@ RunResult PikEngine(const std::vector<std::string>& args) {
     qb::DialogRules rules(qb::PikTypeChoice(types));
     qb::PendingOutputs outputs;
     qb::NoProgress quiet;
-    return Finish(qb::RunPikEngine(rules, {c.capture, names.pro, names.ndx, names.fsc}, quiet, {}, outputs),
-                  outputs);
+    return qbbench::FinishFilterRun(
+        qb::RunPikEngine(rules, {c.capture, names.pro, names.ndx, names.fsc}, quiet, {}, outputs), outputs);
 }
 
 RunResult SepEngine(const std::vector<std::string>& args) {
@@ -100,7 +89,7 @@ RunResult SepEngine(const std::vector<std::string>& args) {
     qb::DialogRules rules(qb::SepTypeChoice(paths.rows));
     qb::PendingOutputs outputs;
     qb::NoProgress quiet;
-    return Finish(qb::RunSepEngine(rules, paths, quiet, {}, outputs), outputs);
+    return qbbench::FinishFilterRun(qb::RunSepEngine(rules, paths, quiet, {}, outputs), outputs);
 }
 
 const qbbench::BenchToolRegistration

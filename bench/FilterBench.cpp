@@ -3,6 +3,7 @@
 // takes its markers first: adhoc --begin B [--end E] INPUT (with --end, begin-and-end mode).
 #include "AdHocArgs.h"
 #include "BenchTools.h"
+#include "FilterRuns.h"
 
 #include "filters/FilterHosts.h"
 #include "filters/FilterNames.h"
@@ -22,19 +23,10 @@ RunResult RunEngine(const qb::FilterHostInfo& info, const std::vector<std::strin
     if (const std::string refusal = qb::FilterInputRefusal(input); !refusal.empty())
         throw qbbench::Refused{"Open File Error", refusal};
     const qb::FilterOutputNames names = qb::NameFilterOutputs(input);
-    // As the program's frame: the outputs take their names only when records were kept.
     qb::PendingOutputs outputs;
     qb::NoProgress quiet;
-    const qb::FilterResult r =
-        qb::RunHostFilter(info, {input, names.pro, names.ndx, names.fsc}, quiet, {}, outputs);
-    RunResult out;
-    out.lines = r.lines;
-    out.records = r.records;
-    out.bytes = r.proBytes;
-    out.zeroRecords = r.records == 0;
-    if (!out.zeroRecords)
-        outputs.Commit();
-    return out;
+    return qbbench::FinishFilterRun(
+        qb::RunHostFilter(info, {input, names.pro, names.ndx, names.fsc}, quiet, {}, outputs), outputs);
 }
 
 const qbbench::BenchToolRegistration

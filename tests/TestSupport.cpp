@@ -72,6 +72,19 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+std::map<std::string, std::string> FolderContents() {
+    std::map<std::string, std::string> entries;
+    for (const QFileInfo& f : QDir::current().entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                            QDir::NoDotAndDotDot)) {
+        const std::string name = f.fileName().toStdString();
+        entries[name] = f.isSymLink() ? "<link " + f.symLinkTarget().toStdString() + ">"
+                        : f.isDir()   ? "<folder>"
+                        : f.isFile()  ? ReadFile(name)
+                                      : "<not a file>";
+    }
+    return entries;
+}
+
 bool FileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;

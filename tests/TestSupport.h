@@ -1,7 +1,10 @@
 #pragma once
 // Small helpers shared by the tests: temporary folders, whole-file reads and writes.
+#include "platform/Progress.h"
+
 #include <QString>
 #include <QTemporaryDir>
+#include <map>
 #include <string>
 
 namespace qbtest {
@@ -49,5 +52,23 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 std::string Fixture(const std::string& name); // path under tests/fixtures
+
+// Every entry of the current folder, hidden ones too: a file with its bytes, a link as "<link TARGET>", a
+// folder as "<folder>", anything else as "<not a file>". What a run left behind, to compare whole.
+std::map<std::string, std::string> FolderContents();
+
+// Counts the times an engine reports more lines than before: a writer that reports every line it writes
+// lets the window's sink yield on its own clock.
+class LineTally final : public qb::Progress {
+public:
+    bool Update(std::int64_t lines, std::int64_t) override {
+        reported += lines > last ? 1 : 0;
+        last = lines;
+        return false;
+    }
+    void Finish(std::int64_t, std::int64_t) override {}
+    std::int64_t reported = 0;
+    std::int64_t last = 0;
+};
 
 } // namespace qbtest

@@ -32,24 +32,12 @@
 
 using qb::ToPath;
 using qbtest::Fixture;
+using qbtest::FolderContents;
 using qbtest::ReadFile;
 using qbtest::TempCwd;
 using qbtest::WriteFile;
 
 namespace {
-
-// Every file in the current folder with its bytes (FIFOs and links as a mark of their kind).
-std::map<std::string, std::string> Folder() {
-    std::map<std::string, std::string> files;
-    for (const QFileInfo& f : QDir::current().entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                                            QDir::NoDotAndDotDot)) {
-        const std::string name = f.fileName().toStdString();
-        files[name] = f.isSymLink() ? "<link " + f.symLinkTarget().toStdString() + ">"
-                      : f.isFile()  ? ReadFile(name)
-                                    : "<not a file>";
-    }
-    return files;
-}
 
 struct Run {
     int status = -1;
@@ -83,16 +71,16 @@ void Check(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         TempCwd cwd;
         c.make();
-        const auto before = Folder();
+        const auto before = FolderContents();
         const Run r = RunBench(c.args, c.fullDisk);
         EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
         // Qt may have spoken first (a --gui run without a desktop session); the runner's line follows.
         const std::size_t at = r.err.find(c.err);
         EXPECT_TRUE(at == 0 || (at != std::string::npos && r.err[at - 1] == '\n')) << c.name << ": " << r.err;
         if (c.status != 0)
-            EXPECT_EQ(Folder(), before) << c.name; // nothing written, nothing left
+            EXPECT_EQ(FolderContents(), before) << c.name; // nothing written, nothing left
         else
-            EXPECT_NE(Folder(), before) << c.name;
+            EXPECT_NE(FolderContents(), before) << c.name;
     }
 }
 
@@ -660,7 +648,7 @@ protected:
         else
             ADD_FAILURE() << c.tool << ": the window's run did not finish";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return Masked(Folder());
+        return Masked(FolderContents());
     }
 
     std::map<std::string, std::string> ByRunner(const Case& c, bool gui) {
@@ -671,7 +659,7 @@ protected:
             args.prepend("--gui");
         const auto r = RunBench(args);
         EXPECT_EQ(r.status, 0) << args.join(' ').toStdString() << "\n" << r.err;
-        return Masked(Folder());
+        return Masked(FolderContents());
     }
 
     // The replace dialog's Double mode with the markers "BEGIN,END", as soon as the dialog is up.

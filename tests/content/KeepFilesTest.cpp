@@ -151,17 +151,7 @@ TEST_F(KeepWriter, RecordsGoInIndexOrderToTheirOwnKeepFilesAndTheirMarksAreClear
 // The writer reports every line it writes, so that a long run yields to the window as often as its sink
 // asks.
 TEST_F(KeepWriter, EveryLineIsReported) {
-    class LineTally final : public Progress {
-    public:
-        bool Update(std::int64_t lines, std::int64_t) override {
-            reported += lines > last ? 1 : 0;
-            last = lines;
-            return false;
-        }
-        void Finish(std::int64_t, std::int64_t) override {}
-        std::int64_t reported = 0;
-        std::int64_t last = 0;
-    } tally;
+    qbtest::LineTally tally;
     Keep(2, "a.kep");
     Keep(4, "a.kep");
     const KeptRecordsWritten written =

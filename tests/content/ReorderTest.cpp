@@ -99,19 +99,6 @@ TEST_F(ReorderedFile, RecordFiveMovedToPositionTwo) {
                                     "\r\n");
 }
 
-// Counts the lines the engine reports, for the window's sink to yield on its own clock.
-class LineTally final : public Progress {
-public:
-    bool Update(std::int64_t lines, std::int64_t) override {
-        reported += lines > last ? 1 : 0;
-        last = lines;
-        return false;
-    }
-    void Finish(std::int64_t, std::int64_t) override {}
-    std::int64_t reported = 0;
-    std::int64_t last = 0;
-};
-
 // The writer reports every line it writes, also within a record of thousands of lines, so that a long run
 // yields to the window as often as its sink asks.
 TEST_F(ReorderedFile, EveryLineIsReported) {
@@ -125,7 +112,7 @@ TEST_F(ReorderedFile, EveryLineIsReported) {
     outputs.Commit();
     std::vector<std::int32_t> order = Identity(2);
     MoveRecordInOrder(order, 2, 1);
-    LineTally tally;
+    qbtest::LineTally tally;
     const ReorderedWritten w =
         WriteReorderedRecordFile("big.NDX", "big.PRO", order, 2, "big.ORD", tally, outputs);
     EXPECT_EQ(tally.reported, w.lines);

@@ -29,21 +29,12 @@
 #include <map>
 
 using namespace qb;
+using qbtest::FolderContents;
 using qbtest::ReadFile;
 using qbtest::TempCwd;
 using qbtest::WriteFile;
 
 namespace {
-
-// Every entry of the current folder, hidden ones too, with the bytes of the files.
-std::map<std::string, std::string> Folder() {
-    std::map<std::string, std::string> entries;
-    for (const QFileInfo& f :
-         QDir::current().entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
-        entries[f.fileName().toStdString()] =
-            f.isFile() ? ReadFile(f.fileName().toStdString()) : "<not a file>";
-    return entries;
-}
 
 void Copy(const std::string& fixture, const std::string& name) {
     WriteFile(name, ReadFile(qbtest::Fixture(fixture)));
@@ -235,13 +226,13 @@ TEST_F(CancelledRuns, LeaveTheEarlierOutputsAsTheyWere) {
         SCOPED_TRACE(row.name);
         TempCwd here;
         row.make();
-        const auto before = Folder();
+        const auto before = FolderContents();
         cancelAt = row.cancelAt;
         cancels = 0;
         row.run();
         EXPECT_EQ(cancels, 1);
         EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front().toStdString());
-        EXPECT_EQ(Folder(), before);
+        EXPECT_EQ(FolderContents(), before);
         EXPECT_TRUE(MainWindow().isEnabled());
         errors.clear();
         prompts.messages.clear();

@@ -12,22 +12,12 @@
 #include <unistd.h>
 
 using namespace qb;
+using qbtest::FolderContents;
 using qbtest::ReadFile;
 using qbtest::TempCwd;
 using qbtest::WriteFile;
 
 namespace {
-
-// Every entry of the current folder, hidden ones too, with the bytes of the files.
-std::map<std::string, std::string> Folder() {
-    std::map<std::string, std::string> entries;
-    for (const QFileInfo& f :
-         QDir::current().entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
-        entries[f.fileName().toStdString()] = f.isSymLink() ? "<link>"
-                                              : f.isFile()  ? ReadFile(f.fileName().toStdString())
-                                                            : "<folder>";
-    return entries;
-}
 
 TEST(PendingOutputs, AnEndWithoutCommitLeavesEveryEarlierFileAsItWas) {
     struct Case {
@@ -48,7 +38,7 @@ TEST(PendingOutputs, AnEndWithoutCommitLeavesEveryEarlierFileAsItWas) {
         TempCwd cwd;
         WriteFile("A.OUT", "earlier a");
         WriteFile("K.KEP", "kept\r\n");
-        const auto before = Folder();
+        const auto before = FolderContents();
         {
             PendingOutputs outputs;
             outputs.Create("A.OUT").Write("new a");
@@ -62,7 +52,7 @@ TEST(PendingOutputs, AnEndWithoutCommitLeavesEveryEarlierFileAsItWas) {
             EXPECT_EQ(ReadFile("A.OUT"), "earlier a") << c.name;
             c.end(outputs);
         }
-        auto after = Folder();
+        auto after = FolderContents();
         after.erase("C.OUT");
         auto expected = before;
         expected.erase("C.OUT");
@@ -90,12 +80,13 @@ TEST(PendingOutputs, CommitGivesEveryOutputItsNameAndLeavesNoTemporaryFile) {
     EXPECT_THROW(outputs.Create("A.OUT"), RunTimeError);   // one output per name
     outputs.Commit();
 
-    EXPECT_EQ(Folder(),
-              (std::map<std::string, std::string>{{"A.OUT", "new a"},
-                                                  {std::string(255, 'n'), "a name as long as a name may be"},
-                                                  {"K.KEP", "kept\r\nappended\r\n"},
-                                                  {"LINK.OUT", "<link>"},
-                                                  {"target", "new through the link"}}));
+    EXPECT_EQ(FolderContents(),
+              (std::map<std::string, std::string>{
+                  {"A.OUT", "new a"},
+                  {std::string(255, 'n'), "a name as long as a name may be"},
+                  {"K.KEP", "kept\r\nappended\r\n"},
+                  {"LINK.OUT", "<link " + QDir::current().absoluteFilePath("target").toStdString() + ">"},
+                  {"target", "new through the link"}}));
     struct stat st {};
     ASSERT_EQ(::stat("A.OUT", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u); // the file it replaced kept its permissions
@@ -138,7 +129,7 @@ TEST(PendingOutputs, AFullDiskAtTheCloseIsAnErrorAndLeavesTheEarlierFile) {
         }
     }
     outputs.Discard();
-    EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"A.OUT", "earlier a"}}));
+    EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{{"A.OUT", "earlier a"}}));
 }
 
 } // namespace
