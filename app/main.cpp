@@ -1,10 +1,12 @@
 // Quillbrook: the program the user starts.
+#include "platform/Files.h"
 #include "shell/Commands.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    qb::TreatFileSizeLimitAsFullDisk();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quillbrook");
     QApplication::setQuitOnLastWindowClosed(false);

@@ -4,6 +4,8 @@
 // refuse (the message's title and text on stderr, nothing written); 1 run-time error; 2 usage.
 #include "BenchTools.h"
 
+#include "platform/Files.h"
+
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
         return Usage();
     const std::string name = argv[at++];
     const std::vector<std::string> args(argv + at, argv + argc);
+    qb::TreatFileSizeLimitAsFullDisk();
 
     if (gui && !qbbench::HaveGuiSession()) {
         std::fprintf(stderr, "this runner has no --gui (built without the windows)\n");

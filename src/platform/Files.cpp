@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -255,6 +256,10 @@ RandomFile& FileTable::Rnd(int n) {
 void DeleteFileIfExists(const std::string& path) {
     if (Exist(path) == -1 && std::remove(path.c_str()) != 0)
         RaiseFromErrno(errno, kErrPathFileAccess);
+}
+
+void TreatFileSizeLimitAsFullDisk() {
+    std::signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG
 }
 
 } // namespace qb

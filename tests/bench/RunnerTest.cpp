@@ -44,14 +44,14 @@ struct Run {
     std::string err;
 };
 
-// The runner in the current folder; with a full disk, no file it writes can grow at all.
+// The runner in the current folder; with a full disk, no file it writes can grow at all (a file-size limit
+// of 0, which the runner takes as a full disk rather than being ended by its signal).
 Run RunBench(const QStringList& args, bool fullDisk = false) {
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QStringList all = QStringList{"run"} + args;
     if (fullDisk)
-        process.start("bash",
-                      QStringList{"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", QB_BENCH} + all);
+        process.start("bash", QStringList{"-c", "ulimit -f 0; exec \"$0\" \"$@\"", QB_BENCH} + all);
     else
         process.start(QB_BENCH, all);
     EXPECT_TRUE(process.waitForFinished(60000)) << args.join(' ').toStdString();
