@@ -7,10 +7,13 @@
 #include <QDir>
 #include <csignal>
 #include <fstream>
+#include <linux/capability.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace qbtest {
 
@@ -53,6 +56,32 @@ DiskFullAfter::~DiskFullAfter() {
     limit.rlim_cur = static_cast<rlim_t>(previousLimit_);
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, previousHandler_);
+}
+
+namespace {
+// The process's capability sets, read or written through the kernel's own interface.
+struct Capabilities {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+};
+} // namespace
+
+PermissionsHold::PermissionsHold() {
+    Capabilities caps;
+    ::syscall(SYS_capget, &caps.header, caps.data);
+    for (int k = 0; k < 2; ++k)
+        savedEffective_[k] = caps.data[k].effective;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        caps.data[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+    ::syscall(SYS_capset, &caps.header, caps.data); // the rights stay permitted, to come back
+}
+
+PermissionsHold::~PermissionsHold() {
+    Capabilities caps;
+    ::syscall(SYS_capget, &caps.header, caps.data);
+    for (int k = 0; k < 2; ++k)
+        caps.data[k].effective = savedEffective_[k];
+    ::syscall(SYS_capset, &caps.header, caps.data);
 }
 
 void MakeFifo(const std::string& path) {

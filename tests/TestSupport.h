@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -43,6 +44,19 @@ public:
 private:
     unsigned long long previousLimit_;
     void (*previousHandler_)(int);
+};
+
+// While it lives, file permissions hold for this process even when it runs as root (as CI does): the rights
+// that would let it read or write past them are set aside, and come back at the end.
+class PermissionsHold {
+public:
+    PermissionsHold();
+    ~PermissionsHold();
+    PermissionsHold(const PermissionsHold&) = delete;
+    PermissionsHold& operator=(const PermissionsHold&) = delete;
+
+private:
+    std::uint32_t savedEffective_[2] = {};
 };
 
 // Makes a FIFO at path (a file that would hold up whoever opens it until its other end is opened).

@@ -33,6 +33,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qbtest;
@@ -403,6 +404,28 @@ TEST_F(FilterFrameTest, FullDiskAtTheEndTakesTheErrorPath) {
     EXPECT_FALSE(FileExists("SESSION.PRO"));
     EXPECT_FALSE(FileExists("SESSION.NDX"));
     EXPECT_FALSE(Button("cmdOkay")->isVisible());
+    EXPECT_TRUE(Idle());
+}
+
+// In a folder the user may not write, the run fails before it has touched anything: the earlier outputs,
+// which the user may still write, are not emptied.
+TEST_F(FilterFrameTest, AFolderThatMayNotBeWrittenLeavesTheEarlierOutputsAsTheyWere) {
+    Choose("filters/dialog-all/session.cap", "SESSION.LOG");
+    WriteFile("SESSION.PRO", "old records");
+    WriteFile("SESSION.NDX", "old index");
+    WriteFile("SESSION.FSC", "old strategy");
+    ::chmod(".", 0555);
+    {
+        const qbtest::PermissionsHold hold;
+        qb::DoCommand(qb::kCmdFilterDialogAll);
+    }
+    ::chmod(".", 0755);
+
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith("Error number 70\r\n")) << errors[0].toStdString();
+    EXPECT_EQ(ReadFile("SESSION.PRO"), "old records");
+    EXPECT_EQ(ReadFile("SESSION.NDX"), "old index");
+    EXPECT_EQ(ReadFile("SESSION.FSC"), "old strategy");
     EXPECT_TRUE(Idle());
 }
 

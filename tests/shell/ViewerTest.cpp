@@ -29,10 +29,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <set>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace qb;
@@ -49,33 +47,6 @@ std::string NumberedLines(int n) {
         bytes += "line " + std::to_string(i) + "\r\n";
     return bytes;
 }
-
-// While it lives, the file may not be read: its permissions say so, and the process (which may run as root
-// in CI) sets aside the rights that would let it read the file anyway. The rights stay permitted and come
-// back at the end.
-class UnreadableFile {
-public:
-    explicit UnreadableFile(const char* path) : path_(path) {
-        ::chmod(path_, 0);
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        ::syscall(SYS_capget, &header_, saved_);
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-            lowered[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
-        ::syscall(SYS_capset, &header_, lowered);
-    }
-    ~UnreadableFile() {
-        ::syscall(SYS_capset, &header_, saved_);
-        ::chmod(path_, 0644);
-    }
-    UnreadableFile(const UnreadableFile&) = delete;
-    UnreadableFile& operator=(const UnreadableFile&) = delete;
-
-private:
-    const char* path_;
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-};
 
 class Viewer : public ::testing::Test {
 protected:
@@ -161,7 +132,8 @@ TEST_F(Viewer, OpensAFileInPlaceOfTheMainWindowAndGivesItBackOnExit) {
 TEST_F(Viewer, AFileThatCannotBeOpenedLeavesNoViewerShown) {
     WriteFile("unopenable.txt", "text\r\n");
     {
-        const UnreadableFile unreadable("unopenable.txt");
+        ::chmod("unopenable.txt", 0);
+        const qbtest::PermissionsHold hold;
         Open("unopenable.txt");
     }
     ASSERT_EQ(errors.size(), 1u);
