@@ -103,6 +103,7 @@ void StoreCoverFields(const CoverFields& fields,
 std::string WordWrapped(std::string_view text, std::size_t width, std::size_t indent) {
     // Positions count characters: the text is typed, UTF-8, whose continuation bytes begin none.
     std::vector<std::size_t> starts; // the byte where each character begins, then the end
+    starts.reserve(text.size() + 1);
     for (std::size_t i = 0; i < text.size(); ++i)
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
             starts.push_back(i);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <chrono>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -73,10 +74,16 @@ TEST(CoverWordWrap, CountsUtf8CharactersNotBytes) {
 // wrap takes time in proportion to the text.
 TEST(CoverWordWrap, AMegabyteMemoWithoutBlanksWrapsInWellUnderASecond) {
     const std::string memo = std::string(1 << 20, 'm');
-    const auto started = std::chrono::steady_clock::now();
+    // The time this thread spends, so that a loaded machine (tests run side by side) does not count; the
+    // search from the start of the text for each line took seconds.
+    const auto threadTime = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    const auto started = threadTime();
     const std::string lines = WordWrapped(memo);
-    const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(took, std::chrono::milliseconds(500));
+    EXPECT_LT(threadTime() - started, std::chrono::milliseconds(500));
     const std::size_t full = memo.size() / 70, rest = memo.size() % 70;
     EXPECT_EQ(lines.size(), full * (3 + 70 + 2) + 3 + rest + 2);
     EXPECT_EQ(lines.substr(0, 75), "   " + std::string(70, 'm') + "\r\n");
