@@ -1,7 +1,6 @@
 #include "platform/Files.h"
 
 #include "platform/RawIO.h"
-#include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
 #include <algorithm>
@@ -251,11 +250,6 @@ RandomFile& FileTable::Rnd(int n) {
     if (!e.rnd)
         RaiseError(kErrBadFileMode);
     return *e.rnd;
-}
-
-void DeleteFileIfExists(const std::string& path) {
-    if (Exist(path) == -1 && std::remove(path.c_str()) != 0)
-        RaiseFromErrno(errno, kErrPathFileAccess);
 }
 
 void TreatFileSizeLimitAsFullDisk() {

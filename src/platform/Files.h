@@ -111,9 +111,6 @@ private:
 
 FileTable& Files();
 
-// Deletes path when a regular file of that name exists; a failed deletion raises.
-void DeleteFileIfExists(const std::string& path);
-
 // A write past the process's file-size limit fails as on a full disk (error 61), so that the run is
 // abandoned and cleaned up like any other, instead of the signal ending the program on the spot with its
 // temporary files left behind. Called once at program start.
