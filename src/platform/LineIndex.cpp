@@ -122,15 +122,6 @@ std::string LineIndex::LineText(std::int64_t k, std::int64_t from, std::int64_t 
     return text;
 }
 
-std::int64_t LineIndex::Find(std::string_view text, std::int64_t from) const {
-    std::int64_t first = -1;
-    FindEach(text, from, [&first](std::int64_t at, std::string_view, std::int64_t) {
-        first = at;
-        return true;
-    });
-    return first;
-}
-
 void LineIndex::FindEach(std::string_view text, std::int64_t from, const ByteHit& found) const {
     if (text.empty())
         return;

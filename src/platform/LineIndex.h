@@ -48,12 +48,10 @@ public:
     // The bytes [from, from + count) of the file, fewer at its end.
     std::string Bytes(std::int64_t from, std::int64_t count) const;
 
-    // The offset of the first occurrence of text at or after byte `from`, or -1; exact bytes, case
-    // included. The file is read in blocks that overlap by the text's length, so a match across a block
-    // edge is found.
-    std::int64_t Find(std::string_view text, std::int64_t from) const;
-    // Each occurrence at or after `from` in turn, until found returns true; found also gets the block of the
-    // file that the search holds, which takes in the occurrence (block begins at byte blockFrom).
+    // Each occurrence of text at or after byte `from` in turn, until found returns true; exact bytes, case
+    // included. found also gets the block of the file that the search holds, which takes in the occurrence
+    // (block begins at byte blockFrom). The file is read in blocks that overlap by the text's length, so a
+    // match across a block edge is found.
     using ByteHit = std::function<bool(std::int64_t at, std::string_view block, std::int64_t blockFrom)>;
     void FindEach(std::string_view text, std::int64_t from, const ByteHit& found) const;
 

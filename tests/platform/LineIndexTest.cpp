@@ -100,6 +100,16 @@ TEST(LineIndex, RunsOfLinesKeepTheirEndsAcrossManyLinesAndTheLongestLine) {
     EXPECT_EQ(index.LineText(12, 100, 100), std::string(12, 'x'));
 }
 
+// The first occurrence at or after from, or -1: the search stopped at its first hit.
+std::int64_t FirstAt(const LineIndex& index, std::string_view text, std::int64_t from) {
+    std::int64_t first = -1;
+    index.FindEach(text, from, [&first](std::int64_t at, std::string_view, std::int64_t) {
+        first = at;
+        return true;
+    });
+    return first;
+}
+
 TEST(LineIndex, FindsTextAcrossSearchBlockEdgesFromAnyOffset) {
     TempCwd cwd;
     WriteFile("s.txt", "abcabXcab\r\nabXab\r\nXX");
@@ -117,7 +127,7 @@ TEST(LineIndex, FindsTextAcrossSearchBlockEdgesFromAnyOffset) {
     for (std::size_t block : {1u, 2u, 3u, 5u, 4096u}) {
         LineIndex::SetSearchBlockBytes(block);
         for (const Case& c : cases)
-            EXPECT_EQ(index.Find(c.text, c.from), c.at) << c.text << " from " << c.from << " block " << block;
+            EXPECT_EQ(FirstAt(index, c.text, c.from), c.at) << c.text << " from " << c.from << " block " << block;
         // Every occurrence once, in order, the block handed along holding it.
         std::vector<std::int64_t> each;
         index.FindEach("ab", 1, [&](std::int64_t at, std::string_view held, std::int64_t heldFrom) {
