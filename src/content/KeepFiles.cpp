@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -18,21 +17,6 @@
 namespace qb {
 
 namespace {
-
-// The file a name stands for, as one spelling: absolute, with links and "." or ".." resolved as far as the
-// path exists.
-std::string CanonicalName(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    if (ec)
-        return path;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, ec);
-    return ec ? absolute.lexically_normal().string() : canonical.string();
-}
-
-bool NamesOneFile(const std::string& a, const std::string& b) {
-    return SameFile(a, b) || CanonicalName(a) == CanonicalName(b);
-}
 
 // One record taken from the index for writing.
 struct KeptRecord {

@@ -13,6 +13,11 @@ std::int32_t Exist(const std::string& path);
 bool IsNonRegularFile(const std::string& path);
 // True when both paths name one existing file on disk (links and other spellings included).
 bool SameFile(const std::string& a, const std::string& b);
+// The file a name stands for, as one spelling: absolute, with links, "." and ".." resolved as far as the
+// path exists. A name that cannot be made absolute (an empty one, a folder that is gone) stays as given.
+std::string CanonicalName(const std::string& path);
+// True when a and b are one file (SameFile) or, for files that may not exist yet, one CanonicalName.
+bool NamesOneFile(const std::string& a, const std::string& b);
 // The refusal of an output that is the run's own input (every tool's save step, and derived names).
 inline constexpr const char* kOwnInputTitle = "Save File Error";
 inline constexpr const char* kOwnInputText = "Output file must not be the\r\nsame as the input file.";

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,21 +16,6 @@ namespace qb {
 namespace {
 
 constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
-
-// A name as one spelling, for comparing two names of files that may not exist yet. A name that cannot be
-// made absolute (an empty one, a folder that is gone) is compared as given.
-std::filesystem::path Spelled(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    if (ec)
-        return std::filesystem::path(path);
-    const std::filesystem::path p = std::filesystem::weakly_canonical(absolute, ec);
-    return ec ? absolute : p;
-}
-
-bool OneFile(const std::string& a, const std::string& b) {
-    return SameFile(a, b) || Spelled(a) == Spelled(b);
-}
 
 } // namespace
 
@@ -87,13 +71,13 @@ std::string SplitNamesRefusal(const std::string& input, const std::string& first
         return std::string("The ") + (first.empty() ? "first" : "second") +
                " file has no name.  Please type or choose a name for the new file.";
     for (const std::string& name : {first, second})
-        if (OneFile(name, input))
+        if (NamesOneFile(name, input))
             return name + "\r\n\r\nis the file being split.  Please choose another name for the new file.";
     // A folder (or a FIFO, a device) cannot take a part: refused before anything is written.
     for (const std::string& name : {first, second})
         if (IsNonRegularFile(name))
             return name + "\r\n\r\nis not a regular file.  Please choose another name for the new file.";
-    if (OneFile(first, second))
+    if (NamesOneFile(first, second))
         return "The first file and the second file have the same name.  Please choose two different names.";
     return {};
 }
