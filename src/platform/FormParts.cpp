@@ -10,14 +10,6 @@ namespace qb {
 
 namespace {
 
-// The text a button shows, without its access-key marks.
-QString ShownText(QString text) {
-    text.replace("&&", QString(QChar(1)));
-    text.remove('&');
-    text.replace(QChar(1), "&");
-    return text;
-}
-
 // The room across that w's caption needs, with the margins its kind draws it in; 0 for a control without
 // a caption of its own (a box, a bar, a path).
 int CaptionRoom(const QWidget* w) {
@@ -33,7 +25,7 @@ int CaptionRoom(const QWidget* w) {
         if (button->text().isEmpty())
             return 0;
         const QStyle* style = button->style();
-        return button->fontMetrics().horizontalAdvance(ShownText(button->text())) +
+        return button->fontMetrics().horizontalAdvance(CaptionText(button->text())) +
                style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
                2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
     }
@@ -46,6 +38,13 @@ bool PlacedByHand(const QWidget* w) {
 }
 
 } // namespace
+
+QString CaptionText(QString caption) {
+    caption.replace("&&", QString(QChar(1)));
+    caption.remove('&');
+    caption.replace(QChar(1), "&");
+    return caption;
+}
 
 void FitCaptionsAcross(QWidget* window) {
     window->ensurePolished();

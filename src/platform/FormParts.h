@@ -36,6 +36,8 @@ inline void UseDesignFont(QWidget* w) {
     f.setPointSizeF(kDesignPointSize);
     w->setFont(f);
 }
+// The text a caption shows: its access-key marks taken out, a doubled "&&" shown as one "&".
+QString CaptionText(QString caption);
 // A window placed control by control in twips (no layout) whose captions need more room across in this
 // face than the design gave them: every control's left edge and width are stretched by one factor, so
 // that the widest caption fits and the columns stay lined up. Heights stay as designed.

@@ -13,6 +13,7 @@
 #include "filters/FrmFilter.h"
 #include "filters/FrmFltAdHoc.h"
 #include "filters/FrmTypeChoice.h"
+#include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Prompts.h"
 #include "polish/FrmCover.h"
@@ -50,14 +51,6 @@ using namespace qb;
 
 namespace {
 
-// The text a control shows without its access-key marks.
-QString Shown(QString text) {
-    text.replace("&&", "\x01");
-    text.remove('&');
-    text.replace("\x01", "&");
-    return text;
-}
-
 // What a control's text needs across, and what the control gives it; nothing for a control without a text
 // of its own (a progress bar, a panel that shows a path).
 struct Room {
@@ -90,7 +83,7 @@ std::optional<Room> RoomOf(QWidget* w) {
                             2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
         const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
         return Room{button->text(),
-                    button->fontMetrics().horizontalAdvance(Shown(button->text())) + margins + icon,
+                    button->fontMetrics().horizontalAdvance(CaptionText(button->text())) + margins + icon,
                     button->width()};
     }
     if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QToolButton*>(w)) {
@@ -102,7 +95,7 @@ std::optional<Room> RoomOf(QWidget* w) {
     if (auto* group = qobject_cast<QGroupBox*>(w)) {
         if (group->title().isEmpty())
             return std::nullopt;
-        return Room{group->title(), group->fontMetrics().horizontalAdvance(Shown(group->title())) + 16,
+        return Room{group->title(), group->fontMetrics().horizontalAdvance(CaptionText(group->title())) + 16,
                     group->width()};
     }
     return std::nullopt;
