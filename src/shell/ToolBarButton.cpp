@@ -63,7 +63,7 @@ void ToolBarButton::ShowFace(bool down) {
     QPalette pal = palette();
     // Only the enabled faces: a disabled button keeps the style's grey.
     for (auto group : {QPalette::Active, QPalette::Inactive})
-        pal.setColor(group, QPalette::ButtonText, down ? DownTextColour() : UpTextColour());
+        pal.setColor(group, QPalette::ButtonText, down ? FaceDownColour() : FaceUpColour());
     setPalette(pal);
 }
 

@@ -20,9 +20,6 @@ public:
     // The picture and text colour of the up or down face.
     void ShowFace(bool down);
 
-    static QColor UpTextColour() { return FaceUpColour(); }
-    static QColor DownTextColour() { return FaceDownColour(); }
-
 signals:
     void MouseEnter();
     void MouseExit();

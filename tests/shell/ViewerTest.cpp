@@ -164,7 +164,7 @@ TEST_F(Viewer, AHoveredButtonLosesItsHoverFaceUnderAModalWindow) {
     });
     Item("mnuHelp", 1);
     EXPECT_FALSE(down);
-    EXPECT_EQ(underTheModal, ToolBarButton::UpTextColour());
+    EXPECT_EQ(underTheModal, FaceUpColour());
 }
 
 // Each button's picture says what it does, no two alike, and swaps to its down face under the pointer.
