@@ -324,9 +324,13 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
     return true;
 }
 
+bool IsRecordFileOrIndex(const std::string& output, const std::string& ndxPath, const std::string& proPath) {
+    return SameFile(output, proPath) || SameFile(output, ndxPath);
+}
+
 void RefuseRecordFileOutput(const std::string& output, const std::string& ndxPath,
                             const std::string& proPath) {
-    if (SameFile(output, proPath) || SameFile(output, ndxPath))
+    if (IsRecordFileOrIndex(output, ndxPath, proPath))
         RaiseError(kErrPathFileAccess);
 }
 

@@ -113,6 +113,8 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
                         const std::function<void(std::string_view line)>& onLine,
                         const std::function<void(std::int64_t k)>& endRecord);
 
+// True when output is the record file or its index (another name or a link included).
+bool IsRecordFileOrIndex(const std::string& output, const std::string& ndxPath, const std::string& proPath);
 // Refuses an output that is the record file or its index (raises 75): a run never writes over its input.
 void RefuseRecordFileOutput(const std::string& output, const std::string& ndxPath,
                             const std::string& proPath);

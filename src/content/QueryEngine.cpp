@@ -87,8 +87,7 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
     live = QueryCounts{};
     QueryResult result;
 
-    if (SameFile(qryPath, proPath) || SameFile(qryPath, ndxPath))
-        RaiseError(kErrPathFileAccess);
+    RefuseRecordFileOutput(qryPath, ndxPath, proPath);
     OutputFile* out = &outputs.Create(qryPath);
     RecordLines records(proPath);
     std::string raw;   // the record's lines, each with CR LF, as read

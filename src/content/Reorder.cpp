@@ -30,7 +30,7 @@ ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std:
                                           PendingOutputs& outputs) {
     ReorderedWritten written;
     // The .ORD may not be the record file itself (one named .ORD, or reached through a link) or its index.
-    if (ordPath == proPath || SameFile(ordPath, proPath) || SameFile(ordPath, ndxPath)) {
+    if (IsRecordFileOrIndex(ordPath, ndxPath, proPath)) {
         written.ownInput = true;
         return written;
     }
