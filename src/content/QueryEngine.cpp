@@ -88,7 +88,7 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
     QueryResult result;
 
     RefuseRecordFileOutput(qryPath, ndxPath, proPath);
-    OutputFile* out = &outputs.Create(qryPath);
+    OutputFile& out = outputs.Create(qryPath);
     RecordLines records(proPath);
     std::string raw;   // the record's lines, each with CR LF, as read
     std::string upper; // the same, upper-cased, for the tests
@@ -112,9 +112,9 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
         const bool hit =
             nestFound(0, upper) && (!needNest2 || nestFound(1, upper)) && !(haveNot && nestFound(2, upper));
         if (hit) {
-            out->Write(raw);
+            out.Write(raw);
             if (e.lRecNum == 1)
-                out->Write("\r\n");
+                out.Write("\r\n");
             ++live.hits;
             live.hitLine = lines;
             result.hits = live.hits;
@@ -126,7 +126,7 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
     });
     if (result.cancelled)
         return result;
-    result.bytes = out->BytesWritten();
+    result.bytes = out.BytesWritten();
     outputs.Close(qryPath);
     progress.Finish(result.lines, result.records);
     return result;
