@@ -127,7 +127,8 @@ TEST(LineIndex, FindsTextAcrossSearchBlockEdgesFromAnyOffset) {
     for (std::size_t block : {1u, 2u, 3u, 5u, 4096u}) {
         LineIndex::SetSearchBlockBytes(block);
         for (const Case& c : cases)
-            EXPECT_EQ(FirstAt(index, c.text, c.from), c.at) << c.text << " from " << c.from << " block " << block;
+            EXPECT_EQ(FirstAt(index, c.text, c.from), c.at)
+                << c.text << " from " << c.from << " block " << block;
         // Every occurrence once, in order, the block handed along holding it.
         std::vector<std::int64_t> each;
         index.FindEach("ab", 1, [&](std::int64_t at, std::string_view held, std::int64_t heldFrom) {
