@@ -25,7 +25,8 @@ void LineReader::SetDefaultBufferBytes(std::size_t bytes) {
 }
 
 LineReader::LineReader(const std::string& path, std::size_t bufferBytes)
-    : buf_(bufferBytes < 2 ? 2 : bufferBytes) {
+    : bufBytes_(bufferBytes < 2 ? 2 : bufferBytes) {
+    buf_ = std::make_unique_for_overwrite<char[]>(bufBytes_);
     fd_ = OpenRegularFile(path, O_RDONLY);
 }
 
@@ -41,7 +42,7 @@ bool LineReader::Fill() {
     pos_ = 0;
     len_ = 0;
     for (;;) {
-        ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+        ssize_t n = ::read(fd_, buf_.get(), bufBytes_);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -75,7 +76,7 @@ bool LineReader::Next(std::string& line) {
                 ++linesRead_;
             return any;
         }
-        const char* b = buf_.data() + pos_;
+        const char* b = buf_.get() + pos_;
         const std::size_t n = len_ - pos_;
         const char* lf = static_cast<const char*>(std::memchr(b, '\n', n));
         const std::size_t limit = lf ? static_cast<std::size_t>(lf - b) : n;
@@ -121,7 +122,7 @@ bool LineReader::NextView(std::string_view& line) {
         lineStart_ = Position();
         return false;
     }
-    const char* b = buf_.data() + pos_;
+    const char* b = buf_.get() + pos_;
     const std::size_t n = len_ - pos_;
     const char* end = FindLineEnd(b, b + n);
     // A line that runs past the buffer, or a CR that may be followed by an LF not yet read, takes the
@@ -147,7 +148,7 @@ std::int64_t LineReader::CountLines() {
     bool afterCR = false; // the byte before the next one is a CR
     bool open = false;    // bytes since the last line end
     while (pos_ < len_ || Fill()) {
-        const auto* p = reinterpret_cast<const unsigned char*>(buf_.data()) + pos_;
+        const auto* p = reinterpret_cast<const unsigned char*>(buf_.get()) + pos_;
         const std::size_t n = len_ - pos_;
         std::size_t i = 0;
 #if defined(__SSE2__)

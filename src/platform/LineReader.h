@@ -3,6 +3,7 @@
 // ends a last line without a line end, and a file ending in a line end has no extra empty line.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,9 @@ private:
     bool Fill();
 
     int fd_ = -1;
-    std::vector<char> buf_;
+    // Not zero-filled: a run over a one-line file touches one page of it, not megabytes.
+    std::unique_ptr<char[]> buf_;
+    std::size_t bufBytes_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     std::int64_t bufferOffset_ = 0;
