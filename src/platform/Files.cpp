@@ -39,29 +39,31 @@ OutputFile::~OutputFile() {
     }
 }
 
-void OutputFile::Write(std::string_view bytes) {
+void OutputFile::Write(std::string_view bytes, std::string_view more) {
     if (fd_ < 0)
         RaiseError(kErrBadFileName);
-    written_ += static_cast<std::int64_t>(bytes.size());
-    if (used_ + bytes.size() > bufBytes_ && bufBytes_ < maxBufBytes_) {
-        const std::size_t grown = std::min(maxBufBytes_, std::max(bufBytes_ * 2, used_ + bytes.size()));
+    const std::size_t n = bytes.size() + more.size();
+    written_ += static_cast<std::int64_t>(n);
+    if (used_ + n > bufBytes_ && bufBytes_ < maxBufBytes_) {
+        const std::size_t grown = std::min(maxBufBytes_, std::max(bufBytes_ * 2, used_ + n));
         auto bigger = std::make_unique_for_overwrite<char[]>(grown);
         std::memcpy(bigger.get(), buf_.get(), used_);
         buf_ = std::move(bigger);
         bufBytes_ = grown;
     }
-    if (used_ + bytes.size() <= bufBytes_) {
-        std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
-        used_ += bytes.size();
-        return;
+    if (used_ + n > bufBytes_) {
+        Flush();
+        if (n >= bufBytes_) {
+            WriteAll(fd_, bytes);
+            if (!more.empty())
+                WriteAll(fd_, more);
+            return;
+        }
     }
-    Flush();
-    if (bytes.size() >= bufBytes_) {
-        WriteAll(fd_, bytes);
-        return;
-    }
-    std::memcpy(buf_.get(), bytes.data(), bytes.size());
-    used_ = bytes.size();
+    std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
+    if (!more.empty())
+        std::memcpy(buf_.get() + used_ + bytes.size(), more.data(), more.size());
+    used_ += n;
 }
 
 void OutputFile::Flush() {

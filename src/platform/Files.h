@@ -30,11 +30,8 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    void Write(std::string_view bytes);
-    void WriteLine(std::string_view text) { // the text and CR LF
-        Write(text);
-        Write("\r\n");
-    }
+    void Write(std::string_view bytes) { Write(bytes, {}); }
+    void WriteLine(std::string_view text) { Write(text, "\r\n"); } // the text and CR LF
     void Flush();
     void Close();
     // Closes without writing what is still buffered: for an output that is being thrown away.
@@ -46,6 +43,9 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    // bytes, then more: one buffer check and copy for a line and its line end.
+    void Write(std::string_view bytes, std::string_view more);
+
     std::string path_;
     int fd_ = -1;
     // The buffer starts small and doubles up to its full size as the output grows, so that a run that
