@@ -94,9 +94,13 @@ unsigned LineScanner::Scan(std::string_view line) const {
         }
     }
 #endif
+    return ScanBytes(line);
+}
+
+unsigned LineScanner::ScanBytes(std::string_view line) const {
     unsigned found = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        found |= bits_[p[i]];
+    for (const char c : line)
+        found |= bits_[static_cast<unsigned char>(c)];
     return found;
 }
 

@@ -50,6 +50,8 @@ public:
     static constexpr unsigned kNeedsCleaning = 1u << 31; // a byte outside 32-126
     explicit LineScanner(std::string_view anchors = {});
     unsigned Scan(std::string_view line) const;
+    // The same a byte at a time: what Scan does for short lines, and what it must agree with for long ones.
+    unsigned ScanBytes(std::string_view line) const;
 
 private:
     std::array<unsigned, 256> bits_{}; // per byte value: its anchor bits and kNeedsCleaning
