@@ -1,9 +1,15 @@
 #include "content/FieldSplitter.h"
 
+#include "platform/FileText.h"
 #include "platform/Routines.h"
+
+#include <QString>
 
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qb {
 
@@ -21,6 +27,22 @@ const std::array<bool, 256> kBoundary = [] {
 
 bool IsBoundary(char c) {
     return kBoundary[static_cast<unsigned char>(c)];
+}
+
+bool IsValidUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t at = 0; at < text.size();) {
+        if (p[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        char32_t c;
+        const std::size_t n = DecodeUtf8(p + at, text.size() - at, c);
+        if (n == 0)
+            return false;
+        at += n;
+    }
+    return true;
 }
 
 bool HoldsDelimiter(std::string_view term) {
@@ -81,18 +103,83 @@ std::vector<std::string> SplitFields(std::string_view text, std::string_view del
     return fields;
 }
 
-void UpperCaseAscii(std::string& text) {
-    // Branch-free, so that the compiler runs it over many bytes at once.
-    for (char& c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        const bool lower = static_cast<unsigned char>(u - 'a') < 26;
-        c = static_cast<char>(u ^ (static_cast<unsigned>(lower) << 5));
+bool UpperCaseAsciiBytes(const char* text, char* out, std::size_t n) {
+    unsigned high = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        // Adding 0x80 - 'a' takes 'a' .. 'z', and only them, to the 26 smallest signed bytes.
+        const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+        const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
+        const __m128i caseBit = _mm_set1_epi8(0x20);
+        __m128i any = _mm_setzero_si128();
+        for (;;) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            const __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(v, shift), limit);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_xor_si128(v, _mm_and_si128(lower, caseBit)));
+            any = _mm_or_si128(any, v);
+            if (i + 16 == n)
+                break;
+            i += 16;
+            // The last block overlaps the one before: upper-casing twice changes nothing.
+            if (i + 16 > n)
+                i = n - 16;
+        }
+        return _mm_movemask_epi8(any) != 0;
     }
+#endif
+    for (; i < n; ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        high |= u;
+        out[i] = static_cast<char>(static_cast<unsigned>(u - 'a') < 26u ? u - ('a' - 'A') : u);
+    }
+    return (high & 0x80) != 0;
+}
+
+void UpperCaseAscii(std::string& text) {
+    UpperCaseAsciiBytes(text.data(), text.data(), text.size());
 }
 
 std::string UpperCasedAscii(std::string_view text) {
     std::string upper(text);
     UpperCaseAscii(upper);
+    return upper;
+}
+
+void UpperCaseText(std::string_view text, std::string& upper) {
+    upper.resize(text.size()); // fills only what the buffer has not held before
+    if (!UpperCaseAsciiBytes(text.data(), upper.data(), text.size()))
+        return;
+    // The rare text beyond ASCII is rebuilt field by field; the delimiters are ASCII, so a field never
+    // splits a UTF-8 sequence.
+    upper.clear();
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = start;
+        bool beyondAscii = false;
+        while (end < text.size() && !IsBoundary(text[end])) {
+            beyondAscii = beyondAscii || static_cast<unsigned char>(text[end]) >= 0x80;
+            ++end;
+        }
+        const std::string_view field = text.substr(start, end - start);
+        if (beyondAscii && IsValidUtf8(field)) {
+            upper +=
+                QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())).toUpper().toStdString();
+        } else {
+            const std::size_t at = upper.size();
+            upper.resize(at + field.size());
+            UpperCaseAsciiBytes(field.data(), upper.data() + at, field.size());
+        }
+        if (end < text.size())
+            upper += text[end];
+        start = end + 1;
+    }
+}
+
+std::string UpperCasedText(std::string_view text) {
+    std::string upper;
+    UpperCaseText(text, upper);
     return upper;
 }
 

@@ -29,6 +29,16 @@ struct WordTerm {
 // ASCII letters to upper case, in place; other bytes are left as they are.
 void UpperCaseAscii(std::string& text);
 std::string UpperCasedAscii(std::string_view text);
+// The same for n bytes from text to out (the same place, or places that do not overlap), 16 at a time.
+// True when text holds a byte of 0x80 or more.
+bool UpperCaseAsciiBytes(const char* text, char* out, std::size_t n);
+
+// The upper case that the word tests compare: ASCII letters to upper case, and each field (the text between
+// delimiters and line ends) that holds a byte of 0x80 or more and is valid UTF-8 upper-cased by Unicode
+// rules instead, so that a term and a line typed in other scripts or with accents still meet. A field that
+// is not valid UTF-8 has its ASCII letters upper-cased only. upper's storage is reused from call to call.
+void UpperCaseText(std::string_view text, std::string& upper);
+std::string UpperCasedText(std::string_view text);
 
 // How many fields of the field delimiter set's split count for term: fields equal to it, or for a truncated
 // term fields that begin with it. text may hold several lines (CR and LF end a field as a line end does);

@@ -57,8 +57,7 @@ std::array<WordTerm, 9> PrepareQueryTerms(const QueryBoxes& boxes) {
             term.pop_back();
             terms[i].truncated = true;
         }
-        UpperCaseAscii(term);
-        terms[i].text = std::move(term);
+        terms[i].text = UpperCasedText(term);
     }
     return terms;
 }
@@ -91,7 +90,7 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
     OutputFile& out = outputs.Create(qryPath);
     RecordLines records(proPath);
     std::string raw;   // the record's lines, each with CR LF, as read
-    std::string upper; // the same, upper-cased, for the tests
+    std::string upper; // the same, upper-cased, for the tests (both buffers reused from record to record)
     bool stopped = false;
     ForEachIndexEntry(ndxPath, INT64_MAX, [&](std::int64_t k, std::string_view entry) {
         if (stopped)
@@ -106,8 +105,7 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
         live.recordLine = lines;
         result.lines += lines;
         result.records = k;
-        upper.assign(raw);
-        UpperCaseAscii(upper);
+        UpperCaseText(raw, upper);
         // The terms of one nest may be found on different lines: the record is tested as a whole.
         const bool hit =
             nestFound(0, upper) && (!needNest2 || nestFound(1, upper)) && !(haveNot && nestFound(2, upper));

@@ -89,7 +89,7 @@ WordTerm PrepareRankTerm(const std::string& box) {
         term.text.pop_back();
         term.truncated = true;
     }
-    UpperCaseAscii(term.text);
+    term.text = UpperCasedText(term.text);
     return term;
 }
 
@@ -118,15 +118,16 @@ std::vector<RankEntry> WeighRecords(const std::string& ndxPath, const std::strin
     RankCounts& live = counts ? *counts : local;
     std::vector<RankEntry> entries;
     entries.reserve(static_cast<std::size_t>(IndexEntryCount(ndxPath)));
-    std::string upper; // the record's lines, upper-cased, each with CR LF
+    std::string raw;   // the record's lines, each with CR LF
+    std::string upper; // the same, upper-cased (both buffers reused from record to record)
     cancelled = !ReadIndexedRecords(
-        ndxPath, proPath, progress, live, [&upper](std::int64_t) { upper.clear(); },
-        [&upper](std::string_view line) {
-            upper.append(line);
-            upper.append("\r\n");
+        ndxPath, proPath, progress, live, [&raw](std::int64_t) { raw.clear(); },
+        [&raw](std::string_view line) {
+            raw.append(line);
+            raw.append("\r\n");
         },
         [&](std::int64_t k) {
-            UpperCaseAscii(upper);
+            UpperCaseText(raw, upper);
             std::int64_t total = 0;
             for (std::size_t t = 0; t < kRankTerms; ++t)
                 if (!terms[t].text.empty())

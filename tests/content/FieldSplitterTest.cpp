@@ -97,4 +97,73 @@ TEST(FieldSplitter, UpperCasesAsciiLettersOnly) {
     EXPECT_EQ(UpperCasedAscii("heart Attack\xe9z9"), "HEART ATTACK\xe9Z9");
 }
 
+// The 16-byte upper case against the plain loop: every length to 40 (the blocks, the overlapping last block,
+// the short tail), every alignment, every byte value at every place; in place and into another buffer, whose
+// bytes past the text stay as they were.
+TEST(FieldSplitter, SixteenBytesAtATimeUpperCaseAsThePlainLoop) {
+    constexpr std::size_t kGuard = 16;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t offset = 0; offset < 16; ++offset) {
+            for (int seed = 0; seed < 256; ++seed) {
+                std::string text(length, '\0');
+                for (std::size_t j = 0; j < length; ++j)
+                    text[j] = static_cast<char>(seed + static_cast<int>(j)); // each place takes every value
+                std::string expected = text;
+                bool beyondAscii = false;
+                for (char& c : expected) {
+                    if (c >= 'a' && c <= 'z')
+                        c = static_cast<char>(c - 'a' + 'A');
+                    beyondAscii = beyondAscii || static_cast<unsigned char>(c) >= 0x80;
+                }
+                std::string in(offset + length + kGuard, '#');
+                std::copy(text.begin(), text.end(), in.begin() + static_cast<std::ptrdiff_t>(offset));
+                std::string out(offset + length + kGuard, '#');
+                ASSERT_EQ(UpperCaseAsciiBytes(in.data() + offset, out.data() + offset, length), beyondAscii)
+                    << length << "/" << offset << "/" << seed;
+                ASSERT_EQ(out.substr(offset, length), expected) << length << "/" << offset << "/" << seed;
+                ASSERT_EQ(out.substr(0, offset) + out.substr(offset + length),
+                          std::string(offset + kGuard, '#'))
+                    << length << "/" << offset << "/" << seed;
+                ASSERT_EQ(UpperCaseAsciiBytes(in.data() + offset, in.data() + offset, length), beyondAscii);
+                ASSERT_EQ(in.substr(offset, length), expected) << length << "/" << offset << "/" << seed;
+            }
+        }
+    }
+}
+
+// What the word tests compare: ASCII letters everywhere; a field beyond ASCII by Unicode rules when it is
+// valid UTF-8, else its ASCII letters only, whatever the fields beside it hold.
+TEST(FieldSplitter, UpperCasesValidUtf8FieldsByUnicodeRules) {
+    struct Case {
+        std::string text, upper;
+    };
+    const Case cases[] = {
+        {"heart Attack", "HEART ATTACK"},
+        {"caf\xC3\xA9 noise", "CAF\xC3\x89 NOISE"}, // café
+        {"\xC3\xA9"
+         "cole, \xC3\x89"
+         "COLE",
+         "\xC3\x89"
+         "COLE, \xC3\x89"
+         "COLE"},                                              // école, ÉCOLE
+        {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 x", // Привет
+         "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2 X"},
+        // a Windows-1252 field keeps its bytes; the UTF-8 field after it still takes Unicode case
+        {"caf\xE9 caf\xC3\xA9", "CAF\xE9 CAF\xC3\x89"},
+        {"caf\xC3 a\xC3\xA9", "CAF\xC3 A\xC3\x89"}, // a cut sequence is no UTF-8
+        // fields end at line ends as at delimiters
+        {"\xC3\xA9\r\nb\xC3\xA9\r\n", "\xC3\x89\r\nB\xC3\x89\r\n"},
+        {"stra\xC3\x9F"
+         "e",
+         "STRASSE"}, // a letter whose upper case is two
+        {"", ""},
+    };
+    std::string reused = "a longer text the buffer held before";
+    for (const Case& c : cases) {
+        EXPECT_EQ(UpperCasedText(c.text), c.upper) << c.text;
+        UpperCaseText(c.text, reused);
+        EXPECT_EQ(reused, c.upper) << c.text;
+    }
+}
+
 } // namespace

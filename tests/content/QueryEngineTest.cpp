@@ -4,6 +4,8 @@
 #include "content/RecordIndexBuilder.h"
 #include "platform/RunTimeError.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 using namespace qb;
@@ -65,18 +67,20 @@ TEST(QueryTerms, AreTrimmedLoseOneAsteriskAndAreUpperCased) {
 
 class QuerySearch : public ::testing::Test {
 protected:
-    void SetUp() override {
-        WriteFile("query.PRO", Fixture("query.PRO"));
+    void SetUp() override { CopyAndIndex("query"); }
+    // The fixture name.PRO copied here with its index name.NDX.
+    void CopyAndIndex(const std::string& name) {
+        WriteFile(name + ".PRO", Fixture(name + ".PRO"));
         PendingOutputs index;
-        ASSERT_EQ(WriteRecordIndex("query.PRO", "query.NDX", quiet, index).outcome,
+        ASSERT_EQ(WriteRecordIndex(name + ".PRO", name + ".NDX", quiet, index).outcome,
                   IndexBuildResult::Outcome::Built);
         index.Commit();
     }
     // A search run: the query file takes its name after a run with hits, and is thrown away otherwise.
     QueryResult Run(const QueryBoxes& boxes, Progress& progress, const std::string& ndx = "query.NDX",
-                    const std::string& qry = "out.QRY") {
+                    const std::string& qry = "out.QRY", const std::string& pro = "query.PRO") {
         PendingOutputs outputs;
-        const QueryResult r = RunQuerySearch(ndx, "query.PRO", qry, boxes, progress, outputs);
+        const QueryResult r = RunQuerySearch(ndx, pro, qry, boxes, progress, outputs);
         if (r.hits > 0 && !r.cancelled)
             outputs.Commit();
         return r;
@@ -90,6 +94,7 @@ TEST_F(QuerySearch, WritesTheHitRecordsByteForByte) {
         QueryBoxes boxes;
         std::string expected;
         std::int64_t hits;
+        std::string records = "query"; // the fixture's name: .PRO, indexed to .NDX
     };
     const Case cases[] = {
         // nest 1 and nest 2 found on different lines of one record; HEARTS and INFARCT-FREE are no match
@@ -99,9 +104,18 @@ TEST_F(QuerySearch, WritesTheHitRecordsByteForByte) {
          "query-not-rats-mice.expected", 2},
         // a prefix term; record 1 a hit: one empty line after it
         {Boxes({{11, "heart*"}, {22, "  "}, {32, "*"}}), "query-heart-prefix.expected", 4},
+        // both sides upper case: ASCII, and beyond ASCII where the text is UTF-8
+        {Boxes({{11, "cafe"}}), "query-case-cafe.expected", 1, "query-case"},
+        {Boxes({{11, "caf\xC3\xA9"}}), "query-case-cafe-utf8.expected", 2, "query-case"}, // CAFÉ and café
+        {Boxes({{11, "ecole"}}), "query-case-ecole.expected", 1, "query-case"},
+        {Boxes({{11, "\xC3\xA9"
+                     "cole"}}),
+         "query-case-ecole-utf8.expected", 1, "query-case"}, // ÉCOLE
     };
     for (const Case& c : cases) {
-        const QueryResult r = Run(c.boxes, quiet);
+        CopyAndIndex(c.records);
+        std::filesystem::remove("out.QRY");
+        const QueryResult r = Run(c.boxes, quiet, c.records + ".NDX", "out.QRY", c.records + ".PRO");
         EXPECT_FALSE(r.cancelled);
         EXPECT_EQ(r.records, 4);
         EXPECT_EQ(r.hits, c.hits) << c.expected;

@@ -235,9 +235,13 @@ TEST_F(ContentRun, RanksByWeightedTermsAndWritesTheRankedFileAndTable) {
 }
 
 TEST_F(ContentRun, RankWeightsAddPerCountingFieldAndOverflowBeyond32Bits) {
-    WriteFile("w.PRO",
-              "Record - 1\r\n\r\nCost, costs and COST-EFFECTIVE costly answers\r\n\r\nRecord - 2\r\n\r\n"
-              "ACOSTA record\r\n");
+    WriteFile(
+        "w.PRO",
+        "Record - 1\r\n\r\nCost, costs and COST-EFFECTIVE costly answers\r\n"
+        "Privet, privet privets\r\n"
+        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
+        "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\xD1\x8B\r\n" // Привет, привет приветы
+        "\r\nRecord - 2\r\n\r\nACOSTA record\r\n");
     Index("w.PRO", "w.NDX");
     struct Case {
         std::string term, weight;
@@ -248,6 +252,11 @@ TEST_F(ContentRun, RankWeightsAddPerCountingFieldAndOverflowBeyond32Bits) {
         {"cost", "2", 2, 0},
         {"record", "3", 3, 6}, // every label line is weighed, record 1's from byte 0 too
         {"cost**", "9", 0, 0},
+        // both sides upper case: ASCII, and beyond ASCII where the text is UTF-8
+        {"privet", "5", 10, 0},
+        {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "5", 10, 0}, // привет counts Привет too
+        {"privet*", "1", 3, 0},
+        {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82*", "1", 3, 0}, // Привет*
     };
     for (const Case& c : cases) {
         RankBoxes boxes;
