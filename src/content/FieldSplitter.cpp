@@ -45,6 +45,21 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+// The first byte of 0x80 or more in text from `from` on, or text.size().
+std::size_t NextBeyondAscii(std::string_view text, std::size_t from) {
+#if defined(__SSE2__)
+    for (; from + 16 <= text.size(); from += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+        if (const int high = _mm_movemask_epi8(v))
+            return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+    }
+#endif
+    for (; from < text.size(); ++from)
+        if (static_cast<unsigned char>(text[from]) >= 0x80)
+            return from;
+    return text.size();
+}
+
 bool HoldsDelimiter(std::string_view term) {
     for (const char c : term)
         if (IsBoundary(c))
@@ -151,29 +166,23 @@ void UpperCaseText(std::string_view text, std::string& upper) {
     upper.resize(text.size()); // fills only what the buffer has not held before
     if (!UpperCaseAsciiBytes(text.data(), upper.data(), text.size()))
         return;
-    // The rare text beyond ASCII is rebuilt field by field; the delimiters are ASCII, so a field never
-    // splits a UTF-8 sequence.
-    upper.clear();
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = start;
-        bool beyondAscii = false;
-        while (end < text.size() && !IsBoundary(text[end])) {
-            beyondAscii = beyondAscii || static_cast<unsigned char>(text[end]) >= 0x80;
-            ++end;
-        }
-        const std::string_view field = text.substr(start, end - start);
-        if (beyondAscii && IsValidUtf8(field)) {
-            upper +=
-                QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())).toUpper().toStdString();
-        } else {
-            const std::size_t at = upper.size();
-            upper.resize(at + field.size());
-            UpperCaseAsciiBytes(field.data(), upper.data() + at, field.size());
-        }
-        if (end < text.size())
-            upper += text[end];
-        start = end + 1;
+    // Only the fields that hold a byte beyond ASCII are taken again; the delimiters are ASCII, so a field
+    // never splits a UTF-8 sequence. A letter's upper case may be longer or shorter than the letter (ß, ı).
+    std::ptrdiff_t shift = 0; // upper's length less text's, up to the field in hand
+    for (std::size_t at = NextBeyondAscii(text, 0); at < text.size(); at = NextBeyondAscii(text, at)) {
+        std::size_t start = at;
+        while (start > 0 && !IsBoundary(text[start - 1]))
+            --start;
+        while (at < text.size() && !IsBoundary(text[at]))
+            ++at;
+        const std::string_view field = text.substr(start, at - start);
+        if (!IsValidUtf8(field))
+            continue;
+        const std::string cased =
+            QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())).toUpper().toStdString();
+        upper.replace(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(start) + shift), field.size(),
+                      cased);
+        shift += static_cast<std::ptrdiff_t>(cased.size()) - static_cast<std::ptrdiff_t>(field.size());
     }
 }
 

@@ -153,9 +153,9 @@ TEST(FieldSplitter, UpperCasesValidUtf8FieldsByUnicodeRules) {
         {"caf\xC3 a\xC3\xA9", "CAF\xC3 A\xC3\x89"}, // a cut sequence is no UTF-8
         // fields end at line ends as at delimiters
         {"\xC3\xA9\r\nb\xC3\xA9\r\n", "\xC3\x89\r\nB\xC3\x89\r\n"},
-        {"stra\xC3\x9F"
-         "e",
-         "STRASSE"}, // a letter whose upper case is two
+        // letters whose upper case is longer (ß) or shorter (dotless ı), and a field after them
+        {"stra\xC3\x9F caf\xC3\xA9", "STRASS CAF\xC3\x89"},
+        {"\xC4\xB1t \xC3\xA9t\xC3\xA9", "IT \xC3\x89T\xC3\x89"},
         {"", ""},
     };
     std::string reused = "a longer text the buffer held before";
