@@ -60,7 +60,8 @@ void OutputFile::Write(std::string_view bytes, std::string_view more) {
             return;
         }
     }
-    std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
     if (!more.empty())
         std::memcpy(buf_.get() + used_ + bytes.size(), more.data(), more.size());
     used_ += n;
