@@ -202,29 +202,26 @@ void RecordLines::MoveTo(std::int64_t start) {
 
 std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::string_view)>& onLine) {
     const RecordSpan span = RecordSpan::Of(e);
+    return ReadLines(span, !span.first, onLine);
+}
+
+std::int64_t RecordLines::Read(const RecordSpan& span, const std::function<void(std::string_view)>& onLine) {
+    return ReadLines(span, false, onLine);
+}
+
+std::int64_t RecordLines::ReadLines(const RecordSpan& span, bool labelFirst,
+                                    const std::function<void(std::string_view)>& onLine) {
     MoveTo(span.start);
     std::int64_t done = 0;
     std::string_view line;
     while (done < span.lines && reader_.NextView(line)) {
-        if (done == 0 && !span.first && !IsContentRecordLabel(line))
+        if (done == 0 && labelFirst && !IsContentRecordLabel(line))
             throw IndexMismatch();
         onLine(line);
         ++done;
     }
-    if (done == 0 && !span.first && span.lines > 0)
+    if (done == 0 && labelFirst && span.lines > 0)
         throw IndexMismatch(); // the record lies past the end of the file
-    return done;
-}
-
-std::int64_t RecordLines::Read(const RecordSpan& span, const std::function<void(std::string_view)>& onLine) {
-    MoveTo(span.start);
-    const std::int64_t count = span.lines;
-    std::int64_t done = 0;
-    std::string_view line;
-    while (done < count && reader_.NextView(line)) {
-        onLine(line);
-        ++done;
-    }
     return done;
 }
 

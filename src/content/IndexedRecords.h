@@ -112,6 +112,9 @@ public:
 
 private:
     void MoveTo(std::int64_t start);
+    // Read's lines; with labelFirst, a first line that is not a label raises IndexMismatch.
+    std::int64_t ReadLines(const RecordSpan& span, bool labelFirst,
+                           const std::function<void(std::string_view line)>& onLine);
 
     LineReader reader_;
     std::int64_t readOnLimit_;
