@@ -61,6 +61,18 @@ void RefuseUnfitIndex(const std::string& ndx, const std::string& pro) {
         Refuse(qb::TypedBytes(refusal->title), qb::TypedBytes(refusal->text));
 }
 
+// body, the engine part of a run over an index; a reading that finds the index does not fit ends the run
+// with the fit check's refusal.
+template <typename Body>
+auto RefusingUnfitIndex(const std::string& ndx, const std::string& pro, Body&& body) {
+    try {
+        return body();
+    } catch (const qb::IndexMismatch&) {
+        const qb::RecordFileRefusal refusal = qb::UnfitIndexRefusal(ndx, pro);
+        Refuse(qb::TypedBytes(refusal.title), qb::TypedBytes(refusal.text));
+    }
+}
+
 // The refusals of the choice for an index picked with its record file.
 void RefuseIndex(const std::string& ndx, const std::string& pro) {
     if (qb::Exist(ndx) == 0)
@@ -139,8 +151,10 @@ RunResult KeepWriteEngine(const std::vector<std::string>& args) {
     const std::string ndx = qb::BaseNameOf(args[0]) + ".NDX";
     RefuseIndex(ndx, args[0]);
     qb::NoProgress progress;
-    const qb::KeptRecordsWritten written =
-        qb::AppendKeptRecords(ndx, args[0], qb::IndexEntryCount(ndx), OwnFilesOf(args[0]), progress, nullptr);
+    const qb::KeptRecordsWritten written = RefusingUnfitIndex(ndx, args[0], [&] {
+        return qb::AppendKeptRecords(ndx, args[0], qb::IndexEntryCount(ndx), OwnFilesOf(args[0]), progress,
+                                     nullptr);
+    });
     return RunResult{written.lines, written.records, qb::FileSize(args[0]), written.records == 0};
 }
 
@@ -171,8 +185,9 @@ RunResult DictionEngine(const std::vector<std::string>& args) {
 using qbbench::Refused;
 using qbbench::ToolArgs;
 
-// The index a tool reads: the one picked, the one in place (fit to its record file), or one built into the
-// run's outputs, which the run then reads where it is being written and commits with its own outputs.
+// The index a tool reads: the one picked (fit to its record file), the one in place, or one built into the
+// run's outputs, which the run then reads where it is being written and commits with its own outputs. The
+// fit of the one in place is checked as the run reads it (RefusingUnfitIndex).
 std::string ReadyIndex(const std::string& file, const char* toolLine, qb::PendingOutputs& outputs) {
     if (const auto refusal = qb::RefuseRecordFile(file, toolLine))
         throw Refused{qb::TypedBytes(refusal->title), qb::TypedBytes(refusal->text)};
@@ -180,7 +195,8 @@ std::string ReadyIndex(const std::string& file, const char* toolLine, qb::Pendin
         return file;
     const std::string ndx = qb::BaseNameOf(file) + ".NDX";
     if (NameTaken(ndx)) {
-        RefuseUnfitIndex(ndx, file);
+        if (!qb::IndexIsWholeEntries(ndx))
+            RefuseUnfitIndex(ndx, file);
         return ndx;
     }
     qb::NoProgress quiet;
@@ -202,8 +218,8 @@ RunResult QueryEngine(const std::vector<std::string>& args) {
     if (qb::Exist(qry) == -1)
         throw Refused{"File Save Error", qry + "\r\nalready exits and would be overwritten."};
     qb::NoProgress progress;
-    qb::LineCount(pro); // the run's progress denominator
-    const qb::QueryResult r = qb::RunQuerySearch(ndx, pro, qry, boxes, progress, outputs);
+    const qb::QueryResult r = RefusingUnfitIndex(
+        ndx, pro, [&] { return qb::RunQuerySearch(ndx, pro, qry, boxes, progress, outputs); });
     if (r.hits > 0) // zero hits keep nothing
         outputs.Commit();
     return RunResult{r.lines, r.hits, r.bytes, r.hits == 0};
@@ -227,9 +243,9 @@ RunResult RankEngine(const std::vector<std::string>& args) {
         throw Refused{refusal->title, refusal->text};
     const std::string base = qb::BaseNameOf(pro);
     qb::NoProgress progress;
-    qb::LineCount(pro); // the run's progress denominator
     bool cancelled = false;
-    std::vector<qb::RankEntry> entries = qb::WeighRecords(ndx, pro, boxes, progress, cancelled);
+    std::vector<qb::RankEntry> entries =
+        RefusingUnfitIndex(ndx, pro, [&] { return qb::WeighRecords(ndx, pro, boxes, progress, cancelled); });
     qb::OrderRankEntries(entries);
     const qb::RankWritten written =
         qb::WriteRankedRecords(ndx, pro, base + ".RNK", entries, progress, outputs);
@@ -249,9 +265,9 @@ RunResult SortEngine(const std::vector<std::string>& args) {
         throw Refused{"Sorting gsTag Error",
                       "The sorting gsTag has been left blank.  This provides no field on which to sort."};
     qb::NoProgress progress;
-    qb::LineCount(pro); // the run's progress denominator
     bool cancelled = false;
-    std::vector<qb::SortEntry> entries = qb::ReadSortKeys(ndx, pro, tag, progress, cancelled);
+    std::vector<qb::SortEntry> entries =
+        RefusingUnfitIndex(ndx, pro, [&] { return qb::ReadSortKeys(ndx, pro, tag, progress, cancelled); });
     qb::OrderSortEntries(entries);
     const qb::SortWritten written =
         qb::WriteSortedRecords(ndx, pro, qb::BaseNameOf(pro) + ".SRT", entries, progress, outputs);
@@ -316,8 +332,9 @@ RunResult ReorderEngine(const std::vector<std::string>& args) {
         if (!to.empty())
             qb::MoveRecordInOrder(order, shown, TypedPosition(to, numRecs, "Reordering Error"));
     }
-    const qb::ReorderedWritten written =
-        qb::WriteReorderedRecordFile(ndx, pro, order, numRecs, base + ".ORD", progress, outputs);
+    const qb::ReorderedWritten written = RefusingUnfitIndex(base + ".NDX", pro, [&] {
+        return qb::WriteReorderedRecordFile(ndx, pro, order, numRecs, base + ".ORD", progress, outputs);
+    });
     if (written.ownInput)
         throw qbbench::Refused{qb::kOwnInputTitle, qb::kOwnInputText};
     outputs.Commit();

@@ -1,5 +1,7 @@
 #include "content/IndexedRecords.h"
 
+#include "content/RecordIndexBuilder.h"
+#include "platform/LineEnds.h"
 #include "platform/PendingFile.h"
 #include "platform/RawIO.h"
 #include "platform/Routines.h"
@@ -18,9 +20,11 @@ namespace qb {
 namespace {
 
 constexpr std::int64_t kEntryBytes = static_cast<std::int64_t>(NdxRec::kBytes);
-constexpr std::int64_t kEntriesPerBlock = 4096;
+constexpr std::int64_t kEntriesPerBlock = 4096; // a run of marks written back in one write
+// Entries read at a time: a block of about 64 KB, read into the same buffer again and again.
+constexpr std::int64_t kEntriesPerRead = (std::int64_t{64} << 10) / kEntryBytes;
 // The keep mark's fields, iKept and sKeepFile, are the entry's last bytes.
-constexpr std::int64_t kMarkAt = 20;
+constexpr std::int64_t kMarkAt = static_cast<std::int64_t>(NdxRec::kKeptAt);
 
 // A file descriptor opened for reading or for reading and writing, closed on every path.
 class Fd {
@@ -57,8 +61,8 @@ void ScanEntries(const Fd& file, std::int64_t limit,
                  const std::function<void(std::int64_t, std::string_view)>& visit) {
     const std::int64_t count = std::min(limit, file.Size() / kEntryBytes);
     std::string block;
-    for (std::int64_t at = 0; at < count; at += kEntriesPerBlock) {
-        const std::int64_t n = std::min(kEntriesPerBlock, count - at);
+    for (std::int64_t at = 0; at < count; at += kEntriesPerRead) {
+        const std::int64_t n = std::min(kEntriesPerRead, count - at);
         block.resize(static_cast<std::size_t>(n * kEntryBytes));
         const std::size_t got = file.ReadAt(block.data(), block.size(), at * kEntryBytes);
         const std::int64_t whole = static_cast<std::int64_t>(got) / kEntryBytes;
@@ -97,30 +101,78 @@ std::vector<RecordSpan> ReadRecordSpans(const std::string& ndxPath, std::int64_t
     const Fd file(ndxPath, O_RDONLY);
     std::vector<RecordSpan> spans;
     spans.reserve(static_cast<std::size_t>(std::min(limit, file.Size() / kEntryBytes)));
-    ScanEntries(file, limit, [&spans](std::int64_t, std::string_view raw) {
-        spans.push_back(RecordSpan::Of(NdxRec::Decode(raw)));
+    NdxRec e;
+    ScanEntries(file, limit, [&](std::int64_t, std::string_view raw) {
+        NdxRec::DecodeTo(raw, e);
+        spans.push_back(RecordSpan::Of(e));
     });
     return spans;
 }
 
-bool IndexFitsRecordFile(const std::string& ndxPath, const std::string& proPath) {
-    const std::int64_t indexBytes = Fd(ndxPath, O_RDONLY).Size();
-    const std::int64_t fileBytes = Fd(proPath, O_RDONLY).Size();
-    if (indexBytes == 0 || indexBytes % kEntryBytes != 0)
-        return false;
-    bool fits = true;
-    ForEachIndexEntry(ndxPath, indexBytes / kEntryBytes, [&](std::int64_t k, std::string_view raw) {
-        if (!fits)
-            return;
-        const NdxRec e = NdxRec::Decode(raw);
-        const std::int64_t start = RecordStartByte(e);
-        const std::int64_t lines = RecordLineCount(e);
-        // Every line but an unended last one takes at least one byte.
-        fits = e.lRecNum == k && e.lOffset >= 0 && e.lOffset <= fileBytes && e.lLength >= 0 &&
-               start + e.lLength <= fileBytes && lines >= 1 && lines <= fileBytes - start + 1 &&
-               (e.iKept == 0 || e.iKept == 1);
-    });
+bool IndexFit::Fits(std::int64_t k, const NdxRec& e) {
+    const std::int64_t start = RecordStartByte(e);
+    const std::int64_t lines = RecordLineCount(e);
+    // Every line but an unended last one takes at least one byte.
+    const bool fits = e.lRecNum == k && e.lOffset >= 0 && e.lOffset <= fileBytes_ && e.lLength >= 0 &&
+                      start >= end_ && start + e.lLength <= fileBytes_ && lines >= 1 &&
+                      lines <= fileBytes_ - start + 1 && (e.iKept == 0 || e.iKept == 1);
+    end_ = start + e.lLength;
     return fits;
+}
+
+namespace {
+// True when the bytes of file from offset on are line ends only: empty lines after the last record.
+bool OnlyLineEndsFrom(const Fd& file, std::int64_t offset) {
+    char block[4096];
+    for (std::int64_t at = offset; at < file.Size();) {
+        const std::size_t got = file.ReadAt(block, sizeof block, at);
+        if (got == 0)
+            return false; // the file shrank under us
+        if (std::any_of(block, block + got, [](char c) { return c != '\r' && c != '\n'; }))
+            return false;
+        at += static_cast<std::int64_t>(got);
+    }
+    return true;
+}
+} // namespace
+
+void ForEachFittingEntry(const std::string& ndxPath, const std::string& proPath,
+                         const std::function<bool(std::int64_t k, const NdxRec& e)>& visit) {
+    const Fd index(ndxPath, O_RDONLY);
+    const Fd records(proPath, O_RDONLY);
+    if (index.Size() < kEntryBytes)
+        return;
+    if (index.Size() % kEntryBytes != 0)
+        throw IndexMismatch();
+    IndexFit fit(records.Size());
+    NdxRec e;
+    bool stopped = false;
+    ScanEntries(index, INT64_MAX, [&](std::int64_t k, std::string_view raw) {
+        if (stopped)
+            return;
+        NdxRec::DecodeTo(raw, e);
+        if (!fit.Fits(k, e))
+            throw IndexMismatch();
+        stopped = !visit(k, e);
+    });
+    if (!stopped && !OnlyLineEndsFrom(records, fit.End()))
+        throw IndexMismatch();
+}
+
+bool IndexIsWholeEntries(const std::string& ndxPath) {
+    const std::int64_t bytes = Fd(ndxPath, O_RDONLY).Size();
+    return bytes > 0 && bytes % kEntryBytes == 0;
+}
+
+bool IndexFitsRecordFile(const std::string& ndxPath, const std::string& proPath) {
+    if (!IndexIsWholeEntries(ndxPath))
+        return false;
+    try {
+        ForEachFittingEntry(ndxPath, proPath, [](std::int64_t, const NdxRec&) { return true; });
+        return true;
+    } catch (const IndexMismatch&) {
+        return false;
+    }
 }
 
 std::string ReadRecordBytes(const std::string& proPath, std::int64_t offset, std::int64_t maxBytes) {
@@ -149,18 +201,27 @@ void RecordLines::MoveTo(std::int64_t start) {
 }
 
 std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::string_view)>& onLine) {
-    return Read(RecordSpan::Of(e), onLine);
+    const RecordSpan span = RecordSpan::Of(e);
+    return ReadLines(span, !span.first, onLine);
 }
 
 std::int64_t RecordLines::Read(const RecordSpan& span, const std::function<void(std::string_view)>& onLine) {
+    return ReadLines(span, false, onLine);
+}
+
+std::int64_t RecordLines::ReadLines(const RecordSpan& span, bool labelFirst,
+                                    const std::function<void(std::string_view)>& onLine) {
     MoveTo(span.start);
-    const std::int64_t count = span.lines;
     std::int64_t done = 0;
     std::string_view line;
-    while (done < count && reader_.NextView(line)) {
+    while (done < span.lines && reader_.NextView(line)) {
+        if (done == 0 && labelFirst && !IsContentRecordLabel(line))
+            throw IndexMismatch();
         onLine(line);
         ++done;
     }
+    if (done == 0 && labelFirst && span.lines > 0)
+        throw IndexMismatch(); // the record lies past the end of the file
     return done;
 }
 
@@ -196,9 +257,8 @@ std::int64_t MappedRecordLines::Read(const RecordSpan& span,
     const char* const end = data_ + size_;
     std::int64_t done = 0;
     while (done < span.lines && p < end) {
-        const char* e = p;
-        while (e < end && *e != '\r' && *e != '\n')
-            ++e;
+        const char* found = FindLineEnd(p, end);
+        const char* e = found ? found : end;
         onLine(std::string_view(p, static_cast<std::size_t>(e - p)));
         ++done;
         if (e < end)
@@ -209,8 +269,7 @@ std::int64_t MappedRecordLines::Read(const RecordSpan& span,
 }
 
 bool EntryHasKeepMark(std::string_view raw) {
-    return raw.size() >= NdxRec::kBytes &&
-           (raw[20] != 0 || raw[21] != 0 || raw.substr(22).find_first_not_of(' ') != std::string_view::npos);
+    return raw.size() >= NdxRec::kBytes && (NdxRec::KeptIn(raw) || NdxRec::KeepFileNamedIn(raw));
 }
 
 std::int64_t ClearIndexKeepMarks(const std::string& ndxPath, std::int64_t numRecs) {
@@ -288,7 +347,7 @@ void WriteKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t
 std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int64_t numRecs) {
     std::vector<std::int32_t> kept;
     ForEachIndexEntry(ndxPath, numRecs, [&](std::int64_t k, std::string_view raw) {
-        if (raw[20] != 0 || raw[21] != 0)
+        if (NdxRec::KeptIn(raw))
             kept.push_back(Narrow<std::int32_t>(k));
     });
     return kept;
@@ -302,10 +361,7 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
     RecordLines records(proPath);
     std::int64_t lines = 0;
     bool cancelled = false;
-    ForEachIndexEntry(ndxPath, INT64_MAX, [&](std::int64_t k, std::string_view raw) {
-        if (cancelled)
-            return;
-        const NdxRec e = NdxRec::Decode(raw);
+    ForEachFittingEntry(ndxPath, proPath, [&](std::int64_t k, const NdxRec& e) {
         live.record = k;
         live.recordLine = 0;
         startRecord(k);
@@ -315,8 +371,8 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
             onLine(line);
         });
         endRecord(k);
-        if (progress.Update(lines, k))
-            cancelled = true;
+        cancelled = progress.Update(lines, k);
+        return !cancelled;
     });
     if (cancelled)
         return false;

@@ -7,6 +7,7 @@
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
 #include "platform/Progress.h"
+#include "platform/RunTimeError.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,10 +48,43 @@ NdxRec ReadIndexEntry(const std::string& ndxPath, std::int64_t k);
 void ForEachIndexEntry(const std::string& ndxPath, std::int64_t limit,
                        const std::function<void(std::int64_t k, std::string_view raw)>& visit);
 
-// True when an index can serve its record file: a whole number of entries, at least one, entry k numbered k,
-// every record's bytes and lines within the record file, kept marks 0 or 1. The content tools use an index
-// the user picked only when it passes, so nothing reads past a record file or writes marks into a foreign
-// file.
+// Raised by a reading that finds that its index does not fit the record file: an entry out of its place, or
+// a record whose first line is not its label. The run ends as the fit check ends it, with nothing written.
+class IndexMismatch : public RunTimeError {
+public:
+    IndexMismatch() : RunTimeError(kErrBadRecordNumber) {}
+};
+
+// The fit of an index's entries to their record file, checked entry by entry in index order: entry k
+// numbered k; its record's bytes and lines within the file, starting at or after the end of the record
+// before; its kept mark 0 or 1.
+class IndexFit {
+public:
+    explicit IndexFit(std::int64_t fileBytes) : fileBytes_(fileBytes) {}
+    bool Fits(std::int64_t k, const NdxRec& e);
+    // The byte after the records checked so far.
+    std::int64_t End() const { return end_; }
+
+private:
+    std::int64_t fileBytes_;
+    std::int64_t end_ = 0;
+};
+
+// True when an index file is one or more whole entries, nothing more: the part of the fit that its length
+// tells.
+bool IndexIsWholeEntries(const std::string& ndxPath);
+
+// Calls visit(k, entry) for every entry of the index in order, each checked by IndexFit before visit sees it,
+// and checks at the end that the last record reaches the end of the record file (only line ends may follow
+// it). An entry or end that fails, or a part of an entry after whole ones, raises IndexMismatch; an index
+// without a whole entry is read as no records. visit returns false to stop the reading; the end is then not
+// checked. The readers that go through every entry check the fit this way, in their own pass.
+void ForEachFittingEntry(const std::string& ndxPath, const std::string& proPath,
+                         const std::function<bool(std::int64_t k, const NdxRec& e)>& visit);
+
+// True when an index can serve its record file: it is whole entries and ForEachFittingEntry goes through it.
+// The content tools use an index the user picked only when it passes, so nothing reads past a record file,
+// leaves records out or writes marks into a foreign file.
 bool IndexFitsRecordFile(const std::string& ndxPath, const std::string& proPath);
 
 // Up to maxBytes bytes of a record file from offset (fewer at the end of the file).
@@ -66,7 +100,9 @@ public:
     std::int64_t Position() const { return reader_.Position(); }
 
     // Calls onLine with each of the record's lines (without their line ends) and returns how many there were;
-    // a record cut short by the end of the file gives fewer lines, never invented empty ones.
+    // a record cut short by the end of the file gives fewer lines, never invented empty ones. The entry's
+    // record must start with its label (all but the record whose number is 1, which is read from byte 0):
+    // IndexMismatch otherwise, before onLine sees a line.
     std::int64_t Read(const NdxRec& e, const std::function<void(std::string_view line)>& onLine);
     std::int64_t Read(const RecordSpan& span, const std::function<void(std::string_view line)>& onLine);
 
@@ -76,6 +112,9 @@ public:
 
 private:
     void MoveTo(std::int64_t start);
+    // Read's lines; with labelFirst, a first line that is not a label raises IndexMismatch.
+    std::int64_t ReadLines(const RecordSpan& span, bool labelFirst,
+                           const std::function<void(std::string_view line)>& onLine);
 
     LineReader reader_;
     std::int64_t readOnLimit_;
@@ -107,7 +146,8 @@ struct RecordCounts {
 
 // Reads every record of the index (entries 1 to its end) in index order: startRecord(k), onLine with each of
 // its lines, endRecord(k), then progress.Update with the lines read and k; true stops the reading, and the
-// result is false. progress.Finish follows a reading that went through.
+// result is false. progress.Finish follows a reading that went through. The index's fit is checked as it is
+// read (ForEachFittingEntry, and each record's label): IndexMismatch when it does not fit.
 bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
                         RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
                         const std::function<void(std::string_view line)>& onLine,

@@ -138,7 +138,7 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
     std::vector<std::string> keepFiles;
     std::map<std::string, std::size_t> byName, byFile;
     ForEachIndexEntry(ndxPath, numRecs, [&](std::int64_t k, std::string_view raw) {
-        if (raw[20] == 0 && raw[21] == 0)
+        if (!NdxRec::KeptIn(raw))
             return;
         const NdxRec e = NdxRec::Decode(raw);
         const std::string name = QPTrim(e.KeepFileName());

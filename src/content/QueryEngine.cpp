@@ -91,11 +91,7 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
     RecordLines records(proPath);
     std::string raw;   // the record's lines, each with CR LF, as read
     std::string upper; // the same, upper-cased, for the tests (both buffers reused from record to record)
-    bool stopped = false;
-    ForEachIndexEntry(ndxPath, INT64_MAX, [&](std::int64_t k, std::string_view entry) {
-        if (stopped)
-            return;
-        const NdxRec e = NdxRec::Decode(entry);
+    ForEachFittingEntry(ndxPath, proPath, [&](std::int64_t k, const NdxRec& e) {
         live.record = k;
         raw.clear();
         const std::int64_t lines = records.Read(e, [&raw](std::string_view line) {
@@ -117,10 +113,8 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
             live.hitLine = lines;
             result.hits = live.hits;
         }
-        if (progress.Update(result.lines, k)) {
-            stopped = true;
-            result.cancelled = true;
-        }
+        result.cancelled = progress.Update(result.lines, k);
+        return !result.cancelled;
     });
     if (result.cancelled)
         return result;

@@ -19,6 +19,10 @@ std::string LastExtension(const std::string& path) {
 std::optional<RecordFileRefusal> IndexFitRefusal(const std::string& ndxPath, const std::string& proPath) {
     if (IndexFitsRecordFile(ndxPath, proPath))
         return std::nullopt;
+    return UnfitIndexRefusal(ndxPath, proPath);
+}
+
+RecordFileRefusal UnfitIndexRefusal(const std::string& ndxPath, const std::string& proPath) {
     return RecordFileRefusal{"The index\r\n" + FromPath(ndxPath) + "\r\ndoes not fit the record file\r\n" +
                                  FromPath(proPath) + ".",
                              "File Format Error", true};

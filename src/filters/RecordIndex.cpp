@@ -35,18 +35,35 @@ void NdxRec::EncodeTo(char* out) const {
 }
 
 NdxRec NdxRec::Decode(std::string_view bytes) {
-    std::string padded(bytes.substr(0, kBytes));
-    padded.resize(kBytes, '\0');
     NdxRec r;
-    // The fields are stored in two's complement: these casts read the stored bits back, they cut nothing.
-    r.lRecNum = static_cast<std::int32_t>(GetLE(padded, 0, 4));
-    r.lOffset = static_cast<std::int32_t>(GetLE(padded, 4, 4));
-    r.lLength = static_cast<std::int32_t>(GetLE(padded, 8, 4));
-    r.lFirstLine = static_cast<std::int32_t>(GetLE(padded, 12, 4));
-    r.lLastLine = static_cast<std::int32_t>(GetLE(padded, 16, 4));
-    r.iKept = static_cast<std::int16_t>(GetLE(padded, 20, 2));
-    r.sKeepFile = padded.substr(22, kKeepFileBytes);
+    DecodeTo(bytes, r);
     return r;
+}
+
+void NdxRec::DecodeTo(std::string_view bytes, NdxRec& into) {
+    if (bytes.size() < kBytes) {
+        char padded[kBytes] = {};
+        std::memcpy(padded, bytes.data(), bytes.size());
+        DecodeTo(std::string_view(padded, kBytes), into);
+        return;
+    }
+    // The fields are stored in two's complement: these casts read the stored bits back, they cut nothing.
+    into.lRecNum = static_cast<std::int32_t>(GetLE(bytes, kRecNumAt, 4));
+    into.lOffset = static_cast<std::int32_t>(GetLE(bytes, kOffsetAt, 4));
+    into.lLength = static_cast<std::int32_t>(GetLE(bytes, kLengthAt, 4));
+    into.lFirstLine = static_cast<std::int32_t>(GetLE(bytes, kFirstLineAt, 4));
+    into.lLastLine = static_cast<std::int32_t>(GetLE(bytes, kLastLineAt, 4));
+    into.iKept = static_cast<std::int16_t>(GetLE(bytes, kKeptAt, 2));
+    into.sKeepFile.assign(bytes.substr(kKeepFileAt, kKeepFileBytes));
+}
+
+bool NdxRec::KeptIn(std::string_view bytes) {
+    return bytes.size() >= kKeepFileAt && (bytes[kKeptAt] != 0 || bytes[kKeptAt + 1] != 0);
+}
+
+bool NdxRec::KeepFileNamedIn(std::string_view bytes) {
+    return bytes.size() > kKeepFileAt &&
+           bytes.substr(kKeepFileAt, kKeepFileBytes).find_first_not_of(' ') != std::string_view::npos;
 }
 
 std::string NdxRec::KeepFileName() const {

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "content/ContentCommands.h"
 #include "content/FrmDiction.h"
+#include "filters/RecordIndex.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "polish/FrmRenumber.h"
@@ -570,6 +571,66 @@ TEST(Runner, RefusalsAndOddNames) {
          1,
          "Error number 62"},
     });
+}
+
+// An index that no longer fits its record file (records added with an editor, an entry moved) is refused by
+// every reader of an index, engine or window, before anything is written; one whose entries fit but point
+// inside a record ends the run when that record is read.
+TEST(Runner, AnIndexThatNoLongerFitsIsRefusedByEveryReader) {
+    // Five records, record 2 kept for k.kep, and the index changed by edit (entries from 0).
+    auto changedIndex = [](std::function<void(std::vector<qb::NdxRec>&)> edit) {
+        return [edit] {
+            KeptFive();
+            const std::string bytes = ReadFile("five.NDX");
+            std::vector<qb::NdxRec> entries;
+            for (std::size_t at = 0; at + qb::NdxRec::kBytes <= bytes.size(); at += qb::NdxRec::kBytes)
+                entries.push_back(qb::NdxRec::Decode(std::string_view(bytes).substr(at, qb::NdxRec::kBytes)));
+            edit(entries);
+            std::string changed;
+            for (const qb::NdxRec& e : entries)
+                changed += e.Encode();
+            WriteFile("five.NDX", changed);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        bool fitsAsAWhole; // the fit check passes it; its readers find the fault as they read
+    } indexes[] = {
+        {"cut at an entry boundary", changedIndex([](auto& e) { e.resize(2); }), false},
+        {"record 3 moved 5 bytes on", changedIndex([](auto& e) { e[2].lOffset += 5; }), false},
+        {"record 2 starting inside its label", changedIndex([](auto& e) {
+             e[1].lOffset += 5;
+             e[1].lLength -= 5;
+         }),
+         true},
+    };
+    const struct {
+        QStringList args;
+        bool window;
+    } readers[] = {
+        {{"query", "--nest1", "alpha", "five.PRO"}, false},
+        {{"rank", "--term", "alpha=1", "five.PRO"}, false},
+        {{"sort", "--tag", "TI-", "five.PRO"}, false},
+        {{"reorder", "--move", "1:2", "five.PRO"}, false},
+        {{"keep-write", "five.PRO"}, false},
+        {{"--gui", "query", "--nest1", "alpha", "five.NDX"}, true},
+        {{"--gui", "rank", "--term", "alpha=1", "five.NDX"}, true},
+        {{"--gui", "sort", "--tag", "TI-", "five.NDX"}, true},
+        {{"--gui", "keep-write", "five.PRO"}, true},
+    };
+    std::vector<Case> cases;
+    for (const auto& index : indexes) {
+        for (const auto& reader : readers) {
+            // A window that checked the index when it was picked finds a record out of place only in its run,
+            // which ends with the run-time error of a bad record number.
+            const bool inRun = index.fitsAsAWhole && reader.window;
+            cases.push_back({std::string(index.name) + ": " + reader.args.join(' ').toStdString(), index.make,
+                             reader.args, inRun ? 1 : 4,
+                             inRun ? "Error number 63" : "File Format Error: The index\n"});
+        }
+    }
+    Check(cases);
 }
 
 // An empty answer in the sifter's dialogs changes nothing: an empty TO skips its move and the run goes

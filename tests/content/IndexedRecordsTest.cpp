@@ -48,6 +48,7 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
         const char* name;
         std::function<std::string(Entries)> bytes; // from the built entries
         bool fits;
+        const char* after = ""; // added to the record file after its index was built
     } cases[] = {
         {"as built", edit([](Entries&) {}), true},
         {"a filter's index (record 1 at offset 0, its range with the separator)", edit([](Entries& e) {
@@ -68,11 +69,23 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
         {"more lines than bytes", edit([](Entries& e) { e[2].lLastLine = e[2].lFirstLine + 40; }), false},
         {"a broken last entry", [](Entries e) { return Encode(e).substr(0, 3 * 277 - 1); }, false},
         {"empty", [](Entries) { return std::string(); }, false},
+        {"cut at an entry boundary", [](Entries e) { return Encode(e).substr(0, 2 * 277); }, false},
+        {"records added after the last entry's", edit([](Entries&) {}), false, "\r\nRecord - 4\r\n"},
+        {"a last line without its line end added", edit([](Entries&) {}), false, "\r\nmore"},
+        {"empty lines after the last record", edit([](Entries&) {}), true, "\r\n\r\n\r\n\r"},
+        {"a record reaching into the next", edit([](Entries& e) { e[1].lLength += 1; }), false},
+        {"a record moved into the one after", edit([](Entries& e) { e[1].lOffset += 5; }), false},
+        {"records out of order", edit([](Entries& e) {
+             std::swap(e[1].lOffset, e[2].lOffset);
+             std::swap(e[1].lLength, e[2].lLength);
+         }),
+         false},
         {"a text file", [](Entries) { return kPro; }, false},
     };
     for (const Case& c : cases) {
         TempCwd cwd;
         WriteFile("T.NDX", c.bytes(BuiltEntries()));
+        WriteFile("T.PRO", kPro + c.after);
         EXPECT_EQ(IndexFitsRecordFile("T.NDX", "T.PRO"), c.fits) << c.name;
     }
 }

@@ -58,6 +58,49 @@ TEST(NdxRecTest, EncodesLittleEndianFieldsWithoutPadding) {
     EXPECT_EQ(qb::NdxRec::Decode(bytes).lOffset, -2);
 }
 
+// Readers going through many entries decode each into one entry in use and test the keep mark on the bytes.
+TEST(NdxRecTest, DecodesIntoAnEntryInUseAndReadsTheKeepMarkFromTheBytes) {
+    qb::NdxRec r;
+    r.lRecNum = 7;
+    r.lOffset = 1000;
+    r.lLength = -3;
+    r.lFirstLine = 40;
+    r.lLastLine = 52;
+    r.iKept = 1;
+    r.SetKeepFileName("k.kep");
+    const std::string bytes = r.Encode();
+    qb::NdxRec into;
+    into.SetKeepFileName(std::string(255, 'x')); // an earlier, longer name: none of it may stay
+    into.iKept = 9;
+    qb::NdxRec::DecodeTo(bytes, into);
+    EXPECT_EQ(into.Encode(), bytes);
+    // Fewer bytes than an entry are read as if zero-filled.
+    qb::NdxRec::DecodeTo(std::string_view(bytes).substr(0, 6), into);
+    EXPECT_EQ(into.lRecNum, 7);
+    EXPECT_EQ(into.lOffset, 1000 & 0xFFFF);
+    EXPECT_EQ(into.lLength, 0);
+    EXPECT_EQ(into.iKept, 0);
+    EXPECT_EQ(into.sKeepFile, std::string(255, '\0'));
+
+    const struct {
+        std::int16_t kept;
+        std::string name;
+        bool keptIn, named;
+    } marks[] = {
+        {0, "", false, false},     {1, "", true, false},
+        {0x100, "", true, false},                                                 // only the high byte set
+        {0, "k.kep", false, true}, {0, std::string(254, ' ') + "z", false, true}, // the last byte of the name
+    };
+    for (const auto& m : marks) {
+        qb::NdxRec e;
+        e.iKept = m.kept;
+        e.SetKeepFileName(m.name);
+        const std::string raw = e.Encode();
+        EXPECT_EQ(qb::NdxRec::KeptIn(raw), m.keptIn) << m.kept << " " << m.name;
+        EXPECT_EQ(qb::NdxRec::KeepFileNamedIn(raw), m.named) << m.kept << " " << m.name;
+    }
+}
+
 // The worked example: label, empty, 3 characters, empty, label, empty, 2 characters.
 TEST(RecordWriterTest, WorkedExample) {
     TempCwd cwd;
