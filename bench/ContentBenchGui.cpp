@@ -17,6 +17,7 @@
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
@@ -60,7 +61,7 @@ RunResult IndexGui(const std::vector<std::string>& args) {
     QElapsedTimer clock;
     clock.start();
     qb::DoCommand(qb::kCmdOpenSifter);
-    QCoreApplication::processEvents(); // the first record painted
+    qb::YieldToEventLoop(); // the first record painted
     const double openMs = MillisecondsSince(clock);
     if (!error.isEmpty())
         throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
@@ -74,7 +75,7 @@ RunResult IndexGui(const std::vector<std::string>& args) {
     for (int i = 0; i < moves; ++i) {
         clock.restart();
         qb::SifterWindow().mnuNavigate_Click(0);
-        QCoreApplication::processEvents();
+        qb::YieldToEventLoop();
         movesMs.push_back(MillisecondsSince(clock));
     }
     std::sort(movesMs.begin(), movesMs.end());
@@ -107,7 +108,7 @@ RunResult KeepWriteGui(const std::vector<std::string>& args) {
     QString error;
     qb::SetErrorReporter([&error](const QString& text) { error = text; });
     qb::DoCommand(qb::kCmdOpenSifter);
-    QCoreApplication::processEvents();
+    qb::YieldToEventLoop();
     if (!error.isEmpty())
         throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
     if (!qb::SifterIsOpen())

@@ -4,6 +4,7 @@
 #include "AdHocArgs.h"
 #include "BenchTools.h"
 
+#include "filters/FilterCommands.h"
 #include "filters/FilterHosts.h"
 #include "filters/FrmFilter.h"
 #include "filters/FrmFltAdHoc.h"
@@ -37,7 +38,7 @@ RunResult RunGui(const qb::FilterHostInfo& info, const std::vector<std::string>&
     qb::SetPrompts(&prompts);
     bool failed = false;
     qb::SetErrorReporter([&](const QString&) { failed = true; });
-    qb::DoCommand(info.command);
+    qb::DoCommand(qb::FilterHostCommandOf(info.tool));
     qb::SetPrompts(nullptr);
     qb::SetErrorReporter({});
 

@@ -2,6 +2,7 @@
 // and the main window shown as the user has it before starting a tool.
 #include "BenchTools.h"
 
+#include "platform/YieldingProgress.h"
 #include "shell/Commands.h"
 #include "shell/FrmMain.h"
 #include "shell/MainFace.h"
@@ -19,7 +20,7 @@ const qbbench::GuiSessionRegistration kSession([](int& argc, char** argv) {
     // without start-up's settings or folder change.
     qb::MainWindow().show();
     qb::MainWindowHandedBack();
-    QCoreApplication::processEvents();
+    qb::YieldToEventLoop();
     return app;
 });
 

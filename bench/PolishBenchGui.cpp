@@ -14,7 +14,7 @@
 #include "polish/Divide.h"
 #include "polish/FrmRenumber.h"
 #include "polish/FrmReplaceLabels.h"
-#include "shell/CommandCodes.h"
+#include "polish/PolishCommands.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 
@@ -65,7 +65,7 @@ RunResult LineToolGui(const qb::LineToolInfo& info, std::vector<std::string> arg
     qb::SetPrompts(&prompts);
     QString error;
     qb::SetErrorReporter([&error](const QString& text) { error = text; });
-    qb::DoCommand(info.command);
+    qb::DoCommand(qb::LineToolCommandOf(info.tool));
     qb::SetPrompts(nullptr);
     qb::SetErrorReporter({});
     if (!error.isEmpty())
@@ -83,7 +83,7 @@ RunResult LineToolGui(const qb::LineToolInfo& info, std::vector<std::string> arg
     RunResult r;
     r.lines = OdometerValue(form->pnlLineOdom);
     r.records = OdometerValue(form->pnlRecOdom);
-    if (info.command == qb::kCmdDivideRecordsToFiles) {
+    if (std::string_view(info.tool) == "divide") {
         // The last file shown is the number of files written.
         const std::string last = qb::ToPath(form->pnlFileName->caption());
         const int files = last.size() > 3 ? std::atoi(last.substr(last.size() - 3).c_str()) : 0;

@@ -12,6 +12,7 @@
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/FrmFileView.h"
@@ -19,7 +20,6 @@
 #include "shell/RunState.h"
 #include "shell/ViewerFiles.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <cstdio>
@@ -66,10 +66,10 @@ RunResult ViewGui(const std::vector<std::string>& args) {
     OpenViewer(args[0], prompts, error);
     qb::FileDisplay& display = *qb::FileViewWindow().MhFileDisplay1;
     while (display.PaintCount() == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        qb::YieldToEventLoop();
     const double firstMs = MillisecondsSince(clock);
     while (display.Loading())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        qb::YieldToEventLoop();
     const double indexedMs = MillisecondsSince(clock);
 
     // Find, through the menu, a text that is not in the file: the search reads it all.

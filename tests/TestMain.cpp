@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 #ifdef QB_TEST_WIDGETS
-#include "platform/CommonDialog.h"
-#include "platform/Prompts.h"
-#include "platform/YieldingProgress.h"
-#include "shell/Dispatcher.h"
-#include "shell/RunState.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #else
@@ -21,12 +17,7 @@ namespace {
 void ResetState() {
     qbtest::ResetProcessState();
 #ifdef QB_TEST_WIDGETS
-    static const int yieldInterval = qb::YieldingProgress::DefaultIntervalMs();
-    qb::Rs().Reset();
-    qb::SetPrompts(nullptr);
-    qb::ResetCommonDialog();
-    qb::SetErrorReporter({});
-    qb::YieldingProgress::SetDefaultIntervalMs(yieldInterval);
+    qbtest::ForgetWindowState();
 #endif
 }
 

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "platform/Files.h"
 #include "platform/LineReader.h"
 #include "platform/Settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <csignal>
 #include <fstream>
 #include <linux/capability.h>
@@ -25,9 +25,11 @@ void IsolateSettings() {
 void ResetProcessState() {
     static const QString startFolder = QDir::currentPath();
     static const std::size_t readerBuffer = qb::LineReader::DefaultBufferBytes();
-    qb::Files().CloseAll();
     qb::LineReader::SetDefaultBufferBytes(readerBuffer);
     QDir::setCurrent(startFolder);
+    // Every test starts with an empty settings store: a font or a folder that one saved is not the next's.
+    IsolateSettings();
+    QFile::remove(qb::SettingsFilePath());
 }
 
 TempCwd::TempCwd() : previous_(QDir::currentPath()) {

@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the tests: temporary folders, whole-file reads and writes.
+#include "platform/LineReader.h"
 #include "platform/Progress.h"
 
 #include <QString>
@@ -13,11 +14,26 @@ namespace qbtest {
 // Points the settings store at a fresh temporary folder for this test program.
 void IsolateSettings();
 
-// Puts back the process-wide state of the engines that tests change, as a fresh program has it: the files
-// open by number, the reader's buffer size and the current folder. The test main runs it (and, for window
-// tests, the reset of the windows' state) before every test, so that no test sees what an earlier one
+// Puts back the process-wide state of the engines that tests change, as a fresh program has it: the
+// reader's buffer size, the current folder and an empty settings store. The test main runs it (and, for
+// window tests, the reset of the windows' state) before every test, so that no test sees what an earlier one
 // left, whatever their order.
 void ResetProcessState();
+
+// Sets the line reader's buffer while it lives (small, so that small fixtures cross buffer boundaries) and
+// puts the earlier size back, also when an assertion ends the test early.
+class LineReaderSmallBuffer {
+public:
+    explicit LineReaderSmallBuffer(std::size_t bytes = 7) : previous_(qb::LineReader::DefaultBufferBytes()) {
+        qb::LineReader::SetDefaultBufferBytes(bytes);
+    }
+    ~LineReaderSmallBuffer() { qb::LineReader::SetDefaultBufferBytes(previous_); }
+    LineReaderSmallBuffer(const LineReaderSmallBuffer&) = delete;
+    LineReaderSmallBuffer& operator=(const LineReaderSmallBuffer&) = delete;
+
+private:
+    std::size_t previous_;
+};
 
 // A temporary folder made current for the life of the object.
 class TempCwd {

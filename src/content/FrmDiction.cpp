@@ -5,6 +5,7 @@
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/Screen.h"
@@ -70,7 +71,7 @@ void FrmDiction::ShowProgress(std::int64_t lines, std::int64_t records, std::int
     pnlLineOdom->setCaption(Panel3D::OdometerText(lines));
     pnlWords->setCaption(Panel3D::OdometerText(records));
     if (lineCount > 0)
-        pnlProgress->setFloodPercent(static_cast<int>(std::min<std::int64_t>(100, lines * 100 / lineCount)));
+        pnlProgress->setFloodPercent(ProgressPercent(lines, lineCount));
     for (Panel3D* panel : {pnlLineOdom, pnlWords, pnlProgress})
         panel->repaint();
 }

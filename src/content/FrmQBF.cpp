@@ -6,17 +6,18 @@
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
+#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -182,7 +183,7 @@ void FrmQBF::BeginQueryProgress() {
     cmdCancel2->setEnabled(true);
     for (QLineEdit* box : txt)
         box->setEnabled(false);
-    QCoreApplication::processEvents();
+    YieldToEventLoop();
 }
 
 void FrmQBF::ShowProgress(std::int64_t lines, std::int64_t, std::int64_t lineCount) {
@@ -256,7 +257,7 @@ void FrmQBF::cmdSubmit_Click() {
                 continue;
             }
             QueryFileName() = chosen;
-            QCoreApplication::processEvents();
+            YieldToEventLoop();
             DoCommand(kCmdRunQuery);
             return;
         }

@@ -7,13 +7,13 @@
 #include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
+#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -182,62 +182,45 @@ void StartRank() {
 void RankRecords() {
     RunState& rs = Rs();
     FrmRank& window = RankWindow();
-    // The window is modal over the main window, which therefore stays enabled.
-    RunFrame frame(window, {.placement = RunFrame::Options::Placement::AsShown, .disableMain = false});
-    const auto abandon = [&] {
-        frame.Abandon();
-        EnableMainWindow(true);
-    };
-    frame.Guard(
-        [&] {
-            frame.ShowWindow();
-            window.SetOperation("Assigning Weight To Records");
-            window.BeginRankProgress();
-            frame.StartPanels(rs.gsProFile, true);
-            QCoreApplication::processEvents();
-            const RankBoxes boxes = BoxTexts(window);
-
-            RankCounts counts;
-            frame.AlsoAtYield([&] { window.ShowCounts(counts.record, counts.recordLine); });
-            bool cancelled = false;
-            std::vector<RankEntry> entries =
-                WeighRecords(rs.gsNdxFile, rs.gsProFile, boxes, frame.Sink(), cancelled, &counts);
-            if (cancelled || frame.Interrupted()) {
-                abandon();
-                return;
-            }
-            window.SetOperation("Sorting by Total Weight");
-            QCoreApplication::processEvents();
-            OrderRankEntries(entries);
-
-            // The writing cannot be interrupted.
-            SetPointer(Pointer::Default);
-            frame.SetInterruptible(false);
-            window.cmdCancel2->setEnabled(false);
-            window.SetOperation("Writing Ranked Records");
-            QCoreApplication::processEvents();
-            rs.gsOutFile = rs.gsBaseName + ".RNK";
-            const std::string table = rs.gsBaseName + ".TBL";
-            WriteRankedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(),
-                               frame.Outputs(), &counts);
-            window.SetOperation("Writing Rank Table");
-            window.pnlLineOdom->setCaption("");
-            WriteRankTable(table, RankTableText(rs.gsBaseName, RankTableDateTime(), boxes, entries),
-                           frame.Outputs());
-            // The pair replaces an earlier pair together, or neither is replaced.
-            frame.CommitOutputs();
-            window.pnlRecOdom->setCaption(Panel3D::OdometerText(static_cast<long long>(entries.size())));
-            window.pnlProgress->setFloodPercent(100);
-            window.pnlUnalteredFileName->setCaption(FromPath(rs.gsProFile));
-            window.pnlRankedFileName->setCaption(FromPath(rs.gsOutFile));
-            window.pnlRankTableFileName->setCaption(FromPath(table));
-            window.cmdCancel2->hide();
-            window.cmdOkay->show();
-            window.cmdHelp->setEnabled(true);
-            frame.FinishPanels();
-            frame.ShowFinished();
-        },
-        abandon);
+    RankBoxes boxes;
+    RankCounts counts;
+    std::vector<RankEntry> entries;
+    RunRecordOrder(
+        window,
+        {.begin =
+             [&] {
+                 window.SetOperation("Assigning Weight To Records");
+                 window.BeginRankProgress();
+             },
+         .read =
+             [&](RunFrame& frame) {
+                 boxes = BoxTexts(window);
+                 frame.AlsoAtYield([&] { window.ShowCounts(counts.record, counts.recordLine); });
+                 bool cancelled = false;
+                 entries = WeighRecords(rs.gsNdxFile, rs.gsProFile, boxes, frame.Sink(), cancelled, &counts);
+                 return cancelled;
+             },
+         .orderingOperation = "Sorting by Total Weight",
+         .order = [&] { OrderRankEntries(entries); },
+         .writingOperation = "Writing Ranked Records",
+         .write =
+             [&](RunFrame& frame) {
+                 rs.gsOutFile = rs.gsBaseName + ".RNK";
+                 const std::string table = rs.gsBaseName + ".TBL";
+                 WriteRankedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(),
+                                    frame.Outputs(), &counts);
+                 window.SetOperation("Writing Rank Table");
+                 window.pnlLineOdom->setCaption("");
+                 WriteRankTable(table, RankTableText(rs.gsBaseName, RankTableDateTime(), boxes, entries),
+                                frame.Outputs());
+                 // The pair replaces an earlier pair together, or neither is replaced.
+                 frame.CommitOutputs();
+                 window.pnlRecOdom->setCaption(Panel3D::OdometerText(static_cast<long long>(entries.size())));
+                 window.pnlUnalteredFileName->setCaption(FromPath(rs.gsProFile));
+                 window.pnlRankedFileName->setCaption(FromPath(rs.gsOutFile));
+                 window.pnlRankTableFileName->setCaption(FromPath(table));
+                 window.cmdHelp->setEnabled(true);
+             }});
 }
 
 } // namespace qb

@@ -78,10 +78,6 @@ QFont LoadSifterFont() {
     return LoadFontSetting(kFontSection);
 }
 
-void SaveSifterFont(const QFont& font) {
-    SaveFontSetting(kFontSection, font);
-}
-
 SifterLayoutTwips SifterResizeRule(qint64 windowWidth, qint64 windowHeight, qint64 backgroundTop,
                                    qint64 recordLeft, qint64 recordTop) {
     auto atLeastZero = [](qint64 v) { return v < 0 ? qint64{400} : v; };

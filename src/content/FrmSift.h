@@ -23,7 +23,6 @@ void SetSifterAboutBox(std::function<void(QWidget* owner)> show);
 
 // The record box's font in the settings section "Sifter Fonts" (defaults: Courier New, 10, plain).
 QFont LoadSifterFont();
-void SaveSifterFont(const QFont& font);
 
 // The resize rule in twips: pnlBackground and the record box follow the window; a negative result becomes
 // 400.

@@ -7,11 +7,11 @@
 #include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
+#include "platform/YieldingProgress.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <optional>
@@ -32,55 +32,36 @@ std::optional<RunTimeError>& PendingSortError() {
 // Begin's run inside the shown window: the keys read (interruptible), ordered, and the sorted file written.
 void SortRecords(FrmSort& window) {
     RunState& rs = Rs();
-    // The window is modal over the main window, which therefore stays enabled.
-    RunFrame frame(window, {.placement = RunFrame::Options::Placement::AsShown, .disableMain = false});
-    const auto abandon = [&] {
-        frame.Abandon();
-        EnableMainWindow(true);
-    };
-    frame.Guard(
-        [&] {
-            rs.gsTag = TypedBytes(window.txtSortFieldTag->text());
-            frame.ShowWindow();
-            window.BeginSortProgress();
-            frame.StartPanels(rs.gsProFile, true);
-            QCoreApplication::processEvents();
-
-            SortCounts counts;
-            frame.AlsoAtYield([&] { window.ShowCounts(counts.record, counts.recordLine); });
-            window.SetOperation("Reading File for Field Data");
-            QCoreApplication::processEvents();
-            bool cancelled = false;
-            std::vector<SortEntry> entries =
-                ReadSortKeys(rs.gsNdxFile, rs.gsProFile, rs.gsTag, frame.Sink(), cancelled, &counts);
-            if (cancelled || frame.Interrupted()) {
-                abandon();
-                return;
-            }
-
-            window.SetOperation("Sorting on " + window.txtSortFieldTag->text() + " field");
-            QCoreApplication::processEvents();
-            OrderSortEntries(entries);
-
-            // The writing cannot be interrupted.
-            SetPointer(Pointer::Default);
-            frame.SetInterruptible(false);
-            window.cmdCancel2->setEnabled(false);
-            window.SetOperation("Writing Sorted Records");
-            QCoreApplication::processEvents();
-            rs.gsOutFile = rs.gsBaseName + ".SRT";
-            WriteSortedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(),
-                               frame.Outputs(), &counts);
-            frame.CommitOutputs();
-            window.pnlUnalteredFileName->setCaption(FromPath(rs.gsProFile));
-            window.pnlSortedFileName->setCaption(FromPath(rs.gsOutFile));
-            window.cmdCancel2->hide();
-            window.cmdOkay->show();
-            window.pnlProgress->setFloodPercent(100);
-            frame.FinishPanels();
-            frame.ShowFinished();
-        },
-        abandon);
+    SortCounts counts;
+    std::vector<SortEntry> entries;
+    RunRecordOrder(window,
+                   {.begin =
+                        [&] {
+                            rs.gsTag = TypedBytes(window.txtSortFieldTag->text());
+                            window.BeginSortProgress();
+                        },
+                    .read =
+                        [&](RunFrame& frame) {
+                            frame.AlsoAtYield([&] { window.ShowCounts(counts.record, counts.recordLine); });
+                            window.SetOperation("Reading File for Field Data");
+                            YieldToEventLoop();
+                            bool cancelled = false;
+                            entries = ReadSortKeys(rs.gsNdxFile, rs.gsProFile, rs.gsTag, frame.Sink(),
+                                                   cancelled, &counts);
+                            return cancelled;
+                        },
+                    .orderingOperation = "Sorting on " + window.txtSortFieldTag->text() + " field",
+                    .order = [&] { OrderSortEntries(entries); },
+                    .writingOperation = "Writing Sorted Records",
+                    .write =
+                        [&](RunFrame& frame) {
+                            rs.gsOutFile = rs.gsBaseName + ".SRT";
+                            WriteSortedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries,
+                                               frame.Sink(), frame.Outputs(), &counts);
+                            frame.CommitOutputs();
+                            window.pnlUnalteredFileName->setCaption(FromPath(rs.gsProFile));
+                            window.pnlSortedFileName->setCaption(FromPath(rs.gsOutFile));
+                        }});
 }
 
 } // namespace

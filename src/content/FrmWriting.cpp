@@ -69,8 +69,4 @@ FrmWriting& WritingWindow() {
     return gWriting.Get();
 }
 
-FrmWriting* WritingWindowIfLoaded() {
-    return gWriting.IfLoaded();
-}
-
 } // namespace qb

@@ -34,6 +34,5 @@ public:
 
 // Loaded by its first use.
 FrmWriting& WritingWindow();
-FrmWriting* WritingWindowIfLoaded();
 
 } // namespace qb

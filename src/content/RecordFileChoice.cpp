@@ -8,10 +8,10 @@
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "platform/YieldingProgress.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 #include <optional>
 #include <sys/stat.h>
@@ -62,7 +62,7 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
         } else {
             rs.gsProFile = rs.gsInFile;
         }
-        QCoreApplication::processEvents();
+        YieldToEventLoop();
         if (!pickedIndex) {
             if (steps.beforeBuild)
                 steps.beforeBuild();

@@ -3,7 +3,10 @@
 #include "content/RecordFileChoice.h"
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
+#include "platform/Progress.h"
 #include "platform/Screen.h"
+#include "platform/YieldingProgress.h"
+#include "shell/MainFace.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
@@ -119,6 +122,42 @@ void RecordOrderWindow::ShowForRecordFile(const QString& toolLine, const std::fu
             ResetForRun();
             EnableMainWindow(true);
         });
+}
+
+void RunRecordOrder(RecordOrderWindow& window, const RecordOrderSteps& steps) {
+    RunFrame frame(window, {.placement = RunFrame::Options::Placement::AsShown, .disableMain = false});
+    const auto abandon = [&] {
+        frame.Abandon();
+        EnableMainWindow(true);
+    };
+    frame.Guard(
+        [&] {
+            frame.ShowWindow();
+            steps.begin();
+            frame.StartPanels(Rs().gsProFile, true);
+            YieldToEventLoop();
+            if (steps.read(frame) || frame.Interrupted()) {
+                abandon();
+                return;
+            }
+            window.SetOperation(steps.orderingOperation);
+            YieldToEventLoop();
+            steps.order();
+
+            // The writing cannot be interrupted.
+            SetPointer(Pointer::Default);
+            frame.SetInterruptible(false);
+            window.cmdCancel2->setEnabled(false);
+            window.SetOperation(steps.writingOperation);
+            YieldToEventLoop();
+            steps.write(frame);
+            window.pnlProgress->setFloodPercent(100);
+            window.cmdCancel2->hide();
+            window.cmdOkay->show();
+            frame.FinishPanels();
+            frame.ShowFinished();
+        },
+        abandon);
 }
 
 } // namespace qb

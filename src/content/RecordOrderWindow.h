@@ -14,6 +14,7 @@ class QPushButton;
 namespace qb {
 
 class Panel3D;
+class RunFrame;
 
 class RecordOrderWindow : public ProgressWindow {
     Q_OBJECT
@@ -60,5 +61,23 @@ protected:
     // window's own), the interrupt and the Cancel that the close box and Esc press.
     void FinishControls();
 };
+
+// What a rank or a sort run does of its own; RunRecordOrder does the rest the same way for both.
+struct RecordOrderSteps {
+    // Right after the window step: the entry controls locked, the interrupt enabled.
+    std::function<void()> begin;
+    // Reads every record through the frame's sink (the interruptible phase); true when it was stopped.
+    std::function<bool(RunFrame& frame)> read;
+    QString orderingOperation;
+    std::function<void()> order;
+    QString writingOperation;
+    // Writes the outputs into the frame's set, commits them, and shows their names.
+    std::function<void(RunFrame& frame)> write;
+};
+
+// Begin's run inside the shown modal window (the main window stays enabled): the panels filled, the records
+// read (a Cancel abandons the run), ordered, and written without an interrupt; then the window shows the run
+// finished and waits for its Okay.
+void RunRecordOrder(RecordOrderWindow& window, const RecordOrderSteps& steps);
 
 } // namespace qb

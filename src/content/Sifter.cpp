@@ -329,30 +329,36 @@ void GoToLastRecord() {
     }
 }
 
+std::optional<std::int32_t> AskRecordNumber(const QString& prompt, const QString& title,
+                                            const QString& errorTitle) {
+    const std::int32_t records = Rs().glNumRecs;
+    const std::optional<QString> answer = Prompt().Input(prompt, title, "");
+    if (!answer || answer->isEmpty())
+        return std::nullopt;
+    const std::optional<double> n = ParseWholeNumber(TypedBytes(*answer));
+    QString refusal;
+    if (!n)
+        refusal = "\"" + answer->trimmed() + "\" is not a record number.";
+    else if (*n > records)
+        refusal = "There aren't that many records.";
+    else if (*n < 1)
+        refusal = "Numbers less than 1 not valid.";
+    if (!refusal.isEmpty()) {
+        Prompt().Message(refusal, errorTitle, MsgIcon::Exclamation);
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(*n);
+}
+
 void JumpToRecord() {
     RunState& rs = Rs();
     ResettingOnError([&] {
-        const std::optional<QString> answer = Prompt().Input(
-            "Jump to what record?\r\n\r\n(1 to " + QString::number(rs.glNumRecs) + ")", "Jump to Record", "");
-        if (!answer || answer->isEmpty())
+        const std::optional<std::int32_t> n =
+            AskRecordNumber("Jump to what record?\r\n\r\n(1 to " + QString::number(rs.glNumRecs) + ")",
+                            "Jump to Record", "Jump Error");
+        if (!n || *n == rs.glCurRec)
             return;
-        const std::optional<double> n = ParseWholeNumber(TypedBytes(*answer));
-        if (!n) {
-            Prompt().Message("\"" + answer->trimmed() + "\" is not a record number.", "Jump Error",
-                             MsgIcon::Exclamation);
-            return;
-        }
-        if (*n > rs.glNumRecs) {
-            Prompt().Message("There aren't that many records.", "Jump Error", MsgIcon::Exclamation);
-            return;
-        }
-        if (*n < 1) {
-            Prompt().Message("Numbers less than 1 not valid.", "Jump Error", MsgIcon::Exclamation);
-            return;
-        }
-        if (*n == rs.glCurRec)
-            return;
-        rs.glCurRec = static_cast<std::int32_t>(*n);
+        rs.glCurRec = *n;
         Redisplay();
     });
 }

@@ -2,7 +2,9 @@
 // The sifter: one record of a processed record file at a time, read through its index, in file order (".PRO
 // View") or in the user's order (".ORD View"). Its state is the run state's glCurRec, glNumRecs, gsViewMode,
 // gsSearchText, giKeepDirty, giOrderDirty and gsKeepFile, with the order list of SifterState.h.
+#include <QString>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qb {
@@ -27,6 +29,12 @@ void WriteKeptRecords(); // 1607: append every kept record to its keep file
 // Reordering (SifterOrder.cpp).
 void ReorderRecord();         // 1606: move the shown record to a position the user types (".PRO View")
 void WriteReorderedRecords(); // 1608: write every record, in the user's order, to base name + ".ORD"
+
+// The number Jump and Order ask for, 1 to glNumRecs, with their prompt and title. An answer that is no
+// number, too large or below 1 is refused with a message titled errorTitle. Empty for an empty answer,
+// Cancel or a refusal.
+std::optional<std::int32_t> AskRecordNumber(const QString& prompt, const QString& title,
+                                            const QString& errorTitle);
 
 // Called directly by the window (and by Keep).
 void GoToNextRecord();

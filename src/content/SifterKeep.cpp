@@ -12,10 +12,10 @@
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
+#include "platform/YieldingProgress.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 
-#include <QCoreApplication>
 #include <QLineEdit>
 
 namespace qb {
@@ -32,9 +32,9 @@ bool CanKeep() {
     return SifterIsOpen() && !SifterBusy() && !SiftedIndex().empty();
 }
 
-// A yield that repaints but takes no input, so no second command starts in the middle of a keep.
+// The sifter painted at once, without a yield: no second command may start in the middle of a keep.
 void Repaint() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    SifterWindow().repaint();
 }
 
 // The shown record's entry read afresh and only its mark written back; the shared buffer then holds it.
@@ -139,7 +139,7 @@ void WriteKeptRecords() {
             frame.Guard(
                 [&] {
                     frame.ShowWindow();
-                    QCoreApplication::processEvents();
+                    YieldToEventLoop();
                     std::string keepFile;
                     bool fileShown = true;
                     frame.AlsoAtYield([&] {

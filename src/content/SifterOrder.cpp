@@ -9,10 +9,9 @@
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "platform/YieldingProgress.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
-
-#include <QCoreApplication>
 
 namespace qb {
 
@@ -44,27 +43,12 @@ void ReorderRecord() {
     RunState& rs = Rs();
     if (!SifterIsOpen() || SifterBusy() || rs.gsViewMode != kProView)
         return;
-    const std::optional<QString> answer =
-        Prompt().Input("lOrder: (1 to " + QString::number(rs.glNumRecs) + ")", "Reorder Records", "");
-    if (!answer || answer->isEmpty())
-        return;
     // An answer that is no position is refused with a message; the order stays as it was.
-    const std::optional<double> n = ParseWholeNumber(TypedBytes(*answer));
-    if (!n) {
-        Prompt().Message("\"" + answer->trimmed() + "\" is not a record number.", "Reordering Error",
-                         MsgIcon::Exclamation);
+    const std::optional<std::int32_t> n = AskRecordNumber(
+        "lOrder: (1 to " + QString::number(rs.glNumRecs) + ")", "Reorder Records", "Reordering Error");
+    if (!n)
         return;
-    }
-    if (*n > rs.glNumRecs) {
-        Prompt().Message("There aren't that many records.", "Reordering Error", MsgIcon::Exclamation);
-        return;
-    }
-    if (*n < 1) {
-        Prompt().Message("Numbers less than 1 not valid.", "Reordering Error", MsgIcon::Exclamation);
-        return;
-    }
-    const std::int32_t position =
-        MoveRecordInOrder(RecordOrder(), rs.glCurRec, static_cast<std::int32_t>(*n));
+    const std::int32_t position = MoveRecordInOrder(RecordOrder(), rs.glCurRec, *n);
     SifterWindow().ShowOrder(position);
     rs.giOrderDirty = 1; // also when the record stayed where it was
 }
@@ -87,7 +71,7 @@ void WriteReorderedRecords() {
             [&] {
                 window.ShowFile(FromPath(ordFile));
                 frame.ShowWindow();
-                QCoreApplication::processEvents();
+                YieldToEventLoop();
                 RecordNumberProgress progress(frame.Sink(), RecordOrder());
                 const ReorderedWritten written =
                     WriteReorderedRecordFile(rs.gsNdxFile, rs.gsProFile, RecordOrder(), rs.glNumRecs, ordFile,

@@ -213,20 +213,15 @@ void DialogRules::Start(const std::string& prevLineAtStart) {
     prevLong_ = prevLineAtStart.size() > 1;
     prevPrevEmpty_ = true;
     headers_ = 0;
-    matched_ = 0;
     kept_.fill(0);
 }
 
 std::size_t DialogRules::SlotOf(std::string_view type) {
-    if (choice_.allTypes) {
-        ++matched_;
+    if (choice_.allTypes)
         return 1;
-    }
     for (std::size_t k = 0; k < kDialogTypeSlots; ++k)
-        if (!choice_.types[k].empty() && choice_.types[k] == type) {
-            ++matched_;
+        if (!choice_.types[k].empty() && choice_.types[k] == type)
             return k + 1;
-        }
     return inRecord_ ? slot_ : 0; // the next record of the open record's slot, or dropped
 }
 

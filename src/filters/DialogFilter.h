@@ -77,7 +77,6 @@ public:
     std::int64_t RecordOdometer(std::int64_t) const override { return headers_; }
 
     std::int64_t Headers() const { return headers_; } // header lines seen
-    std::int64_t Matched() const { return matched_; } // headers whose type equalled a slot's
     // Records kept in slot k (1 to kDialogTypeSlots).
     std::int64_t Kept(std::size_t k) const { return kept_[k - 1]; }
 
@@ -102,7 +101,6 @@ private:
     bool prevLong_ = false;
     bool prevPrevEmpty_ = true;
     std::int64_t headers_ = 0;
-    std::int64_t matched_ = 0;
     std::array<std::int64_t, kDialogTypeSlots> kept_{};
 };
 

@@ -1,6 +1,7 @@
 #include "filters/DialogTypes.h"
 
 #include "filters/FilterNames.h"
+#include "platform/LineReader.h"
 #include "platform/Routines.h"
 
 #include <memory>

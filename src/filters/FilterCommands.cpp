@@ -11,10 +11,33 @@
 
 namespace qb {
 
+std::vector<FilterHostCommand>& FilterHostCommands() {
+    static std::vector<FilterHostCommand> commands = {
+        {"dialog-all", kCmdFilterDialogAll},
+        {"stn", kCmdFilterSTN},
+        {"orbit", kCmdFilterOrbit},
+        {"dialmail", kCmdFilterDialmail},
+        {"adhoc", kCmdFilterAdHoc},
+        {"brs", kCmdFilterBRS},
+        {"ovid", kCmdFilterOvid},
+        {"datastar", kCmdFilterDataStar},
+        {"djnr", kCmdFilterDJ},
+        {"nlm", kCmdFilterNLM},
+    };
+    return commands;
+}
+
+int FilterHostCommandOf(std::string_view tool) {
+    for (const FilterHostCommand& row : FilterHostCommands())
+        if (tool == row.tool)
+            return row.command;
+    return 0;
+}
+
 void InstallFilterCommands() {
-    for (const FilterHostInfo& host : FilterHosts())
-        SetCommandRow(host.command,
-                      {nullptr, [tool = std::string(host.tool)] { RunFilterFrame(FilterHostNamed(tool)); }});
+    for (const FilterHostCommand& row : FilterHostCommands())
+        SetCommandRow(row.command,
+                      {nullptr, [tool = std::string(row.tool)] { RunFilterFrame(FilterHostNamed(tool)); }});
     // The ad hoc filter asks for its markers first.
     SetCommandRow(kCmdFilterAdHoc, {ShowAdHocMarkerDialog, FilterAdHoc});
     // The specified-types filters: an input choice that opens the type-choice window, whose Begin runs them.

@@ -128,14 +128,6 @@ bool LineHas(std::string_view text, std::string_view needle, std::size_t anchor)
     return false;
 }
 
-int FilterFloodPercent(std::int64_t lines, std::int64_t lineCount) {
-    if (lines <= 0)
-        return 0;
-    const std::int64_t whole = lineCount > lines ? lineCount : lines;
-    // The share is a fraction, rounded to the bar's whole percent (halves to even), not cut off.
-    return static_cast<int>(std::nearbyint(static_cast<double>(lines) / static_cast<double>(whole) * 100.0));
-}
-
 std::string_view LineTrimmed(std::string_view text) {
     return QPTrimView(text);
 }

@@ -97,11 +97,6 @@ void RefuseOutputOverInput(const std::string& input, const std::string& output);
 FilterResult RunFilterEngine(HostRules& rules, const FilterPaths& paths, Progress& progress,
                              const FilterOptions& options, PendingOutputs& outputs);
 
-// Floods percent of the progress bar for lines read of lineCount: the share rounded to a whole percent,
-// kept within 0-100 (a count of 0 or one smaller than the lines read gives 100 rather than a division by
-// zero or an overflowing bar).
-int FilterFloodPercent(std::int64_t lines, std::int64_t lineCount);
-
 // The two cleaning steps every capture line goes through (LowAscii, then RemCtrl), skipped for the
 // common line that holds only printable ASCII.
 void CleanCaptureLine(std::string& line);

@@ -5,7 +5,6 @@
 #include "filters/FrmFilter.h"
 #include "filters/FrmFltAdHoc.h"
 #include "platform/CommonDialog.h"
-#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
@@ -190,31 +189,16 @@ void DeleteIndexFile() {
 }
 
 void FinishFilter() {
-    try {
-        RunState& rs = Rs();
-        Files().Close(rs.giInNum);
-        Files().Close(rs.glProNum);
-        Files().Close(rs.giNdxNum);
-        frmFilter().ShowFinished(" " + FromPath(rs.gsInFile), " " + FromPath(rs.gsProFile),
-                                 " " + FromPath(rs.gsNdxFile));
-    } catch (const RunTimeError& e) {
-        RecordAndReport(e);
-    }
+    const RunState& rs = Rs();
+    frmFilter().ShowFinished(" " + FromPath(rs.gsInFile), " " + FromPath(rs.gsProFile),
+                             " " + FromPath(rs.gsNdxFile));
 }
 
 void ShowZeroRecords() {
-    RunState& rs = Rs();
-    try {
-        Files().CloseQuietly(rs.giInNum);
-        Files().CloseQuietly(rs.glProNum);
-        Files().CloseQuietly(rs.giWorkNum);
-        Prompt().Message(
-            "The filter has recognized no\r\nrecords.  This can be caused\r\nby mis-matching filters "
-            "and\r\nsystems.",
-            "Zero Records", MsgIcon::Exclamation);
-    } catch (const RunTimeError& e) {
-        RecordAndReport(e);
-    }
+    Prompt().Message(
+        "The filter has recognized no\r\nrecords.  This can be caused\r\nby mis-matching filters "
+        "and\r\nsystems.",
+        "Zero Records", MsgIcon::Exclamation);
 }
 
 } // namespace qb

@@ -43,11 +43,10 @@ void GetFilterInputFile(RunFrame& frame);
 // Records an error of an input choice and shows it in the services' error box, unless it is the cancel.
 void ReportInputChoiceError(const RunTimeError& e);
 std::string ChooseCaptureFile(const std::function<std::string(const std::string& capture)>& refusal);
-// Closes the run's numbered files and shows the three paths in frmFilter with its OK button; a failed
-// close is shown in the services' error box instead.
+// Shows the three paths in frmFilter with its OK button (the run frame has committed the outputs).
 void FinishFilter();
-// Closes the run's numbered files and says that no record was recognised. The run's outputs are the run
-// frame's to throw away: files of the names in the run state are earlier results and stay.
+// Says that no record was recognised. The run's outputs are the run frame's to throw away: files of the
+// names in the run state are earlier results and stay.
 void ShowZeroRecords();
 // Deletes gsNdxFile when it exists; a failed deletion is recorded and raised. (A filter's new index
 // replaces an old one when the run commits: the frame no longer deletes it first.)

@@ -9,7 +9,6 @@
 #include "filters/OvidFilter.h"
 #include "filters/StnFilter.h"
 #include "platform/RunTimeError.h"
-#include "shell/CommandCodes.h"
 
 namespace qb {
 
@@ -23,21 +22,18 @@ template <class Rules, class... Args> std::function<std::unique_ptr<HostRules>()
 
 std::vector<FilterHostInfo>& FilterHosts() {
     static std::vector<FilterHostInfo> hosts = {
-        {"dialog-all", kCmdFilterDialogAll, "Filtering All DIALOG Types to One File", true, false,
-         Make<DialogRules>()},
-        {"stn", kCmdFilterSTN, "Filtering STN Search", false, true, Make<StnRules>(StnRules::Host::Stn)},
-        {"orbit", kCmdFilterOrbit, "Filtering Orbit/Questel Search", false, true,
-         Make<StnRules>(StnRules::Host::Orbit)},
-        {"dialmail", kCmdFilterDialmail, "Filtering DIALMAILed Offline Prints", true, false,
-         Make<DialmailRules>(), "Filtering DIALMAILed Prints"},
+        {"dialog-all", "Filtering All DIALOG Types to One File", true, false, Make<DialogRules>()},
+        {"stn", "Filtering STN Search", false, true, Make<StnRules>(StnRules::Host::Stn)},
+        {"orbit", "Filtering Orbit/Questel Search", false, true, Make<StnRules>(StnRules::Host::Orbit)},
+        {"dialmail", "Filtering DIALMAILed Offline Prints", true, false, Make<DialmailRules>(),
+         "Filtering DIALMAILed Prints"},
         // Its markers are the user's: see AdHocHostWith. Without a choice, the marker dialog's first offer.
-        {"adhoc", kCmdFilterAdHoc, "Ad Hoc Filtering", false, false,
-         Make<AdHocRules>(AdHocMarkers{"-begin-", "", false})},
-        {"brs", kCmdFilterBRS, "Filtering BRS .. (dot dot) Search", false, false, Make<BrsRules>()},
-        {"ovid", kCmdFilterOvid, "Filtering Ovid Search", false, false, Make<OvidRules>()},
-        {"datastar", kCmdFilterDataStar, "Filtering Data-Star Search", false, false, Make<DataStarRules>()},
-        {"djnr", kCmdFilterDJ, "Filtering DJN/R //TEXT Search", false, false, Make<DjnrRules>()},
-        {"nlm", kCmdFilterNLM, "Filtering NLM Search", false, false, Make<NlmRules>()},
+        {"adhoc", "Ad Hoc Filtering", false, false, Make<AdHocRules>(AdHocMarkers{"-begin-", "", false})},
+        {"brs", "Filtering BRS .. (dot dot) Search", false, false, Make<BrsRules>()},
+        {"ovid", "Filtering Ovid Search", false, false, Make<OvidRules>()},
+        {"datastar", "Filtering Data-Star Search", false, false, Make<DataStarRules>()},
+        {"djnr", "Filtering DJN/R //TEXT Search", false, false, Make<DjnrRules>()},
+        {"nlm", "Filtering NLM Search", false, false, Make<NlmRules>()},
     };
     return hosts;
 }

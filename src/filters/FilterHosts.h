@@ -1,6 +1,6 @@
 #pragma once
-// The table of hosts whose filters run in the filter run frame: one row per host, from which the command
-// table and the headless runner register it. Adding a host is its rules class and its row.
+// The table of hosts whose filters run in the filter run frame: one row per host, from which the headless
+// runner registers it. Adding a host is its rules class, its row, and its command in FilterHostCommands.
 #include "filters/AdHocFilter.h"
 #include "filters/FilterEngine.h"
 
@@ -13,7 +13,6 @@ namespace qb {
 
 struct FilterHostInfo {
     const char* tool;    // name in the headless runner
-    int command;         // command code
     const char* caption; // caption of frmFilter during the run
     bool strategyFile;   // writes a search strategy file (.FSC)
     // The first line's previous line is the run state's current line (STN, Orbit), not its previous line.

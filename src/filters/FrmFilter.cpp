@@ -3,6 +3,7 @@
 #include "filters/FilterEngine.h"
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
+#include "platform/Progress.h"
 #include "platform/Screen.h"
 #include "shell/MainFace.h"
 #include "shell/RunState.h"
@@ -108,7 +109,7 @@ void FrmFilter::ShowProgress(std::int64_t lines, std::int64_t records, std::int6
     pnlLineOdom->setCaption(Panel3D::OdometerText(lines));
     if (records > 0) // the record odometer stays empty until the first record
         pnlRecOdom->setCaption(Panel3D::OdometerText(records));
-    pnlProgress->setFloodPercent(FilterFloodPercent(lines, lineCount));
+    pnlProgress->setFloodPercent(ProgressPercent(lines, lineCount));
 }
 
 void FrmFilter::cmdOkay_Click() {

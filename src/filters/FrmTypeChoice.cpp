@@ -2,6 +2,7 @@
 
 #include "filters/FilterEngine.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/Prompts.h"
 #include "platform/Screen.h"
 #include "shell/CommandCodes.h"
@@ -95,7 +96,7 @@ void FrmTypeChoice::ShowProgress(std::int64_t lines, std::int64_t records, std::
     pnlLineOdom->setCaption(Panel3D::OdometerText(lines));
     if (records > 0) // the odometer stays empty until the first header
         pnlRecOdom->setCaption(Panel3D::OdometerText(records));
-    pnlProgress->setFloodPercent(FilterFloodPercent(lines, lineCount));
+    pnlProgress->setFloodPercent(ProgressPercent(lines, lineCount));
 }
 
 void FrmTypeChoice::ShowTypeCounts(const DialogRules& rules) {

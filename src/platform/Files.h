@@ -1,13 +1,10 @@
 #pragma once
-// Files opened by number for the length of one run, with large buffers and checked errors.
-#include "platform/LineReader.h"
-
+// The buffered output file of every writer, with checked errors.
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qb {
 
@@ -56,60 +53,6 @@ private:
     std::size_t used_ = 0;
     std::int64_t written_ = 0;
 };
-
-// Fixed-size records addressed by 1-based record number.
-class RandomFile {
-public:
-    enum class Access { ReadOnly, ReadWrite };
-    RandomFile(const std::string& path, std::size_t recordBytes, Access access);
-    ~RandomFile();
-    RandomFile(const RandomFile&) = delete;
-    RandomFile& operator=(const RandomFile&) = delete;
-
-    // Reads record n into out (recordBytes long); false when it lies past the end.
-    bool Get(std::int64_t n, std::string& out);
-    void Put(std::int64_t n, std::string_view record);
-    std::int64_t RecordCount() const;
-    std::int64_t SizeBytes() const;
-    std::size_t RecordBytes() const { return recordBytes_; }
-    void Close();
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    std::size_t recordBytes_;
-};
-
-// The table of numbered files (1..255).
-class FileTable {
-public:
-    int FreeFile() const; // lowest free number; raises 67 when none
-    void OpenInput(int n, const std::string& path);
-    void OpenOutput(int n, const std::string& path);
-    void OpenAppend(int n, const std::string& path);
-    void OpenRandom(int n, const std::string& path, std::size_t recordBytes,
-                    RandomFile::Access access = RandomFile::Access::ReadWrite);
-    bool IsOpen(int n) const;
-    void Close(int n);        // raises on a failed close of an output
-    void CloseQuietly(int n); // for clean-up paths: errors are dropped
-    void CloseAll();          // the safety net: closes everything, errors dropped
-
-    LineReader& In(int n);
-    OutputFile& Out(int n);
-    RandomFile& Rnd(int n);
-
-private:
-    struct Entry {
-        std::unique_ptr<LineReader> in;
-        std::unique_ptr<OutputFile> out;
-        std::unique_ptr<RandomFile> rnd;
-    };
-    Entry& Slot(int n);
-    void Claim(int n);
-    std::map<int, Entry> open_;
-};
-
-FileTable& Files();
 
 // A write past the process's file-size limit fails as on a full disk (error 61), so that the run is
 // abandoned and cleaned up like any other, instead of the signal ending the program on the spot with its

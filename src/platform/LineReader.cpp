@@ -72,11 +72,8 @@ bool LineReader::Next(std::string& line) {
     lineStart_ = Position();
     bool any = false;
     for (;;) {
-        if (pos_ == len_ && !Fill()) {
-            if (any)
-                ++linesRead_;
+        if (pos_ == len_ && !Fill())
             return any;
-        }
         const char* b = buf_.get() + pos_;
         const std::size_t n = len_ - pos_;
         const char* lf = static_cast<const char*>(std::memchr(b, '\n', n));
@@ -93,7 +90,6 @@ bool LineReader::Next(std::string& line) {
         pos_ += static_cast<std::size_t>(end - b) + 1;
         if (*end == '\r' && (pos_ < len_ || Fill()) && buf_[pos_] == '\n')
             ++pos_;
-        ++linesRead_;
         return true;
     }
 }
@@ -119,7 +115,6 @@ bool LineReader::NextView(std::string_view& line) {
     pos_ += static_cast<std::size_t>(end - b) + 1;
     if (*end == '\r' && buf_[pos_] == '\n')
         ++pos_;
-    ++linesRead_;
     return true;
 }
 
@@ -172,7 +167,6 @@ std::int64_t LineReader::CountLines() {
         pos_ = len_;
     }
     const std::int64_t lines = ends + (open ? 1 : 0);
-    linesRead_ += lines;
     lineStart_ = Position();
     return lines;
 }

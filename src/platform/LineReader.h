@@ -29,7 +29,6 @@ public:
     // Byte offset of the line Next returned last, and of the byte after its line end.
     std::int64_t LineStart() const { return lineStart_; }
     std::int64_t Position() const { return bufferOffset_ + static_cast<std::int64_t>(pos_); }
-    std::int64_t LinesRead() const { return linesRead_; }
     bool AtEnd();
 
     // Moves to a byte offset (the start of a line) for the next Next.
@@ -50,7 +49,6 @@ private:
     std::size_t len_ = 0;
     std::int64_t bufferOffset_ = 0;
     std::int64_t lineStart_ = 0;
-    std::int64_t linesRead_ = 0;
     bool eof_ = false;
     std::string spill_; // NextView's line when it crosses the end of the buffer
 };

@@ -224,6 +224,6 @@ int PendingOutputs::Discard() {
 }
 
 PendingFile::PendingFile(const std::string& finalPath, std::size_t bufferBytes)
-    : finalPath_(finalPath), out_(&outputs_.Create(finalPath, bufferBytes)) {}
+    : out_(&outputs_.Create(finalPath, bufferBytes)) {}
 
 } // namespace qb

@@ -74,12 +74,10 @@ public:
     PendingFile& operator=(const PendingFile&) = delete;
 
     OutputFile& Out() { return *out_; }
-    const std::string& FinalPath() const { return finalPath_; }
     // Closes the file (raising on a failed close) and moves it over the final path.
     void Commit() { outputs_.Commit(); }
 
 private:
-    std::string finalPath_;
     PendingOutputs outputs_;
     OutputFile* out_;
 };

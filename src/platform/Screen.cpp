@@ -40,8 +40,4 @@ void SetPointer(Pointer p) {
             QGuiApplication::restoreOverrideCursor();
 }
 
-Pointer CurrentPointer() {
-    return gPointer;
-}
-
 } // namespace qb

@@ -21,6 +21,5 @@ inline qint64 PixelsToTwipsY(int px) {
 
 enum class Pointer { Default, Hourglass };
 void SetPointer(Pointer p);
-Pointer CurrentPointer();
 
 } // namespace qb

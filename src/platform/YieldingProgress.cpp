@@ -1,6 +1,12 @@
 #include "platform/YieldingProgress.h"
 
+#include <QCoreApplication>
+
 namespace qb {
+
+void YieldToEventLoop() {
+    QCoreApplication::processEvents();
+}
 
 namespace {
 int gIntervalMs = 30;

@@ -2,10 +2,15 @@
 // The progress sink of the windows: it yields to the event loop, so it lives on the window side.
 #include "platform/Progress.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 namespace qb {
+
+// The program's one yield to the event loop: the progress sink's, and that of every step that must let the
+// windows repaint before it goes on. It takes the user's input too, everywhere the same: a run's interrupt
+// is a click, and what must not start during a run is kept out by the windows that the run disables, not by
+// the yield. What only needs painting is repainted (QWidget::repaint) without a yield.
+void YieldToEventLoop();
 
 // Stores the numbers on every call; repaints and yields to the event loop when the interval has
 // passed since the last yield, and once more at the end. The cancel flag is read after each yield.
@@ -41,7 +46,7 @@ protected:
 private:
     bool Yield() {
         Repaint();
-        QCoreApplication::processEvents();
+        YieldToEventLoop();
         clock_.restart();
         return cancel_ && *cancel_ != 0;
     }

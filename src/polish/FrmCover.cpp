@@ -4,19 +4,21 @@
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
+#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "shell/WindowSlot.h"
 
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,7 +40,7 @@ namespace {
 
 constexpr int kHelpCover = 135;
 
-FrmCover* gCover = nullptr;
+WindowSlot<FrmCover> gCover;
 
 template <typename T> T* Named(T* widget, const char* name) {
     widget->setObjectName(name);
@@ -128,7 +130,7 @@ void WriteCover(CoverWriter writer) {
                 throw;
             }
             if (save == CoverSave::Prefix || save == CoverSave::PrefixWithBreak) {
-                QCoreApplication::processEvents();
+                YieldToEventLoop();
                 rs.gsBaseName = FileNameHasPoint(rs.gsOutFile) ? BaseNameOf(rs.gsOutFile) : rs.gsOutFile;
                 frame.CountLines(rs.gsInFile);
                 window.pnlProgress->setFloodPercent(0);
@@ -400,13 +402,11 @@ void FrmCover::mouseMoveEvent(QMouseEvent* event) {
 }
 
 FrmCover& CoverWindow() {
-    if (!gCover)
-        gCover = new FrmCover;
-    return *gCover;
+    return gCover.Get();
 }
 
 FrmCover* CoverWindowIfLoaded() {
-    return gCover;
+    return gCover.IfLoaded();
 }
 
 void LoadCoverSettings() {

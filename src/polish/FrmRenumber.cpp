@@ -1,6 +1,7 @@
 #include "polish/FrmRenumber.h"
 
 #include "platform/FormParts.h"
+#include "platform/Progress.h"
 #include "platform/Screen.h"
 #include "shell/MainFace.h"
 
@@ -104,9 +105,7 @@ void FrmRenumber::cmdOkay_Click() {
 }
 
 void FrmRenumber::ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) {
-    // A count that fell short of the lines read (or failed) only affects the bar.
-    const int percent =
-        lineCount > 0 ? static_cast<int>(std::min<std::int64_t>(100, lines * 100 / lineCount)) : 0;
+    const int percent = ProgressPercent(lines, lineCount);
     pnlLineOdom->setCaption(Panel3D::OdometerText(lines));
     pnlRecOdom->setCaption(Panel3D::OdometerText(records));
     pnlProgress->setFloodPercent(percent);

@@ -7,11 +7,11 @@
 #include "shell/MainFace.h"
 #include "shell/Placement.h"
 #include "shell/RunState.h"
+#include "shell/WindowSlot.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -19,7 +19,7 @@ namespace qb {
 
 namespace {
 
-QPointer<FrmReplaceLabels> gForm;
+WindowSlot<FrmReplaceLabels> gForm;
 
 // The Replace entry of the Label Changes menu.
 constexpr int kHelpReplaceLabels = 130;
@@ -197,13 +197,11 @@ bool FrmReplaceLabels::eventFilter(QObject* watched, QEvent* event) {
 }
 
 FrmReplaceLabels& ReplaceLabelsForm() {
-    if (!gForm)
-        gForm = new FrmReplaceLabels;
-    return *gForm;
+    return gForm.Get();
 }
 
 FrmReplaceLabels* LoadedReplaceLabelsForm() {
-    return gForm.data();
+    return gForm.IfLoaded();
 }
 
 void ResetReplaceLabelsForm() {

@@ -2,6 +2,7 @@
 // The engine of the polish line tools: read a record file line by line, clean each line, count lines
 // and record labels, and hand every line to the tool's own rule, which writes the output. No widgets here;
 // the window side (LineToolFrame.h) chooses the files, shows frmRenumber and cleans up.
+#include "platform/LineReader.h"
 #include "platform/PendingFile.h"
 #include "platform/Progress.h"
 #include "platform/Routines.h"
@@ -105,8 +106,6 @@ public:
     // the end of the input.
     bool NextRawLine(std::string& line);
     bool AtEnd();
-    // Ends the loop after the line in hand as a finished run.
-    void Stop() { stop_ = true; }
     // Ends the loop after the line in hand with the format refusal text.
     void RefuseFormat(std::string text);
     // Ends the loop after the line in hand as a finished run that the window explains with a message
@@ -115,7 +114,6 @@ public:
 
     std::int64_t Lines() const { return lines_; }
     std::int64_t Records() const { return records_; }
-    const std::string& InputPath() const { return inPath_; }
     const std::string& OutputPath() const { return outPath_; } // the current (or last) output
     std::vector<std::string> CreatedPaths() const { return outputs_.Paths(); }
     const std::string& Refusal() const { return refusal_; }

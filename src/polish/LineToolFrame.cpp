@@ -1,25 +1,22 @@
 #include "polish/LineToolFrame.h"
 
 #include "platform/CommonDialog.h"
+#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "platform/YieldingProgress.h"
 #include "polish/FrmRenumber.h"
 #include "shell/MainFace.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 
-#include <QCoreApplication>
 #include <climits>
 
 namespace qb {
 
 namespace {
-
-void YieldOnce() {
-    QCoreApplication::processEvents();
-}
 
 // Open step: false when the choice was refused and the open step must start again.
 bool ChooseInput(const LineToolSetup& setup) {
@@ -36,7 +33,7 @@ bool ChooseInput(const LineToolSetup& setup) {
         return false;
     }
     rs.gsInFile = path;
-    YieldOnce();
+    YieldToEventLoop();
     { LineReader probe(path, 2); } // a file that cannot be read is a run-time error, not a refusal
     if (FileSize(path) <= 0) {
         Prompt().Message(FromPath(path) + setup.pathBreak + kZeroLengthText, kZeroLengthTitle,
@@ -91,7 +88,7 @@ bool ChooseOutput(const LineToolSetup& setup) {
         return false;
     }
     rs.gsOutFile = path;
-    YieldOnce();
+    YieldToEventLoop();
     return true;
 }
 

@@ -7,7 +7,6 @@
 #include "polish/Renumber.h"
 #include "polish/ReplaceLabels.h"
 #include "polish/Undelimit.h"
-#include "shell/CommandCodes.h"
 
 namespace qb {
 
@@ -71,33 +70,33 @@ std::vector<LineToolInfo>& LineTools() {
         renumber.saveFilter = kLineToolListC;
         renumber.pathBreak = "\r\n\r\n";
         renumber.makeRule = [] { return std::make_unique<RenumberRule>(); };
-        rows.push_back({"renumber", kCmdRenumberRecordLabels, "INPUT OUTPUT", renumber});
+        rows.push_back({"renumber", "INPUT OUTPUT", renumber});
 
         LineToolSetup del = SavedToListD("Delete Record Labels");
         del.makeRule = [] { return std::make_unique<DeleteLabelsRule>(); };
-        rows.push_back({"delete", kCmdDeleteRecordLabels, "INPUT OUTPUT", del});
+        rows.push_back({"delete", "INPUT OUTPUT", del});
 
         LineToolSetup undelimit = SavedToListD("Undelimit Dialog Records");
         undelimit.makeRule = [] { return std::make_unique<UndelimitRule>(); };
-        rows.push_back({"undelimit", kCmdUndelimitDialogRecords, "INPUT OUTPUT", undelimit});
+        rows.push_back({"undelimit", "INPUT OUTPUT", undelimit});
 
         // The mode and texts come from frmReplaceLabels (the window side fills in makeRule and onCancel)
         // or from the runner's options.
         LineToolSetup replace = SavedToListD("Replace Record Labels");
         replace.disableMainBeforeOpen = false;
-        rows.push_back({"replace", kCmdReplaceRecordLabels,
-                        "--single TEXT | --double BEGIN,END | --surround BEGIN,END INPUT OUTPUT", replace});
+        rows.push_back(
+            {"replace", "--single TEXT | --double BEGIN,END | --surround BEGIN,END INPUT OUTPUT", replace});
 
         LineToolSetup lineBreaks = Breaks(
             "Remove Hard Line Breaks", "Reformatted File:", ".PRO Files |*.PRO|All Files (*.*)|*.*|", ".FMT");
         lineBreaks.makeRule = [] { return std::make_unique<LineBreaksRule>(); };
-        rows.push_back({"linebreaks", kCmdRemoveHardLineBreaks, "INPUT", lineBreaks});
+        rows.push_back({"linebreaks", "INPUT", lineBreaks});
 
         // The records per page come from the input box (the window side fills in beforeRun and
         // makeRule) or from the runner's option.
         LineToolSetup pageBreaks = Breaks(
             "Insert Hard Page Breaks", "Page-broken file:", ".PRO Files |*.PRO|All Files (*.*)|*.*", ".BRK");
-        rows.push_back({"pagebreaks", kCmdInsertHardPageBreaks, "--per N INPUT", pageBreaks});
+        rows.push_back({"pagebreaks", "--per N INPUT", pageBreaks});
 
         LineToolSetup divide;
         divide.title = "Divide Records To Files";
@@ -119,7 +118,7 @@ std::vector<LineToolInfo>& LineTools() {
         };
         divide.showPathsWhileRunning = true;
         divide.makeRule = [baseName] { return std::make_unique<DivideRule>(*baseName); };
-        rows.push_back({"divide", kCmdDivideRecordsToFiles, "INPUT", divide});
+        rows.push_back({"divide", "INPUT", divide});
 
         return rows;
     }();

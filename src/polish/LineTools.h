@@ -1,8 +1,8 @@
 #pragma once
-// The line tools' table: one row per tool, from which the command table and the headless runner register
-// it. A row holds the tool's setup: its texts, its file-type lists, how its output is named and its rule.
-// Adding a line tool is its rule, its row and its tests. Plain data: the window side (LineToolFrame.h)
-// runs a setup, the runner runs its rule alone.
+// The line tools' table: one row per tool, from which the headless runner registers it (its menu command
+// is the window side's, LineToolCommands). A row holds the tool's setup: its texts, its file-type lists,
+// how its output is named and its rule. Adding a line tool is its rule, its row, its command and its tests.
+// Plain data: the window side (LineToolFrame.h) runs a setup, the runner runs its rule alone.
 #include "polish/LineTool.h"
 
 #include <QString>
@@ -57,7 +57,6 @@ struct LineToolSetup {
 
 struct LineToolInfo {
     const char* tool;  // name in the headless runner
-    int command;       // command code
     const char* usage; // the runner's arguments: "INPUT OUTPUT" when the output is chosen, else "INPUT"
     LineToolSetup setup;
 };

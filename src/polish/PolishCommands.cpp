@@ -43,6 +43,23 @@ bool AskRecordsPerPage() {
 
 } // namespace
 
+std::vector<LineToolCommand>& LineToolCommands() {
+    static std::vector<LineToolCommand> commands = {
+        {"renumber", kCmdRenumberRecordLabels},    {"delete", kCmdDeleteRecordLabels},
+        {"undelimit", kCmdUndelimitDialogRecords}, {"replace", kCmdReplaceRecordLabels},
+        {"linebreaks", kCmdRemoveHardLineBreaks},  {"pagebreaks", kCmdInsertHardPageBreaks},
+        {"divide", kCmdDivideRecordsToFiles},
+    };
+    return commands;
+}
+
+int LineToolCommandOf(std::string_view tool) {
+    for (const LineToolCommand& row : LineToolCommands())
+        if (tool == row.tool)
+            return row.command;
+    return 0;
+}
+
 void InstallPolishCommands() {
     // What the windows ask before or during a run.
     if (LineToolInfo* replace = FindLineTool("replace")) {
@@ -56,11 +73,11 @@ void InstallPolishCommands() {
         pageBreaks->setup.beforeRun = AskRecordsPerPage;
         pageBreaks->setup.makeRule = [] { return std::make_unique<PageBreaksRule>(gRecordsPerPage); };
     }
-    for (const LineToolInfo& info : LineTools())
-        SetCommandRow(info.command, {nullptr, [tool = std::string(info.tool)] {
-                                         if (const LineToolInfo* row = FindLineTool(tool))
-                                             RunLineTool(row->setup);
-                                     }});
+    for (const LineToolCommand& command : LineToolCommands())
+        SetCommandRow(command.command, {nullptr, [tool = std::string(command.tool)] {
+                                            if (const LineToolInfo* row = FindLineTool(tool))
+                                                RunLineTool(row->setup);
+                                        }});
     // Replace first asks for its mode and texts; a cancelled dialog ends the command at once.
     CommandRow replace = GetCommandRow(kCmdReplaceRecordLabels);
     replace.preStep = ShowReplaceLabelsDialog;

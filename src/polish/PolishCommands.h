@@ -1,6 +1,18 @@
 #pragma once
+#include <string_view>
+#include <vector>
 
 namespace qb {
+
+// The menu command of each row of the line tools' table (LineTools), by the tool's runner name. Tests may
+// add a made-up tool's command before the command table is filled.
+struct LineToolCommand {
+    const char* tool;
+    int command;
+};
+std::vector<LineToolCommand>& LineToolCommands();
+// The command of the line tool with this runner name; 0 when it has none.
+int LineToolCommandOf(std::string_view tool);
 
 // Puts this layer's command codes, with their pre-steps and targets, into the dispatcher's table.
 void InstallPolishCommands();

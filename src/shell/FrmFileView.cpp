@@ -11,6 +11,7 @@
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
+#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/FrmAbout.h"
@@ -21,6 +22,7 @@
 #include "shell/ToolBarButton.h"
 #include "shell/ToolWindowParts.h"
 #include "shell/ViewerFiles.h"
+#include "shell/WindowSlot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,8 +40,8 @@ namespace qb {
 
 namespace {
 
-FrmFileView* gView = nullptr;
-FrmBigLoad* gBigLoad = nullptr;
+WindowSlot<FrmFileView> gView;
+WindowSlot<FrmBigLoad> gBigLoad;
 
 constexpr const char* kFontSection = "File Viewer Fonts";
 constexpr const char* kStepperText = "Record - ";
@@ -93,9 +95,6 @@ void ShowMainWindow() {
 
 QFont LoadViewerFont() {
     return LoadFontSetting(kFontSection);
-}
-void SaveViewerFont(const QFont& font) {
-    SaveFontSetting(kFontSection, font);
 }
 
 ViewerLayoutTwips ViewerResizeRule(qint64 windowWidth, qint64 windowHeight, qint64 backgroundTop,
@@ -159,12 +158,10 @@ void FrmBigLoad::mouseMoveEvent(QMouseEvent* event) {
 }
 
 FrmBigLoad& BigLoadWindow() {
-    if (!gBigLoad)
-        gBigLoad = new FrmBigLoad;
-    return *gBigLoad;
+    return gBigLoad.Get();
 }
 FrmBigLoad* BigLoadWindowIfLoaded() {
-    return gBigLoad;
+    return gBigLoad.IfLoaded();
 }
 
 // ---- frmFileView ----
@@ -174,6 +171,7 @@ FrmFileView::FrmFileView() : QMainWindow(nullptr) {
     setWindowTitle("Quillbrook File Viewer");
     setProperty(kHelpTopicProperty, kHelpFileViewer);
     UseDesignFont(this);
+    installEventFilter(this);
     BuildMenus();
     BuildPanels();
     BuildToolBar();
@@ -301,8 +299,8 @@ void FrmFileView::closeEvent(QCloseEvent* event) {
     ExitViewer();
     event->accept();
     // The close box unloads the window: the next opening reads the stored font again.
-    if (gView == this) {
-        gView = nullptr;
+    if (gView.IfLoaded() == this) {
+        gView.Forget();
         deleteLater();
     }
 }
@@ -529,20 +527,16 @@ bool FrmFileView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 FrmFileView& FileViewWindow() {
-    if (!gView) {
-        gView = new FrmFileView;
-        gView->installEventFilter(gView);
-    }
-    return *gView;
+    return gView.Get();
 }
 
 FrmFileView* FileViewWindowIfLoaded() {
-    return gView;
+    return gView.IfLoaded();
 }
 
 void ReleaseViewerDisplay() {
-    if (gView)
-        gView->ReleaseFile();
+    if (FrmFileView* view = gView.IfLoaded())
+        view->ReleaseFile();
 }
 
 // ---- command 2900 ----
@@ -552,10 +546,10 @@ void ViewFile() {
     try {
         ReleaseViewerDisplay();
         rs.gsInFile.clear();
-        if (gView) {
-            gView->pnlFileName->setCaption("");
-            gView->pnlLinesInFile->setCaption("");
-            gView->pnlViewLine->setCaption("");
+        if (FrmFileView* view = gView.IfLoaded()) {
+            view->pnlFileName->setCaption("");
+            view->pnlLinesInFile->setCaption("");
+            view->pnlViewLine->setCaption("");
         }
         std::int64_t bytes = 0;
         CommonDialog& dialog = CMDialog1();
@@ -564,7 +558,7 @@ void ViewFile() {
             dialog.filter = kOpenFilter;
             EnableMainWindow(false);
             rs.gsInFile = ToPath(dialog.ShowOpen());
-            QCoreApplication::processEvents();
+            YieldToEventLoop();
             const ViewableFile check = CheckViewableFile(rs.gsInFile);
             if (!check.refusalTitle.empty()) {
                 Prompt().Message(FromPath(check.refusalText), QString::fromStdString(check.refusalTitle),

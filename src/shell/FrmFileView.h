@@ -21,7 +21,6 @@ class ToolBarButton;
 
 // The display's font in the settings section "File Viewer Fonts".
 QFont LoadViewerFont();
-void SaveViewerFont(const QFont& font);
 
 // The resize rule in twips: the background follows the window, the display keeps its margins; a negative
 // measure becomes 400.

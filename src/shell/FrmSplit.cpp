@@ -5,6 +5,7 @@
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
@@ -15,6 +16,7 @@
 #include "shell/RunState.h"
 #include "shell/Services.h"
 #include "shell/ViewerFiles.h"
+#include "shell/WindowSlot.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -26,7 +28,7 @@ namespace qb {
 
 namespace {
 
-FrmSplit* gSplit = nullptr;
+WindowSlot<FrmSplit> gSplit;
 // The two names taken from the boxes when the split starts.
 std::string gsSplitFile1, gsSplitFile2;
 
@@ -197,13 +199,11 @@ bool FrmSplit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 FrmSplit& SplitWindow() {
-    if (!gSplit)
-        gSplit = new FrmSplit;
-    return *gSplit;
+    return gSplit.Get();
 }
 
 FrmSplit* SplitWindowIfLoaded() {
-    return gSplit;
+    return gSplit.IfLoaded();
 }
 
 // ---- command 2901 ----
@@ -250,10 +250,9 @@ void SplitViewedFile() {
         view->ReleaseFile();
         released = true;
         rs.glLineCount = LineCount(rs.gsInFile);
-        const double count = rs.glLineCount > 0 ? rs.glLineCount : 1;
         int shownPercent = 0;
         SplitFileAtLine(rs.gsInFile, s, gsSplitFile1, gsSplitFile2, [&](std::int64_t lines) {
-            const int percent = static_cast<int>(static_cast<double>(lines) / count * 100.0);
+            const int percent = ProgressPercent(lines, rs.glLineCount);
             if (percent != shownPercent) { // no yield during the copy: the bar alone is redrawn
                 shownPercent = percent;
                 form.pnlProgress->setFloodPercent(percent);

@@ -1,7 +1,6 @@
 #include "shell/MainFace.h"
 
 #include "platform/Clock.h"
-#include "platform/Files.h"
 #include "platform/Routines.h"
 #include "shell/Dispatcher.h"
 #include "shell/ProgressWindow.h"
@@ -37,13 +36,12 @@ void EnableMainWindow(bool enabled) {
 }
 
 void MainWindowHandedBack() {
-    // Never while a run is under way: a command's files stay open until it is over.
+    // Never while a run is under way: its progress window is reset only once the command is over.
     if (CommandRunning() || !gMain)
         return;
     const QWidget* w = gMain->Widget();
     if (!w->isVisible() || !w->isEnabled())
         return;
-    Files().CloseAll();
     ResetProgressWindows();
 }
 

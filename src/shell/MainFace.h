@@ -26,10 +26,10 @@ MainFace* Main();
 // Enables (and gives the focus to) or disables the main window, where there is one. Enabling it hands it
 // back to the user (MainWindowHandedBack).
 void EnableMainWindow(bool enabled = true);
-// What the main window does each time it becomes the user's again: close every open file and reset the
-// progress windows. Tools that give the main window back call it (EnableMainWindow(true) does); the
-// outermost DoCommand calls it when it ends. It does nothing while a command runs, nor while the main
-// window is disabled or hidden (a tool window still holds it), nor where there is no main window.
+// What the main window does each time it becomes the user's again: reset the progress windows. Tools that
+// give the main window back call it (EnableMainWindow(true) does); the outermost DoCommand calls it when it
+// ends. It does nothing while a command runs, nor while the main window is disabled or hidden (a tool
+// window still holds it), nor where there is no main window.
 void MainWindowHandedBack();
 // The status hint in the main window's status bar.
 void SetStatusHint(const QString& text);

@@ -106,12 +106,6 @@ void ProgressWindow::setVisible(bool visible) {
         modalLoop_->quit();
 }
 
-int ProgressPercent(std::int64_t done, std::int64_t total) {
-    if (total <= 0)
-        return 0;
-    return static_cast<int>(std::clamp<std::int64_t>(done * 100 / total, 0, 100));
-}
-
 bool LoadWithMainWindow(std::function<void()> load) {
     Loaders().push_back(std::move(load));
     return true;

@@ -68,10 +68,6 @@ private:
     QEventLoop* modalLoop_ = nullptr;
 };
 
-// A share of a total as a whole percent, 0 to 100 (0 when there is no total): a progress bar over the
-// input's line count.
-int ProgressPercent(std::int64_t done, std::int64_t total);
-
 // Resets every loaded progress window (ResetForActivation), after loading, hidden, the shared ones that
 // ask to be loaded with the main window.
 void ResetProgressWindows();

@@ -1,6 +1,6 @@
 #pragma once
 // The process-wide run state through which the shell, the filters and the tools hand each other
-// file names, file numbers, counters and flags. One object, owned here, reset by tests.
+// file names, counters and flags. One object, owned here, reset by tests.
 #include <cstdint>
 #include <string>
 
@@ -27,14 +27,12 @@ struct RunState {
     std::int32_t glStartSecs = 0, glFinishSecs = 0, glElapsedSecs = 0;
     std::int32_t glExist = 0;
     std::int32_t glLineCount = 0;
-    std::int32_t glProNum = 0;
     std::int32_t glRecCount = 0;
     std::int32_t glCurRec = 0;
     std::int32_t glNumRecs = 0;
     std::int32_t giCancel = 0;
     std::int32_t giKeepDirty = 0, giOrderDirty = 0;
     std::int32_t giAbort = 0;
-    std::int32_t giWorkNum = 0, giNdxNum = 0, giInNum = 0;
 
     // Every text to "" (shut-down); numbers are left as they are.
     void ClearStrings();

@@ -1,11 +1,11 @@
 #include "shell/Startup.h"
 
-#include "platform/Files.h"
 #include "platform/FormParts.h"
 #include "platform/Paths.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
+#include "platform/YieldingProgress.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmSettings.h"
 #include "shell/FrmStartup.h"
@@ -124,7 +124,6 @@ void ShutDown() {
         ~Unmark() { gShutDownRunning = false; }
     } unmark;
     SetPointer(Pointer::Hourglass);
-    Files().CloseAll();
     ReleaseViewerFile();
     SaveStartupSettings();
     // Only a shut-down that goes through empties the run state: after a failed save the program goes on,
@@ -157,7 +156,7 @@ void StartProgram() {
         splash->move(screen->geometry().center() - splash->rect().center());
     splash->show();
     splash->repaint();
-    QCoreApplication::processEvents();
+    YieldToEventLoop();
     try {
         LoadStartupSettings();
     } catch (const RunTimeError&) {
@@ -168,8 +167,8 @@ void StartProgram() {
     main.show();
     main.setEnabled(true);
     splash->close();
-    // The main window takes over from the splash: as after any other window of the program, it closes
-    // every file and loads the shared progress windows, hidden, in their entry state.
+    // The main window takes over from the splash: as after any other window of the program, it loads the
+    // shared progress windows, hidden, in their entry state. (No file outlives the run that opened it.)
     MainWindowHandedBack();
     SetPointer(Pointer::Default);
 }

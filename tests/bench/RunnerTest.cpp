@@ -698,7 +698,7 @@ protected:
         const std::string tool = c.tool;
         if (tool == "replace")
             FillReplaceDialog(c.args[1]); // the markers as the runner takes them after --double
-        qb::DoCommand(tool == "diction" ? qb::kCmdBuildDictionList : qb::FindLineTool(tool)->command);
+        qb::DoCommand(tool == "diction" ? qb::kCmdBuildDictionList : qb::LineToolCommandOf(tool));
         EXPECT_TRUE(errors.empty()) << c.tool;
         if (qb::FrmRenumber* f = qb::LoadedRenumberForm();
             f && f->phase() == qb::ProgressWindow::Phase::Finished)

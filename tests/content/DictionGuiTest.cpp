@@ -2,6 +2,7 @@
 // the refusal of an input named like its list, and Cancel.
 #include "FakeMain.h"
 #include "TestSupport.h"
+#include "WindowTest.h"
 #include "content/ContentCommands.h"
 #include "content/DictionList.h"
 #include "content/FrmDiction.h"
@@ -26,27 +27,19 @@ using qbtest::WriteFile;
 
 namespace {
 
-class DictionGui : public ::testing::Test {
+class DictionGui : public qbtest::WindowTest {
 protected:
     void SetUp() override {
-        Rs().Reset();
-        ClearCommandTable();
+        WindowTest::SetUp();
         InstallContentCommands();
-        SetPrompts(&prompts);
         SetMainFace(&main);
-        SetErrorReporter([this](const QString& text) { errors.push_back(text); });
-        YieldingProgress::SetDefaultIntervalMs(0);
         Rs().gsAppPath = cwd.Path("app");
         WriteFile("diction.txt", ReadFile(qbtest::Fixture("content/diction.txt")));
     }
     void TearDown() override {
-        SetRunYieldHook(nullptr);
         if (FrmDiction* f = DictionWindowIfLoaded(); f && f->phase() == ProgressWindow::Phase::Finished)
             f->cmdOkay->click();
-        ClearCommandTable();
-        SetErrorReporter(nullptr);
-        SetMainFace(nullptr);
-        SetPrompts(nullptr);
+        WindowTest::TearDown();
     }
     void WithOmitList() {
         QDir().mkdir("app");
@@ -55,9 +48,7 @@ protected:
     void Choose(const std::string& name) { prompts.AnswerFile(FromPath(cwd.Path(name))); }
 
     TempCwd cwd;
-    ScriptedPrompts prompts;
     qbtest::FakeMain main;
-    std::vector<QString> errors;
 };
 
 // The list without its date-and-time line.

@@ -114,13 +114,13 @@ DictionRun Build(const std::string& input, const std::string& dicPath, const std
 
 TEST(DictionList, WritesTheListOfAFileByteForByte) {
     TempCwd cwd;
-    LineReader::SetDefaultBufferBytes(16); // lines cross buffer ends
     WriteFile("diction.txt", ReadFile(qbtest::Fixture("content/diction.txt")));
     NoProgress none;
-    const DictionRun run =
-        Build("diction.txt", DictionListName("diction.txt"),
-              ReadOmitList(qbtest::Fixture("content/diction-omit.LST")), "DATE   TIME", none);
-    LineReader::SetDefaultBufferBytes(std::size_t{4} << 20);
+    const DictionRun run = [&] {
+        const qbtest::LineReaderSmallBuffer small(16); // lines cross buffer ends
+        return Build("diction.txt", DictionListName("diction.txt"),
+                     ReadOmitList(qbtest::Fixture("content/diction-omit.LST")), "DATE   TIME", none);
+    }();
     EXPECT_FALSE(run.cancelled);
     EXPECT_EQ(run.lines, 9);
     EXPECT_EQ(run.words, 23);

@@ -35,9 +35,10 @@ const std::string kRec[] = {
 
 class KeepWriter : public ::testing::Test {
 protected:
+    // Small buffers, so that the five short records cross buffer ends.
+    const qbtest::LineReaderSmallBuffer small{16};
+
     void SetUp() override {
-        // Small buffers, so that the five short records cross buffer ends.
-        LineReader::SetDefaultBufferBytes(16);
         WriteFile("five.PRO", ReadFile(qbtest::Fixture("content/five.PRO")));
         NoProgress none;
         PendingOutputs index;
@@ -45,7 +46,6 @@ protected:
         index.Commit();
         clean = ReadFile("five.NDX");
     }
-    void TearDown() override { LineReader::SetDefaultBufferBytes(std::size_t{4} << 20); }
 
     // Marks entry k for keepFile, as Keep does.
     void Keep(std::int64_t k, const std::string& keepFile) { WriteKeepMark("five.NDX", k, true, keepFile); }

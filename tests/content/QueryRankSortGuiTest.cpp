@@ -3,6 +3,7 @@
 #include "FakeMain.h"
 #include "TestSupport.h"
 #include "TypingSupport.h"
+#include "WindowTest.h"
 #include "content/ContentCommands.h"
 #include "content/FrmQBF.h"
 #include "content/FrmRank.h"
@@ -66,26 +67,12 @@ void InterruptWhenLive(QPushButton* interrupt) {
     When([interrupt] { return interrupt->isEnabled(); }, [interrupt] { interrupt->click(); });
 }
 
-class ContentToolsGui : public ::testing::Test {
+class ContentToolsGui : public qbtest::WindowTest {
 protected:
     void SetUp() override {
-        Rs().Reset();
-        ClearCommandTable();
+        WindowTest::SetUp();
         InstallContentCommands();
-        SetPrompts(&prompts);
         SetMainFace(&main);
-        SetErrorReporter([this](const QString& text) { errors.push_back(text); });
-        YieldingProgress::SetDefaultIntervalMs(0);
-    }
-    void TearDown() override {
-        ClearCommandTable();
-        SetErrorReporter(nullptr);
-        SetMainFace(nullptr);
-        SetPrompts(nullptr);
-        for (QWidget* w : std::initializer_list<QWidget*>{QueryWindowIfLoaded(), RankWindowIfLoaded(),
-                                                          SortWindowIfLoaded()})
-            if (w)
-                w->hide();
     }
     std::vector<std::string> Titles() const {
         std::vector<std::string> titles;
@@ -95,9 +82,7 @@ protected:
     }
 
     TempCwd cwd;
-    ScriptedPrompts prompts;
     qbtest::FakeMain main;
-    std::vector<QString> errors;
 };
 
 // --- query by form ---

@@ -54,8 +54,9 @@ TEST(ReorderMoves, MovesARecordAndKeepsTheEndSlotsEmpty) {
 
 class ReorderedFile : public ::testing::Test {
 protected:
+    const qbtest::LineReaderSmallBuffer small{16}; // the short records cross buffer ends
+
     void SetUp() override {
-        LineReader::SetDefaultBufferBytes(16); // the short records cross buffer ends
         pro = ReadFile(qbtest::Fixture("content/five.PRO"));
         WriteFile("five.PRO", pro);
         PendingOutputs index;
@@ -72,7 +73,6 @@ protected:
         outputs.Commit();
         return w;
     }
-    void TearDown() override { LineReader::SetDefaultBufferBytes(std::size_t{4} << 20); }
 
     TempCwd cwd;
     std::string pro;

@@ -2,6 +2,7 @@
 // window's keys and menus, fonts, the exit sequence and the bookmark.
 #include "Pictures.h"
 #include "TestSupport.h"
+#include "WindowTest.h"
 #include "content/ContentCommands.h"
 #include "content/FrmIndexing.h"
 #include "content/FrmSift.h"
@@ -46,14 +47,11 @@ using qbtest::WriteFile;
 
 namespace {
 
-class SifterGui : public ::testing::Test {
+class SifterGui : public qbtest::WindowTest {
 protected:
     void SetUp() override {
-        Rs().Reset();
-        ClearCommandTable();
+        WindowTest::SetUp();
         InstallContentCommands();
-        SetPrompts(&prompts);
-        YieldingProgress::SetDefaultIntervalMs(0);
         WriteFile("five.PRO", ReadFile(qbtest::Fixture("content/five.PRO")));
     }
     void TearDown() override {
@@ -65,7 +63,7 @@ protected:
             Rs().giOrderDirty = 0;
             ExitSifter();
         }
-        SetPrompts(nullptr);
+        WindowTest::TearDown();
     }
 
     FrmSift& W() { return SifterWindow(); }
@@ -101,7 +99,6 @@ protected:
     QString LastText() { return prompts.messages.empty() ? QString() : prompts.messages.back().text; }
 
     TempCwd cwd;
-    ScriptedPrompts prompts;
 };
 
 TEST_F(SifterGui, OpenNavigateJumpFindExitAndResumeAtTheBookmark) {

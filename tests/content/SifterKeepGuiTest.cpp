@@ -1,6 +1,7 @@
 // The sifter's keeping through DoCommand, offscreen, with scripted answers: Keep with its dialog, Keep
 // Express, Unkeep, the keep list, Write Kept Records with frmWriting, its failures, and the exit's question.
 #include "TestSupport.h"
+#include "WindowTest.h"
 #include "content/ContentCommands.h"
 #include "content/FrmKeepFile.h"
 #include "content/FrmSift.h"
@@ -58,15 +59,11 @@ void WhenKeepDialogShows(std::function<void(FrmKeepFile&)> act, int triesLeft = 
     });
 }
 
-class SifterKeep : public ::testing::Test {
+class SifterKeep : public qbtest::WindowTest {
 protected:
     void SetUp() override {
-        Rs().Reset();
-        ClearCommandTable();
+        WindowTest::SetUp();
         InstallContentCommands();
-        SetPrompts(&prompts);
-        SetErrorReporter([this](const QString& text) { errors.push_back(text); });
-        YieldingProgress::SetDefaultIntervalMs(0);
         WriteFile("five.PRO", Expected("five.PRO"));
     }
     void TearDown() override {
@@ -75,10 +72,7 @@ protected:
             Rs().giKeepDirty = 0;
             ExitSifter();
         }
-        if (FrmKeepFile* dialog = KeepFileDialogIfLoaded())
-            dialog->txtKeepFile->clear();
-        SetErrorReporter(nullptr);
-        SetPrompts(nullptr);
+        WindowTest::TearDown();
     }
 
     FrmSift& W() { return SifterWindow(); }
@@ -125,8 +119,6 @@ protected:
     }
 
     TempCwd cwd;
-    ScriptedPrompts prompts;
-    std::vector<QString> errors;
 };
 
 TEST_F(SifterKeep, KeepForTwoKeepFilesWriteThemAndAppendOnTheNextWrite) {

@@ -1,6 +1,7 @@
 // The sifter's reordering through DoCommand, offscreen, with scripted answers: Order with its refusals, the
 // view toggle, Write Order with frmWriting and its failure, and the exit's question.
 #include "TestSupport.h"
+#include "WindowTest.h"
 #include "content/ContentCommands.h"
 #include "content/FrmSift.h"
 #include "content/FrmWriting.h"
@@ -37,15 +38,11 @@ const char* const kFiveMovedToTwo = "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames
                                     "Record - 4\r\n\r\nTI- Delta four\r\nSO- Journal of Delta\r\n\r\n"
                                     "\r\n";
 
-class SifterOrder : public ::testing::Test {
+class SifterOrder : public qbtest::WindowTest {
 protected:
     void SetUp() override {
-        Rs().Reset();
-        ClearCommandTable();
+        WindowTest::SetUp();
         InstallContentCommands();
-        SetPrompts(&prompts);
-        SetErrorReporter([this](const QString& text) { errors.push_back(text); });
-        YieldingProgress::SetDefaultIntervalMs(0);
         pro = ReadFile(qbtest::Fixture("content/five.PRO"));
         WriteFile("five.PRO", pro);
         prompts.AnswerFile(QString::fromStdString(cwd.Path("five.PRO")));
@@ -57,9 +54,7 @@ protected:
             Rs().giOrderDirty = 0;
             ExitSifter();
         }
-        ClearCommandTable();
-        SetErrorReporter(nullptr);
-        SetPrompts(nullptr);
+        WindowTest::TearDown();
     }
 
     FrmSift& W() { return SifterWindow(); }
@@ -78,8 +73,6 @@ protected:
     std::vector<std::int32_t> Order() { return RecordOrder(); }
 
     TempCwd cwd;
-    ScriptedPrompts prompts;
-    std::vector<QString> errors;
     std::string pro;
 };
 

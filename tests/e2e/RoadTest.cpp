@@ -1,6 +1,8 @@
 // The road of a typical request, through the real main window and command table: an STN capture filtered,
 // its records sifted, two of them kept and written to a keep file, and that file renumbered.
 #include "TestSupport.h"
+#include "WindowTest.h"
+
 #include "content/FrmKeepFile.h"
 #include "content/Sifter.h"
 #include "platform/Prompts.h"
@@ -51,17 +53,19 @@ void PressVisibleOkay(const char* windowName) {
                 okay->click();
 }
 
-TEST(Road, FilterSiftKeepWriteAndRenumber) {
+// The real command table and main window, shown, in a temporary current folder.
+class Road : public qbtest::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        InstallCommandTable();
+        MainWindow().show();
+    }
     TempCwd cwd;
-    Rs().Reset();
-    InstallCommandTable();
-    ScriptedPrompts prompts;
-    SetPrompts(&prompts);
-    std::vector<QString> errors;
-    SetErrorReporter([&](const QString& text) { errors.push_back(text); });
-    YieldingProgress::SetDefaultIntervalMs(0);
+};
+
+TEST_F(Road, FilterSiftKeepWriteAndRenumber) {
     FrmMain& main = MainWindow();
-    main.show();
 
     // Filter > STN.
     WriteFile("STN.CAP", ReadFile(qbtest::Fixture("filters/stn/session.cap")));
@@ -103,23 +107,12 @@ TEST(Road, FilterSiftKeepWriteAndRenumber) {
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front().toStdString());
     EXPECT_EQ(Rs().glRecCount, 0);
     EXPECT_TRUE(main.isEnabled());
-    SetErrorReporter(nullptr);
-    SetPrompts(nullptr);
 }
 
 // The Filter menu's items and the Filtering tool bar's buttons reach the host filters through the real
 // command table.
-TEST(Road, FilterMenuAndToolBarReachTheHostFilters) {
-    TempCwd cwd;
-    Rs().Reset();
-    InstallCommandTable();
-    ScriptedPrompts prompts;
-    SetPrompts(&prompts);
-    std::vector<QString> errors;
-    SetErrorReporter([&](const QString& text) { errors.push_back(text); });
-    YieldingProgress::SetDefaultIntervalMs(0);
+TEST_F(Road, FilterMenuAndToolBarReachTheHostFilters) {
     FrmMain& main = MainWindow();
-    main.show();
     struct Case {
         const char* host; // fixture folder
         const char* menuItem;
@@ -150,8 +143,6 @@ TEST(Road, FilterMenuAndToolBarReachTheHostFilters) {
         }
     }
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front().toStdString());
-    SetErrorReporter(nullptr);
-    SetPrompts(nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // scripted prompts, frmFilter found by its object names.
 #include "FakeMain.h"
 #include "FilterTestSupport.h"
+#include "FilterWindowTest.h"
 #include "TestSupport.h"
 #include "TypingSupport.h"
 
@@ -82,25 +83,8 @@ QStringList Entries(const QComboBox* box) {
     return entries;
 }
 
-class FilterFrameTest : public ::testing::Test {
+class FilterFrameTest : public FilterWindowTest {
 protected:
-    void SetUp() override {
-        qb::Rs().Reset();
-        qb::ClearCommandTable();
-        qb::InstallFilterCommands();
-        qb::SetPrompts(&prompts);
-        qb::SetMainFace(&main);
-        qb::SetErrorReporter([this](const QString& text) { errors.push_back(text); });
-        main.widget.show();
-        qb::YieldingProgress::SetDefaultIntervalMs(0);
-    }
-    void TearDown() override {
-        qb::SetRunYieldHook({});
-        qb::SetPrompts(nullptr);
-        qb::SetMainFace(nullptr);
-        qb::SetErrorReporter({});
-    }
-
     // Copies a fixture capture into the current folder under name and answers the open dialog with it.
     std::string Choose(const std::string& fixture, const std::string& name) {
         WriteFile(name, ReadFile(Fixture(fixture)));
@@ -113,11 +97,6 @@ protected:
         QWidget* form = FilterWindow();
         return (!form || form->isHidden()) && main.widget.isEnabled() && qb::Rs().giCancel == 0;
     }
-
-    TempCwd cwd;
-    FakeMain main;
-    qb::ScriptedPrompts prompts;
-    std::vector<QString> errors;
 };
 
 } // namespace
@@ -690,7 +669,7 @@ TEST_F(FilterFrameTest, RealSamplesLeaveNoPartialOutput) {
         for (const qb::FilterHostInfo& host : qb::FilterHosts()) {
             if (std::string_view(host.tool) == "adhoc") // asks for its markers first
                 continue;
-            const int command = host.command;
+            const int command = qb::FilterHostCommandOf(host.tool);
             SCOPED_TRACE(sample.toStdString() + " " + std::to_string(command));
             prompts.messages.clear();
             prompts.AnswerFile(sample);

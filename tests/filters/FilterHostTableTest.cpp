@@ -1,5 +1,5 @@
-// A host is its rules class and one row of the host table: a made-up host added here reaches the command
-// table and the headless runner without any other change.
+// A host is its rules class, one row of the host table and its command: a made-up host added here reaches
+// the command table and the headless runner without any other change.
 #include "FakeMain.h"
 #include "FilterTestSupport.h"
 #include "TestSupport.h"
@@ -48,7 +48,8 @@ constexpr int kMadeUpCommand = 4711;
 class MadeUpHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        qb::FilterHosts().push_back({"made-up", kMadeUpCommand, "Filtering a Made-Up Host", false, false,
+        qb::FilterHostCommands().push_back({"made-up", kMadeUpCommand});
+        qb::FilterHosts().push_back({"made-up", "Filtering a Made-Up Host", false, false,
                                      [] { return std::make_unique<MadeUpRules>(); }});
         qb::Rs().Reset();
         qb::ClearCommandTable();
@@ -57,6 +58,7 @@ protected:
     }
     void TearDown() override {
         qb::FilterHosts().pop_back();
+        qb::FilterHostCommands().pop_back();
         qb::ClearCommandTable();
         qb::SetPrompts(nullptr);
         qb::SetMainFace(nullptr);

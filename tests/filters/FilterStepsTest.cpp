@@ -5,7 +5,6 @@
 
 #include "filters/FilterFrame.h"
 #include "filters/FrmFilter.h"
-#include "platform/Files.h"
 #include "platform/Panel3D.h"
 #include "platform/Prompts.h"
 #include "shell/MainFace.h"
@@ -35,7 +34,6 @@ protected:
         ClearFilterWindow();
         SetPrompts(nullptr);
         SetMainFace(nullptr);
-        Files().CloseAll();
     }
     // The window as a finished test leaves it: idle, hidden, reset.
     static void ClearFilterWindow() {
@@ -144,18 +142,15 @@ TEST_F(FilterSteps, GetFilterInputFileShowsTheFilterWindowAndDisablesTheMainWind
 
 // The files named in the run state are earlier results: the run's own outputs are the run frame's to throw
 // away, and zero records leave those as they were.
-TEST_F(FilterSteps, ZeroRecordsClosesTheRunsFilesLeavesEarlierOnesAndSaysSo) {
+TEST_F(FilterSteps, ZeroRecordsLeavesEarlierFilesAndSaysSo) {
     TempCwd cwd;
     for (const char* name : {"A.PRO", "A.NDX", "A.FSC", "A.LOG"})
         WriteFile(cwd.Path(name), "x");
     Rs().gsProFile = "A.PRO";
     Rs().gsNdxFile = "A.NDX";
     Rs().gsWorkFile = "A.FSC";
-    Rs().glProNum = Files().FreeFile();
-    Files().OpenOutput(Rs().glProNum, "A.PRO");
     ShowZeroRecords();
-    EXPECT_FALSE(Files().IsOpen(Rs().glProNum));
-    for (const char* name : {"A.NDX", "A.FSC", "A.LOG"})
+    for (const char* name : {"A.PRO", "A.NDX", "A.FSC", "A.LOG"})
         EXPECT_EQ(ReadFile(cwd.Path(name)), "x") << name;
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "The filter has recognized no\r\nrecords.  This can be caused\r\nby "
@@ -164,48 +159,21 @@ TEST_F(FilterSteps, ZeroRecordsClosesTheRunsFilesLeavesEarlierOnesAndSaysSo) {
     EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Exclamation);
 }
 
-TEST_F(FilterSteps, FinishFilterClosesTheRunsFilesAndShowsTheThreeNames) {
-    TempCwd cwd;
+TEST_F(FilterSteps, FinishFilterShowsTheThreeNames) {
     FrmFilter& form = frmFilter();
     auto shown = [&form] {
         return std::vector<QString>{form.pnlInFile->caption(), form.pnlProFile->caption(),
                                     form.pnlIndexFile->caption()};
     };
-    const std::vector<QString> none{"", "", ""};
     form.ResetFields();
-    WriteFile(cwd.Path("JAN.LOG"), "x\r\n");
     RunState& rs = Rs();
     rs.gsInFile = "JAN.LOG";
     rs.gsProFile = "JAN.PRO";
     rs.gsNdxFile = "JAN.NDX";
-    rs.giInNum = Files().FreeFile();
-    Files().OpenInput(rs.giInNum, "JAN.LOG");
-    rs.glProNum = Files().FreeFile();
-    Files().OpenOutput(rs.glProNum, "JAN.PRO");
-    rs.giNdxNum = Files().FreeFile();
-    Files().OpenOutput(rs.giNdxNum, "JAN.NDX");
     FinishFilter();
-    EXPECT_FALSE(Files().IsOpen(rs.giInNum));
-    EXPECT_FALSE(Files().IsOpen(rs.glProNum));
-    EXPECT_FALSE(Files().IsOpen(rs.giNdxNum));
     EXPECT_EQ(shown(), (std::vector<QString>{" JAN.LOG", " JAN.PRO", " JAN.NDX"}));
     EXPECT_TRUE(form.cmdOkay->isVisibleTo(&form));
     EXPECT_TRUE(prompts.messages.empty());
-
-    // A record file that cannot be written out at its close is not reported as finished.
-    form.ResetFields();
-    rs.glProNum = Files().FreeFile();
-    Files().OpenOutput(rs.glProNum, "FULL.PRO");
-    Files().Out(rs.glProNum).WriteLine("Record - 1");
-    {
-        const qbtest::DiskFullAfter full(4);
-        FinishFilter();
-    }
-    EXPECT_FALSE(Files().IsOpen(rs.glProNum));
-    EXPECT_EQ(shown(), none);
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text.left(16), "Error number  61");
-    EXPECT_EQ(prompts.messages[0].title, "Error");
 }
 
 TEST_F(FilterSteps, DeleteIndexFileDeletesOnlyAnExistingIndex) {

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the filter tests: running an engine on a capture held in a string, reading an index back,
 // and checking an index against its processed record file.
+#include "TestSupport.h"
+
 #include "filters/FilterHosts.h"
 #include "filters/RecordIndex.h"
 #include "platform/LineReader.h"
@@ -11,18 +13,6 @@
 #include <vector>
 
 namespace qbtest {
-
-// Shrinks the line reader's buffer while it lives, so that small fixtures cross buffer boundaries.
-class LineReaderSmallBuffer {
-public:
-    explicit LineReaderSmallBuffer(std::size_t bytes = 7) : previous_(qb::LineReader::DefaultBufferBytes()) {
-        qb::LineReader::SetDefaultBufferBytes(bytes);
-    }
-    ~LineReaderSmallBuffer() { qb::LineReader::SetDefaultBufferBytes(previous_); }
-
-private:
-    std::size_t previous_;
-};
 
 // The lines joined, each ended by CR LF.
 std::string Crlf(std::initializer_list<std::string_view> lines);

@@ -268,7 +268,8 @@ TEST(FilterEngineTest, RefusesACaptureThatItsOutputsWouldName) {
     EXPECT_FALSE(FileExists("X.PRO"));
 }
 
-TEST(FilterEngineTest, FloodPercentStaysWithinTheBar) {
+// Every progress bar of the program, the filters' among them.
+TEST(FilterEngineTest, ProgressPercentRoundsTheShareWithinTheBar) {
     struct Case {
         std::int64_t lines, lineCount;
         int percent;
@@ -278,7 +279,7 @@ TEST(FilterEngineTest, FloodPercentStaysWithinTheBar) {
                           {3, 0, 100}, {12, 10, 100}, {1, 3, 33},      {2, 3, 67},
                           {1, 200, 0}, {3, 200, 2},   {199, 200, 100}, {2147483647, 2147483647, 100}};
     for (const Case& c : cases)
-        EXPECT_EQ(qb::FilterFloodPercent(c.lines, c.lineCount), c.percent) << c.lines << "/" << c.lineCount;
+        EXPECT_EQ(qb::ProgressPercent(c.lines, c.lineCount), c.percent) << c.lines << "/" << c.lineCount;
 }
 
 TEST(FilterEngineTest, CleaningFastPathAgreesWithTheRoutines) {

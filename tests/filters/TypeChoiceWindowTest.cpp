@@ -2,6 +2,7 @@
 // clicks drive them: the open dialog and the messages answered by the scripted prompts.
 #include "FakeMain.h"
 #include "FilterTestSupport.h"
+#include "FilterWindowTest.h"
 #include "TestSupport.h"
 
 #include "BenchTools.h"
@@ -76,29 +77,8 @@ void PressEscape(QWidget* w) {
     QApplication::sendEvent(w, &esc);
 }
 
-class TypeChoiceTest : public ::testing::Test {
+class TypeChoiceTest : public FilterWindowTest {
 protected:
-    void SetUp() override {
-        qb::Rs().Reset();
-        qb::ClearCommandTable();
-        qb::InstallFilterCommands();
-        qb::SetPrompts(&prompts);
-        qb::SetMainFace(&main);
-        qb::SetErrorReporter([this](const QString& text) { errors.push_back(text); });
-        main.widget.show();
-        qb::YieldingProgress::SetDefaultIntervalMs(0);
-    }
-    void TearDown() override {
-        qb::SetRunYieldHook({});
-        for (QWidget* form :
-             {static_cast<QWidget*>(qb::LoadedPikTypes()), static_cast<QWidget*>(qb::LoadedSepTypes())})
-            if (form)
-                form->hide();
-        qb::SetPrompts(nullptr);
-        qb::SetMainFace(nullptr);
-        qb::SetErrorReporter({});
-    }
-
     // The fixture capture under name, chosen in the open dialog of command.
     qb::FrmTypeChoice* Open(int command, const std::string& name = "SESSION.LOG") {
         WriteFile(name, ReadFile(Fixture("filters/dialog-types/session.cap")));
@@ -130,11 +110,6 @@ protected:
                 return false;
         return main.widget.isEnabled() && qb::Rs().giCancel == 0;
     }
-
-    TempCwd cwd;
-    FakeMain main;
-    qb::ScriptedPrompts prompts;
-    std::vector<QString> errors;
 };
 
 } // namespace

@@ -23,10 +23,7 @@ protected:
         display.resize(400, 200);
         display.show();
     }
-    void TearDown() override {
-        FileDisplay::SetLoadSliceBytes(std::int64_t{8} << 20);
-        LineReader::SetDefaultBufferBytes(std::size_t{4} << 20);
-    }
+    void TearDown() override { FileDisplay::SetLoadSliceBytes(std::int64_t{8} << 20); }
     void Load(const std::string& name, const std::string& bytes) {
         WriteFile(name, bytes);
         QSignalSpy complete(&display, &FileDisplay::LoadComplete);
@@ -53,7 +50,7 @@ TEST_F(Display, LinesAndSelectionsAreTheLineReadersAlsoWhereCrLfStraddlesAnEdge)
     for (std::int64_t slice : {1, 3, 1 << 20}) {
         SCOPED_TRACE("slice " + std::to_string(slice));
         FileDisplay::SetLoadSliceBytes(slice);
-        LineReader::SetDefaultBufferBytes(3);
+        const qbtest::LineReaderSmallBuffer small(3);
         QSignalSpy complete(&display, &FileDisplay::LoadComplete);
         WriteFile("mixed.txt", bytes);
         display.SetFile("mixed.txt");

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 #include "TestSupport.h"
+#include "platform/LineReader.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
@@ -22,61 +23,36 @@ int ErrorOf(const std::function<void()>& f) {
     return 0;
 }
 
-TEST(NumberedFiles, OutputAppendInputRoundTrip) {
+TEST(OutputFiles, TruncateAppendAndReadBack) {
     TempCwd cwd;
-    FileTable& files = Files();
-    const int n = files.FreeFile();
-    files.OpenOutput(n, cwd.Path("out.txt"));
-    EXPECT_EQ(files.FreeFile(), n + 1);
-    files.Out(n).WriteLine("first");
-    files.Close(n);
-    files.OpenAppend(n, cwd.Path("out.txt"));
-    files.Out(n).WriteLine("second");
-    files.Close(n);
+    {
+        OutputFile out(cwd.Path("out.txt"), OutputFile::Mode::Truncate);
+        out.WriteLine("first");
+        out.Close();
+    }
+    {
+        OutputFile out(cwd.Path("out.txt"), OutputFile::Mode::Append);
+        out.WriteLine("second");
+        out.Close();
+    }
     EXPECT_EQ(ReadFile(cwd.Path("out.txt")), "first\r\nsecond\r\n");
 
-    files.OpenInput(n, cwd.Path("out.txt"));
+    LineReader in(cwd.Path("out.txt"));
     std::string line;
-    ASSERT_TRUE(files.In(n).Next(line));
+    ASSERT_TRUE(in.Next(line));
     EXPECT_EQ(line, "first");
-    files.Close(n);
-    EXPECT_FALSE(files.IsOpen(n));
 }
 
-TEST(NumberedFiles, RandomRecordsByNumber) {
+TEST(OutputFiles, OpenErrorsCarryClassicNumbers) {
     TempCwd cwd;
-    FileTable& files = Files();
-    const int n = files.FreeFile();
-    files.OpenRandom(n, cwd.Path("r.bin"), 4);
-    files.Rnd(n).Put(2, "bbbb");
-    files.Rnd(n).Put(1, "aaaa");
-    std::string rec;
-    EXPECT_TRUE(files.Rnd(n).Get(2, rec));
-    EXPECT_EQ(rec, "bbbb");
-    EXPECT_FALSE(files.Rnd(n).Get(3, rec));
-    EXPECT_EQ(files.Rnd(n).RecordCount(), 2);
-    EXPECT_EQ(ErrorOf([&] { files.Rnd(n).Put(1, "toolong"); }), kErrBadRecordLength);
-    EXPECT_EQ(ErrorOf([&] { files.Rnd(n).Get(0, rec); }), kErrBadRecordNumber);
-    files.Close(n);
-    EXPECT_EQ(ReadFile(cwd.Path("r.bin")), "aaaabbbb");
+    EXPECT_EQ(ErrorOf([&] { LineReader in(cwd.Path("missing.txt")); }), kErrFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { OutputFile out(cwd.Path("no/such/dir/x.txt"), OutputFile::Mode::Truncate); }),
+              kErrFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { OutputFile out(cwd.dir().path().toStdString(), OutputFile::Mode::Truncate); }),
+              kErrPathFileAccess);
 }
 
-TEST(NumberedFiles, ErrorsCarryClassicNumbers) {
-    TempCwd cwd;
-    FileTable& files = Files();
-    const int n = files.FreeFile();
-    EXPECT_EQ(ErrorOf([&] { files.OpenInput(n, cwd.Path("missing.txt")); }), kErrFileNotFound);
-    EXPECT_EQ(ErrorOf([&] { files.OpenOutput(n, cwd.Path("no/such/dir/x.txt")); }), kErrFileNotFound);
-    EXPECT_EQ(ErrorOf([&] { files.OpenOutput(n, cwd.dir().path().toStdString()); }), kErrPathFileAccess);
-    EXPECT_EQ(ErrorOf([&] { files.In(n); }), kErrBadFileName);
-    files.OpenOutput(n, cwd.Path("a.txt"));
-    EXPECT_EQ(ErrorOf([&] { files.OpenOutput(n, cwd.Path("b.txt")); }), kErrFileAlreadyOpen);
-    EXPECT_EQ(ErrorOf([&] { files.In(n); }), kErrBadFileMode);
-    files.CloseAll();
-    EXPECT_FALSE(files.IsOpen(n));
-}
-
-TEST(NumberedFiles, FullDiskIsErrorSixtyOneAtWriteOrClose) {
+TEST(OutputFiles, FullDiskIsErrorSixtyOneAtWriteOrClose) {
     TempCwd cwd;
     const qbtest::DiskFullAfter full(12);
     OutputFile out(cwd.Path("full.txt"), OutputFile::Mode::Truncate, 16);
@@ -90,7 +66,7 @@ TEST(NumberedFiles, FullDiskIsErrorSixtyOneAtWriteOrClose) {
 
 // Only regular files are opened: a FIFO would hold the program up until its other end was opened, and a
 // folder or a device is no file of ours. Each is refused at once with 75, and nothing is created.
-TEST(NumberedFiles, AnythingButARegularFileIsRefusedWithoutWaiting) {
+TEST(OutputFiles, AnythingButARegularFileIsRefusedWithoutWaiting) {
     TempCwd cwd;
     qbtest::MakeFifo("fifo");
     ::alarm(20); // a hang fails the test program rather than the whole run
@@ -101,9 +77,6 @@ TEST(NumberedFiles, AnythingButARegularFileIsRefusedWithoutWaiting) {
             << path;
         EXPECT_EQ(ErrorOf([&] { OutputFile out(path, OutputFile::Mode::Append); }), kErrPathFileAccess)
             << path;
-        EXPECT_EQ(ErrorOf([&] { RandomFile file(path, 4, RandomFile::Access::ReadWrite); }),
-                  kErrPathFileAccess)
-            << path;
         EXPECT_EQ(LineCount(path), -1) << path;
         EXPECT_EQ(Exist(path), 0) << path;
         EXPECT_TRUE(IsNonRegularFile(path)) << path;
@@ -113,7 +86,7 @@ TEST(NumberedFiles, AnythingButARegularFileIsRefusedWithoutWaiting) {
     EXPECT_FALSE(IsNonRegularFile(qbtest::Fixture("content/five.PRO")));
 }
 
-TEST(NumberedFiles, LargeWritesCrossTheBuffer) {
+TEST(OutputFiles, LargeWritesCrossTheBuffer) {
     TempCwd cwd;
     OutputFile out(cwd.Path("big.txt"), OutputFile::Mode::Truncate, 8);
     std::string expected;
@@ -128,7 +101,7 @@ TEST(NumberedFiles, LargeWritesCrossTheBuffer) {
 }
 
 // The buffer starts small and grows to its full size: writes of every size come out in order.
-TEST(NumberedFiles, TheBufferGrowsWithTheOutput) {
+TEST(OutputFiles, TheBufferGrowsWithTheOutput) {
     TempCwd cwd;
     OutputFile out(cwd.Path("grown.txt"), OutputFile::Mode::Truncate);
     std::string expected;

@@ -44,7 +44,6 @@ std::vector<std::string> ReaderLines(const std::string& path) {
 
 TEST(LineIndex, AgreesWithTheLineReaderOnEveryLineEndFormAndEveryBlockEdge) {
     TempCwd cwd;
-    const std::size_t saved = LineReader::DefaultBufferBytes();
     for (const Form& form : kForms) {
         WriteFile("f.txt", form.bytes);
         const std::vector<std::string> expected = ReaderLines("f.txt");
@@ -52,7 +51,7 @@ TEST(LineIndex, AgreesWithTheLineReaderOnEveryLineEndFormAndEveryBlockEdge) {
             for (std::int64_t step : {1, 2, 3, 64}) {
                 SCOPED_TRACE(std::string(form.name) + " buffer " + std::to_string(buffer) + " step " +
                              std::to_string(step));
-                LineReader::SetDefaultBufferBytes(buffer);
+                const qbtest::LineReaderSmallBuffer small(buffer);
                 LineIndex index("f.txt");
                 while (!index.IndexMore(step)) {
                 }
@@ -67,7 +66,6 @@ TEST(LineIndex, AgreesWithTheLineReaderOnEveryLineEndFormAndEveryBlockEdge) {
             }
         }
     }
-    LineReader::SetDefaultBufferBytes(saved);
 }
 
 TEST(LineIndex, EmptyFileHasNoLinesAndIsCompleteAtOnce) {

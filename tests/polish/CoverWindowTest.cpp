@@ -3,6 +3,7 @@
 #include "FakeMain.h"
 #include "TestSupport.h"
 #include "TypingSupport.h"
+#include "WindowTest.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
@@ -34,23 +35,18 @@ using qbtest::WriteFile;
 
 namespace {
 
-class CoverWindowTest : public ::testing::Test {
+class CoverWindowTest : public qbtest::WindowTest {
 protected:
     void SetUp() override {
-        Rs().Reset();
+        WindowTest::SetUp();
         UseSettingsFolder(store.path());
         InstallPolishCommands();
-        SetPrompts(&prompts);
         SetMainFace(&main);
-        SetErrorReporter([this](const QString& text) { errors.push_back(text); });
-        YieldingProgress::SetDefaultIntervalMs(0);
     }
     void TearDown() override {
-        SetRunYieldHook({});
         if (FrmCover* f = CoverWindowIfLoaded(); f && !f->isHidden())
             f->cmdOkay_Click();
-        SetPrompts(nullptr);
-        SetMainFace(nullptr);
+        WindowTest::TearDown();
     }
     // As the main window's Header / Cover Page opens it, without the modal loop.
     FrmCover& Open() {
@@ -63,9 +59,7 @@ protected:
 
     QTemporaryDir store;
     TempCwd cwd;
-    ScriptedPrompts prompts;
     qbtest::FakeMain main;
-    std::vector<QString> errors;
 };
 
 TEST_F(CoverWindowTest, FirstOpeningShowsTheDefaultsAndTodaysDate) {

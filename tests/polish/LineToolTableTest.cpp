@@ -1,5 +1,5 @@
-// A line tool is its rule and one row of the line tools' table: a made-up tool added here reaches the
-// command table and the headless runner without any other change.
+// A line tool is its rule, one row of the line tools' table and its command: a made-up tool added here
+// reaches the command table and the headless runner without any other change.
 #include "FakeMain.h"
 #include "TestSupport.h"
 
@@ -42,7 +42,8 @@ protected:
         setup.outputLabel = "Shouted File:";
         setup.deriveOutput = [](const std::string& input) { return input + ".LOUD"; };
         setup.makeRule = [] { return std::make_unique<ShoutRule>(); };
-        qb::LineTools().push_back({"shout", kShoutCommand, "INPUT", setup});
+        qb::LineToolCommands().push_back({"shout", kShoutCommand});
+        qb::LineTools().push_back({"shout", "INPUT", setup});
         qb::Rs().Reset();
         qb::ClearCommandTable();
         qb::InstallPolishCommands();
@@ -51,6 +52,7 @@ protected:
     }
     void TearDown() override {
         qb::LineTools().pop_back();
+        qb::LineToolCommands().pop_back();
         qb::ClearCommandTable();
         qb::SetPrompts(nullptr);
         qb::SetMainFace(nullptr);

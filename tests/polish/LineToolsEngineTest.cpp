@@ -120,11 +120,12 @@ TEST(LineToolsEngine, FixturesByteForByteAcrossBufferSizes) {
     for (const Case& c : cases) {
         for (std::size_t buffer : {std::size_t{3}, saved}) {
             TempCwd cwd;
-            LineReader::SetDefaultBufferBytes(buffer);
             const std::unique_ptr<LineRule> rule = c.rule();
             const bool oneOutput = c.outputs.size() == 1 && c.outputs[0].first == "out";
-            const Ran r = RunRule(PolishFixture(c.input), oneOutput ? "out" : "", *rule);
-            LineReader::SetDefaultBufferBytes(saved);
+            const Ran r = [&] {
+                const qbtest::LineReaderSmallBuffer small(buffer);
+                return RunRule(PolishFixture(c.input), oneOutput ? "out" : "", *rule);
+            }();
             EXPECT_EQ(r.outcome, LineRun::Outcome::Finished) << c.name;
             std::vector<std::string> names;
             for (const auto& [name, expected] : c.outputs) {

@@ -2,6 +2,7 @@
 #include "FakeMain.h"
 #include "TestSupport.h"
 #include "TypingSupport.h"
+#include "WindowTest.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
@@ -57,22 +58,18 @@ void WhenReplaceDialogShows(std::function<void(FrmReplaceLabels&)> act, int trie
     });
 }
 
-class LineToolsWindow : public ::testing::Test {
+class LineToolsWindow : public qbtest::WindowTest {
 protected:
     void SetUp() override {
-        Rs().Reset();
+        WindowTest::SetUp();
         InstallPolishCommands();
-        SetPrompts(&prompts);
         SetMainFace(&main);
-        SetErrorReporter([this](const QString& text) { errors.push_back(text); });
-        YieldingProgress::SetDefaultIntervalMs(0);
         // Whether the main window was enabled when each file dialog came up.
         prompts.onQuestion = [this](const QString&) { enabledAtQuestion.push_back(main.widget.isEnabled()); };
     }
     void TearDown() override {
         PressOkay();
-        SetPrompts(nullptr);
-        SetMainFace(nullptr);
+        WindowTest::TearDown();
     }
     std::string Path(const std::string& name) const { return cwd.Path(name); }
     void Answer(const std::string& path) { prompts.AnswerFile(FromPath(path)); }
@@ -95,9 +92,7 @@ protected:
     }
 
     TempCwd cwd;
-    ScriptedPrompts prompts;
     FakeMain main;
-    std::vector<QString> errors;
     std::vector<bool> enabledAtQuestion;
 };
 

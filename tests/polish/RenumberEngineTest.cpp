@@ -38,14 +38,14 @@ TEST(RenumberEngine, FixtureByteForByteAcrossBufferSizes) {
     TempCwd cwd;
     const std::string expected = ReadFile(Fixture("polish/renumber-labels.expected"));
     for (std::size_t buffer : {std::size_t{3}, std::size_t{16}, LineReader::DefaultBufferBytes()}) {
-        const std::size_t saved = LineReader::DefaultBufferBytes();
-        LineReader::SetDefaultBufferBytes(buffer);
         LineRun run(Fixture("polish/renumber-labels.txt"), cwd.Path("out.txt"));
         RenumberRule rule;
         NoProgress progress;
-        run.Open();
-        EXPECT_EQ(run.Run(rule, progress), LineRun::Outcome::Finished) << buffer;
-        LineReader::SetDefaultBufferBytes(saved);
+        {
+            const qbtest::LineReaderSmallBuffer small(buffer);
+            run.Open();
+            EXPECT_EQ(run.Run(rule, progress), LineRun::Outcome::Finished) << buffer;
+        }
         run.CommitOutputs();
         EXPECT_EQ(ReadFile(cwd.Path("out.txt")), expected) << buffer;
         EXPECT_EQ(run.Lines(), 21) << buffer;

@@ -1,6 +1,7 @@
 // Renumber through DoCommand with scripted dialogs: the line-tool frame as a user's clicks run it.
 #include "FakeMain.h"
 #include "TestSupport.h"
+#include "WindowTest.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
@@ -32,29 +33,23 @@ namespace {
 
 using qbtest::FakeMain;
 
-class RenumberWindow : public ::testing::Test {
+class RenumberWindow : public qbtest::WindowTest {
 protected:
     void SetUp() override {
-        Rs().Reset();
+        WindowTest::SetUp();
         InstallPolishCommands();
-        SetPrompts(&prompts);
         SetMainFace(&main);
-        SetErrorReporter([this](const QString& text) { errors.push_back(text); });
-        YieldingProgress::SetDefaultIntervalMs(0);
     }
     void TearDown() override {
         if (FrmRenumber* f = LoadedRenumberForm(); f && f->phase() == FrmRenumber::Phase::Finished)
             f->cmdOkay->click();
-        SetPrompts(nullptr);
-        SetMainFace(nullptr);
+        WindowTest::TearDown();
     }
     std::string Path(const std::string& name) const { return cwd.Path(name); }
     void Answer(const std::string& path) { prompts.AnswerFile(FromPath(path)); }
 
     TempCwd cwd;
-    ScriptedPrompts prompts;
     FakeMain main;
-    std::vector<QString> errors;
 };
 
 TEST_F(RenumberWindow, RenumbersAndWaitsForOkay) {

@@ -4,23 +4,28 @@
 #include "TestSupport.h"
 #include "filters/FrmFilter.h"
 #include "platform/Clock.h"
-#include "platform/Files.h"
 #include "platform/KeyState.h"
 #include "platform/Panel3D.h"
 #include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
+#include "platform/YieldingProgress.h"
+#include "polish/FrmCover.h"
 #include "polish/FrmRenumber.h"
+#include "polish/FrmReplaceLabels.h"
 #include "shell/CommandCodes.h"
 #include "shell/Commands.h"
 #include "shell/Dispatcher.h"
 #include "shell/FrmError.h"
+#include "shell/FrmFileView.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmSettings.h"
+#include "shell/FrmSplit.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 #include "shell/Startup.h"
 #include "shell/ToolBarButton.h"
+#include "shell/WindowSlot.h"
 
 #include <QAction>
 #include <QDialog>
@@ -29,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -270,7 +276,7 @@ TEST_F(MainWindowTest, NeverSmallerThanItsToolBarsAndStatusBar) {
     for (const FrmMain::TwipsRect r :
          {FrmMain::TwipsRect{500, 1500, 6500, 5000}, FrmMain::TwipsRect{0, 0, 1, 1}}) {
         main.SetGeometryTwips(r);
-        QApplication::processEvents();
+        qb::YieldToEventLoop();
         const QWidget* client = main.centralWidget();
         auto inside = [&](const QWidget* w) {
             const QRect shown(w->mapTo(client, QPoint(0, 0)), w->size());
@@ -791,7 +797,7 @@ TEST_F(MainWindowTest, ErrorInACommandShowsErrorRecoveryAndGivesTheMainWindowBac
     EXPECT_TRUE(prompts.messages.empty());
 }
 
-TEST_F(MainWindowTest, HandingTheMainWindowBackClosesFilesAndResetsProgressWindows) {
+TEST_F(MainWindowTest, HandingTheMainWindowBackResetsProgressWindows) {
     qbtest::TempCwd cwd;
     static int resets = 0;
     resets = 0;
@@ -802,50 +808,36 @@ TEST_F(MainWindowTest, HandingTheMainWindowBackClosesFilesAndResetsProgressWindo
         void ShowProgress(std::int64_t, std::int64_t, std::int64_t) override {}
         void ResetForActivation() override { ++resets; }
     } counting;
-    static int file = 0;
-    static bool openInside = false;
 
-    // A tool that keeps the main window disabled (its window waits for OK) keeps its files too.
-    SetCommandRow(100, {nullptr, [] {
-                            file = Files().FreeFile();
-                            Files().OpenOutput(file, "A.PRO");
-                            EnableMainWindow(false);
-                        }});
+    // A tool that keeps the main window disabled (its window waits for OK) is not reset under it.
+    SetCommandRow(100, {nullptr, [] { EnableMainWindow(false); }});
     DoCommand(100);
-    EXPECT_TRUE(Files().IsOpen(file));
     EXPECT_EQ(resets, 0);
     EnableMainWindow(true); // its OK button
-    EXPECT_FALSE(Files().IsOpen(file));
     EXPECT_EQ(resets, 1);
 
     // Giving the main window back during a run changes nothing until the command is over.
+    static int resetsInside;
+    resetsInside = -1;
     SetCommandRow(100, {nullptr, [] {
-                            file = Files().FreeFile();
-                            Files().OpenOutput(file, "B.PRO");
                             EnableMainWindow(false);
                             EnableMainWindow(true);
                             MainWindowHandedBack();
-                            openInside = Files().IsOpen(file);
+                            resetsInside = resets;
                         }});
     resets = 0;
     DoCommand(100);
-    EXPECT_TRUE(openInside);
-    EXPECT_FALSE(Files().IsOpen(file));
+    EXPECT_EQ(resetsInside, 0);
     EXPECT_EQ(resets, 1);
 
     // A hidden main window (the sifter, the viewer) is not handed back.
-    SetCommandRow(1600, {nullptr, [] {
-                             file = Files().FreeFile();
-                             Files().OpenOutput(file, "C.PRO");
-                             MainWindow().hide();
-                         }});
+    SetCommandRow(1600, {nullptr, [] { MainWindow().hide(); }});
     resets = 0;
     DoCommand(1600);
-    EXPECT_TRUE(Files().IsOpen(file));
     EXPECT_EQ(resets, 0);
     MainWindow().show();
     EnableMainWindow(true);
-    EXPECT_FALSE(Files().IsOpen(file));
+    EXPECT_EQ(resets, 1);
 }
 
 TEST_F(MainWindowTest, DosCommandStartsATerminalOrSaysWhyNot) {
@@ -867,7 +859,8 @@ TEST_F(MainWindowTest, DosCommandStartsATerminalOrSaysWhyNot) {
 }
 
 TEST_F(MainWindowTest, ViewCommandReleasesTheViewersFileFirst) {
-    static int releases = 0;
+    static int releases;
+    releases = 0; // counted afresh on every run of the test, not once per process
     SetViewerRelease([] { ++releases; });
     DoCommand(kCmdViewFile);
     EXPECT_EQ(releases, 1);
@@ -947,6 +940,40 @@ TEST_F(MainWindowTest, ServicesReachTheMainWindowsPanels) {
         EXPECT_EQ(p->caption(), "") << p->objectName().toStdString();
     SetStatusHint(" hint");
     EXPECT_EQ(main.pnlStatusMsg->caption(), " hint");
+}
+
+// Every one-of-a-kind window lives in a slot: unloading every window unloads it too, and its next use loads
+// a fresh one, so that nothing an earlier test did to it stays.
+TEST(WindowSlots, EveryOneOfAKindWindowIsUnloadedAndLoadsAfresh) {
+    struct Row {
+        const char* name;
+        std::function<QWidget*()> load;
+        std::function<QWidget*()> loaded;
+    };
+    const Row rows[] = {
+        {"frmMain", [] { return static_cast<QWidget*>(&MainWindow()); },
+         []() -> QWidget* { return MainWindowExists() ? &MainWindow() : nullptr; }},
+        {"frmCover", [] { return static_cast<QWidget*>(&CoverWindow()); },
+         [] { return static_cast<QWidget*>(CoverWindowIfLoaded()); }},
+        {"frmSplit", [] { return static_cast<QWidget*>(&SplitWindow()); },
+         [] { return static_cast<QWidget*>(SplitWindowIfLoaded()); }},
+        {"frmFileView", [] { return static_cast<QWidget*>(&FileViewWindow()); },
+         [] { return static_cast<QWidget*>(FileViewWindowIfLoaded()); }},
+        {"frmBigLoad", [] { return static_cast<QWidget*>(&BigLoadWindow()); },
+         [] { return static_cast<QWidget*>(BigLoadWindowIfLoaded()); }},
+        {"frmReplaceLabels", [] { return static_cast<QWidget*>(&ReplaceLabelsForm()); },
+         [] { return static_cast<QWidget*>(LoadedReplaceLabelsForm()); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QPointer<QWidget> first = row.load();
+        first->setWindowTitle("left by an earlier test");
+        EXPECT_EQ(row.loaded(), first.data());
+        UnloadEveryWindow();
+        EXPECT_TRUE(first.isNull());
+        EXPECT_EQ(row.loaded(), nullptr);
+        EXPECT_NE(row.load()->windowTitle(), "left by an earlier test");
+    }
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 #include "shell/Services.h"
 #include "FakeMain.h"
 #include "TestSupport.h"
-#include "platform/Files.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
@@ -33,7 +32,6 @@ protected:
     void TearDown() override {
         SetPrompts(nullptr);
         SetMainFace(nullptr);
-        Files().CloseAll();
     }
     ScriptedPrompts prompts;
 };

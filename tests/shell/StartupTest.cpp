@@ -2,7 +2,6 @@
 #include "Pictures.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
-#include "platform/Files.h"
 #include "platform/Panel3D.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
@@ -158,7 +157,7 @@ TEST_F(StartupSettings, SaveRoundTripsPositionBeyondSixteenBitsAndTheCurrentFold
 }
 
 // Shut-down runs once per process (ctest runs every case in a process of its own).
-TEST_F(StartupSettings, ExitClosesFilesReleasesTheViewerSavesThenEmptiesTextsOnce) {
+TEST_F(StartupSettings, ExitReleasesTheViewerSavesThenEmptiesTextsOnce) {
     if (ShutDownRunning())
         GTEST_SKIP() << "an earlier case in this process shut the program down";
     qbtest::TempCwd cwd;
@@ -166,20 +165,16 @@ TEST_F(StartupSettings, ExitClosesFilesReleasesTheViewerSavesThenEmptiesTextsOnc
     FrmMain& main = MainWindow();
     main.SetWindowStateCode(0);
     main.show();
-    static int file = 0;
     static std::vector<std::string> seen;
     seen.clear();
-    file = Files().FreeFile();
-    Files().OpenOutput(file, "A.PRO");
     Rs().gsInFile = "A.LOG";
     SetViewerRelease([] {
         seen.push_back(
-            std::string("release: file ") + (Files().IsOpen(file) ? "open" : "closed") + ", gsInFile '" +
-            Rs().gsInFile + "', settings " +
+            std::string("release: gsInFile '") + Rs().gsInFile + "', settings " +
             (GetSetting("Window Position", "WindowState", "<none>") == "<none>" ? "unsaved" : "saved"));
     });
     main.findChild<QAction*>("mnuFile(3)")->trigger();
-    EXPECT_EQ(seen, std::vector<std::string>{"release: file closed, gsInFile 'A.LOG', settings unsaved"});
+    EXPECT_EQ(seen, std::vector<std::string>{"release: gsInFile 'A.LOG', settings unsaved"});
     EXPECT_EQ(Rs().gsInFile, "");
     EXPECT_EQ(GetSetting("Window Position", "WindowState"), "0");
     EXPECT_EQ(GetSetting("Working Directory", "LastWorkDir"), cwd.dir().path());

@@ -16,6 +16,7 @@
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
 #include "platform/Prompts.h"
+#include "platform/YieldingProgress.h"
 #include "polish/FrmCover.h"
 #include "polish/FrmRenumber.h"
 #include "polish/FrmReplaceLabels.h"
@@ -112,7 +113,7 @@ std::vector<std::string> Misfits(QWidget* window) {
             w->setVisible(true);
         }
     window->show();
-    QApplication::processEvents();
+    qb::YieldToEventLoop();
     std::vector<std::string> misfits;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->isWindow())
@@ -205,7 +206,7 @@ TEST(Captions, LongPathsAreElidedInTheMiddle) {
         auto* panel = row.window->findChild<Panel3D*>(row.panel);
         ASSERT_NE(panel, nullptr) << row.panel;
         row.window->show();
-        QApplication::processEvents();
+        qb::YieldToEventLoop();
         panel->setCaption(path);
         const QString shown = panel->shownCaption();
         const std::string where = (row.window->objectName() + "." + row.panel).toStdString();

@@ -1,0 +1,40 @@
+#include "WindowTest.h"
+
+#include "platform/Clock.h"
+#include "platform/CommonDialog.h"
+#include "platform/YieldingProgress.h"
+#include "shell/Dispatcher.h"
+#include "shell/MainFace.h"
+#include "shell/RunFrame.h"
+#include "shell/RunState.h"
+#include "shell/SharedDialogs.h"
+#include "shell/WindowSlot.h"
+
+namespace qbtest {
+
+void ForgetWindowState() {
+    // The first call, before any test, notes the program's own interval.
+    static const int yieldInterval = qb::YieldingProgress::DefaultIntervalMs();
+    qb::SetPrompts(nullptr);
+    qb::SetErrorReporter({});
+    qb::SetRunYieldHook({});
+    qb::SetFontOptionsDialog({});
+    qb::SetCoverForm({});
+    qb::SetTimeOfDaySource({});
+    qb::SetDialogOwner(nullptr);
+    qb::ClearCommandTable();
+    qb::UnloadEveryWindow();
+    qb::SetMainFace(nullptr); // after the windows: the main window may be the face
+    qb::ResetCommonDialog();
+    qb::Rs().Reset();
+    qb::YieldingProgress::SetDefaultIntervalMs(yieldInterval);
+}
+
+void WindowTest::SetUp() {
+    qb::SetPrompts(&prompts);
+    qb::SetErrorReporter([this](const QString& text) { errors.push_back(text); });
+    // Every line yields, so that a cancel at line N is exact.
+    qb::YieldingProgress::SetDefaultIntervalMs(0);
+}
+
+} // namespace qbtest

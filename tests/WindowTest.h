@@ -1,0 +1,28 @@
+#pragma once
+// The window tests' shared fixture: scripted prompts and collected error reports set before each test, and
+// every hook cleared and every window unloaded after it, so that a test passes the same in any order and
+// when it runs again in the same process.
+#include "platform/Prompts.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace qbtest {
+
+// Puts back what the window side of the program keeps between commands, as a fresh program has it: the run
+// state, the command table, every hook a test may set (prompts, error reporter, main face, yield hook, font
+// options, cover form, clock, dialog owner), the shared common dialog, the sink's yield interval, and every
+// window held in a slot (unloaded: the next use loads a fresh one, with its fields and font at their start).
+void ForgetWindowState();
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override { ForgetWindowState(); }
+
+    qb::ScriptedPrompts prompts;
+    std::vector<QString> errors; // what the error reporter was given
+};
+
+} // namespace qbtest
