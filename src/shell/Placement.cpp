@@ -82,7 +82,7 @@ void PositionForm(QWidget* frm) {
         PositionRule(mainLeft - screen.left, mainTop - screen.top, paneLeft, strip, screen.width,
                      screen.height, PixelsToTwipsX(frame.width()), PixelsToTwipsY(frame.height()));
     QPoint at(TwipsToPixelsX(p.left + screen.left), TwipsToPixelsY(p.top + screen.top));
-    // Nor under the panels the desktop keeps for itself (a task bar).
+    // Wholly within the screen's available area, off the panels the desktop keeps for itself (a task bar).
     if (const QScreen* s = MainScreen())
         at = KeptWithin(QRect(at, frame), s->availableGeometry());
     frm->move(at);
