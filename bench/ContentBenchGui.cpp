@@ -11,6 +11,7 @@
 #include "content/FrmRank.h"
 #include "content/FrmSift.h"
 #include "content/FrmSort.h"
+#include "content/IndexedRecords.h"
 #include "content/Sifter.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
@@ -114,6 +115,8 @@ RunResult KeepWriteGui(const std::vector<std::string>& args) {
     if (!qb::SifterIsOpen())
         RefuseAsShown(prompts);
     const std::int32_t records = qb::Rs().glNumRecs;
+    // With no record kept the writer writes nothing, as the engine run does, and the run ends as that one.
+    const bool nothingKept = qb::KeptEntryNumbers(qb::SiftedIndex(), records).empty();
 
     QElapsedTimer clock;
     clock.start();
@@ -124,7 +127,7 @@ RunResult KeepWriteGui(const std::vector<std::string>& args) {
     qb::SifterWindow().mnuFile_Click(3);
     qb::SetPrompts(nullptr);
     std::printf("keep write_ms=%.1f\n", writeMs);
-    return RunResult{0, records, qb::FileSize(args[0]), false};
+    return RunResult{0, records, qb::FileSize(args[0]), nothingKept};
 }
 
 // --- query, rank, sort ---

@@ -46,8 +46,9 @@ std::string_view CutToWidth(std::string_view word) {
     return word.substr(0, at);
 }
 
-// True when the word is valid UTF-8 and Unicode case rules lower one of its characters beyond ASCII
-// (its ASCII letters are lowered already): only then is it worth a conversion.
+// True when the word is valid UTF-8 and Unicode case rules may lower one of its characters beyond ASCII
+// (its ASCII letters are lowered already): only then is it worth a conversion. A capital whose lower case
+// is more than one character (U+0130) has no one-character mapping, so capitals count by their category.
 bool HasUpperBeyondAscii(std::string_view word) {
     const auto* p = reinterpret_cast<const unsigned char*>(word.data());
     bool upper = false;
@@ -60,7 +61,7 @@ bool HasUpperBeyondAscii(std::string_view word) {
         const std::size_t n = DecodeUtf8(p + at, word.size() - at, c);
         if (n == 0)
             return false;
-        upper = upper || QChar::toLower(c) != c;
+        upper = upper || QChar::toLower(c) != c || QChar::isUpper(c) || QChar::isTitleCase(c);
         at += n;
     }
     return upper;

@@ -11,6 +11,7 @@
 #include "platform/RunTimeError.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
+#include "shell/Placement.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 
@@ -109,6 +110,9 @@ void StartSifting(bool fromIndex) {
     rs.gsViewMode = kProView;
     window.ShowViewMode(kProView);
     window.ShowFileInfo(FromPath(rs.gsProFile), rs.glNumRecs);
+    // It stands in for the main window, over its place, as the tool windows are placed.
+    if (!window.isVisible())
+        PositionForm(&window);
     window.show();
     gOpen = true;
     DoCommand(kCmdShowRecordProView);

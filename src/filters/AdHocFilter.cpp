@@ -2,17 +2,41 @@
 
 namespace qb {
 
+namespace {
+
+// The marker as the lines it is compared with are: cleaned, so that a marker typed with accents, dashes or
+// quotes matches the line the user typed it into.
+std::string CleanedMarker(std::string marker) {
+    CleanCaptureLine(marker);
+    return marker;
+}
+
+AdHocMarkers CleanedMarkers(AdHocMarkers markers) {
+    markers.begin = CleanedMarker(std::move(markers.begin));
+    markers.end = CleanedMarker(std::move(markers.end));
+    return markers;
+}
+
+} // namespace
+
 AdHocMarkerRefusal CheckAdHocMarkers(const AdHocMarkers& markers) {
-    // A marker of blanks only would make every empty line a record start (or end).
+    // A marker of blanks only would make every empty line a record start (or end); one that cleaning
+    // leaves blank (symbols, other scripts) would do the same, where the user meant a line of text.
     if (LineTrimmed(markers.begin).empty())
         return {"Specify a beginning marker.", "Marker Error"};
-    if (markers.beginAndEnd && LineTrimmed(markers.end).empty())
-        return {"Specify an ending marker, or choose Beginning Marker Only.", "Marker Error"};
+    if (LineTrimmed(CleanedMarker(markers.begin)).empty())
+        return {"The beginning marker has no character the filter can match.", "Marker Error"};
+    if (!markers.beginAndEnd)
+        return {};
+    if (LineTrimmed(markers.end).empty())
+        return {"Specify an ending marker, or choose Beginning Marker Only.", "Marker Error", true};
+    if (LineTrimmed(CleanedMarker(markers.end)).empty())
+        return {"The ending marker has no character the filter can match.", "Marker Error", true};
     return {};
 }
 
 AdHocRules::AdHocRules(AdHocMarkers markers)
-    : markers_(std::move(markers)), trimmedBegin_(LineTrimmed(markers_.begin)),
+    : markers_(CleanedMarkers(std::move(markers))), trimmedBegin_(LineTrimmed(markers_.begin)),
       trimmedEnd_(LineTrimmed(markers_.end)) {}
 
 void AdHocRules::Begin(RecordFileWriter& pro, OutputFile* /*fsc*/, const std::string& prevLineAtStart) {

@@ -15,10 +15,13 @@ struct AdHocMarkers {
     bool beginAndEnd = false; // false: a record runs to the next beginning marker
 };
 
-// Why markers cannot be used, as the marker dialog tells the user; empty when they can.
+// Why markers cannot be used, as the marker dialog tells the user; empty when they can. Markers are
+// compared with the cleaned lines (LowAscii, RemCtrl), so they are cleaned too: one that cleaning leaves
+// blank is refused.
 struct AdHocMarkerRefusal {
     std::string text;
     std::string title;
+    bool endingMarker = false; // the refusal is of the ending marker
     bool refused() const { return !text.empty(); }
 };
 AdHocMarkerRefusal CheckAdHocMarkers(const AdHocMarkers& markers);
@@ -33,7 +36,7 @@ private:
     // True when the line, trimmed of blanks, is a marker in use: such a line is never written.
     bool IsMarkerLine(std::string_view line) const;
 
-    AdHocMarkers markers_;
+    AdHocMarkers markers_; // cleaned as the lines are
     std::string trimmedBegin_, trimmedEnd_;
     RecordFileWriter* pro_ = nullptr;
     bool inRecord_ = false;  // bInRecord

@@ -130,7 +130,7 @@ void FrmFltAdHoc::cmdOkay_Click() {
     const AdHocMarkerRefusal refusal = CheckAdHocMarkers(Markers());
     if (refusal.refused()) {
         Prompt().Message(TypedText(refusal.text), TypedText(refusal.title), MsgIcon::Exclamation);
-        (LineTrimmed(TypedBytes(cboBM->currentText())).empty() ? cboBM : cboEM)->setFocus();
+        (refusal.endingMarker ? cboEM : cboBM)->setFocus();
         return;
     }
     Rs().giCancel = 0;

@@ -29,6 +29,11 @@ inline void FitCaptionWidth(QWidget* w) {
     if (w->sizeHint().width() > w->width())
         w->resize(w->sizeHint().width(), w->height());
 }
+// The frame of a dialog: its title and a close button, nothing to minimise or maximise it with.
+// Customised, so that the buttons are these and not the ones a window gets by default.
+inline constexpr Qt::WindowFlags kDialogFrame = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                                Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                Qt::WindowCloseButtonHint;
 // The windows were laid out in twips for an 8-point face; larger text would not fit their controls.
 inline constexpr qreal kDesignPointSize = 8;
 inline void UseDesignFont(QWidget* w) {

@@ -1,5 +1,6 @@
 #include "platform/Prompts.h"
 
+#include "platform/FormParts.h"
 #include "platform/RunTimeError.h"
 
 #include <QApplication>
@@ -74,6 +75,7 @@ QString MessageText(const QString& text) {
 MsgAnswer DesktopPrompts::Message(const QString& text, const QString& title, MsgIcon icon,
                                   MsgButtons buttons) {
     QMessageBox box(DialogOwner());
+    box.setWindowFlags(kDialogFrame);
     box.setText(MessageText(text));
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("Quillbrook") : title);
     switch (icon) {
@@ -127,8 +129,8 @@ MsgAnswer DesktopPrompts::Message(const QString& text, const QString& title, Msg
 std::optional<QString> DesktopPrompts::Input(const QString& prompt, const QString& title,
                                              const QString& initial) {
     bool ok = false;
-    QString text =
-        QInputDialog::getText(DialogOwner(), title, MessageText(prompt), QLineEdit::Normal, initial, &ok);
+    QString text = QInputDialog::getText(DialogOwner(), title, MessageText(prompt), QLineEdit::Normal,
+                                         initial, &ok, kDialogFrame);
     if (!ok)
         return std::nullopt;
     return text;

@@ -1,10 +1,12 @@
 #include "polish/CoverPage.h"
 
+#include "platform/FileText.h"
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
+#include <QString>
 #include <vector>
 
 namespace qb {
@@ -81,10 +83,12 @@ CoverFields CoverFieldsFromStore(const std::function<std::optional<std::string>(
     for (const CoverKey& key : CoverKeys()) {
         const std::optional<std::string> stored = lookup(key.key);
         if (key.option) {
+            // Read in any case, as the store's other Booleans are: a hand-edited "true" is True.
+            const QString text = stored ? QString::fromStdString(*stored).trimmed() : QString();
             bool value = defaults.*key.option;
-            if (stored && *stored == "True")
+            if (text.compare("True", Qt::CaseInsensitive) == 0)
                 value = true;
-            else if (stored && *stored == "False")
+            else if (text.compare("False", Qt::CaseInsensitive) == 0)
                 value = false;
             Select(fields, key.option, value);
         } else {
@@ -101,12 +105,16 @@ void StoreCoverFields(const CoverFields& fields,
 }
 
 std::string WordWrapped(std::string_view text, std::size_t width, std::size_t indent) {
-    // Positions count characters: the text is typed, UTF-8, whose continuation bytes begin none.
+    // Positions count characters as text is shown: a valid UTF-8 sequence is one, any other byte one.
     std::vector<std::size_t> starts; // the byte where each character begins, then the end
     starts.reserve(text.size() + 1);
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            starts.push_back(i);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        starts.push_back(i);
+        char32_t c;
+        const std::size_t n = bytes[i] < 0x80 ? 0 : DecodeUtf8(bytes + i, text.size() - i, c);
+        i += n ? n : 1;
+    }
     const std::size_t n = starts.size();
     starts.push_back(text.size());
     auto blank = [&](std::size_t c) { return text[starts[c]] == ' '; };

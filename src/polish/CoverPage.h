@@ -37,8 +37,8 @@ struct CoverKey {
 const std::array<CoverKey, 16>& CoverKeys();
 
 // Reads the sixteen keys through lookup (nothing: the key is absent). An option stored as neither True nor
-// False takes its key's default. An option read as True selects it and clears the others of its group, so
-// the later of two True keys wins; read as False it clears that option only.
+// False (in any case) takes its key's default. An option read as True selects it and clears the others of its
+// group, so the later of two True keys wins; read as False it clears that option only.
 CoverFields CoverFieldsFromStore(const std::function<std::optional<std::string>(const char* key)>& lookup);
 // The sixteen values to store: options as True or False, texts without leading and trailing blanks.
 void StoreCoverFields(const CoverFields& fields,
@@ -46,7 +46,7 @@ void StoreCoverFields(const CoverFields& fields,
 
 // Writes text as lines of at most width characters, each after indent blanks, breaking at blanks (the
 // blanks at a break are dropped). A run longer than width without a blank is split at width. Characters,
-// not bytes, are counted: the text is UTF-8 as typed.
+// not bytes, are counted: a valid UTF-8 sequence is one character, any other byte one.
 std::string WordWrapped(std::string_view text, std::size_t width = 70, std::size_t indent = 3);
 
 enum class CoverWriter { Library, Firm };

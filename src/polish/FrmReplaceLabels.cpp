@@ -50,8 +50,7 @@ bool IsEnter(const QEvent* event) {
 FrmReplaceLabels::FrmReplaceLabels() : QDialog(nullptr) {
     setObjectName("frmReplaceLabels");
     setWindowTitle("Replace Record Labels");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(kDialogFrame);
     setProperty(kHelpTopicProperty, kHelpReplaceLabels);
     UseDesignFont(this);
 

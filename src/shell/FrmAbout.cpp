@@ -47,8 +47,7 @@ QString SystemInformationText() {
 FrmAbout::FrmAbout(QWidget* parent) : QDialog(parent) {
     setObjectName("frmAbout");
     setWindowTitle(QString("About ") + kAppTitle);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(kDialogFrame);
     SetClientTwips(this, 5760, 3690);
     UseDesignFont(this);
 

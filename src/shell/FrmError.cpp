@@ -29,8 +29,7 @@ void ShowErrorWindow(const QString& text) {
 FrmError::FrmError(QWidget* parent) : QDialog(parent) {
     setObjectName("frmError");
     setWindowTitle("Quillbrook Error Recovery");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(kDialogFrame);
     SetClientTwips(this, 5670, 2250);
     UseDesignFont(this);
 

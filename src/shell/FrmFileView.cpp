@@ -16,6 +16,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmSplit.h"
+#include "shell/Placement.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 #include "shell/Startup.h"
@@ -583,6 +584,9 @@ void ViewFile() {
         // The viewer comes up once its file is open: a file it cannot open leaves no empty viewer.
         view.MhFileDisplay1->SetFile(FromPath(rs.gsInFile));
         view.setEnabled(true);
+        // It stands in for the main window, over its place, as the tool windows are placed.
+        if (!view.isVisible())
+            PositionForm(&view);
         view.show();
         view.pnlFileName->setCaption(FromPath(rs.gsInFile));
         view.repaint();

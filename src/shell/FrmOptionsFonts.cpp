@@ -30,8 +30,7 @@ FontOptionsChoice RunFontOptions() {
 FrmOptionsFonts::FrmOptionsFonts(QWidget* parent) : QDialog(parent) {
     setObjectName("frmOptionsFonts");
     setWindowTitle("Font Options");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(kDialogFrame);
     SetClientTwips(this, 4545, 2685);
     UseDesignFont(this);
 

@@ -31,6 +31,16 @@ ScreenRectTwips ScreenTwips() {
             PixelsToTwipsY(px.height())};
 }
 
+// The window's frame moved as little as needed to lie wholly within area (its top-left corner when it is
+// larger than the area).
+QPoint KeptWithin(QRect frame, const QRect& area) {
+    frame.moveLeft(
+        std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+    frame.moveTop(
+        std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    return frame.topLeft();
+}
+
 } // namespace
 
 TwipsPoint PositionRule(qint64 mainLeft, qint64 mainTop, qint64 paneLeft, qint64 stripHeight,
@@ -59,13 +69,23 @@ void PositionForm(QWidget* frm) {
         paneLeft = main->PaneLeftTwips();
         strip = main->ToolBarStripHeightTwips();
     }
+    // A window not shown yet has no frame: the main window's frame stands in for it, so that the title bar
+    // the window manager adds is counted too.
+    QSize frame = frm->frameGeometry().size();
+    if (!frm->isVisible() && frame == frm->size())
+        if (MainFace* main = Main())
+            frame += main->Widget()->frameGeometry().size() - main->Widget()->size();
     // The rule keeps the window on the main window's screen: it works in that screen's coordinates, so
     // that a main window on a second screen does not send its tool windows back to the first.
     const ScreenRectTwips screen = ScreenTwips();
-    const TwipsPoint p = PositionRule(
-        mainLeft - screen.left, mainTop - screen.top, paneLeft, strip, screen.width, screen.height,
-        PixelsToTwipsX(frm->frameGeometry().width()), PixelsToTwipsY(frm->frameGeometry().height()));
-    frm->move(TwipsToPixelsX(p.left + screen.left), TwipsToPixelsY(p.top + screen.top));
+    const TwipsPoint p =
+        PositionRule(mainLeft - screen.left, mainTop - screen.top, paneLeft, strip, screen.width,
+                     screen.height, PixelsToTwipsX(frame.width()), PixelsToTwipsY(frame.height()));
+    QPoint at(TwipsToPixelsX(p.left + screen.left), TwipsToPixelsY(p.top + screen.top));
+    // Wholly within the screen's available area, off the panels the desktop keeps for itself (a task bar).
+    if (const QScreen* s = MainScreen())
+        at = KeptWithin(QRect(at, frame), s->availableGeometry());
+    frm->move(at);
 }
 
 void PlaceOver(QWidget* frm, QWidget* over) {
@@ -75,12 +95,8 @@ void PlaceOver(QWidget* frm, QWidget* over) {
     const QSize size = frm->frameGeometry().size();
     QRect placed(QPoint(o.x() + (o.width() - size.width()) / 2, o.y() + (o.height() - size.height()) / 2),
                  size);
-    if (const QScreen* screen = over->screen()) {
-        const QRect s = screen->availableGeometry();
-        placed.moveLeft(
-            std::clamp(placed.left(), s.left(), std::max(s.left(), s.right() + 1 - size.width())));
-        placed.moveTop(std::clamp(placed.top(), s.top(), std::max(s.top(), s.bottom() + 1 - size.height())));
-    }
+    if (const QScreen* screen = over->screen())
+        placed.moveTopLeft(KeptWithin(placed, screen->availableGeometry()));
     frm->move(placed.topLeft());
     frm->winId(); // the native window, so that it can be given an owner
     over->winId();

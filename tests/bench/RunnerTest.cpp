@@ -202,6 +202,14 @@ TEST(Runner, Keeping) {
          "Error number 61",
          true},
         {"--gui keep-write done", [] { KeptFive(); }, {"--gui", "keep-write", "five.PRO"}, 0, ""},
+        {"--gui keep-write with nothing kept",
+         [] {
+             Copy("content/five.PRO", "five.PRO");
+             ASSERT_EQ(RunBench({"index", "five.PRO"}).status, 0);
+         },
+         {"--gui", "keep-write", "five.PRO"},
+         3,
+         ""},
         {"--gui keep-write without its index",
          [] { Copy("content/five.PRO", "five.PRO"); },
          {"--gui", "keep-write", "five.PRO"},

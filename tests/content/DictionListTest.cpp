@@ -57,6 +57,9 @@ TEST(DictionWords, WhatALineGives) {
         {"\xce\x9b\xcf\x8c\xce\xb3\xce\xbf\xcf\x82 \xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82",
          "\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82=2 "},
         {"\xc9lan \xe9lan \xc9LAN", "\xc9lan=2 \xe9lan=1 "},
+        // Every word by the same rule, whatever else it holds: U+0130 gives "i" and a combining dot above
+        // in "İSTÉ" and in "İsté" alike.
+        {"\xc4\xb0ST\xc3\x89 \xc4\xb0st\xc3\xa9", "i\xcc\x87st\xc3\xa9=2 "},
         // Letters of other scripts are word characters; only the listed delimiters part words.
         {"\xe6\x97\xa5\xe6\x9c\xac,\xe3\x83\x86\xe3\x82\xad",
          "\xe3\x83\x86\xe3\x82\xad=1 \xe6\x97\xa5\xe6\x9c\xac=1 "},

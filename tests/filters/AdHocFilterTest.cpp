@@ -43,11 +43,20 @@ TEST(AdHocFilterTest, MarkersThatAreRefused) {
         {{"   ", "-end-", true}, "Specify a beginning marker."},
         {{"-begin-", "", true}, "Specify an ending marker, or choose Beginning Marker Only."},
         {{"-begin-", "  ", true}, "Specify an ending marker, or choose Beginning Marker Only."},
+        // Markers are cleaned as the lines are: one that cleaning leaves blank could never match a line.
+        {{"\u2014d\u00E9but\u2014", "fin\u2026", true}, ""},
+        {{"\u20AC \u041F\u0440\u0438\u0432\u0435\u0442 \u6F22\u5B57", "", false},
+         "The beginning marker has no character the filter can match."},
+        {{"\t\x01", "", false}, "The beginning marker has no character the filter can match."},
+        {{"-begin-", "\u043A\u043E\u043D\u0435\u0446 \u6F22\u5B57", true},
+         "The ending marker has no character the filter can match."},
+        {{"-begin-", "\u200A\u00A0", true}, "The ending marker has no character the filter can match."},
     };
     for (const Case& c : cases) {
         const qb::AdHocMarkerRefusal refusal = qb::CheckAdHocMarkers(c.markers);
         EXPECT_EQ(refusal.text, c.refusal) << "\"" << c.markers.begin << "\" \"" << c.markers.end << "\"";
         EXPECT_EQ(refusal.title, *c.refusal ? "Marker Error" : "");
+        EXPECT_EQ(refusal.endingMarker, std::string_view(c.refusal).find("ending") != std::string_view::npos);
     }
 }
 
@@ -62,6 +71,10 @@ TEST(AdHocFilterTest, RecordLines) {
         {"a later record has an empty line before its label; lines before the first are dropped",
          kBeginOnly,
          {"x", "-begin-", "a", "-begin-", "b"},
+         {"Record - 1", "", "a", "", "Record - 2", "", "b"}},
+        {"a marker beyond ASCII is cleaned as the lines are, so it matches the line it was typed in",
+         {"\u2014d\u00E9but\u2014", "", false},
+         {"x", "\u2014d\u00E9but\u2014", "a", "-debut-", "b"},
          {"Record - 1", "", "a", "", "Record - 2", "", "b"}},
         {"the marker with blanks around it starts nothing and is not written",
          kBeginOnly,
@@ -78,6 +91,11 @@ TEST(AdHocFilterTest, RecordLines) {
         {"begin-and-end: the ending marker ends the record and later lines wait for the next beginning",
          kBeginAndEnd,
          {"-end-", "-begin-", "a", " -end- ", "-end-", "b", "-begin-", "c"},
+         {"Record - 1", "", "a", "", "Record - 2", "", "c"}},
+        {"begin-and-end with markers beyond ASCII, cleaned for the start, end and write tests",
+         {"\u00AB d\u00E9but \u00BB", "\u00AB fin \u00BB", true},
+         {"\"", "\u00AB d\u00E9but \u00BB", "a", " \u00AB fin \u00BB", "\" fin \"", "b",
+          "\u201C debut \u201D", "c"},
          {"Record - 1", "", "a", "", "Record - 2", "", "c"}},
         {"of a run of empty lines only the first; an empty line right after the marker is written",
          kBeginOnly,

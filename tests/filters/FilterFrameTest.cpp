@@ -548,20 +548,21 @@ TEST_F(FilterFrameTest, AdHocMarkerDialogChoosesTheMarkersOfTheRun) {
     }
 }
 
-// A marker typed beyond ASCII is kept as typed: it never equals a cleaned line, so it does not stand in for
-// the lines that hold "?".
+// A marker typed beyond ASCII is kept as typed and cleaned as the lines are: it matches the line it was typed
+// in, not the lines that hold "?".
 TEST_F(FilterFrameTest, AdHocUtf8MarkerIsKeptAsTyped) {
-    WriteFile("MARKS.TXT", "?\r\nfirst\r\n?\r\nsecond\r\n");
+    WriteFile("MARKS.TXT", "?\r\nfirst\r\n??\r\nsecond\r\n\xC3\xA9\xE2\x82\xAC\r\nthird\r\n");
     prompts.AnswerFile(qb::FromPath(cwd.Path("MARKS.TXT")));
     WhenMarkerDialogShows([](qb::FrmFltAdHoc& dialog) {
-        qbtest::TypeText(dialog.cboBM->lineEdit(), QString::fromUtf8("€"));
-        EXPECT_EQ(dialog.cboBM->currentText(), QString::fromUtf8("€"));
+        qbtest::TypeText(dialog.cboBM->lineEdit(), QString::fromUtf8("\u00E9\u20AC"));
+        EXPECT_EQ(dialog.cboBM->currentText(), QString::fromUtf8("\u00E9\u20AC"));
         dialog.cmdOkay->click();
     });
     qb::DoCommand(qb::kCmdFilterAdHoc);
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].title, "Zero Records");
-    EXPECT_FALSE(FileExists("MARKS.PRO"));
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(ReadFile("MARKS.PRO"), "Record - 1\r\n\r\nthird\r\n");
+    Button("cmdOkay")->click();
+    EXPECT_TRUE(Idle());
 }
 
 // Each host's filter through its command: the caption, the fixture capture's records byte for byte, and
@@ -600,8 +601,9 @@ TEST_F(FilterFrameTest, HostCommandsFilterTheirCaptures) {
     }
 }
 
-// OK refuses an empty beginning marker, and an empty ending marker when one is used; a cancelled dialog
-// (Cancel, Esc or its close box) ends the command with nothing asked, written or deleted.
+// OK refuses an empty beginning marker or one that cleaning leaves blank, and an empty ending marker when
+// one is used; a cancelled dialog (Cancel, Esc or its close box) ends the command with nothing asked,
+// written or deleted.
 TEST_F(FilterFrameTest, AdHocMarkerDialogRefusesEmptyMarkersAndCancelEndsTheCommand) {
     enum class Way { Cancel, Escape, CloseBox };
     for (const Way way : {Way::Cancel, Way::Escape, Way::CloseBox}) {
@@ -616,6 +618,9 @@ TEST_F(FilterFrameTest, AdHocMarkerDialogRefusesEmptyMarkersAndCancelEndsTheComm
         std::vector<bool> visibleAfterOk;
         WhenMarkerDialogShows([&](qb::FrmFltAdHoc& dialog) {
             dialog.cboBM->setEditText("  ");
+            dialog.cmdOkay->click();
+            visibleAfterOk.push_back(dialog.isVisible());
+            dialog.cboBM->setEditText(QString::fromUtf8("\u20AC \u6F22\u5B57")); // nothing left by cleaning
             dialog.cmdOkay->click();
             visibleAfterOk.push_back(dialog.isVisible());
             dialog.cboBM->setEditText("-begin-");
@@ -636,10 +641,11 @@ TEST_F(FilterFrameTest, AdHocMarkerDialogRefusesEmptyMarkersAndCancelEndsTheComm
         });
         qb::DoCommand(qb::kCmdFilterAdHoc);
 
-        EXPECT_EQ(visibleAfterOk, (std::vector<bool>{true, true}));
-        ASSERT_EQ(prompts.messages.size(), 2u);
+        EXPECT_EQ(visibleAfterOk, (std::vector<bool>{true, true, true}));
+        ASSERT_EQ(prompts.messages.size(), 3u);
         EXPECT_EQ(prompts.messages[0].text, "Specify a beginning marker.");
-        EXPECT_EQ(prompts.messages[1].text, "Specify an ending marker, or choose Beginning Marker Only.");
+        EXPECT_EQ(prompts.messages[1].text, "The beginning marker has no character the filter can match.");
+        EXPECT_EQ(prompts.messages[2].text, "Specify an ending marker, or choose Beginning Marker Only.");
         for (const auto& shown : prompts.messages) {
             EXPECT_EQ(shown.title, "Marker Error");
             EXPECT_EQ(shown.icon, qb::MsgIcon::Exclamation);

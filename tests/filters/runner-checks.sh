@@ -47,9 +47,21 @@ run 0 "adhoc begin-and-end --gui" "$BENCH" run --gui adhoc --begin '*' --end - M
 same MARKED.PRO "$FIX/adhoc/expected-begin-end.PRO"
 rm -f MARKED.PRO MARKED.NDX
 
+# A marker beyond ASCII matches the line it was typed in; one that cleaning leaves blank is refused.
+printf 'x\r\n\342\200\224d\303\251but\342\200\224\r\na\r\n-debut-\r\nb\r\n' >ACCENT.TXT
+printf 'Record - 1\r\n\r\na\r\n\r\nRecord - 2\r\n\r\nb\r\n' >ACCENT.expected
+for mode in "" --gui; do
+    run 0 "adhoc marker beyond ASCII $mode" "$BENCH" run $mode adhoc --begin '—début—' ACCENT.TXT
+    same ACCENT.PRO ACCENT.expected
+    rm -f ACCENT.PRO ACCENT.NDX
+done
+rm -f ACCENT.TXT ACCENT.expected
+
 for mode in "" --gui; do
     run 4 "adhoc empty ending marker $mode" "$BENCH" run $mode adhoc --begin '*' --end '' MARKED.TXT
     said "Marker Error: Specify an ending marker, or choose Beginning Marker Only."
+    run 4 "adhoc marker that cleaning leaves blank $mode" "$BENCH" run $mode adhoc --begin '€ Привет 漢字' MARKED.TXT
+    said "Marker Error: The beginning marker has no character the filter can match."
 done
 run 4 "adhoc blank beginning marker" "$BENCH" run adhoc --begin ' ' MARKED.TXT
 said "Marker Error: Specify a beginning marker."

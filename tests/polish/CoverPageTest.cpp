@@ -65,6 +65,11 @@ TEST(CoverWordWrap, CountsUtf8CharactersNotBytes) {
         // A split never falls inside a character.
         {"a" + times("\xE2\x82\xAC", 80),
          "   a" + times("\xE2\x82\xAC", 69) + "\r\n   " + times("\xE2\x82\xAC", 11) + "\r\n"},
+        // A byte that is not part of valid UTF-8 is one character: the overlong C0 AF is two, a lone
+        // continuation byte is one (and is kept), a cut sequence counts as the bytes it has.
+        {"\xC0\xAF" + std::string(69, 'a') + " bb", "   \xC0\xAF" + std::string(68, 'a') + "\r\n   a bb\r\n"},
+        {"\xA9" + std::string(69, 'a') + " bb", "   \xA9" + std::string(69, 'a') + "\r\n   bb\r\n"},
+        {"\xE2\x82" + std::string(69, 'a') + " bb", "   \xE2\x82" + std::string(68, 'a') + "\r\n   a bb\r\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WordWrapped(c.text), c.lines) << c.text;
@@ -194,6 +199,32 @@ TEST(CoverSettings, DefaultsRoundTripAndOddValues) {
     EXPECT_TRUE(odd.toClient && !odd.toRequester);
     EXPECT_FALSE(CoverWriterFor(odd).has_value());
     EXPECT_EQ(CoverSaveFor(odd), CoverSave::Prefix);
+}
+
+// A stored option is read in any case, as the store's other Booleans are; what is no Boolean keeps the
+// default.
+TEST(CoverSettings, StoredOptionsInAnyCase) {
+    struct Case {
+        const char* key;
+        const char* stored;
+        std::optional<CoverSave> save;
+    } cases[] = {
+        {"SaveSepFile", "True", CoverSave::SeparateFile},
+        {"SaveSepFile", "true", CoverSave::SeparateFile},
+        {"SaveSepFile", "TRUE", CoverSave::SeparateFile},
+        {"SavePrefixWithBreak", "tRUE", CoverSave::PrefixWithBreak},
+        {"SavePrefix", "False", std::nullopt},
+        {"SavePrefix", "false", std::nullopt},
+        {"SavePrefix", "FALSE", std::nullopt},
+        {"SavePrefix", "yes", CoverSave::Prefix},
+        {"SaveSepFile", "Truer", CoverSave::Prefix},
+    };
+    for (const Case& c : cases) {
+        const CoverFields fields = CoverFieldsFromStore([&c](const char* key) -> std::optional<std::string> {
+            return std::string_view(key) == c.key ? std::optional<std::string>(c.stored) : std::nullopt;
+        });
+        EXPECT_EQ(CoverSaveFor(fields), c.save) << c.key << "=" << c.stored;
+    }
 }
 
 TEST(CoverDate, EnglishMonthNames) {

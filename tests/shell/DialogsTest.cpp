@@ -12,6 +12,7 @@
 #include "shell/Services.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -228,6 +229,40 @@ TEST_F(Dialogs, AboutBoxTextsAndSystemInformation) {
     EXPECT_EQ(prompts.messages[0].title, "System Information");
     EXPECT_TRUE(prompts.messages[0].text.contains("Kernel: ")) << prompts.messages[0].text.toStdString();
     EXPECT_TRUE(prompts.messages[0].text.contains("Qt: " + QString::fromLatin1(qVersion())));
+}
+
+// Message boxes, the input box, the about box and the font options carry the dialog frame: a title and a
+// close button, and nothing to minimise or maximise them with.
+TEST_F(Dialogs, DialogsCarryTheDialogFrameOnly) {
+    DesktopPrompts desktop;
+    struct Case {
+        const char* what;
+        const char* name; // the object name of the modal window, "" for Qt's own boxes
+        std::function<void()> open;
+    } cases[] = {
+        {"message box", "", [&] { desktop.Message("Text", "Title", MsgIcon::Exclamation, MsgButtons::Ok); }},
+        {"question box", "", [&] { desktop.Message("Text", "Title", MsgIcon::Question, MsgButtons::YesNo); }},
+        {"input box", "", [&] { desktop.Input("Prompt", "Title", ""); }},
+        {"about box", "frmAbout", [] { MainWindow().mnuHelp_Click(1); }},
+        {"font options", "frmOptionsFonts", [] { ShowFontOptions(); }},
+    };
+    // Qt gives a close button its window menu (Close, Move); the frame is customised, so nothing else.
+    const Qt::WindowFlags frame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    for (const Case& c : cases) {
+        Qt::WindowFlags seen;
+        bool shown = false;
+        qbtest::OnModal(c.name, [&](QWidget* w) {
+            shown = true;
+            seen = w->windowFlags();
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject(); // a question without Cancel ignores its close box
+        });
+        c.open();
+        ASSERT_TRUE(shown) << c.what;
+        EXPECT_EQ(seen & ~Qt::MSWindowsFixedSizeDialogHint, frame)
+            << c.what << ": " << std::hex << seen.toInt();
+    }
 }
 
 } // namespace

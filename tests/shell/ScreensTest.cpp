@@ -1,13 +1,23 @@
 // Placing tool windows when the desktop has two screens side by side (two-screens.json).
 #include "FakeMain.h"
+#include "TestSupport.h"
+#include "content/FrmSift.h"
+#include "content/Sifter.h"
+#include "platform/Prompts.h"
 #include "platform/Screen.h"
+#include "shell/CommandCodes.h"
+#include "shell/Commands.h"
+#include "shell/Dispatcher.h"
+#include "shell/FrmFileView.h"
 #include "shell/Placement.h"
+#include "shell/RunState.h"
 #include "shell/Services.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qb;
@@ -20,7 +30,13 @@ TEST(PositionFormOnTwoScreens, ToolWindowStaysOnTheMainWindowsScreen) {
         GTEST_SKIP() << "one screen only";
     const QRect right = screens[1]->geometry();
     const qint64 paneLeft = 2955, strip = 885;
-    const QSize form(300, 200);
+    // A tool window not shown yet is placed with the frame the main window has around it.
+    QWidget framed;
+    framed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&framed));
+    const QSize frame = framed.frameGeometry().size() - framed.size();
+    framed.hide();
+    const QSize form = QSize(300, 200) + frame;
     struct Row {
         const char* name;
         QPoint mainAt;       // the main window's frame, pixels
@@ -48,14 +64,76 @@ TEST(PositionFormOnTwoScreens, ToolWindowStaysOnTheMainWindowsScreen) {
         ASSERT_EQ(main.widget.screen(), screens[1]) << row.name;
         SetMainFace(&main);
         QWidget tool;
-        tool.resize(form);
+        tool.resize(form - frame);
         PositionForm(&tool);
         SetMainFace(nullptr);
         const QPoint at = tool.frameGeometry().topLeft() - right.topLeft();
         EXPECT_EQ(at.x(), TwipsToPixelsX(row.expected.left)) << row.name;
         EXPECT_EQ(at.y(), TwipsToPixelsY(row.expected.top)) << row.name;
-        EXPECT_TRUE(right.contains(tool.frameGeometry())) << row.name;
+        EXPECT_TRUE(right.contains(QRect(tool.frameGeometry().topLeft(), form))) << row.name;
     }
+}
+
+// The file viewer and the sifter stand in for the main window: they open over its place as a tool window
+// is placed, on its screen and wholly within that screen's available area.
+TEST(PositionFormOnTwoScreens, ViewerAndSifterOpenOverTheMainWindow) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        GTEST_SKIP() << "one screen only";
+    const QRect right = screens[1]->geometry();
+    qbtest::TempCwd cwd;
+    qbtest::WriteFile("five.PRO", qbtest::ReadFile(qbtest::Fixture("content/five.PRO")));
+    Rs().Reset();
+    InstallCommandTable();
+    ScriptedPrompts prompts;
+    SetPrompts(&prompts);
+    struct Window {
+        const char* what;
+        int command;
+        std::function<QWidget*()> loaded;
+        std::function<void()> leave;
+    } windows[] = {
+        {"viewer", kCmdViewFile, [] { return static_cast<QWidget*>(FileViewWindowIfLoaded()); },
+         [] { FileViewWindowIfLoaded()->close(); }},
+        {"sifter", kCmdOpenSifter, [] { return static_cast<QWidget*>(SifterWindowIfLoaded()); },
+         [] {
+             Rs().giKeepDirty = 0;
+             Rs().giOrderDirty = 0;
+             ExitSifter();
+         }},
+    };
+    struct Place {
+        const char* what;
+        QPoint mainAt;
+    } places[] = {
+        {"near the screen's top left", right.topLeft() + QPoint(40, 30)},
+        {"near the screen's bottom right", right.bottomRight() - QPoint(420, 320)},
+    };
+    for (const Window& window : windows) {
+        for (const Place& place : places) {
+            SCOPED_TRACE(std::string(window.what) + ", main window " + place.what);
+            qbtest::FakeMain main{2955, 885};
+            main.widget.resize(400, 300);
+            main.widget.move(place.mainAt);
+            main.widget.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&main.widget));
+            SetMainFace(&main);
+            prompts.AnswerFile(QString::fromStdString(cwd.Path("five.PRO")));
+            DoCommand(window.command);
+            QWidget* w = window.loaded();
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(w->isVisible());
+            const QRect frame = w->frameGeometry();
+            EXPECT_TRUE(screens[1]->availableGeometry().contains(frame)) << frame.x() << "," << frame.y();
+            QWidget tool;
+            tool.resize(w->size());
+            PositionForm(&tool);
+            EXPECT_EQ(frame.topLeft(), tool.pos());
+            window.leave();
+            SetMainFace(nullptr);
+        }
+    }
+    SetPrompts(nullptr);
 }
 
 } // namespace
