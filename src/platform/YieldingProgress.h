@@ -42,6 +42,7 @@ private:
     bool Yield() {
         Repaint();
         QCoreApplication::processEvents();
+        EndIfSignalled(); // the event loop has not yet seen it
         clock_.restart();
         return cancel_ && *cancel_ != 0;
     }
