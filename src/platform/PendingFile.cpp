@@ -268,6 +268,9 @@ OutputFile& PendingOutputs::Append(const std::string& path, std::size_t bufferBy
         entries_.push_back(std::move(entry));
         e = entries_.back().get();
         e->lock = LockEarlierFile(e->target, e->created);
+        // Its new content replaces it, but only where it could have been written to in place.
+        if (!e->created && ::faccessat(AT_FDCWD, e->target.c_str(), W_OK, AT_EACCESS) != 0)
+            RaiseFromErrno(errno, kErrPathFileAccess);
         struct stat st {};
         ::fstat(e->lock, &st);
         e->earlierLength = static_cast<std::int64_t>(st.st_size);

@@ -293,13 +293,14 @@ TEST_F(KeepWriter, AFailedWriteLeavesTheKeepFilesAndTheMarksAsTheyWere) {
     const std::string old(2000, 'o');
     struct Row {
         const char* name;
-        bool readOnlyIndex;
+        const char* readOnly;    // a file the user may not write
         long long diskFullAfter; // 0: room enough
         int error;
     } rows[] = {
-        {"read-only index", true, 0, kErrPermissionDenied},
-        {"full disk while the earlier keep file is copied", false, 1000, kErrDiskFull},
-        {"full disk inside a record", false, static_cast<long long>(old.size() + 2 + kRec[1].size() + 5),
+        {"read-only index", "five.NDX", 0, kErrPermissionDenied},
+        {"read-only keep file", "k.kep", 0, kErrPermissionDenied},
+        {"full disk while the earlier keep file is copied", nullptr, 1000, kErrDiskFull},
+        {"full disk inside a record", nullptr, static_cast<long long>(old.size() + 2 + kRec[1].size() + 5),
          kErrDiskFull},
     };
     for (const Row& row : rows) {
@@ -311,8 +312,8 @@ TEST_F(KeepWriter, AFailedWriteLeavesTheKeepFilesAndTheMarksAsTheyWere) {
         Keep(3, "k.kep");
         const std::string marked = ReadFile("five.NDX");
         const auto before = qbtest::FolderContents();
-        if (row.readOnlyIndex)
-            ::chmod("five.NDX", 0444);
+        if (row.readOnly)
+            ::chmod(row.readOnly, 0444);
         for (int attempt = 1; attempt <= 2; ++attempt) {
             int error = 0;
             try {
@@ -329,7 +330,8 @@ TEST_F(KeepWriter, AFailedWriteLeavesTheKeepFilesAndTheMarksAsTheyWere) {
             EXPECT_EQ(error, row.error) << row.name << ", attempt " << attempt;
             EXPECT_EQ(qbtest::FolderContents(), before) << row.name << ", attempt " << attempt;
         }
-        ::chmod("five.NDX", 0644);
+        if (row.readOnly)
+            ::chmod(row.readOnly, 0644);
         EXPECT_EQ(ReadFile("five.NDX"), marked) << row.name;
 
         // The way clear, the same records follow, each once.
