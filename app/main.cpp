@@ -1,4 +1,5 @@
 // Quillbrook: the program the user starts.
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "shell/Commands.h"
 #include "shell/Startup.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quillbrook");
     QApplication::setQuitOnLastWindowClosed(false);
+    qb::EndRunsOnSignals();
     qb::InstallCommandTable();
     qb::StartProgram();
     return QApplication::exec();

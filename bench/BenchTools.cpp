@@ -1,5 +1,6 @@
 #include "BenchTools.h"
 
+#include "platform/EndSignals.h"
 #include "platform/RunTimeError.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,7 @@ int RunTool(const std::string& name, bool gui, const std::vector<std::string>& a
             QElapsedTimer clock;
             clock.start();
             const RunResult r = gui ? tool.gui(args) : tool.engine(args);
+            qb::EndIfSignalled(); // a signal after the run's last yield still ends the program as it asks
             const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
             std::printf("%s lines=%lld records=%lld bytes=%lld seconds=%.3f\n", name.c_str(), r.lines,
                         r.records, r.bytes, seconds);

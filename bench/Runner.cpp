@@ -4,6 +4,7 @@
 // refuse (the message's title and text on stderr, nothing written); 1 run-time error; 2 usage.
 #include "BenchTools.h"
 
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
         app = qbbench::StartGuiSession(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
+    qb::EndRunsOnSignals();
     bool known = false;
     for (const auto& tool : qbbench::BenchToolList())
         known = known || tool.name == name;

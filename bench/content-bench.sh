@@ -15,7 +15,8 @@
 #          (goal: at most 3x), the sorted file checked to hold every record once;
 #   keep   every record kept, then Write Kept Records' writer (`run keep-write`) against the line-by-line copy
 #          `grep -v QQQQ FILE > OUT` (best of RUNS; goal: at most 3x), the keep file checked against the
-#          record file, and the same write through DoCommand (1607) with frmWriting;
+#          record file, the same write onto an earlier keep file as large as the record file, and the same
+#          write through DoCommand (1607) with frmWriting;
 #   reorder  Write Order's writer (`run reorder`, the last record moved to position 2) against the same
 #          `grep -v QQQQ FILE > OUT` (best of RUNS; goal: at most 3x), the reordered file checked by its size.
 set -euo pipefail
@@ -124,6 +125,20 @@ cmp -s "$input" "$work/KEPT.kep" || { echo "the keep file is not the record file
 printf 'grep -v   %8.3f s  peak %7d KB\n' "$copy_s" "$copy_kb"
 printf 'keep      %8.3f s  peak %7d KB\n' "$keep_s" "$keep_kb"
 awk -v k="$keep_s" -v g="$copy_s" 'BEGIN { printf "ratio keep-write/grep -v = %.2f (goal <= 3)\n", k / g }'
+
+# The same write onto an earlier keep file as large as the record file, whose content the write copies
+# into the new keep file before the records follow.
+onto_s=""
+for _ in $(seq "$runs"); do
+    mark
+    cp "$input" "$work/KEPT.kep"
+    read -r s kb < <(runs=1 measure bash -c run_keep)
+    if [ -z "$onto_s" ] || awk -v a="$s" -v b="$onto_s" 'BEGIN { exit !(a < b) }'; then onto_s=$s; fi
+done
+cmp -s <(cat "$input" "$input") "$work/KEPT.kep" ||
+    { echo "the keep file is not its earlier content and the records" >&2; exit 1; }
+printf 'keep onto %8.3f s  (an earlier keep file of %d bytes)\n' "$onto_s" "$bytes"
+awk -v k="$onto_s" -v g="$copy_s" 'BEGIN { printf "ratio keep-write onto it/grep -v = %.2f\n", k / g }'
 
 mark
 rm -f "$work/BIG.WRK"

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
+#include <dirent.h>
 #include <fstream>
 #include <linux/capability.h>
 #include <sstream>
@@ -104,15 +106,25 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 std::map<std::string, std::string> FolderContents() {
+    // Names as bytes, read from the folder itself: a name that is not UTF-8 is listed as it is.
     std::map<std::string, std::string> entries;
-    for (const QFileInfo& f : QDir::current().entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                                            QDir::NoDotAndDotDot)) {
-        const std::string name = f.fileName().toStdString();
-        entries[name] = f.isSymLink() ? "<link " + f.symLinkTarget().toStdString() + ">"
-                        : f.isDir()   ? "<folder>"
-                        : f.isFile()  ? ReadFile(name)
-                                      : "<not a file>";
+    DIR* dir = ::opendir(".");
+    if (!dir)
+        return entries;
+    while (const dirent* item = ::readdir(dir)) {
+        const std::string name = item->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st {};
+        ::lstat(name.c_str(), &st);
+        entries[name] =
+            S_ISLNK(st.st_mode)
+                ? "<link " + QFileInfo(QString::fromStdString(name)).symLinkTarget().toStdString() + ">"
+            : S_ISDIR(st.st_mode) ? "<folder>"
+            : S_ISREG(st.st_mode) ? ReadFile(name)
+                                  : "<not a file>";
     }
+    ::closedir(dir);
     return entries;
 }
 

@@ -5,11 +5,13 @@
 #include "platform/Files.h"
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
+#include "platform/RawIO.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -23,12 +25,14 @@ struct KeptRecord {
     std::int64_t entry;
     std::int32_t recNum, offset, firstLine, lastLine;
     std::size_t keepFile; // into the run's list of keep files
+    std::string mark;     // the keep-file name of its mark, as the index holds it
 };
 
-// The keep files of one run, appended to through the run's pending outputs: a run that fails cuts every
-// keep file back to the length it had before (a keep file it created goes), and leaves every mark set, so
-// the same records can be written again once the way is clear. The marks are cleared only once every keep
-// file holds its records.
+// The keep files of one run, appended to through the run's pending outputs: each keep file's new content
+// is made whole beside it and takes its name only when the write has succeeded, so a failed or killed run
+// leaves every keep file as it was and every mark set, and the same records can be written again once the
+// way is clear. The keep files and the marks change together: the marks are cleared once every keep file
+// holds its records, and a failure to clear them takes the keep files back.
 class KeepRun {
 public:
     KeepRun(const std::string& ndxPath, const std::vector<std::string>& keepFiles,
@@ -48,31 +52,63 @@ public:
         return outputs_.Append(path, options_.keepFileBufferBytes);
     }
 
-    void End(std::int64_t entry) { written_.push_back(entry); }
+    void End(const KeptRecord& record) { written_.push_back({record.entry, &record.mark}); }
 
-    // Every keep file closed holding its records (a failure raises, and the run is undone), then the marks
-    // of the records written cleared.
+    // Every keep file closed holding its records and given its name, then the marks of the records written
+    // cleared; a failure on the way raises with the keep files and the marks as they were.
     void Finish() {
-        outputs_.Commit();
         std::sort(written_.begin(), written_.end());
-        ClearKeepMarksOf(ndxPath_, written_);
+        std::vector<std::int64_t> entries;
+        for (const auto& w : written_)
+            entries.push_back(w.entry);
+        // An index that cannot be written is found before any keep file takes its new content.
+        ::close(OpenRegularFile(ndxPath_, O_RDWR));
+        outputs_.Commit([&] {
+            try {
+                ClearKeepMarksOf(ndxPath_, entries);
+            } catch (...) {
+                RestoreMarks();
+                throw;
+            }
+        });
     }
 
 private:
+    struct Written {
+        std::int64_t entry;
+        const std::string* mark;
+        bool operator<(const Written& other) const { return entry < other.entry; }
+    };
+
+    // The marks cleared before a failure set again, as far as the index lets them be.
+    void RestoreMarks() {
+        std::map<std::string, std::vector<std::int64_t>> byMark;
+        for (const auto& w : written_)
+            byMark[*w.mark].push_back(w.entry);
+        for (const auto& [mark, entries] : byMark) {
+            try {
+                WriteKeepMarksOf(ndxPath_, entries, true, mark);
+            } catch (const RunTimeError&) {
+            }
+        }
+    }
+
     void Open(std::size_t keepFile) {
         const std::string& path = keepFiles_[keepFile];
-        // An existing keep file that does not end with a line end would glue its last line to the first
-        // label appended.
-        const std::int64_t length = opened_[keepFile] ? 0 : std::max<std::int64_t>(FileSize(path), 0);
-        const bool needsLineEnd = length > 0 && [&] {
-            const std::string last = ReadRecordBytes(path, length - 1, 1);
-            return last != "\n" && last != "\r";
-        }();
         OutputFile& out = outputs_.Append(path, options_.keepFileBufferBytes);
-        opened_[keepFile] = true;
         open_.push_back(keepFile);
-        if (needsLineEnd)
-            out.Write("\r\n");
+        if (opened_[keepFile])
+            return;
+        opened_[keepFile] = true;
+        // An earlier keep file that does not end with a line end would glue its last line to the first
+        // label appended. Nothing is written yet, so its copy holds just the earlier content.
+        const std::string copy = outputs_.WrittenPath(path);
+        const std::int64_t length = FileSize(copy);
+        if (length > 0) {
+            const std::string last = ReadRecordBytes(copy, length - 1, 1);
+            if (last != "\n" && last != "\r")
+                out.Write("\r\n");
+        }
     }
 
     void CloseLeastRecentlyUsed() {
@@ -92,7 +128,7 @@ private:
     std::vector<std::size_t> open_; // the keep files open now
     std::vector<std::uint64_t> lastUse_;
     std::uint64_t clock_ = 0;
-    std::vector<std::int64_t> written_; // entries of the records written
+    std::vector<Written> written_; // the records written
 };
 
 } // namespace
@@ -151,7 +187,7 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
                 keepFiles.push_back(name);
             known = byName.emplace(name, file->second).first;
         }
-        kept.push_back({k, e.lRecNum, e.lOffset, e.lFirstLine, e.lLastLine, known->second});
+        kept.push_back({k, e.lRecNum, e.lOffset, e.lFirstLine, e.lLastLine, known->second, e.KeepFileName()});
     });
 
     KeptRecordsWritten written;
@@ -184,7 +220,7 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
         });
         if (record.recNum == 1)
             file.Write("\r\n");
-        run.End(record.entry);
+        run.End(record);
         written.lines += line;
         progress.Update(line, written.records);
     }

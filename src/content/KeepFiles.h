@@ -58,10 +58,12 @@ struct KeptRecordsWritten {
 // ended by a line end gets one first. The record file is read on, not sought, while the records come in file
 // order.
 //
-// The marks are cleared once every keep file is closed holding its records. A run that fails is undone:
-// every keep file is cut back to the length it had before the run, a keep file the run created is removed,
-// every mark stays set, and the error is raised. A name CheckKeepFileName refuses raises 52 before anything
-// is written.
+// Each keep file's new content (its earlier content and the records) is made whole under a temporary name
+// and takes the keep file's name when every keep file is written; the marks are then cleared. A run that
+// fails, or is killed at any moment, leaves every keep file as it was (a keep file the run would create is
+// not there) and every mark set, and the error is raised; an index that cannot be written stops the run
+// before any keep file changes. A run waits while another run writes to one of its keep files. A name
+// CheckKeepFileName refuses raises 52 before anything is written.
 //
 // progress.Update gets the line within the record being written and the records written so far (that one
 // included); onKeepFile is told the keep file's name whenever it changes.

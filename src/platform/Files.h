@@ -23,6 +23,8 @@ public:
     // bufferBytes.
     OutputFile(const std::string& path, Mode mode, std::size_t bufferBytes = std::size_t{1} << 20,
                OutputBuffer reuse = {});
+    // Writes through a descriptor already open for writing (path names it in messages); the object owns it.
+    OutputFile(int fd, const std::string& path, std::size_t bufferBytes, OutputBuffer reuse = {});
     ~OutputFile(); // closes quietly; call Close() to learn of errors
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

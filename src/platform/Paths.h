@@ -1,20 +1,23 @@
 #pragma once
 // Where text crosses between Qt's strings and the byte world, by what the text is: a file name, or text the
 // user typed. Text shown from a file decodes through ShownText (platform/FileText.h).
-#include <QFile>
 #include <QString>
 #include <string>
 #include <string_view>
 
 namespace qb {
 
-// File names: the one conversion, both ways.
-inline std::string ToPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-inline QString FromPath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
+// File names: the one conversion, both ways, and byte for byte: a name's valid UTF-8 is its text, and each
+// byte that is not (a name made on another system) stands as one character of its own (U+DC80 to U+DCFF,
+// which no valid UTF-8 gives), so ToPath(FromPath(bytes)) is bytes for every name and nothing is written
+// under another name.
+std::string ToPath(const QString& path);
+QString FromPath(const std::string& path);
+
+// A name a file dialog of the toolkit chose, which shows a name's bytes that are not UTF-8 as U+FFFD and
+// hands back that lossy text: the name of the file the user saw, found by the same showing in its folder
+// (each folder part likewise), when exactly one file matches; else the name as it was given.
+QString ChosenFileName(const QString& chosen);
 
 // Text the user types (markers, cover fields, search texts, terms, answers), and the program's messages built
 // from it: kept as typed, as UTF-8 in the run state, in the files written and in the settings.

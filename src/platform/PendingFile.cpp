@@ -1,18 +1,27 @@
 #include "platform/PendingFile.h"
 
+#include "platform/EndSignals.h"
+#include "platform/RawIO.h"
 #include "platform/RunTimeError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qb {
 
 namespace {
+
+constexpr const char* kTemporaryPrefix = ".qb~";
 
 // The folder part of a path, with its slash ("" for a bare name).
 std::string FolderOf(const std::string& path) {
@@ -37,24 +46,117 @@ std::string FollowLinks(std::string path) {
 }
 
 // A new empty file in folder under a short name of its own, so that a final name as long as the system
-// allows still has room for it. Takes the permissions of the file it will replace, if there is one.
-std::string CreateTemporary(const std::string& folder, const std::string& replaced) {
+// allows still has room for it: its descriptor, opened by the exclusive create itself, so nothing can be put
+// in its place before it is written. Takes the permissions of the file it will replace, if there is one.
+int CreateTemporary(const std::string& folder, const std::string& replaced, std::string& temp) {
     static unsigned next = 0;
-    const std::string stem = folder + ".qb~" + std::to_string(::getpid()) + "-";
+    const std::string stem = folder + kTemporaryPrefix + std::to_string(::getpid()) + "-";
     for (int attempt = 0;; ++attempt) {
-        std::string temp = stem + std::to_string(next++);
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temp = stem + std::to_string(next++);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
             struct stat st {};
             if (::stat(replaced.c_str(), &st) == 0 && S_ISREG(st.st_mode))
                 ::fchmod(fd, st.st_mode & 07777);
-            ::close(fd);
-            return temp;
+            return fd;
         }
         if (errno != EEXIST || attempt > 1000)
             RaiseFromErrno(errno, kErrPathFileAccess);
     }
 }
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The earlier file of an appended output, opened (created empty when missing) and locked against other
+// runs appending to it. A run that held the lock may have put a new file in its place meanwhile: the lock
+// is taken again on the file the name now holds.
+int LockEarlierFile(const std::string& target, bool& created) {
+    for (;;) {
+        created = false;
+        int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(target.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (fd < 0 && errno == EEXIST)
+                continue;
+            created = fd >= 0;
+        }
+        if (fd < 0)
+            RaiseFromErrno(errno, kErrPathFileAccess);
+        struct stat held {};
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            RaiseError(kErrPathFileAccess);
+        }
+        // Waited for in steps, so that a run ended meanwhile ends at once.
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            if (err != EWOULDBLOCK && err != EINTR) {
+                ::close(fd);
+                RaiseFromErrno(err, kErrPathFileAccess);
+            }
+            if (EndSignalPending() != 0) {
+                if (created)
+                    std::remove(target.c_str());
+                ::close(fd);
+                EndOnSignal();
+            }
+            const struct timespec pause { 0, 20'000'000 };
+            ::nanosleep(&pause, nullptr);
+        }
+        struct stat named {};
+        if (::stat(target.c_str(), &named) == 0 && SameFile(named, held))
+            return fd;
+        ::close(fd);
+    }
+}
+
+// Copies the first bytes of from into to, at to's position: in the kernel where the file system can, else
+// through a buffer.
+void CopyEarlierContent(int from, int to, std::int64_t bytes) {
+    off_t at = 0;
+    while (at < bytes) {
+        const ssize_t n = ::copy_file_range(from, &at, to, nullptr, static_cast<std::size_t>(bytes - at), 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return; // the file was cut short under us: what is there is what there was
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            RaiseFromErrno(errno, kErrDeviceIO);
+        std::string block(std::size_t{1} << 20, '\0');
+        while (at < bytes) {
+            const std::size_t got =
+                ReadAt(from, block.data(), std::min(block.size(), static_cast<std::size_t>(bytes - at)), at);
+            if (got == 0)
+                return;
+            WriteAll(to, std::string_view(block.data(), got));
+            at += static_cast<off_t>(got);
+        }
+    }
+}
+
+// The process of a temporary name (".qb~PID-N", nothing more), or 0.
+pid_t TemporaryOwner(std::string_view name) {
+    const std::string_view prefix = kTemporaryPrefix;
+    if (name.substr(0, prefix.size()) != prefix)
+        return 0;
+    name.remove_prefix(prefix.size());
+    const std::size_t dash = name.find('-');
+    auto allDigits = [](std::string_view part) {
+        return !part.empty() && part.size() <= 10 &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string_view::npos || !allDigits(name.substr(0, dash)) ||
+        !allDigits(name.substr(dash + 1)))
+        return 0;
+    const long long pid = std::stoll(std::string(name.substr(0, dash)));
+    return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+PendingOutputs* gNewestSet = nullptr;
 
 bool NameTooLong(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -64,21 +166,61 @@ bool NameTooLong(const std::string& path) {
 } // namespace
 
 struct PendingOutputs::Entry {
+    ~Entry() {
+        if (lock >= 0)
+            ::close(lock); // the lock goes with it
+    }
     bool appended = false;
-    std::string path;   // as the run names it
-    std::string target; // path with its links followed: the file replaced at Commit, or appended to
-    std::string temp;   // created: where it is written until then
+    std::string path;                // as the run names it
+    std::string target;              // path with its links followed: the file replaced at Commit
+    std::string temp;                // where it is written until then
+    struct stat written {};          // the temporary file, to know it again when it is opened again
     std::unique_ptr<OutputFile> out; // null once closed
-    std::int64_t earlierLength = 0;  // appended: its length before the run, when it existed
-    bool existed = false;
+    int lock = -1;                   // appended: the earlier file, held locked
+    bool created = false;            // appended: the run created the earlier file (empty), to lock it
+    std::int64_t earlierLength = 0;  // appended: its length before the run
     bool withdrawn = false;
     bool renamed = false;
 };
 
-PendingOutputs::PendingOutputs() = default;
+PendingOutputs::PendingOutputs() : older_(gNewestSet) {
+    if (older_)
+        older_->newer_ = this;
+    gNewestSet = this;
+}
 
 PendingOutputs::~PendingOutputs() {
     Discard(); // what was not committed
+    if (newer_)
+        newer_->older_ = older_;
+    else
+        gNewestSet = older_;
+    if (older_)
+        older_->newer_ = newer_;
+}
+
+void DiscardEveryPendingOutput() {
+    for (PendingOutputs* set = gNewestSet; set; set = set->older_)
+        set->Discard();
+}
+
+void RemoveLeftTemporaryFiles(const std::string& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    const pid_t self = ::getpid();
+    while (const dirent* item = ::readdir(dir)) {
+        const pid_t owner = TemporaryOwner(item->d_name);
+        if (owner == 0 || owner == self)
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        if (::kill(owner, 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(dir), item->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 PendingOutputs::Entry* PendingOutputs::Find(const std::string& path) const {
@@ -96,11 +238,22 @@ OutputFile& PendingOutputs::Create(const std::string& finalPath, std::size_t buf
     auto entry = std::make_unique<Entry>();
     entry->path = finalPath;
     entry->target = FollowLinks(finalPath);
-    entry->temp = CreateTemporary(FolderOf(entry->target), entry->target);
     entries_.push_back(std::move(entry));
     Entry& e = *entries_.back();
-    e.out = std::make_unique<OutputFile>(e.temp, OutputFile::Mode::Truncate, bufferBytes, std::move(spare_));
+    const int fd = Temporary(e);
+    e.out = std::make_unique<OutputFile>(fd, e.temp, bufferBytes, std::move(spare_));
     return *e.out;
+}
+
+int PendingOutputs::Temporary(Entry& e) {
+    const std::string folder = FolderOf(e.target);
+    if (std::find(tidied_.begin(), tidied_.end(), folder) == tidied_.end()) {
+        RemoveLeftTemporaryFiles(folder);
+        tidied_.push_back(folder);
+    }
+    const int fd = CreateTemporary(folder, e.target, e.temp);
+    ::fstat(fd, &e.written);
+    return fd;
 }
 
 OutputFile& PendingOutputs::Append(const std::string& path, std::size_t bufferBytes) {
@@ -111,19 +264,34 @@ OutputFile& PendingOutputs::Append(const std::string& path, std::size_t bufferBy
         auto entry = std::make_unique<Entry>();
         entry->appended = true;
         entry->path = path;
-        entry->target = FollowLinks(path); // the file that is cut back or removed again
-        struct stat st {};
-        if (::stat(entry->target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            entry->existed = true;
-            entry->earlierLength = static_cast<std::int64_t>(st.st_size);
-        }
-        // Only a file that could be opened is the run's to undo.
-        entry->out = std::make_unique<OutputFile>(entry->target, OutputFile::Mode::Append, bufferBytes);
+        entry->target = FollowLinks(path);
         entries_.push_back(std::move(entry));
-        return *entries_.back()->out;
+        e = entries_.back().get();
+        e->lock = LockEarlierFile(e->target, e->created);
+        // Its new content replaces it, but only where it could have been written to in place.
+        if (!e->created && ::faccessat(AT_FDCWD, e->target.c_str(), W_OK, AT_EACCESS) != 0)
+            RaiseFromErrno(errno, kErrPathFileAccess);
+        struct stat st {};
+        ::fstat(e->lock, &st);
+        e->earlierLength = static_cast<std::int64_t>(st.st_size);
+        const int fd = Temporary(*e);
+        auto out = std::make_unique<OutputFile>(fd, e->temp, bufferBytes, std::move(spare_));
+        CopyEarlierContent(e->lock, fd, e->earlierLength);
+        e->out = std::move(out);
+        return *e->out;
     }
-    if (!e->out)
-        e->out = std::make_unique<OutputFile>(e->target, OutputFile::Mode::Append, bufferBytes);
+    if (!e->out) {
+        // Opened again by name: only as the very file the run created.
+        const int fd = ::open(e->temp.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !SameFile(st, e->written)) {
+            const int err = fd < 0 ? errno : EEXIST;
+            if (fd >= 0)
+                ::close(fd);
+            RaiseFromErrno(err, kErrPathFileAccess);
+        }
+        e->out = std::make_unique<OutputFile>(fd, e->temp, bufferBytes, std::move(spare_));
+    }
     return *e->out;
 }
 
@@ -162,10 +330,10 @@ std::vector<std::string> PendingOutputs::Paths() const {
 
 std::string PendingOutputs::WrittenPath(const std::string& path) const {
     const Entry* e = Find(path);
-    return e && !e->appended ? e->temp : path;
+    return e ? e->temp : path;
 }
 
-void PendingOutputs::Commit() {
+void PendingOutputs::Commit(const std::function<void()>& andThen) {
     for (const auto& e : entries_)
         if (e->out) {
             const std::unique_ptr<OutputFile> out = std::move(e->out);
@@ -173,7 +341,7 @@ void PendingOutputs::Commit() {
         }
     // What would stop a rename is found before the first one, so the outputs take their names together.
     for (const auto& e : entries_) {
-        if (e->appended || e->withdrawn)
+        if (e->withdrawn)
             continue;
         struct stat st {};
         if (::lstat(e->target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -182,7 +350,7 @@ void PendingOutputs::Commit() {
             RaiseFromErrno(ENAMETOOLONG, kErrPathFileAccess);
     }
     for (const auto& e : entries_) {
-        if (e->appended || e->withdrawn)
+        if (e->withdrawn)
             continue;
         if (std::rename(e->temp.c_str(), e->target.c_str()) != 0)
             RaiseFromErrno(errno, kErrPathFileAccess);
@@ -194,6 +362,22 @@ void PendingOutputs::Commit() {
         struct stat st {};
         if (::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && std::remove(e->target.c_str()) != 0)
             RaiseFromErrno(errno, kErrPathFileAccess);
+    }
+    if (andThen) {
+        try {
+            andThen();
+        } catch (...) {
+            // Still locked: no other run has appended since, so cutting back restores the earlier file.
+            for (const auto& e : entries_) {
+                if (!e->appended || !e->renamed)
+                    continue;
+                const int undone = e->created ? std::remove(e->target.c_str())
+                                              : ::truncate(e->target.c_str(), e->earlierLength);
+                static_cast<void>(undone); // the error that ended the run is the one to report
+            }
+            entries_.clear();
+            throw;
+        }
     }
     entries_.clear();
 }
@@ -209,15 +393,16 @@ int PendingOutputs::Discard() {
         if (e.out)
             e.out->Drop();
         e.out.reset();
-        if (!e.appended) {
-            if (!e.renamed && !e.withdrawn && std::remove(e.temp.c_str()) != 0 && errno != ENOENT)
-                failed(errno);
-        } else if (e.existed) {
-            if (::truncate(e.target.c_str(), static_cast<off_t>(e.earlierLength)) != 0)
-                failed(errno);
-        } else if (std::remove(e.target.c_str()) != 0 && errno != ENOENT) {
+        if (!e.renamed && !e.withdrawn && !e.temp.empty() && std::remove(e.temp.c_str()) != 0 &&
+            errno != ENOENT)
             failed(errno);
-        }
+        // The empty file made to be locked goes, unless another file has taken its name since.
+        struct stat held {
+        }, named{};
+        if (e.created && !e.renamed && e.lock >= 0 && ::fstat(e.lock, &held) == 0 &&
+            ::stat(e.target.c_str(), &named) == 0 && SameFile(held, named) && named.st_size == 0 &&
+            std::remove(e.target.c_str()) != 0 && errno != ENOENT)
+            failed(errno);
     }
     entries_.clear();
     return firstError;

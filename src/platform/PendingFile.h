@@ -2,11 +2,13 @@
 // The one way a run writes its outputs. Each output is written under a short temporary name in its final
 // folder and takes its final name only when the whole run has succeeded, so that a run that is cancelled,
 // fails, is refused or keeps nothing leaves every earlier file of those names as it was, and no temporary
-// file. A file the run appends to (a keep file) is cut back to its earlier length instead.
+// file. A file the run appends to (a keep file) is made whole the same way: its earlier content is copied
+// into the temporary file, the run appends there, and the whole takes the name at the end.
 #include "platform/Files.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +16,9 @@
 namespace qb {
 
 // The outputs of one run. What is not committed is discarded on destruction; after a commit the set is
-// empty and may take the outputs of a further step.
+// empty and may take the outputs of a further step. The first output a set creates in a folder removes the
+// temporary files there that a process of the user left when it ended without cleaning up (killed, or
+// the power lost).
 class PendingOutputs {
 public:
     static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
@@ -28,9 +32,10 @@ public:
     // is a link is followed, so the file the link names is the one replaced. A name the run already
     // writes raises 55 (file already open).
     OutputFile& Create(const std::string& finalPath, std::size_t bufferBytes = kBufferBytes);
-    // A file the run appends to in place (created when missing). Discard cuts it back to the length it had
-    // when the run first opened it, or removes it when the run created it. After Close it may be opened
-    // again; it appends on.
+    // A file the run appends to (created when missing): its content so far is copied into a temporary
+    // file, which takes its name at Commit, so a kill at any moment leaves the earlier file or the whole new
+    // one. The run holds a lock on it from the copy to the end of Commit or Discard; a second run appending
+    // to the same file waits for it. After Close it may be opened again; it appends on.
     OutputFile& Append(const std::string& path, std::size_t bufferBytes = kBufferBytes);
     // Closes the output of path now (a failed close raises); it stays in the set.
     void Close(const std::string& path);
@@ -42,17 +47,19 @@ public:
     bool Holds(const std::string& path) const;
     // The final paths of the created outputs not withdrawn, in the order they were created.
     std::vector<std::string> Paths() const;
-    // Where the bytes written so far for path are, to read them back within the run: the temporary file of
-    // a created output, else path itself.
+    // Where the bytes written so far for path are, to read them back within the run: its temporary file,
+    // else path itself.
     std::string WrittenPath(const std::string& path) const;
 
     // The run has succeeded: every output is closed (a failure raises, and nothing is renamed), then each
-    // created output takes its final name, in the order they were created, and the withdrawn names are
-    // removed. A final name that cannot be taken (a folder is there, a name too long) raises before any
-    // output is renamed.
-    void Commit();
-    // The run ends without a result: every output is closed, the temporary files are removed and appended
-    // files are cut back. Returns the errno of the first step that failed, or 0.
+    // created or appended output takes its final name, in the order they were created, and the withdrawn
+    // names are removed. A final name that cannot be taken (a folder is there, a name too long) raises
+    // before any output is renamed. Then andThen runs, the appended files still locked; when it raises,
+    // every appended file goes back to its earlier content (one the run created goes) and the error is
+    // raised again.
+    void Commit(const std::function<void()>& andThen = {});
+    // The run ends without a result: every output is closed and the temporary files are removed. Returns
+    // the errno of the first step that failed, or 0.
     int Discard();
 
     bool Empty() const { return entries_.empty(); }
@@ -60,10 +67,23 @@ public:
 private:
     struct Entry;
     Entry* Find(const std::string& path) const;
+    // The temporary file of e, in its target's folder, opened for writing.
+    int Temporary(Entry& e);
 
     std::vector<std::unique_ptr<Entry>> entries_;
-    OutputBuffer spare_; // the buffer of the output closed last, for the next one
+    OutputBuffer spare_;              // the buffer of the output closed last, for the next one
+    std::vector<std::string> tidied_; // folders whose left temporary files this set has removed
+    PendingOutputs* older_ = nullptr; // the sets alive, for a run ended by a signal
+    PendingOutputs* newer_ = nullptr;
+    friend void DiscardEveryPendingOutput();
 };
+
+// Discards every set alive: the program is about to end without finishing its runs.
+void DiscardEveryPendingOutput();
+
+// Removes the temporary files in folder ("" for the current one) that a process of this user left when it
+// ended without cleaning up: names of exactly the temporary pattern, whose process is gone.
+void RemoveLeftTemporaryFiles(const std::string& folder);
 
 // A run with one output: the set of one file.
 class PendingFile {

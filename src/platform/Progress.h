@@ -1,6 +1,8 @@
 #pragma once
 // How an engine reports its progress and learns that the user wants it to stop. The windows' sink, which
 // repaints and yields to the event loop, is YieldingProgress (window side).
+#include "platform/EndSignals.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -25,10 +27,14 @@ public:
     virtual void Finish(std::int64_t lines, std::int64_t records) { Update(lines, records); }
 };
 
-// For engines run without a window (benchmarks, tests).
+// For engines run without a window (benchmarks, tests). Its yield is where a run without an event loop
+// ends when the program is asked to end by a signal.
 class NoProgress : public Progress {
 public:
-    bool Update(std::int64_t, std::int64_t) override { return false; }
+    bool Update(std::int64_t, std::int64_t) override {
+        EndIfSignalled();
+        return false;
+    }
 };
 
 } // namespace qb

@@ -1,6 +1,7 @@
 #include "platform/Prompts.h"
 
 #include "platform/FormParts.h"
+#include "platform/Paths.h"
 #include "platform/RunTimeError.h"
 
 #include <QApplication>
@@ -158,7 +159,7 @@ FileChoice RunFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMo
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         RaiseError(kErrCancel);
     const QStringList filters = dialog.nameFilters();
-    FileChoice choice{dialog.selectedFiles().first(),
+    FileChoice choice{ChosenFileName(dialog.selectedFiles().first()),
                       static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
     return choice;
 }

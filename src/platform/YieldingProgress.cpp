@@ -6,6 +6,7 @@ namespace qb {
 
 void YieldToEventLoop() {
     QCoreApplication::processEvents();
+    EndIfSignalled(); // a signal the event loop has not yet seen
 }
 
 namespace {

@@ -9,7 +9,8 @@ namespace qb {
 // The program's one yield to the event loop: the progress sink's, and that of every step that must let the
 // windows repaint before it goes on. It takes the user's input too, everywhere the same: a run's interrupt
 // is a click, and what must not start during a run is kept out by the windows that the run disables, not by
-// the yield. What only needs painting is repainted (QWidget::repaint) without a yield.
+// the yield. What only needs painting is repainted (QWidget::repaint) without a yield. A signal that asks
+// the program to end is acted on here too, once the event loop has run.
 void YieldToEventLoop();
 
 // Stores the numbers on every call; repaints and yields to the event loop when the interval has

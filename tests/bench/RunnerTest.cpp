@@ -19,16 +19,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using qb::ToPath;
@@ -825,6 +828,178 @@ TEST_F(RunnerAsWindows, SameFilesOnTheSameInput) {
     // Every line tool has its row here.
     for (const qb::LineToolInfo& info : qb::LineTools())
         EXPECT_NE(std::find(tools.begin(), tools.end(), info.tool), tools.end()) << info.tool;
+}
+
+// ---- Runs ended from outside, and names that are not UTF-8
+
+// The runner started in the current folder with its arguments as bytes, as a shell passes them; its
+// output goes nowhere. The caller ends it or waits for it.
+pid_t StartBench(const std::vector<std::string>& args) {
+    std::vector<std::string> all{QB_BENCH, "run"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 1);
+        ::dup2(quiet, 2);
+        ::execv(QB_BENCH, argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int WaitFor(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+// The temporary files in the current folder, with their sizes.
+std::map<std::string, qint64> TemporaryFiles() {
+    std::map<std::string, qint64> found;
+    for (const QFileInfo& f : QDir().entryInfoList({".qb~*"}, QDir::Files | QDir::Hidden | QDir::System))
+        found[ToPath(f.fileName())] = f.size();
+    return found;
+}
+
+// A record file of many records (about 12 MB), indexed, every record kept for k.kep; the index as marked.
+std::string KeptManyRecords() {
+    std::string pro;
+    for (int n = 1; n <= 20000; ++n) {
+        if (n > 1)
+            pro += "\r\n";
+        pro +=
+            "Record - " + std::to_string(n) + "\r\n\r\nTI- A title of record " + std::to_string(n) + "\r\n";
+        for (int i = 0; i < 8; ++i)
+            pro += "    some words of the abstract, line " + std::to_string(i) + " of the record body\r\n";
+    }
+    WriteFile("many.PRO", pro);
+    EXPECT_EQ(RunBench({"index", "many.PRO"}).status, 0);
+    EXPECT_EQ(RunBench({"keep-mark", "many.NDX", "k.kep"}).status, 0);
+    return pro;
+}
+
+// SIGKILL at any moment of a keep-write leaves the keep file either as it was or whole with every record;
+// a later write then finishes the job, and no temporary file of the killed run stays.
+TEST(RunnerEnds, AKeepWriteKilledAtAnyMomentLeavesTheEarlierOrTheWholeNewKeepFile) {
+    TempCwd cwd;
+    const std::string pro = KeptManyRecords();
+    const std::string marked = ReadFile("many.NDX");
+    const std::string earlier = std::string(4 << 20, 'e') + "\r\n";
+    const std::string whole = earlier + pro;
+    // When to kill: as soon as it starts, once its temporary file is there, once the earlier keep file is
+    // copied, half-way through the records, and once the keep file has its new content.
+    const std::function<bool()> points[] = {
+        [] { return true; },
+        [] { return !TemporaryFiles().empty(); },
+        [&] {
+            const auto t = TemporaryFiles();
+            return !t.empty() && t.begin()->second > static_cast<qint64>(earlier.size());
+        },
+        [&] {
+            const auto t = TemporaryFiles();
+            return !t.empty() && t.begin()->second > static_cast<qint64>(earlier.size() + pro.size() / 2);
+        },
+        [] { return qbtest::FileExists("k.kep") && QFileInfo("k.kep").size() > (4 << 20) + 2; },
+    };
+    int point = 0;
+    for (const auto& reached : points) {
+        ++point;
+        WriteFile("many.NDX", marked);
+        WriteFile("k.kep", earlier);
+        const pid_t pid = StartBench({"keep-write", "many.PRO"});
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (reached()) {
+                ::kill(pid, SIGKILL);
+                status = WaitFor(pid);
+                break;
+            }
+            ::usleep(200);
+        }
+        const std::string kept = ReadFile("k.kep");
+        EXPECT_TRUE(kept == earlier || kept == whole) << "point " << point << ": " << kept.size() << " bytes";
+        if (kept == earlier) {
+            EXPECT_EQ(ReadFile("many.NDX"), marked) << "point " << point;
+            EXPECT_EQ(RunBench({"keep-write", "many.PRO"}).status, 0) << "point " << point;
+            EXPECT_EQ(ReadFile("k.kep"), whole) << "point " << point;
+        }
+        EXPECT_TRUE(TemporaryFiles().empty() || kept != earlier) << "point " << point;
+    }
+}
+
+// SIGTERM, SIGINT or SIGHUP while a run writes: its outputs go, the earlier files stay, and the runner
+// ends as the signal ends a program.
+TEST(RunnerEnds, ASignalWhileARunWritesLeavesNoTemporaryFile) {
+    TempCwd cwd;
+    const std::string pro = KeptManyRecords();
+    const std::string marked = ReadFile("many.NDX");
+    struct SignalCase {
+        std::vector<std::string> args;
+        int signal;
+    } cases[] = {
+        {{"keep-write", "many.PRO"}, SIGTERM},
+        {{"keep-write", "many.PRO"}, SIGINT},
+        {{"keep-write", "many.PRO"}, SIGHUP},
+        {{"--gui", "keep-write", "many.PRO"}, SIGTERM},
+        {{"renumber", "many.PRO", "new.PRO"}, SIGTERM},
+        {{"--gui", "renumber", "many.PRO", "new.PRO"}, SIGHUP},
+    };
+    for (const SignalCase& row : cases) {
+        const std::string name = row.args[0] + " " + row.args[1] + " " + std::to_string(row.signal);
+        WriteFile("many.NDX", marked);
+        WriteFile("k.kep", "earlier\r\n");
+        const auto before = FolderContents();
+        const pid_t pid = StartBench(row.args);
+        int status = 0;
+        bool sent = false;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            const auto t = TemporaryFiles();
+            if (!t.empty() && t.begin()->second > 0) {
+                ::kill(pid, row.signal);
+                status = WaitFor(pid);
+                sent = true;
+                break;
+            }
+            ::usleep(200);
+        }
+        ASSERT_TRUE(sent) << name << ": the run ended before it wrote";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal) << name << ": status " << status;
+        EXPECT_EQ(FolderContents(), before) << name;
+    }
+}
+
+// A name whose bytes are not UTF-8 is the name the windows use: they read that file and write under that
+// name, never under another.
+TEST(RunnerEnds, NamesThatAreNotUtf8AreKeptByteForByte) {
+    struct NameCase {
+        std::vector<std::string> args;
+        std::string input; // written from its fixture under this name
+        std::string fixture;
+        std::string output; // the name the run writes
+    } cases[] = {
+        {{"--gui", "renumber", "p.PRO", "o\xff.out"}, "p.PRO", "polish/labels.txt", "o\xff.out"},
+        {{"renumber", "p.PRO", "o\xff.out"}, "p.PRO", "polish/labels.txt", "o\xff.out"},
+        {{"--gui", "stn", "caf\xe9.txt"}, "caf\xe9.txt", "filters/stn/session.cap", "caf\xe9.PRO"},
+        {{"stn", "caf\xe9.txt"}, "caf\xe9.txt", "filters/stn/session.cap", "caf\xe9.PRO"},
+    };
+    for (const NameCase& row : cases) {
+        TempCwd cwd;
+        WriteFile(row.input, ReadFile(Fixture(row.fixture)));
+        const int status = WaitFor(StartBench(row.args));
+        const std::string name = row.args[0] + " " + row.args[1];
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << ": status " << status;
+        EXPECT_TRUE(qbtest::FileExists(row.output)) << name;
+        for (const auto& [file, bytes] : FolderContents()) {
+            EXPECT_EQ(file.find("\xef\xbf\xbd"), std::string::npos) << name << ": " << file;
+            ::unlink(file.c_str()); // the temporary folder's own removal goes by the lossy names
+        }
+    }
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <QDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qb;
@@ -283,6 +285,61 @@ TEST_F(KeepWriter, AFullDiskCutsTheKeepFileBackAndLeavesEveryMarkSet) {
     EXPECT_EQ(error, kErrDiskFull);
     EXPECT_EQ(ReadFile("k.kep"), old + "\r\n");
     EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks({{1, "k.kep"}, {2, "k.kep"}, {3, "k.kep"}}));
+}
+
+// A write that fails changes nothing, however often it is tried: the keep files hold what they held, byte
+// for byte, every mark stays set, and no temporary file is left.
+TEST_F(KeepWriter, AFailedWriteLeavesTheKeepFilesAndTheMarksAsTheyWere) {
+    const std::string old(2000, 'o');
+    struct Row {
+        const char* name;
+        const char* readOnly;    // a file the user may not write
+        long long diskFullAfter; // 0: room enough
+        int error;
+    } rows[] = {
+        {"read-only index", "five.NDX", 0, kErrPermissionDenied},
+        {"read-only keep file", "k.kep", 0, kErrPermissionDenied},
+        {"full disk while the earlier keep file is copied", nullptr, 1000, kErrDiskFull},
+        {"full disk inside a record", nullptr, static_cast<long long>(old.size() + 2 + kRec[1].size() + 5),
+         kErrDiskFull},
+    };
+    for (const Row& row : rows) {
+        WriteFile("five.NDX", clean);
+        WriteFile("k.kep", old + "\r\n");
+        ::unlink("new.kep");
+        Keep(1, "k.kep");
+        Keep(2, "new.kep");
+        Keep(3, "k.kep");
+        const std::string marked = ReadFile("five.NDX");
+        const auto before = qbtest::FolderContents();
+        if (row.readOnly)
+            ::chmod(row.readOnly, 0444);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            int error = 0;
+            try {
+                const qbtest::PermissionsHold hold;
+                std::optional<qbtest::DiskFullAfter> full;
+                if (row.diskFullAfter > 0)
+                    full.emplace(row.diskFullAfter);
+                KeepWriteOptions tight;
+                tight.keepFileBufferBytes = 8;
+                Write(tight);
+            } catch (const RunTimeError& e) {
+                error = e.number();
+            }
+            EXPECT_EQ(error, row.error) << row.name << ", attempt " << attempt;
+            EXPECT_EQ(qbtest::FolderContents(), before) << row.name << ", attempt " << attempt;
+        }
+        if (row.readOnly)
+            ::chmod(row.readOnly, 0644);
+        EXPECT_EQ(ReadFile("five.NDX"), marked) << row.name;
+
+        // The way clear, the same records follow, each once.
+        Write();
+        EXPECT_EQ(ReadFile("k.kep"), old + "\r\n" + kRec[1] + kRec[3]) << row.name;
+        EXPECT_EQ(ReadFile("new.kep"), kRec[2]) << row.name;
+        EXPECT_EQ(ReadFile("five.NDX"), clean) << row.name;
+    }
 }
 
 // A keep file that the run created and could not fill is not left behind empty.

@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qb;
@@ -405,6 +406,33 @@ TEST_F(SifterKeep, AFailedWriteIsReportedAndUndoneWithEveryMarkLeft) {
     EXPECT_EQ(ReadFile("dir.kep"), Expected("five-kept-2.expected"));
     EXPECT_EQ(ReadFile("c.kep"), "Record - 3\r\n\r\nTI- Gamma three\r\n\r\n");
     EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
+// An index the user may not write: every try reports the error and leaves the keep file as it was, byte for
+// byte, with every mark set; none appends the records again.
+TEST_F(SifterKeep, AWriteThatCannotClearTheMarksLeavesTheKeepFileAsItWas) {
+    Open("five.PRO");
+    WriteFile("a.kep", "earlier\r\n");
+    KeepAs("a.kep"); // record 1
+    KeepAs("a.kep"); // record 2
+    const std::string marked = ReadFile("five.NDX");
+    ::chmod("five.NDX", 0444);
+    for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
+        {
+            const qbtest::PermissionsHold hold;
+            DoCommand(kCmdWriteKeptRecords);
+        }
+        ASSERT_EQ(errors.size(), attempt);
+        EXPECT_EQ(errors.back(), "Error number 70\r\nPermission denied");
+        EXPECT_EQ(ReadFile("a.kep"), "earlier\r\n") << attempt;
+        EXPECT_EQ(ReadFile("five.NDX"), marked) << attempt;
+        EXPECT_TRUE(SifterIsOpen());
+    }
+    ::chmod("five.NDX", 0644);
+    DoCommand(kCmdWriteKeptRecords);
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(ReadFile("a.kep"), "earlier\r\nRecord - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n" +
+                                     Expected("five-kept-2.expected"));
 }
 
 TEST_F(SifterKeep, TheExitAsksAboutKeepingFirstAndLeavesTheIndexAsBuilt) {

@@ -6,9 +6,11 @@
 #include "platform/RunTimeError.h"
 
 #include <QDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qb;
@@ -130,6 +132,123 @@ TEST(PendingOutputs, AFullDiskAtTheCloseIsAnErrorAndLeavesTheEarlierFile) {
     }
     outputs.Discard();
     EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{{"A.OUT", "earlier a"}}));
+}
+
+// A process that has ended, for temporary names of a run that was killed.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// Temporary files that a killed run left go when a later run writes into their folder; nothing else does:
+// not a live process's file, not this process's own, not a name that only looks like one.
+TEST(PendingOutputs, TemporaryFilesOfEndedProcessesGoWhenARunWritesIntoTheirFolder) {
+    TempCwd cwd;
+    const std::string dead = std::to_string(EndedProcess());
+    const std::string live = std::to_string(::getppid());
+    struct Row {
+        std::string name;
+        bool stays;
+    } rows[] = {
+        {".qb~" + dead + "-0", false},
+        {".qb~" + dead + "-17", false},
+        {".qb~" + live + "-0", true},     // its run is still going
+        {".qb~" + dead + "-0x", true},    // not the pattern
+        {".qb~" + dead, true},            // not the pattern
+        {"x.qb~" + dead + "-1", true},    // not the pattern
+        {".qb~" + dead + "-2.kep", true}, // not the pattern
+        {".qb~-" + dead + "-3", true},    // not the pattern
+    };
+    for (const Row& row : rows)
+        WriteFile(row.name, "left");
+    ASSERT_EQ(::symlink("elsewhere", (".qb~" + dead + "-4").c_str()), 0); // a link is no file of ours
+    PendingOutputs own;
+    own.Create("OWN.OUT").Write("this process's run, still going");
+    QDir().mkpath("sub");
+    WriteFile("sub/.qb~" + dead + "-5", "in another folder");
+    {
+        PendingOutputs outputs;
+        outputs.Create("A.OUT").Write("a");
+        outputs.Commit();
+    }
+    for (const Row& row : rows)
+        EXPECT_EQ(qbtest::FileExists(row.name), row.stays) << row.name;
+    struct stat st {};
+    EXPECT_EQ(::lstat((".qb~" + dead + "-4").c_str(), &st), 0);
+    EXPECT_EQ(ReadFile(own.WrittenPath("OWN.OUT")), "");
+    EXPECT_TRUE(qbtest::FileExists("sub/.qb~" + dead + "-5")); // no run wrote there
+}
+
+// An appended file takes its new content whole at the commit; until then its name holds the earlier file.
+TEST(PendingOutputs, AnAppendedFileChangesOnlyAtTheCommitAndWhole) {
+    TempCwd cwd;
+    WriteFile("K.KEP", "kept\r\n");
+    ::chmod("K.KEP", 0640);
+    PendingOutputs outputs;
+    outputs.Append("K.KEP").Write("one\r\n");
+    outputs.Close("K.KEP");
+    outputs.Append("K.KEP").Write("two\r\n");
+    outputs.Append("NEW.KEP").Write("new\r\n");
+    EXPECT_EQ(ReadFile("K.KEP"), "kept\r\n");
+    EXPECT_EQ(ReadFile("NEW.KEP"), ""); // held empty, to be locked
+    outputs.Commit();
+    EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{{"K.KEP", "kept\r\none\r\ntwo\r\n"},
+                                                                    {"NEW.KEP", "new\r\n"}}));
+    struct stat st {};
+    ASSERT_EQ(::stat("K.KEP", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// What follows the renames at the commit fails: every appended file goes back to its earlier content.
+TEST(PendingOutputs, AFailureAfterTheRenamesTakesTheAppendedFilesBack) {
+    TempCwd cwd;
+    WriteFile("K.KEP", "kept\r\n");
+    const auto before = FolderContents();
+    PendingOutputs outputs;
+    outputs.Append("K.KEP").Write("appended\r\n");
+    outputs.Append("NEW.KEP").Write("appended\r\n");
+    bool ran = false;
+    EXPECT_THROW(outputs.Commit([&] {
+        ran = true;
+        EXPECT_EQ(ReadFile("K.KEP"), "kept\r\nappended\r\n");
+        RaiseError(kErrPermissionDenied);
+    }),
+                 RunTimeError);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(FolderContents(), before);
+}
+
+// Two runs appending to one file: the second waits for the first to commit, then appends after it.
+TEST(PendingOutputs, ASecondRunAppendingToAFileWaitsForTheFirst) {
+    TempCwd cwd;
+    WriteFile("K.KEP", "kept\r\n");
+    for (const bool existing : {true, false}) {
+        const std::string name = existing ? "K.KEP" : "NEW.KEP";
+        PendingOutputs first;
+        first.Append(name).Write("first\r\n");
+        const pid_t second = ::fork();
+        if (second == 0) {
+            // Another program: none of this one's files, so not its lock either.
+            for (int fd = 3; fd < 1024; ++fd)
+                ::close(fd);
+            PendingOutputs outputs;
+            outputs.Append(name).Write("second\r\n");
+            outputs.Commit();
+            ::_exit(0);
+        }
+        ::usleep(300'000);
+        int status = 0;
+        EXPECT_EQ(::waitpid(second, &status, WNOHANG), 0) << name << ": the second run did not wait";
+        first.Commit();
+        ASSERT_EQ(::waitpid(second, &status, 0), second);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+        EXPECT_EQ(ReadFile(name), (existing ? "kept\r\n" : "") + std::string("first\r\nsecond\r\n")) << name;
+    }
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 } // namespace

@@ -1,0 +1,66 @@
+#include "platform/EndSignals.h"
+
+#include "platform/PendingFile.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace detail {
+volatile std::sig_atomic_t gEndSignal = 0;
+}
+
+namespace {
+
+int gWakePipe[2] = {-1, -1};
+
+extern "C" void NoteEndSignal(int sig) {
+    const int saved = errno;
+    if (detail::gEndSignal == 0)
+        detail::gEndSignal = sig;
+    if (gWakePipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(gWakePipe[1], &byte, 1);
+    }
+    errno = saved;
+}
+
+} // namespace
+
+void EndRunsOnSignals() {
+    if (gWakePipe[0] < 0 && ::pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        gWakePipe[0] = gWakePipe[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = NoteEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+    if (gWakePipe[0] >= 0 && QCoreApplication::instance()) {
+        auto* notifier =
+            new QSocketNotifier(gWakePipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(notifier, &QSocketNotifier::activated, [] { EndIfSignalled(); });
+    }
+}
+
+void EndOnSignal() {
+    const int sig = detail::gEndSignal;
+    DiscardEveryPendingOutput();
+    // The signal's usual end: its exit status, and a core or not as the signal has it.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(sig, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(sig);
+    ::_exit(128 + sig);
+}
+
+} // namespace qb
