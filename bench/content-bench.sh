@@ -34,27 +34,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 input=$work/BIG.PRO
 
-# Record file generator: the usual layout (label, blank line, fields, blank line before the next label),
-# about 1,000 bytes a record in TAGed lines of varied length, CR LF ends.
-awk -v records="$records" 'BEGIN {
-    srand(11);
-    words = "alpha beta gamma delta epsilon record index filter query ranking sorting label online " \
-            "database session capture retrieval citation journal abstract author title source";
-    nw = split(words, w, " ");
-    for (n = 1; n <= records; n++) {
-        if (n > 1) printf "\r\n";
-        printf "Record - %d\r\n\r\n", n;
-        printf "TI- %s %s of the %s\r\n", w[n % nw + 1], w[(n * 3) % nw + 1], w[(n * 5) % nw + 1];
-        printf "AU- %s, J.; %s, K.\r\n", w[(n * 7) % nw + 1], w[(n * 11) % nw + 1];
-        lines = 10 + n % 5;
-        for (i = 0; i < lines; i++) {
-            s = "    ";
-            len = 50 + (n * (i + 3)) % 40;
-            while (length(s) < len) s = s w[int(rand() * nw) + 1] " ";
-            printf "%s\r\n", s;
-        }
-    }
-}' > "$input"
+bash "$(dirname "$0")/make-record-file.sh" "$records" > "$input"
 
 bytes=$(stat -c %s "$input")
 cat "$input" > /dev/null # every command starts from a warm page cache
