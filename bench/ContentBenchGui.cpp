@@ -118,12 +118,19 @@ RunResult KeepWriteGui(const std::vector<std::string>& args) {
     // With no record kept the writer writes nothing, as the engine run does, and the run ends as that one.
     const bool nothingKept = qb::KeptEntryNumbers(qb::SiftedIndex(), records).empty();
 
+    const std::size_t shownBefore = prompts.messages.size();
     QElapsedTimer clock;
     clock.start();
     qb::SifterWindow().mnuKeep_Click(5); // Write Kept Records
     const double writeMs = MillisecondsSince(clock);
     if (!error.isEmpty())
         throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
+    // The writer's refusal (an index found not to fit its record file as it is read).
+    if (prompts.messages.size() > shownBefore) {
+        const auto& shown = prompts.messages[shownBefore];
+        qb::SetPrompts(nullptr);
+        qbbench::Refuse(qb::ToPath(shown.title), qb::ToPath(shown.text));
+    }
     qb::SifterWindow().mnuFile_Click(3);
     qb::SetPrompts(nullptr);
     std::printf("keep write_ms=%.1f\n", writeMs);

@@ -81,12 +81,18 @@ public:
     // Runs body. A run-time error or out-of-memory is recorded in the run state, cleanup runs (which
     // abandons the run), and the error is raised again (out-of-memory as error 7); a failure inside the
     // cleanup does not hide the error that ended the run. It needs no run: a tool's steps before its run
-    // (choosing its input, showing its entry form) are guarded the same way.
+    // (choosing its input, showing its entry form) are guarded the same way. An error that finds, part way
+    // through a run, what the checks before it refuse (an index that does not fit its record file) ends
+    // the run as that check does: after cleanup the check's message box, then the cancel error (32755), so
+    // the command ends without the error-recovery window.
     template <typename Body, typename Cleanup> static void Guard(Body&& body, Cleanup&& cleanup);
 
 private:
     class ThrottledSink;
     static void Failed(const RunTimeError& e);
+    // The showing of the refusal that e stands for, or an empty function when e is a plain run-time error.
+    // Taken while the run's names are still set.
+    static std::function<void()> RefusalOf(const RunTimeError& e);
 
     ProgressWindow& window_;
     Options options_;
@@ -102,20 +108,27 @@ void SetRunYieldHook(std::function<void(std::int64_t lines)> hook);
 
 template <typename Body, typename Cleanup> void RunFrame::Guard(Body&& body, Cleanup&& cleanup) {
     std::optional<RunTimeError> failure;
+    std::function<void()> refusal;
     try {
         body();
         return;
     } catch (const RunTimeError& e) {
         failure = e;
+        refusal = RefusalOf(e);
     } catch (const std::bad_alloc&) {
         failure = RunTimeError(kErrOutOfMemory);
     }
-    Failed(*failure);
+    if (!refusal)
+        Failed(*failure);
     try {
         cleanup();
     } catch (const RunTimeError&) {
         // The error that ended the run is the one to report.
     } catch (const std::bad_alloc&) {
+    }
+    if (refusal) {
+        refusal();
+        RaiseError(kErrCancel);
     }
     throw *failure;
 }

@@ -603,43 +603,33 @@ TEST(Runner, AnIndexThatNoLongerFitsIsRefusedByEveryReader) {
             WriteFile("five.NDX", changed);
         };
     };
-    const struct {
-        const char* name;
-        std::function<void()> make;
-        bool fitsAsAWhole; // the fit check passes it; its readers find the fault as they read
-    } indexes[] = {
-        {"cut at an entry boundary", changedIndex([](auto& e) { e.resize(2); }), false},
-        {"record 3 moved 5 bytes on", changedIndex([](auto& e) { e[2].lOffset += 5; }), false},
+    // The last passes the fit check as a whole; its readers find the fault as they read, a window's only in
+    // its run, which ends with the same refusal as the check.
+    const std::pair<const char*, std::function<void()>> indexes[] = {
+        {"cut at an entry boundary", changedIndex([](auto& e) { e.resize(2); })},
+        {"record 3 moved 5 bytes on", changedIndex([](auto& e) { e[2].lOffset += 5; })},
         {"record 2 starting inside its label", changedIndex([](auto& e) {
              e[1].lOffset += 5;
              e[1].lLength -= 5;
-         }),
-         true},
+         })},
     };
-    const struct {
-        QStringList args;
-        bool window;
-    } readers[] = {
-        {{"query", "--nest1", "alpha", "five.PRO"}, false},
-        {{"rank", "--term", "alpha=1", "five.PRO"}, false},
-        {{"sort", "--tag", "TI-", "five.PRO"}, false},
-        {{"reorder", "--move", "1:2", "five.PRO"}, false},
-        {{"keep-write", "five.PRO"}, false},
-        {{"--gui", "query", "--nest1", "alpha", "five.NDX"}, true},
-        {{"--gui", "rank", "--term", "alpha=1", "five.NDX"}, true},
-        {{"--gui", "sort", "--tag", "TI-", "five.NDX"}, true},
-        {{"--gui", "keep-write", "five.PRO"}, true},
+    const QStringList readers[] = {
+        {"query", "--nest1", "alpha", "five.PRO"},
+        {"rank", "--term", "alpha=1", "five.PRO"},
+        {"sort", "--tag", "TI-", "five.PRO"},
+        {"reorder", "--move", "1:2", "five.PRO"},
+        {"keep-write", "five.PRO"},
+        {"--gui", "query", "--nest1", "alpha", "five.NDX"},
+        {"--gui", "rank", "--term", "alpha=1", "five.NDX"},
+        {"--gui", "sort", "--tag", "TI-", "five.NDX"},
+        {"--gui", "keep-write", "five.PRO"},
     };
     std::vector<Case> cases;
-    for (const auto& index : indexes) {
-        for (const auto& reader : readers) {
-            // A window that checked the index when it was picked finds a record out of place only in its run,
-            // which ends with the run-time error of a bad record number.
-            const bool inRun = index.fitsAsAWhole && reader.window;
-            cases.push_back({std::string(index.name) + ": " + reader.args.join(' ').toStdString(), index.make,
-                             reader.args, inRun ? 1 : 4,
-                             inRun ? "Error number 63" : "File Format Error: The index\n"});
-        }
+    for (const auto& [name, make] : indexes) {
+        for (const QStringList& args : readers)
+            cases.push_back(
+                {std::string(name) + ": " + args.join(' ').toStdString(), make, args, 4,
+                 "File Format Error: The index\nfive.NDX\ndoes not fit the record file\nfive.PRO.\n"});
     }
     Check(cases);
 }

@@ -8,6 +8,7 @@
 #include "content/FrmQBF.h"
 #include "content/FrmRank.h"
 #include "content/FrmSort.h"
+#include "filters/RecordIndex.h"
 #include "platform/Panel3D.h"
 #include "platform/Progress.h"
 #include "platform/Prompts.h"
@@ -28,6 +29,7 @@
 
 using namespace qb;
 using qbtest::FileExists;
+using qbtest::FolderContents;
 using qbtest::ReadFile;
 using qbtest::TempCwd;
 using qbtest::WriteFile;
@@ -276,6 +278,39 @@ TEST_F(QueryGui, ARunTimeErrorEmptiesTheFormAndGivesTheMainWindowBack) {
     EXPECT_TRUE(w.Box(11)->text().isEmpty());
     EXPECT_TRUE(w.cmdSubmit->isEnabled());
     EXPECT_TRUE(QueryFileName().empty());
+    EXPECT_TRUE(main.widget.isEnabled());
+}
+
+// An index that passes the fit check when it is picked, but whose record 2 starts inside its label: the run
+// finds it as it reads, after a hit in record 1, and ends as the fit check ends a pick of that index.
+TEST_F(QueryGui, ARecordOutOfItsPlaceEndsTheRunWithTheFitChecksRefusal) {
+    Open().cmdCancel->click(); // the pick of the record file built its index
+    std::string index = ReadFile("query.NDX");
+    NdxRec second = NdxRec::Decode(std::string_view(index).substr(NdxRec::kBytes, NdxRec::kBytes));
+    second.lOffset += 5;
+    second.lLength -= 5;
+    index.replace(NdxRec::kBytes, NdxRec::kBytes, second.Encode());
+    WriteFile("query.NDX", index);
+
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("query.NDX")));
+    DoCommand(kCmdStartQueryByForm);
+    FrmQBF& w = QueryWindow();
+    ASSERT_TRUE(w.isVisible());
+    ASSERT_TRUE(prompts.messages.empty());
+    QTest::keyClicks(w.Box(11), "heart*");
+    prompts.AnswerFile("hits.QRY");
+    const auto before = FolderContents();
+    w.cmdSubmit->click();
+
+    EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, "File Format Error");
+    EXPECT_EQ(prompts.messages[0].text.toStdString(),
+              "The index\r\n" + cwd.Path("query.NDX") + "\r\ndoes not fit the record file\r\nquery.PRO.");
+    EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(FolderContents(), before); // no query file, no temporary one
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.phase(), ProgressWindow::Phase::Idle);
     EXPECT_TRUE(main.widget.isEnabled());
 }
 

@@ -435,6 +435,37 @@ TEST_F(SifterKeep, AWriteThatCannotClearTheMarksLeavesTheKeepFileAsItWas) {
                                      Expected("five-kept-2.expected"));
 }
 
+// An index whose record 3 is found, as the writer reads it, to start inside its label: the write ends with
+// the fit check's refusal, the keep file as it was (record 1 was already copied) and every mark left.
+TEST_F(SifterKeep, AWriteThatMeetsARecordOutOfItsPlaceIsRefusedWithEveryMarkLeft) {
+    Open("five.PRO");
+    WriteFile("a.kep", "earlier\r\n");
+    KeepAs("a.kep"); // record 1
+    JumpTo(3);
+    KeepAs("a.kep");
+    std::string index = ReadFile("five.NDX");
+    NdxRec third = NdxRec::Decode(std::string_view(index).substr(2 * NdxRec::kBytes, NdxRec::kBytes));
+    third.lOffset += 5;
+    third.lLength -= 5;
+    index.replace(2 * NdxRec::kBytes, NdxRec::kBytes, third.Encode());
+    WriteFile("five.NDX", index);
+    prompts.messages.clear();
+
+    DoCommand(kCmdWriteKeptRecords);
+    EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(LastTitle(), "File Format Error");
+    EXPECT_EQ(LastText().toStdString(),
+              "The index\r\nfive.NDX\r\ndoes not fit the record file\r\n" + cwd.Path("five.PRO") + ".");
+    EXPECT_EQ(prompts.messages.back().icon, MsgIcon::Critical);
+    EXPECT_EQ(ReadFile("a.kep"), "earlier\r\n");
+    EXPECT_EQ(ReadFile("five.NDX"), index);
+    EXPECT_TRUE(SifterIsOpen());
+    EXPECT_TRUE(W().isEnabled());
+    EXPECT_FALSE(WritingWindow().isVisible());
+    EXPECT_EQ(Rs().giKeepDirty, 1);
+}
+
 TEST_F(SifterKeep, TheExitAsksAboutKeepingFirstAndLeavesTheIndexAsBuilt) {
     struct Row {
         MsgAnswer keeping;
