@@ -14,24 +14,6 @@ namespace {
 
 constexpr char kUntaggedKey[kSortKeyLength] = {};
 
-// A key's first 8 bytes (padded with code 0) as a number that compares as the bytes do, with its length
-// and its entry: most keys are ordered by these alone, without reaching the entries' keys all over memory.
-struct KeyHead {
-    static constexpr std::size_t kBytes = 8;
-    std::uint64_t head = 0;
-    std::uint32_t length = 0;
-    std::uint32_t entry = 0;
-
-    static KeyHead Of(std::string_view key, std::uint32_t entry) {
-        KeyHead k;
-        for (std::size_t i = 0; i < kBytes; ++i)
-            k.head = (k.head << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-        k.length = static_cast<std::uint32_t>(std::min<std::size_t>(key.size(), UINT32_MAX));
-        k.entry = entry;
-        return k;
-    }
-};
-
 } // namespace
 
 std::string_view SortEntry::Key() const {
@@ -87,25 +69,17 @@ void OrderSortEntries(std::vector<SortEntry>& entries) {
     // Each key is compared once here, by its place among the distinct keys; the gap passes then compare those
     // places and move positions, not entries with their keys.
     const std::size_t n = entries.size();
-    std::vector<KeyHead> byKey(n);
+    std::vector<std::uint32_t> byKey(n);
     for (std::size_t i = 0; i < n; ++i)
-        byKey[i] = KeyHead::Of(entries[i].Key(), static_cast<std::uint32_t>(i));
-    // The order of two keys: -1, 0 or 1.
-    const auto compare = [&entries](const KeyHead& a, const KeyHead& b) {
-        if (a.head != b.head)
-            return a.head < b.head ? -1 : 1;
-        if (a.length <= KeyHead::kBytes && b.length <= KeyHead::kBytes)
-            return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
-        return entries[a.entry].Key().compare(entries[b.entry].Key());
-    };
+        byKey[i] = static_cast<std::uint32_t>(i);
     std::sort(byKey.begin(), byKey.end(),
-              [&compare](const KeyHead& a, const KeyHead& b) { return compare(a, b) < 0; });
+              [&entries](std::uint32_t a, std::uint32_t b) { return entries[a].Key() < entries[b].Key(); });
     std::vector<std::uint32_t> place(n);
     std::uint32_t distinct = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && compare(byKey[i - 1], byKey[i]) != 0)
+        if (i > 0 && entries[byKey[i - 1]].Key() != entries[byKey[i]].Key())
             ++distinct;
-        place[byKey[i].entry] = distinct;
+        place[byKey[i]] = distinct;
     }
     byKey = {};
     std::vector<std::uint32_t> order(n);
