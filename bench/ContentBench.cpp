@@ -266,11 +266,13 @@ RunResult SortEngine(const std::vector<std::string>& args) {
                       "The sorting gsTag has been left blank.  This provides no field on which to sort."};
     qb::NoProgress progress;
     bool cancelled = false;
-    std::vector<qb::SortEntry> entries =
-        RefusingUnfitIndex(ndx, pro, [&] { return qb::ReadSortKeys(ndx, pro, tag, progress, cancelled); });
+    std::optional<qb::MappedRecordLines> records;
+    std::vector<qb::SortEntry> entries = RefusingUnfitIndex(ndx, pro, [&] {
+        return qb::ReadSortKeys(ndx, pro, tag, progress, cancelled, nullptr, &records.emplace(pro));
+    });
     qb::OrderSortEntries(entries);
-    const qb::SortWritten written =
-        qb::WriteSortedRecords(ndx, pro, qb::BaseNameOf(pro) + ".SRT", entries, progress, outputs);
+    const qb::SortWritten written = qb::WriteSortedRecords(ndx, pro, qb::BaseNameOf(pro) + ".SRT", entries,
+                                                           progress, outputs, nullptr, &*records);
     outputs.Commit();
     return RunResult{written.lines, static_cast<long long>(entries.size()), written.bytes, false};
 }

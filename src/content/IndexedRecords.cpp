@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -251,21 +252,42 @@ MappedRecordLines::~MappedRecordLines() {
 
 std::int64_t MappedRecordLines::Read(const RecordSpan& span,
                                      const std::function<void(std::string_view)>& onLine) const {
-    if (span.start < 0 || static_cast<std::uint64_t>(span.start) >= size_)
-        return 0;
-    const char* p = data_ + span.start;
-    const char* const end = data_ + size_;
-    std::int64_t done = 0;
-    while (done < span.lines && p < end) {
-        const char* found = FindLineEnd(p, end);
-        const char* e = found ? found : end;
-        onLine(std::string_view(p, static_cast<std::size_t>(e - p)));
-        ++done;
-        if (e < end)
-            e += (*e == '\r' && e + 1 < end && e[1] == '\n') ? 2 : 1;
-        p = e;
-    }
-    return done;
+    return ForEachLine(span, [&onLine](std::string_view line, std::string_view) { onLine(line); });
+}
+
+std::int64_t MappedRecordLines::CopyTo(const RecordSpan& span, OutputFile& out) const {
+    const char* run = nullptr; // the first of the lines ended in CR LF not yet written
+    const char* runEnd = nullptr;
+    const std::int64_t lines = ForEachLine(span, [&](std::string_view line, std::string_view lineEnd) {
+        if (lineEnd == "\r\n") {
+            if (!run)
+                run = line.data();
+            runEnd = lineEnd.data() + lineEnd.size();
+            return;
+        }
+        if (run)
+            out.Write(std::string_view(run, static_cast<std::size_t>(runEnd - run)));
+        run = nullptr;
+        out.WriteLine(line);
+    });
+    if (run)
+        out.Write(std::string_view(run, static_cast<std::size_t>(runEnd - run)));
+    return lines;
+}
+
+std::string_view MappedRecordLines::BytesFrom(std::int64_t offset) const {
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= size_)
+        return {};
+    return std::string_view(data_ + offset, size_ - static_cast<std::size_t>(offset));
+}
+
+void MappedRecordLines::Prefetch(std::int64_t from, std::int64_t to) const {
+    constexpr std::int64_t kCacheLine = 64;
+    constexpr std::int64_t kMostBytes = std::int64_t{16} << 10; // the head of a long record is enough
+    from = std::max<std::int64_t>(from, 0);
+    to = std::min({to, from + kMostBytes, Size()});
+    for (std::int64_t at = from; at < to; at += kCacheLine)
+        __builtin_prefetch(data_ + at);
 }
 
 bool EntryHasKeepMark(std::string_view raw) {
@@ -353,24 +375,19 @@ std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int6
     return kept;
 }
 
-bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
-                        RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
-                        const std::function<void(std::string_view line)>& onLine,
-                        const std::function<void(std::int64_t k)>& endRecord) {
+namespace {
+// The pass over every record that both readers share: the fit checked entry by entry, readRecord(k, e)
+// reading record k and giving its lines, and the progress report after each record.
+bool ForEachIndexedRecord(const std::string& ndxPath, const std::string& proPath, Progress& progress,
+                          RecordCounts& live,
+                          const std::function<std::int64_t(std::int64_t k, const NdxRec& e)>& readRecord) {
     live = RecordCounts{};
-    RecordLines records(proPath);
     std::int64_t lines = 0;
     bool cancelled = false;
     ForEachFittingEntry(ndxPath, proPath, [&](std::int64_t k, const NdxRec& e) {
         live.record = k;
-        live.recordLine = 0;
-        startRecord(k);
-        records.Read(e, [&](std::string_view line) {
-            ++live.recordLine;
-            ++lines;
-            onLine(line);
-        });
-        endRecord(k);
+        live.recordLine = readRecord(k, e);
+        lines += live.recordLine;
         cancelled = progress.Update(lines, k);
         return !cancelled;
     });
@@ -378,6 +395,33 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
         return false;
     progress.Finish(lines, live.record);
     return true;
+}
+} // namespace
+
+bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
+                        RecordCounts& live, const MappedRecordLines& records,
+                        const std::function<std::int64_t(std::int64_t k, const MappedRecordLines& records,
+                                                         const RecordSpan& span)>& readRecord) {
+    return ForEachIndexedRecord(ndxPath, proPath, progress, live, [&](std::int64_t k, const NdxRec& e) {
+        const RecordSpan span = RecordSpan::Of(e);
+        // The label holds no line end, so it is the first line's start.
+        if (!span.first && !IsContentRecordLabel(records.BytesFrom(span.start)))
+            throw IndexMismatch();
+        return readRecord(k, records, span);
+    });
+}
+
+bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
+                        RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
+                        const std::function<void(std::string_view line)>& onLine,
+                        const std::function<void(std::int64_t k)>& endRecord) {
+    RecordLines records(proPath);
+    return ForEachIndexedRecord(ndxPath, proPath, progress, live, [&](std::int64_t k, const NdxRec& e) {
+        startRecord(k);
+        const std::int64_t lines = records.Read(e, onLine);
+        endRecord(k);
+        return lines;
+    });
 }
 
 bool IsRecordFileOrIndex(const std::string& output, const std::string& ndxPath, const std::string& proPath) {
@@ -390,33 +434,47 @@ void RefuseRecordFileOutput(const std::string& output, const std::string& ndxPat
         RaiseError(kErrPathFileAccess);
 }
 
-RecordsWritten WriteRecordsInOrder(
-    const std::string& ndxPath, const std::string& proPath, const std::string& outPath, std::size_t count,
-    const std::function<std::int32_t(std::size_t i)>& recNumAt, Progress& progress, RecordCounts& live,
-    const std::function<void(OutputFile& out, std::string_view line)>& writeLine,
-    const std::function<void(OutputFile& out, const RecordSpan& e)>& afterRecord, PendingOutputs& outputs) {
+RecordsWritten
+WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, const std::string& outPath,
+                    std::size_t count, const std::function<std::int32_t(std::size_t i)>& recNumAt,
+                    Progress& progress, RecordCounts& live,
+                    const std::function<void(OutputFile& out, std::string_view line)>& writeLine,
+                    const std::function<void(OutputFile& out, const RecordSpan& e)>& afterRecord,
+                    PendingOutputs& outputs, const MappedRecordLines* mapped) {
     RefuseRecordFileOutput(outPath, ndxPath, proPath);
     live = RecordCounts{};
     // The entries in index order, read once: the records are then reached in the given order by position.
     const std::vector<RecordSpan> index = ReadRecordSpans(ndxPath, static_cast<std::int64_t>(count));
 
     OutputFile& out = outputs.Create(outPath);
-    const MappedRecordLines records(proPath);
+    std::optional<MappedRecordLines> own;
+    const MappedRecordLines& records = mapped ? *mapped : own.emplace(proPath);
     RecordsWritten written;
     std::int64_t position = 0;
+    // The records lie all over the file: each is asked for a few records before its turn, so that its
+    // bytes come from memory while the ones before it are written.
+    constexpr std::size_t kPrefetchAhead = 8;
+    const auto prefetch = [&](std::size_t i) {
+        const std::int32_t recNum = recNumAt(i);
+        if (recNum < 1 || static_cast<std::size_t>(recNum) > index.size())
+            return;
+        const std::size_t at = static_cast<std::size_t>(recNum) - 1;
+        records.Prefetch(index[at].start, at + 1 < index.size() ? index[at + 1].start : records.Size());
+    };
+    for (std::size_t i = 0; i < std::min(count, kPrefetchAhead); ++i)
+        prefetch(i);
     for (std::size_t i = 0; i < count; ++i) {
         ++position;
+        if (i + kPrefetchAhead < count)
+            prefetch(i + kPrefetchAhead);
         const std::int32_t recNum = recNumAt(i);
         if (recNum < 1 || static_cast<std::size_t>(recNum) > index.size())
             RaiseError(kErrInputPastEnd);
         const RecordSpan& e = index[static_cast<std::size_t>(recNum - 1)];
         live.record = position;
-        live.recordLine = 0;
-        records.Read(e, [&](std::string_view line) {
-            ++live.recordLine;
-            ++written.lines;
-            writeLine(out, line);
-        });
+        live.recordLine = writeLine ? records.Read(e, [&](std::string_view line) { writeLine(out, line); })
+                                    : records.CopyTo(e, out);
+        written.lines += live.recordLine;
         progress.Update(written.lines, position);
         afterRecord(out, e);
     }

@@ -4,6 +4,7 @@
 // sifter stores in the entries. The record file is only ever opened for reading here.
 #include "filters/RecordIndex.h"
 #include "platform/Files.h"
+#include "platform/LineEnds.h"
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
 #include "platform/Progress.h"
@@ -122,7 +123,9 @@ private:
 
 // The reader for records taken in an order of their own (ranked, sorted): the record file mapped into memory,
 // so that reaching a record costs no read of its own. Lines end as the line reader ends them (CR LF, a lone
-// CR or a lone LF; no empty line after a last line end).
+// CR or a lone LF; no empty line after a last line end). A pass that reads every record before such an order
+// reads them through the same mapping (the sort's keys): the pages of a new mapping cost the most when they
+// are first reached, and a read into a buffer would copy the file once more.
 class MappedRecordLines {
 public:
     explicit MappedRecordLines(const std::string& proPath);
@@ -132,11 +135,43 @@ public:
 
     // As RecordLines::Read.
     std::int64_t Read(const RecordSpan& span, const std::function<void(std::string_view line)>& onLine) const;
+    // As Read, onLine(line, lineEnd) also getting the line end that follows the line (empty for an unended
+    // last line); called inline, for the loops over every line of a file.
+    template <typename OnLine> std::int64_t ForEachLine(const RecordSpan& span, OnLine&& onLine) const;
+    // Writes the span's lines to out, each with CR LF, and returns how many there were. Lines that already
+    // end in CR LF go out as they stand, a run of them in one write.
+    std::int64_t CopyTo(const RecordSpan& span, OutputFile& out) const;
+    // The file's bytes from offset on (none past the end).
+    std::string_view BytesFrom(std::int64_t offset) const;
+    // Starts loading bytes [from, to) of the file into the cache, for a record that will be read soon.
+    void Prefetch(std::int64_t from, std::int64_t to) const;
+    std::int64_t Size() const { return static_cast<std::int64_t>(size_); }
 
 private:
     const char* data_ = nullptr;
     std::size_t size_ = 0;
 };
+
+template <typename OnLine>
+std::int64_t MappedRecordLines::ForEachLine(const RecordSpan& span, OnLine&& onLine) const {
+    if (span.start < 0 || static_cast<std::uint64_t>(span.start) >= size_)
+        return 0;
+    const char* p = data_ + span.start;
+    const char* const end = data_ + size_;
+    std::int64_t done = 0;
+    while (done < span.lines && p < end) {
+        const char* found = FindLineEnd(p, end);
+        const char* e = found ? found : end;
+        const char* next = e;
+        if (e < end)
+            next += (*e == '\r' && e + 1 < end && e[1] == '\n') ? 2 : 1;
+        onLine(std::string_view(p, static_cast<std::size_t>(e - p)),
+               std::string_view(e, static_cast<std::size_t>(next - e)));
+        ++done;
+        p = next;
+    }
+    return done;
+}
 
 // What a window's odometers show during a run over records; kept current before each progress report.
 struct RecordCounts {
@@ -152,6 +187,12 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
                         RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
                         const std::function<void(std::string_view line)>& onLine,
                         const std::function<void(std::int64_t k)>& endRecord);
+// As above, through records (proPath mapped): readRecord(k, records, span) reads record k's lines, after its
+// label has been checked, and returns how many it read.
+bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
+                        RecordCounts& live, const MappedRecordLines& records,
+                        const std::function<std::int64_t(std::int64_t k, const MappedRecordLines& records,
+                                                         const RecordSpan& span)>& readRecord);
 
 // True when output is the record file or its index (another name or a link included).
 bool IsRecordFileOrIndex(const std::string& output, const std::string& ndxPath, const std::string& proPath);
@@ -164,15 +205,19 @@ struct RecordsWritten {
     std::int64_t bytes = 0; // bytes of the output
 };
 // Writes the records numbered recNumAt(0) .. recNumAt(count - 1), in that order, to outPath: writeLine puts
-// each line read, afterRecord what follows a record, and one more CR LF ends the file. The output is refused
+// each line read (without writeLine each line is copied as it is, with CR LF), afterRecord what follows a
+// record, and one more CR LF ends the file. The output is refused
 // when it is the record file or its index; it is one of outputs (the run's pending set), closed here and
 // taking its name when the caller commits. progress.Update gets the lines read and the output position after
-// each record; it cannot stop the writing. A record number outside the index raises 62.
-RecordsWritten WriteRecordsInOrder(
-    const std::string& ndxPath, const std::string& proPath, const std::string& outPath, std::size_t count,
-    const std::function<std::int32_t(std::size_t i)>& recNumAt, Progress& progress, RecordCounts& live,
-    const std::function<void(OutputFile& out, std::string_view line)>& writeLine,
-    const std::function<void(OutputFile& out, const RecordSpan& e)>& afterRecord, PendingOutputs& outputs);
+// each record; it cannot stop the writing. A record number outside the index raises 62. mapped: proPath
+// already mapped by the caller, or null to map it here.
+RecordsWritten
+WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, const std::string& outPath,
+                    std::size_t count, const std::function<std::int32_t(std::size_t i)>& recNumAt,
+                    Progress& progress, RecordCounts& live,
+                    const std::function<void(OutputFile& out, std::string_view line)>& writeLine,
+                    const std::function<void(OutputFile& out, const RecordSpan& e)>& afterRecord,
+                    PendingOutputs& outputs, const MappedRecordLines* mapped = nullptr);
 
 // Keep marks. An entry is marked when iKept is not 0 or its keep-file name is not all blanks.
 bool EntryHasKeepMark(std::string_view raw);

@@ -6,6 +6,7 @@
 #include "platform/RunTimeError.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qb {
 
@@ -20,33 +21,45 @@ std::string_view SortEntry::Key() const {
 }
 
 std::string SortKeyOf(std::string_view line, std::string_view tag) {
-    std::string value(line.substr(tag.size()).substr(0, kSortKeyLength));
-    ReplaceChar(value, '^', ' ');
-    ReplaceChar(value, '|', ' ');
-    return QPTrim(value);
+    // "^" and "|" become blanks and blanks are trimmed: so all three are trimmed, and the rest copied once.
+    constexpr std::string_view kBlanks = " ^|";
+    const std::string_view value = line.substr(tag.size()).substr(0, kSortKeyLength);
+    const std::size_t first = value.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    std::string key(value.substr(first, value.find_last_not_of(kBlanks) - first + 1));
+    ReplaceChar(key, '^', ' ');
+    ReplaceChar(key, '|', ' ');
+    return key;
 }
 
 std::vector<SortEntry> ReadSortKeys(const std::string& ndxPath, const std::string& proPath,
                                     std::string_view tag, Progress& progress, bool& cancelled,
-                                    SortCounts* counts) {
+                                    SortCounts* counts, const MappedRecordLines* records) {
     SortCounts local;
     SortCounts& live = counts ? *counts : local;
     std::vector<SortEntry> entries;
     entries.reserve(static_cast<std::size_t>(IndexEntryCount(ndxPath)));
-    SortEntry entry;
+    std::optional<MappedRecordLines> own;
     cancelled = !ReadIndexedRecords(
-        ndxPath, proPath, progress, live,
-        [&entry](std::int64_t k) {
-            entry = SortEntry{};
+        ndxPath, proPath, progress, live, records ? *records : own.emplace(proPath),
+        [&entries, tag](std::int64_t k, const MappedRecordLines& mapped, const RecordSpan& span) {
+            // Every tagged line overwrites the key: only the last one's is taken.
+            std::string_view last;
+            bool tagged = false;
+            const std::int64_t lines = mapped.ForEachLine(span, [&](std::string_view line, std::string_view) {
+                if (line.substr(0, tag.size()) == tag) {
+                    last = line;
+                    tagged = true;
+                }
+            });
+            SortEntry& entry = entries.emplace_back();
             entry.recNum = Narrow<std::int32_t>(k);
-        },
-        [&entry, tag](std::string_view line) {
-            if (line.substr(0, tag.size()) == tag) {
-                entry.key = SortKeyOf(line, tag);
-                entry.tagged = true;
-            }
-        },
-        [&](std::int64_t) { entries.push_back(std::move(entry)); });
+            entry.tagged = tagged;
+            if (tagged)
+                entry.key = SortKeyOf(last, tag);
+            return lines;
+        });
     if (cancelled)
         entries.clear();
     return entries;
@@ -68,30 +81,43 @@ void OrderSortEntries(std::vector<SortEntry>& entries) {
             ++distinct;
         place[byKey[i]] = distinct;
     }
+    byKey = {};
     std::vector<std::uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = static_cast<std::uint32_t>(i);
     GapOrder(order, [&place](std::uint32_t a, std::uint32_t b) { return place[a] < place[b]; });
-    std::vector<SortEntry> ordered;
-    ordered.reserve(n);
-    for (const std::uint32_t i : order)
-        ordered.push_back(std::move(entries[i]));
-    entries = std::move(ordered);
+    // The entries are moved into that order in place, cycle by cycle, so that the table is never held twice
+    // (the record file stays mapped from the reading of the keys to the writing).
+    for (std::size_t i = 0; i < n; ++i) {
+        if (order[i] == i)
+            continue;
+        SortEntry held = std::move(entries[i]);
+        std::size_t at = i;
+        while (order[at] != i) {
+            const std::size_t from = order[at];
+            entries[at] = std::move(entries[from]);
+            order[at] = static_cast<std::uint32_t>(at);
+            at = from;
+        }
+        entries[at] = std::move(held);
+        order[at] = static_cast<std::uint32_t>(at);
+    }
 }
 
 SortWritten WriteSortedRecords(const std::string& ndxPath, const std::string& proPath,
                                const std::string& srtPath, const std::vector<SortEntry>& entries,
-                               Progress& progress, PendingOutputs& outputs, SortCounts* counts) {
+                               Progress& progress, PendingOutputs& outputs, SortCounts* counts,
+                               const MappedRecordLines* records) {
     SortCounts local;
     SortCounts& live = counts ? *counts : local;
     const RecordsWritten written = WriteRecordsInOrder(
         ndxPath, proPath, srtPath, entries.size(), [&entries](std::size_t i) { return entries[i].recNum; },
-        progress, live, [](OutputFile& out, std::string_view line) { out.WriteLine(line); },
+        progress, live, nullptr,
         [](OutputFile& out, const RecordSpan& e) {
             if (e.first)
                 out.Write("\r\n");
         },
-        outputs);
+        outputs, records);
     return {written.lines, written.bytes};
 }
 

@@ -33,10 +33,11 @@ using SortCounts = RecordCounts;
 
 // Reads every record of the index (entries 1 to its end) through the index and takes its key. progress.Update
 // gets the lines read and the record number after every record; true stops the reading: the result is then
-// empty and cancelled set.
+// empty and cancelled set. records: proPath mapped, to be kept for WriteSortedRecords so that the file is
+// mapped once for both; null to map it for this reading alone.
 std::vector<SortEntry> ReadSortKeys(const std::string& ndxPath, const std::string& proPath,
                                     std::string_view tag, Progress& progress, bool& cancelled,
-                                    SortCounts* counts = nullptr);
+                                    SortCounts* counts = nullptr, const MappedRecordLines* records = nullptr);
 
 // Ascending order of the keys by character code, by the shared gap procedure (GapOrder.h).
 void OrderSortEntries(std::vector<SortEntry>& entries);
@@ -49,9 +50,10 @@ struct SortWritten {
 // after the record whose number is 1 wherever it lands, and one more empty line at the end. srtPath is one of
 // outputs: it takes its name when the caller commits, so a failure leaves an earlier file of that name as it
 // was. progress.Update gets the lines written and the output position after each record; it cannot stop the
-// writing.
+// writing. records: proPath mapped (the one ReadSortKeys read), or null to map it here.
 SortWritten WriteSortedRecords(const std::string& ndxPath, const std::string& proPath,
                                const std::string& srtPath, const std::vector<SortEntry>& entries,
-                               Progress& progress, PendingOutputs& outputs, SortCounts* counts = nullptr);
+                               Progress& progress, PendingOutputs& outputs, SortCounts* counts = nullptr,
+                               const MappedRecordLines* records = nullptr);
 
 } // namespace qb

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "content/RecordIndexBuilder.h"
 
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -146,6 +147,77 @@ TEST(MappedRecordLines, ReadsTheLinesTheLineReaderReads) {
                 EXPECT_EQ(na, nb);
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The sorted copy writes runs of lines that end in CR LF as they stand; every other line end (a lone CR or
+// LF, an unended last line) is written as CR LF, so the output is what writing line by line gives.
+TEST(MappedRecordLines, CopiesEachLineWithCrLfAsWritingLineByLineDoes) {
+    TempCwd cwd;
+    const std::string files[] = {
+        "Record - 1\r\n\r\nA\r\nB\r\n\r\nRecord - 2\r\nC\r\n",
+        "Record - 1\r\n\r\nA\rB\nC\r\n\r\rRecord - 2\n\nD\r\n\r\nlast",
+        "a\r\nb\nc\r\nd\r\n\n\r\n\r\re\r\n",
+        "x",
+    };
+    for (const std::string& file : files) {
+        WriteFile("m.PRO", file);
+        const MappedRecordLines mapped("m.PRO");
+        for (std::int64_t start : {0, 3, 12, 14, 16, 23, 999}) {
+            for (std::int64_t lines : {0, 1, 2, 3, 50}) {
+                const RecordSpan span{start, lines, false};
+                OutputFile byLine("line.out", OutputFile::Mode::Truncate);
+                const std::int64_t want = mapped.Read(span, [&](std::string_view l) { byLine.WriteLine(l); });
+                byLine.Close();
+                OutputFile copied("copy.out", OutputFile::Mode::Truncate);
+                EXPECT_EQ(mapped.CopyTo(span, copied), want) << start << " " << lines;
+                copied.Close();
+                EXPECT_EQ(ReadFile("copy.out"), ReadFile("line.out")) << start << " " << lines;
+                EXPECT_EQ(copied.BytesWritten(), byLine.BytesWritten());
+            }
+        }
+    }
+}
+
+// The passes over every record report after each record: the lines read so far, the record's number, and the
+// odometers at the record and its last line; a stop asked for ends the reading at once.
+TEST(ReadIndexedRecords, ReportsEveryRecordAndStopsWhenAsked) {
+    TempCwd cwd;
+    BuiltEntries(); // kPro: records of 3 (record 1 without its separator), 4 and 3 lines
+    // lines read, record, and the odometers' record and line
+    using Report = std::array<std::int64_t, 4>;
+    struct Recording : Progress {
+        RecordCounts live;
+        std::vector<Report> reports;
+        std::int64_t stopAt = 0;
+        bool Update(std::int64_t lines, std::int64_t records) override {
+            reports.push_back({lines, records, live.record, live.recordLine});
+            return records == stopAt;
+        }
+        void Finish(std::int64_t, std::int64_t) override {}
+    };
+    for (const std::int64_t stopAt : {0, 2}) {
+        Recording progress;
+        progress.stopAt = stopAt;
+        std::vector<std::string> read;
+        const bool through = ReadIndexedRecords(
+            "T.NDX", "T.PRO", progress, progress.live,
+            [&](std::int64_t k) { read.push_back("#" + std::to_string(k)); },
+            [&](std::string_view line) { read.emplace_back(line); }, [](std::int64_t) {});
+        EXPECT_EQ(through, stopAt == 0);
+        std::vector<Report> want = {{3, 1, 1, 3}, {7, 2, 2, 4}, {10, 3, 3, 3}};
+        std::vector<std::string> wantRead = {"#1", "Record - 1", "",   "aaa",        "#2", "Record - 2", "",
+                                             "bb", "",           "#3", "Record - 3", "",   "c"};
+        if (stopAt == 2) {
+            want.resize(2);
+            wantRead.resize(9);
+        }
+        EXPECT_EQ(progress.reports, want) << stopAt;
+        EXPECT_EQ(read, wantRead) << stopAt;
     }
 }
 
