@@ -99,45 +99,11 @@ TEST(GapOrder, GivesTheOrderOfThePassesOnManyTies) {
     }
 }
 
-TEST(GapOrder, SortingGivesTheOrderOfThePassesOnItsKeys) {
-    std::mt19937 random(11);
-    const std::string keys[] = {"", "a", "B", "a b", std::string(3, '\0')};
-    for (int round = 0; round < 200; ++round) {
-        std::vector<SortEntry> entries(random() % 60);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            entries[i].recNum = static_cast<std::int32_t>(i + 1);
-            const std::size_t pick = random() % 6;
-            entries[i].tagged = pick < 5;
-            if (entries[i].tagged)
-                entries[i].key = keys[pick];
-        }
-        std::vector<SortEntry> passes = entries;
-        GapPasses(passes, [](const SortEntry& a, const SortEntry& b) { return a.Key() < b.Key(); });
-        OrderSortEntries(entries);
-        std::vector<std::int32_t> got, want;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            got.push_back(entries[i].recNum);
-            want.push_back(passes[i].recNum);
-        }
-        ASSERT_EQ(got, want) << "round " << round;
-    }
-}
-
-// Keys that agree in their first bytes and differ later, by length or by code 0 bytes, against the passes.
-TEST(GapOrder, LongKeysSharingTheirStartSortAsThePassesSortThem) {
-    std::mt19937 random(7);
-    const std::string keys[] = {"",
-                                "abcdefgh",
-                                std::string("abcdefgh\0", 9),
-                                "abcdefghi",
-                                "abcdefgha",
-                                "abcdefg",
-                                "abcdefgh" + std::string(67, 'z'),
-                                "abcdefgh" + std::string(66, 'z') + "y",
-                                std::string(8, '\0'),
-                                std::string(75, '\0'),
-                                "b"};
-    const std::size_t kinds = std::size(keys);
+// Random tables of the given keys (and untagged entries), ordered by OrderSortEntries and by the gap passes
+// themselves: the two orders are the same.
+void ExpectTheOrderOfThePasses(const std::vector<std::string>& keys, unsigned seed) {
+    std::mt19937 random(seed);
+    const std::size_t kinds = keys.size();
     for (int round = 0; round < 200; ++round) {
         std::vector<SortEntry> entries(random() % 60);
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -157,6 +123,19 @@ TEST(GapOrder, LongKeysSharingTheirStartSortAsThePassesSortThem) {
         }
         ASSERT_EQ(got, want) << "round " << round;
     }
+}
+
+TEST(GapOrder, SortingGivesTheOrderOfThePassesOnItsKeys) {
+    ExpectTheOrderOfThePasses({"", "a", "B", "a b", std::string(3, '\0')}, 11);
+}
+
+// Keys that agree in their first bytes and differ later, by length or by code 0 bytes, against the passes.
+TEST(GapOrder, LongKeysSharingTheirStartSortAsThePassesSortThem) {
+    ExpectTheOrderOfThePasses({"", "abcdefgh", std::string("abcdefgh\0", 9), "abcdefghi", "abcdefgha",
+                               "abcdefg", "abcdefgh" + std::string(67, 'z'),
+                               "abcdefgh" + std::string(66, 'z') + "y", std::string(8, '\0'),
+                               std::string(75, '\0'), "b"},
+                              7);
 }
 
 TEST(SortKey, IsTheTrimmedTextAfterTheTagCutTo75) {
