@@ -21,7 +21,6 @@ namespace qb {
 namespace {
 
 constexpr std::int64_t kEntryBytes = static_cast<std::int64_t>(NdxRec::kBytes);
-constexpr std::int64_t kEntriesPerBlock = 4096; // a run of marks written back in one write
 // Entries read at a time: a block of about 64 KB, read into the same buffer again and again.
 constexpr std::int64_t kEntriesPerRead = (std::int64_t{64} << 10) / kEntryBytes;
 // The keep mark's fields, iKept and sKeepFile, are the entry's last bytes.
@@ -330,9 +329,15 @@ void ClearKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t
 
 void WriteKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries, bool kept,
                       std::string_view keepFile) {
+    WritePreparedKeepMarks(PrepareKeepMarks(ndxPath, entries, kept, keepFile));
+}
+
+KeepMarkWrites PrepareKeepMarks(const std::string& ndxPath, const std::vector<std::int64_t>& entries,
+                                bool kept, std::string_view keepFile) {
+    KeepMarkWrites marks{ndxPath, {}};
     if (entries.empty())
-        return;
-    const Fd file(ndxPath, O_RDWR);
+        return marks;
+    const Fd file(ndxPath, O_RDONLY);
     // Marking never lengthens the index.
     if (entries.front() < 1 || entries.back() > file.Size() / kEntryBytes)
         RaiseError(kErrInputPastEnd);
@@ -342,28 +347,35 @@ void WriteKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t
         e.SetKeepFileName(kept ? keepFile : std::string_view());
         return e.Encode().substr(kMarkAt);
     }();
-    std::string block;
     for (std::size_t i = 0; i < entries.size();) {
         // A run of consecutive entries is read and written back whole; a lone entry gets its mark
         // fields alone.
         std::size_t j = i + 1;
-        while (j < entries.size() && entries[j] == entries[j - 1] + 1 &&
-               static_cast<std::int64_t>(j - i) < kEntriesPerBlock)
+        while (j < entries.size() && entries[j] == entries[j - 1] + 1)
             ++j;
         const std::int64_t first = entries[i];
         const std::int64_t count = static_cast<std::int64_t>(j - i);
         if (count == 1) {
-            file.WriteAt(mark, (first - 1) * kEntryBytes + kMarkAt);
+            marks.writes.emplace_back((first - 1) * kEntryBytes + kMarkAt, mark);
         } else {
-            block.resize(static_cast<std::size_t>(count * kEntryBytes));
+            std::string block(static_cast<std::size_t>(count * kEntryBytes), '\0');
             if (file.ReadAt(block.data(), block.size(), (first - 1) * kEntryBytes) != block.size())
                 RaiseError(kErrInputPastEnd);
             for (std::int64_t n = 0; n < count; ++n)
                 block.replace(static_cast<std::size_t>(n * kEntryBytes + kMarkAt), mark.size(), mark);
-            file.WriteAt(block, (first - 1) * kEntryBytes);
+            marks.writes.emplace_back((first - 1) * kEntryBytes, std::move(block));
         }
         i = j;
     }
+    return marks;
+}
+
+void WritePreparedKeepMarks(const KeepMarkWrites& marks) {
+    if (marks.writes.empty())
+        return;
+    const Fd file(marks.ndxPath, O_RDWR);
+    for (const auto& [at, bytes] : marks.writes)
+        file.WriteAt(bytes, at);
 }
 
 std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int64_t numRecs) {

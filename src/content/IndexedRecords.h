@@ -237,4 +237,15 @@ void WriteKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t
 // Clears the marks of the given entries (numbers in increasing order, each within the index).
 void ClearKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries);
 
+// Marks to write later, made ready from the index as it is now: a run of consecutive entries is one write
+// of their whole entries, a lone entry one write of its mark fields.
+struct KeepMarkWrites {
+    std::string ndxPath;
+    std::vector<std::pair<std::int64_t, std::string>> writes; // offset in the index, bytes
+};
+// The writes WriteKeepMarksOf would make; raises 62 when a number lies outside the index.
+KeepMarkWrites PrepareKeepMarks(const std::string& ndxPath, const std::vector<std::int64_t>& entries,
+                                bool kept, std::string_view keepFile);
+void WritePreparedKeepMarks(const KeepMarkWrites& marks);
+
 } // namespace qb

@@ -2,6 +2,7 @@
 #include "content/IndexedRecords.h"
 #include "TestSupport.h"
 #include "content/RecordIndexBuilder.h"
+#include "platform/PendingFile.h"
 
 #include <array>
 #include <functional>
@@ -170,14 +171,16 @@ TEST(MappedRecordLines, CopiesEachLineWithCrLfAsWritingLineByLineDoes) {
         for (std::int64_t start : {0, 3, 12, 14, 16, 23, 999}) {
             for (std::int64_t lines : {0, 1, 2, 3, 50}) {
                 const RecordSpan span{start, lines, false};
-                OutputFile byLine("line.out", OutputFile::Mode::Truncate);
-                const std::int64_t want = mapped.Read(span, [&](std::string_view l) { byLine.WriteLine(l); });
-                byLine.Close();
-                OutputFile copied("copy.out", OutputFile::Mode::Truncate);
-                EXPECT_EQ(mapped.CopyTo(span, copied), want) << start << " " << lines;
-                copied.Close();
+                PendingFile byLine("line.out");
+                const std::int64_t want =
+                    mapped.Read(span, [&](std::string_view l) { byLine.Out().WriteLine(l); });
+                const std::int64_t byLineBytes = byLine.Out().BytesWritten();
+                byLine.Commit();
+                PendingFile copied("copy.out");
+                EXPECT_EQ(mapped.CopyTo(span, copied.Out()), want) << start << " " << lines;
+                EXPECT_EQ(copied.Out().BytesWritten(), byLineBytes);
+                copied.Commit();
                 EXPECT_EQ(ReadFile("copy.out"), ReadFile("line.out")) << start << " " << lines;
-                EXPECT_EQ(copied.BytesWritten(), byLine.BytesWritten());
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "content/IndexedRecords.h"
 #include "platform/Files.h"
+#include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
@@ -106,12 +107,12 @@ IndexBuildResult Build(const std::string& text, const std::string& name = "T") {
 // Every record copied in file order through the index, with the empty line after record 1.
 std::string CopyAll(const std::string& name = "T") {
     {
-        OutputFile out("copy.out", OutputFile::Mode::Truncate);
+        PendingFile file("copy.out");
         RecordLines records(name + ".PRO", 16); // a tiny buffer: records cross buffer boundaries
         const std::int64_t n = IndexEntryCount(name + ".NDX");
         for (std::int64_t k = 1; k <= n; ++k)
-            records.Copy(ReadIndexEntry(name + ".NDX", k), out, true);
-        out.Close();
+            records.Copy(ReadIndexEntry(name + ".NDX", k), file.Out(), true);
+        file.Commit();
     }
     return ReadFile("copy.out");
 }
@@ -216,11 +217,11 @@ TEST(RecordIndexBuilder, CopiesOfEveryRecordInOrderReproduceTheFile) {
 TEST(RecordIndexBuilder, RecordsCopiedOutOfOrder) {
     TempCwd cwd;
     Build(UsualFile({{"", "one"}, {"", "two"}, {"", "three"}}));
-    OutputFile out("copy.out", OutputFile::Mode::Truncate);
+    PendingFile file("copy.out");
     RecordLines records("T.PRO");
     for (std::int64_t k : {3, 1, 2})
-        records.Copy(ReadIndexEntry("T.NDX", k), out, true);
-    out.Close();
+        records.Copy(ReadIndexEntry("T.NDX", k), file.Out(), true);
+    file.Commit();
     EXPECT_EQ(ReadFile("copy.out"),
               "Record - 3\r\n\r\nthree\r\nRecord - 1\r\n\r\none\r\n\r\nRecord - 2\r\n\r\ntwo\r\n\r\n");
 }
