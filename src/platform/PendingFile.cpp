@@ -245,8 +245,10 @@ void RemoveLeftTemporaryFiles(const std::string& folder) {
     if (!dir)
         return;
     const int at = ::dirfd(dir);
+    const std::string own = kTemporaryPrefix + std::to_string(::getpid()) + "-";
     while (const dirent* item = ::readdir(dir)) {
-        if (!IsTemporaryName(item->d_name))
+        // This process's own files are its live runs'.
+        if (!IsTemporaryName(item->d_name) || std::string_view(item->d_name).starts_with(own))
             continue;
         struct stat named {};
         if (::fstatat(at, item->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
