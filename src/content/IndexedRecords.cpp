@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/mman.h>
@@ -334,48 +335,71 @@ void WriteKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t
 
 KeepMarkWrites PrepareKeepMarks(const std::string& ndxPath, const std::vector<std::int64_t>& entries,
                                 bool kept, std::string_view keepFile) {
-    KeepMarkWrites marks{ndxPath, {}};
+    KeepMarkWrites marks;
+    marks.ndxPath = ndxPath;
     if (entries.empty())
         return marks;
     const Fd file(ndxPath, O_RDONLY);
     // Marking never lengthens the index.
     if (entries.front() < 1 || entries.back() > file.Size() / kEntryBytes)
         RaiseError(kErrInputPastEnd);
-    const std::string mark = [&] {
-        NdxRec e;
-        e.iKept = kept ? 1 : 0;
-        e.SetKeepFileName(kept ? keepFile : std::string_view());
-        return e.Encode().substr(kMarkAt);
-    }();
+    NdxRec e;
+    e.iKept = kept ? 1 : 0;
+    e.SetKeepFileName(kept ? keepFile : std::string_view());
+    marks.mark = e.Encode().substr(kMarkAt);
+    const auto head = static_cast<std::size_t>(kMarkAt);
+    const auto entryBytes = static_cast<std::size_t>(kEntryBytes);
+    std::string read;
+    marks.heads.reserve(entries.size() * head);
+    std::size_t longest = 0;
     for (std::size_t i = 0; i < entries.size();) {
-        // A run of consecutive entries is read and written back whole; a lone entry gets its mark
-        // fields alone.
         std::size_t j = i + 1;
         while (j < entries.size() && entries[j] == entries[j - 1] + 1)
             ++j;
-        const std::int64_t first = entries[i];
-        const std::int64_t count = static_cast<std::int64_t>(j - i);
-        if (count == 1) {
-            marks.writes.emplace_back((first - 1) * kEntryBytes + kMarkAt, mark);
-        } else {
-            std::string block(static_cast<std::size_t>(count * kEntryBytes), '\0');
-            if (file.ReadAt(block.data(), block.size(), (first - 1) * kEntryBytes) != block.size())
+        const KeepMarkWrites::Run run{entries[i], static_cast<std::int64_t>(j - i)};
+        marks.runs.push_back(run);
+        for (std::int64_t at = 0; run.count > 1 && at < run.count; at += kEntriesPerRead) {
+            const std::int64_t n = std::min(kEntriesPerRead, run.count - at);
+            read.resize(static_cast<std::size_t>(n) * entryBytes);
+            if (file.ReadAt(read.data(), read.size(), (run.first - 1 + at) * kEntryBytes) != read.size())
                 RaiseError(kErrInputPastEnd);
-            for (std::int64_t n = 0; n < count; ++n)
-                block.replace(static_cast<std::size_t>(n * kEntryBytes + kMarkAt), mark.size(), mark);
-            marks.writes.emplace_back((first - 1) * kEntryBytes, std::move(block));
+            for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k)
+                marks.heads.append(read, k * entryBytes, head);
         }
+        longest = std::max(longest, j - i);
         i = j;
     }
+    // The block is touched now, not while the marks are written.
+    marks.blockBytes = std::min(KeepMarkWrites::kMarkBlockBytes / entryBytes, longest) * entryBytes;
+    marks.block = std::make_unique<char[]>(marks.blockBytes);
     return marks;
 }
 
 void WritePreparedKeepMarks(const KeepMarkWrites& marks) {
-    if (marks.writes.empty())
+    if (marks.runs.empty())
         return;
     const Fd file(marks.ndxPath, O_RDWR);
-    for (const auto& [at, bytes] : marks.writes)
-        file.WriteAt(bytes, at);
+    const auto head = static_cast<std::size_t>(kMarkAt);
+    const auto entryBytes = static_cast<std::size_t>(kEntryBytes);
+    const std::size_t perBlock = std::max<std::size_t>(marks.blockBytes / entryBytes, 1);
+    const char* heads = marks.heads.data();
+    for (const KeepMarkWrites::Run& run : marks.runs) {
+        if (run.count == 1) {
+            file.WriteAt(marks.mark, (run.first - 1) * kEntryBytes + kMarkAt);
+            continue;
+        }
+        for (std::size_t done = 0; done < static_cast<std::size_t>(run.count);) {
+            const std::size_t n = std::min(perBlock, static_cast<std::size_t>(run.count) - done);
+            char* to = marks.block.get();
+            for (std::size_t k = 0; k < n; ++k, heads += head, to += entryBytes) {
+                std::memcpy(to, heads, head);
+                std::memcpy(to + head, marks.mark.data(), marks.mark.size());
+            }
+            file.WriteAt(std::string_view(marks.block.get(), n * entryBytes),
+                         (run.first - 1 + static_cast<std::int64_t>(done)) * kEntryBytes);
+            done += n;
+        }
+    }
 }
 
 std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int64_t numRecs) {

@@ -1,27 +1,22 @@
 #include "platform/PendingFile.h"
 
-#include "platform/EndSignals.h"
-#include "platform/RawIO.h"
+#include "platform/EarlierCopy.h"
+#include "platform/FileLocks.h"
 #include "platform/RunTimeError.h"
+#include "platform/TemporaryFiles.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qb {
 
 namespace {
-
-constexpr const char* kTemporaryPrefix = ".qb~";
 
 // The folder part of a path, with its slash ("" for a bare name).
 std::string FolderOf(const std::string& path) {
@@ -45,13 +40,7 @@ std::string FollowLinks(std::string path) {
     RaiseFromErrno(ELOOP, kErrPathFileAccess);
 }
 
-CopyRangeCall gCopyRange = nullptr; // tests' stand-in for copy_file_range
-RenameCall gRename = nullptr;       // tests' stand-in for rename
-
-ssize_t CopyRange(int from, off_t* fromAt, int to, std::size_t bytes) {
-    return gCopyRange ? gCopyRange(from, fromAt, to, nullptr, bytes, 0)
-                      : ::copy_file_range(from, fromAt, to, nullptr, bytes, 0);
-}
+RenameCall gRename = nullptr; // tests' stand-in for rename
 
 int Rename(const char* from, const char* to) {
     return gRename ? gRename(from, to) : std::rename(from, to);
@@ -64,54 +53,6 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-// A new empty file in folder under a short name of its own, so that a final name as long as the system
-// allows still has room for it: its descriptor, opened by the exclusive create itself, so nothing can be put
-// in its place before it is written. It is created private and locked at once, so that no other user reads
-// what is written to it and no cleanup takes it for a file left behind.
-int CreateTemporary(const std::string& folder, std::string& temp) {
-    static unsigned next = 0;
-    const std::string stem = folder + kTemporaryPrefix + std::to_string(::getpid()) + "-";
-    for (int attempt = 0;; ++attempt) {
-        temp = stem + std::to_string(next++);
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                const int err = errno;
-                ::close(fd);
-                std::remove(temp.c_str());
-                RaiseFromErrno(err, kErrPathFileAccess);
-            }
-            return fd;
-        }
-        if (errno != EEXIST || attempt > 1000)
-            RaiseFromErrno(errno, kErrPathFileAccess);
-    }
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Takes the lock of fd, waiting for another run's as wait says: false when the wait ended without it.
-bool WaitForLock(int fd, std::chrono::steady_clock::time_point until, const LockWait& wait) {
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        const int err = errno;
-        if (err == EINTR)
-            continue;
-        if (err != EWOULDBLOCK)
-            RaiseFromErrno(err, kErrPathFileAccess);
-        EndIfSignalled();
-        if (wait.whileWaiting && wait.whileWaiting())
-            RaiseError(kErrCancel);
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        const struct timespec pause { 0, 20'000'000 };
-        ::nanosleep(&pause, nullptr);
-    }
-}
-
 // Descriptors closed when they go out of scope, unless released.
 struct Descriptors {
     ~Descriptors() {
@@ -121,61 +62,6 @@ struct Descriptors {
     std::vector<int> fds;
 };
 
-// The errors on which the copy goes on through a buffer: the file system cannot copy in the kernel here
-// (EIO from network file systems, EPERM from a container's filter).
-bool CopyRangeUnsupported(int err) {
-    return err == EXDEV || err == ENOSYS || err == EINVAL || err == EOPNOTSUPP || err == EIO || err == EPERM;
-}
-
-// Copies the first bytes of from into the new file to, at to's position: in the kernel where the file
-// system can, else through a buffer. A first call that copies nothing is a file system that cannot either:
-// the buffer goes on. The copy must hold exactly bytes, or the run ends (57) with nothing changed.
-void CopyEarlierContent(int from, int to, std::int64_t bytes) {
-    off_t at = 0;
-    bool buffered = false;
-    while (at < bytes && !buffered) {
-        const ssize_t n = CopyRange(from, &at, to, static_cast<std::size_t>(bytes - at));
-        if (n > 0)
-            continue;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && !CopyRangeUnsupported(errno))
-            RaiseFromErrno(errno, kErrDeviceIO);
-        if (n == 0 && at != 0)
-            break; // cut short under us: found below
-        buffered = true;
-    }
-    if (buffered) {
-        std::string block(std::size_t{1} << 20, '\0');
-        while (at < bytes) {
-            const std::size_t got =
-                ReadAt(from, block.data(), std::min(block.size(), static_cast<std::size_t>(bytes - at)), at);
-            if (got == 0)
-                break;
-            WriteAll(to, std::string_view(block.data(), got));
-            at += static_cast<off_t>(got);
-        }
-    }
-    struct stat copied {};
-    if (at != bytes || ::fstat(to, &copied) != 0 || copied.st_size != bytes)
-        RaiseError(kErrDeviceIO);
-}
-
-// True for a temporary name (".qb~PID-N", nothing more).
-bool IsTemporaryName(std::string_view name) {
-    const std::string_view prefix = kTemporaryPrefix;
-    if (name.substr(0, prefix.size()) != prefix)
-        return false;
-    name.remove_prefix(prefix.size());
-    const std::size_t dash = name.find('-');
-    auto allDigits = [](std::string_view part) {
-        return !part.empty() && part.size() <= 10 &&
-               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    return dash != std::string_view::npos && allDigits(name.substr(0, dash)) &&
-           allDigits(name.substr(dash + 1));
-}
-
 PendingOutputs* gNewestSet = nullptr;
 
 bool NameTooLong(const std::string& path) {
@@ -184,10 +70,6 @@ bool NameTooLong(const std::string& path) {
 }
 
 } // namespace
-
-void SetCopyRangeCallForTests(CopyRangeCall call) {
-    gCopyRange = call;
-}
 
 void SetRenameCallForTests(RenameCall call) {
     gRename = call;
@@ -238,33 +120,6 @@ PendingOutputs::~PendingOutputs() {
 void DiscardEveryPendingOutput() {
     for (PendingOutputs* set = gNewestSet; set; set = set->older_)
         set->Discard();
-}
-
-void RemoveLeftTemporaryFiles(const std::string& folder) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return;
-    const int at = ::dirfd(dir);
-    const std::string own = kTemporaryPrefix + std::to_string(::getpid()) + "-";
-    while (const dirent* item = ::readdir(dir)) {
-        // This process's own files are its live runs'.
-        if (!IsTemporaryName(item->d_name) || std::string_view(item->d_name).starts_with(own))
-            continue;
-        struct stat named {};
-        if (::fstatat(at, item->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-            named.st_uid != ::geteuid())
-            continue;
-        // A live run holds the lock of each of its temporary files, wherever it runs.
-        const int fd = ::openat(at, item->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && SameFile(opened, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(at, item->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named))
-            ::unlinkat(at, item->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
 }
 
 PendingOutputs::Entry* PendingOutputs::Find(const std::string& path) const {
@@ -343,7 +198,7 @@ std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::st
             if (::fstat(w.fd, &w.st) != 0 || (w.name.empty() && !S_ISREG(w.st.st_mode)))
                 RaiseError(kErrPathFileAccess);
             for (const Wanted& other : wanted)
-                if (SameFile(other.st, w.st) && other.name == w.name) {
+                if (SameInode(other.st, w.st) && other.name == w.name) {
                     w.first = other.first;
                     break;
                 }
@@ -360,7 +215,7 @@ std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::st
             for (const auto& e : entries_)
                 held = held || (e->appended && e->dev == w.st.st_dev && e->ino == w.st.st_ino);
             for (const Wanted* o : order)
-                held = held || SameFile(o->st, w.st);
+                held = held || SameInode(o->st, w.st);
             if (!held)
                 order.push_back(&w);
         }
@@ -378,7 +233,7 @@ std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::st
         for (const Wanted& w : wanted) {
             struct stat now {};
             const int found = ::stat(w.target.c_str(), &now);
-            moved = moved || (w.name.empty() ? found != 0 || !SameFile(now, w.st) : found == 0);
+            moved = moved || (w.name.empty() ? found != 0 || !SameInode(now, w.st) : found == 0);
         }
         if (moved)
             continue;
@@ -487,7 +342,7 @@ void PendingOutputs::UndoRenamed() {
         if (e->earlier >= 0)
             static_cast<void>(::ftruncate(e->held, e->earlierLength));
         else if (::fstat(e->held, &held) == 0 && ::stat(e->target.c_str(), &named) == 0 &&
-                 SameFile(held, named))
+                 SameInode(held, named))
             std::remove(e->target.c_str());
         e->renamed = false;
         e->temp.clear(); // nothing left to remove

@@ -9,9 +9,11 @@
 // its descriptor at the commit (the mode of the file it replaces, else the user's default). The run holds an
 // flock on it from its creation to the end of its commit or discard; the lock goes with the file when it
 // takes its final name, so a file the run appended to stays locked until the run's commit is over.
+#include "platform/EarlierCopy.h"
+#include "platform/FileLocks.h"
 #include "platform/Files.h"
+#include "platform/TemporaryFiles.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,14 +23,6 @@
 #include <vector>
 
 namespace qb {
-
-// How a run waits for the lock another run holds on a file it would append to.
-struct LockWait {
-    std::chrono::milliseconds bound{10000};
-    // Called about every 20 ms while the run waits (to repaint and yield); true stops the wait, and the run
-    // ends with the cancel error.
-    std::function<bool()> whileWaiting;
-};
 
 // The outputs of one run. What is not committed is discarded on destruction; after a commit the set is
 // empty and may take the outputs of a further step. The first output a set creates in a folder removes the
@@ -104,15 +98,8 @@ private:
 // Discards every set alive: the program is about to end without finishing its runs.
 void DiscardEveryPendingOutput();
 
-// Removes the temporary files in folder ("" for the current one) that a process of this user left when it
-// ended without cleaning up: regular files of this user named exactly by the temporary pattern, whose lock
-// can be taken without waiting (no live run holds it, on this machine or another).
-void RemoveLeftTemporaryFiles(const std::string& folder);
-
-// Tests: stand-ins for the system calls that copy an earlier file and rename an output, to fail them at
-// will; null puts the system's call back.
-using CopyRangeCall = ssize_t (*)(int from, off_t* fromAt, int to, off_t* toAt, std::size_t bytes, unsigned);
-void SetCopyRangeCallForTests(CopyRangeCall call);
+// Tests: a stand-in for the system call that renames an output, to fail it at will; null puts the system's
+// call back.
 using RenameCall = int (*)(const char* from, const char* to);
 void SetRenameCallForTests(RenameCall call);
 
