@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <optional>
 #include <sys/mman.h>
@@ -333,6 +334,19 @@ void WriteKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t
     WritePreparedKeepMarks(PrepareKeepMarks(ndxPath, entries, kept, keepFile));
 }
 
+namespace {
+// Puts n entries together in marks' block from their heads and the mark; returns n.
+std::size_t PutMarksTogether(const KeepMarkWrites& marks, const char* heads, std::size_t n) {
+    const auto head = static_cast<std::size_t>(kMarkAt);
+    char* to = marks.block.get();
+    for (std::size_t k = 0; k < n; ++k, heads += head, to += kEntryBytes) {
+        std::memcpy(to, heads, head);
+        std::memcpy(to + head, marks.mark.data(), marks.mark.size());
+    }
+    return n;
+}
+} // namespace
+
 KeepMarkWrites PrepareKeepMarks(const std::string& ndxPath, const std::vector<std::int64_t>& entries,
                                 bool kept, std::string_view keepFile) {
     KeepMarkWrites marks;
@@ -369,9 +383,14 @@ KeepMarkWrites PrepareKeepMarks(const std::string& ndxPath, const std::vector<st
         longest = std::max(longest, j - i);
         i = j;
     }
-    // The block is touched now, not while the marks are written.
     marks.blockBytes = std::min(KeepMarkWrites::kMarkBlockBytes / entryBytes, longest) * entryBytes;
-    marks.block = std::make_unique<char[]>(marks.blockBytes);
+    marks.block = std::make_unique_for_overwrite<char[]>(marks.blockBytes);
+    const auto firstRun = std::find_if(marks.runs.begin(), marks.runs.end(),
+                                       [](const KeepMarkWrites::Run& r) { return r.count > 1; });
+    if (firstRun != marks.runs.end())
+        marks.readyEntries = PutMarksTogether(
+            marks, marks.heads.data(),
+            std::min(marks.blockBytes / entryBytes, static_cast<std::size_t>(firstRun->count)));
     return marks;
 }
 
@@ -379,22 +398,21 @@ void WritePreparedKeepMarks(const KeepMarkWrites& marks) {
     if (marks.runs.empty())
         return;
     const Fd file(marks.ndxPath, O_RDWR);
-    const auto head = static_cast<std::size_t>(kMarkAt);
     const auto entryBytes = static_cast<std::size_t>(kEntryBytes);
     const std::size_t perBlock = std::max<std::size_t>(marks.blockBytes / entryBytes, 1);
     const char* heads = marks.heads.data();
+    std::size_t ready = marks.readyEntries;
     for (const KeepMarkWrites::Run& run : marks.runs) {
         if (run.count == 1) {
             file.WriteAt(marks.mark, (run.first - 1) * kEntryBytes + kMarkAt);
             continue;
         }
         for (std::size_t done = 0; done < static_cast<std::size_t>(run.count);) {
-            const std::size_t n = std::min(perBlock, static_cast<std::size_t>(run.count) - done);
-            char* to = marks.block.get();
-            for (std::size_t k = 0; k < n; ++k, heads += head, to += entryBytes) {
-                std::memcpy(to, heads, head);
-                std::memcpy(to + head, marks.mark.data(), marks.mark.size());
-            }
+            const std::size_t n =
+                ready > 0 ? std::exchange(ready, 0)
+                          : PutMarksTogether(marks, heads,
+                                             std::min(perBlock, static_cast<std::size_t>(run.count) - done));
+            heads += n * static_cast<std::size_t>(kMarkAt);
             file.WriteAt(std::string_view(marks.block.get(), n * entryBytes),
                          (run.first - 1 + static_cast<std::int64_t>(done)) * kEntryBytes);
             done += n;

@@ -240,8 +240,9 @@ void ClearKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t
 
 // Marks to write later, made ready from the index as it is now, so that writing them takes little more
 // than the writes: a run of consecutive entries is written whole from the fields before each entry's mark
-// (as read here) and the mark, in blocks of kMarkBlockBytes (one write for a run of a few thousand entries);
-// a lone entry gets its mark fields alone. The memory is taken here.
+// (as read here) and the mark, in blocks of kMarkBlockBytes, the first block of the first run already put
+// together (a run of a few thousand entries is then one write of ready bytes); a lone entry gets its mark
+// fields alone. The memory is taken here.
 struct KeepMarkWrites {
     static constexpr std::size_t kMarkBlockBytes = std::size_t{4} << 20;
     struct Run {
@@ -253,6 +254,7 @@ struct KeepMarkWrites {
     std::string heads;             // of each entry of the runs of more than one, its bytes before the mark
     std::unique_ptr<char[]> block; // where the entries are put together for their write
     std::size_t blockBytes = 0;
+    std::size_t readyEntries = 0; // entries of the first run of more than one that block holds already
 };
 // The writes WriteKeepMarksOf would make; raises 62 when a number lies outside the index.
 KeepMarkWrites PrepareKeepMarks(const std::string& ndxPath, const std::vector<std::int64_t>& entries,

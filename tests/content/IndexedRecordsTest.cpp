@@ -119,6 +119,37 @@ TEST(KeepMarks, OnlyMarkedEntriesAreClearedWithinTheCount) {
     EXPECT_EQ(KeptEntryNumbers("T.NDX", 3), (std::vector<std::int32_t>{3}));
 }
 
+// Marks made ready before they are written: runs longer than a block, lone entries and runs after them are
+// set or cleared exactly, every other byte of each entry as it was.
+TEST(KeepMarks, MarksMadeReadyAreWrittenEntryByEntry) {
+    TempCwd cwd;
+    const std::int64_t perBlock = static_cast<std::int64_t>(KeepMarkWrites::kMarkBlockBytes / NdxRec::kBytes);
+    std::vector<NdxRec> entries(static_cast<std::size_t>(2 * perBlock + 40));
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        entries[k].lRecNum = static_cast<std::int32_t>(k + 1);
+        entries[k].lOffset = static_cast<std::int32_t>(k * 7);
+        entries[k].lFirstLine = static_cast<std::int32_t>(k * 3);
+        entries[k].lLastLine = static_cast<std::int32_t>(k * 3 + 2);
+    }
+    WriteFile("T.NDX", Encode(entries));
+    std::vector<std::int64_t> chosen;
+    for (std::int64_t k = 2; k <= 2 * perBlock + 5; ++k) // a run over three blocks
+        chosen.push_back(k);
+    for (const std::int64_t k : {2 * perBlock + 9, 2 * perBlock + 12, 2 * perBlock + 13, 2 * perBlock + 40})
+        chosen.push_back(k); // lone entries and a short run, the last entry among them
+    for (const bool kept : {true, false}) {
+        const KeepMarkWrites marks = PrepareKeepMarks("T.NDX", chosen, kept, "k.kep");
+        std::vector<NdxRec> expected = entries;
+        for (const std::int64_t k : chosen) {
+            expected[static_cast<std::size_t>(k - 1)].iKept = kept ? 1 : 0;
+            expected[static_cast<std::size_t>(k - 1)].SetKeepFileName(kept ? "k.kep" : "");
+        }
+        WritePreparedKeepMarks(marks);
+        EXPECT_EQ(ReadFile("T.NDX"), Encode(expected)) << kept;
+    }
+    EXPECT_EQ(ReadFile("T.NDX"), Encode(entries));
+}
+
 TEST(KeepMarks, ClearingAMissingIndexCreatesNone) {
     TempCwd cwd;
     EXPECT_EQ(ClearIndexKeepMarks("none.NDX", 5), 0);
