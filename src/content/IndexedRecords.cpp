@@ -11,12 +11,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <utility>
 #include <fcntl.h>
 #include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace qb {
 
