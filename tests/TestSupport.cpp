@@ -3,6 +3,7 @@
 #include "platform/LineReader.h"
 #include "platform/Settings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,6 +126,22 @@ std::map<std::string, std::string> FolderContents() {
                                   : "<not a file>";
     }
     ::closedir(dir);
+    return entries;
+}
+
+std::map<std::string, std::string> FolderDigest() {
+    std::map<std::string, std::string> entries = FolderContents();
+    for (auto& [name, bytes] : entries) {
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const QByteArray digest =
+            QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                     QCryptographicHash::Sha1)
+                .toHex()
+                .left(16);
+        bytes = "<" + std::to_string(bytes.size()) + " bytes, " + digest.toStdString() + ">";
+    }
     return entries;
 }
 

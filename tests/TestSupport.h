@@ -86,6 +86,9 @@ std::string Fixture(const std::string& name); // path under tests/fixtures
 // Every entry of the current folder, hidden ones too: a file with its bytes, a link as "<link TARGET>", a
 // folder as "<folder>", anything else as "<not a file>". What a run left behind, to compare whole.
 std::map<std::string, std::string> FolderContents();
+// FolderContents with each file's bytes as "<SIZE bytes, DIGEST>": large folders compare and print cheaply
+// (a failed comparison of whole contents diffs them line by line).
+std::map<std::string, std::string> FolderDigest();
 
 // Counts the times an engine reports more lines than before: a writer that reports every line it writes
 // lets the window's sink yield on its own clock.

@@ -944,7 +944,7 @@ TEST(RunnerEnds, ASignalWhileARunWritesLeavesNoTemporaryFile) {
         const std::string name = row.args[0] + " " + row.args[1] + " " + std::to_string(row.signal);
         WriteFile("many.NDX", marked);
         WriteFile("k.kep", "earlier\r\n");
-        const auto before = FolderContents();
+        const auto before = qbtest::FolderDigest();
         const pid_t pid = StartBench(row.args);
         int status = 0;
         bool sent = false;
@@ -960,7 +960,7 @@ TEST(RunnerEnds, ASignalWhileARunWritesLeavesNoTemporaryFile) {
         }
         ASSERT_TRUE(sent) << name << ": the run ended before it wrote";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal) << name << ": status " << status;
-        EXPECT_EQ(FolderContents(), before) << name;
+        EXPECT_EQ(qbtest::FolderDigest(), before) << name;
     }
 }
 
