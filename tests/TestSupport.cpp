@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/EndSignals.h"
 #include "platform/LineReader.h"
 #include "platform/Settings.h"
 
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qbtest {
@@ -143,6 +145,20 @@ std::map<std::string, std::string> FolderDigest() {
         bytes = "<" + std::to_string(bytes.size()) + " bytes, " + digest.toStdString() + ">";
     }
     return entries;
+}
+
+int WaitStatusOfChild(std::initializer_list<int> ignored, const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const int sig : ignored)
+            ::signal(sig, SIG_IGN);
+        qb::EndRunsOnSignals();
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
 }
 
 bool FileExists(const std::string& path) {

@@ -17,22 +17,6 @@ using qbtest::WriteFile;
 
 namespace {
 
-// Runs body in a child process that handles the end signals as the program does (ignoring first those
-// in ignored); the child's wait status. The child ends with exit status 0 unless the body ends it.
-int InChild(std::initializer_list<int> ignored, const std::function<void()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        for (const int sig : ignored)
-            ::signal(sig, SIG_IGN);
-        qb::EndRunsOnSignals();
-        body();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return status;
-}
-
 TEST(EndSignals, ASignalBeforeTheCommitsFirstRenameEndsTheRunWithNothingRenamed) {
     struct Row {
         const char* name;
@@ -59,7 +43,7 @@ TEST(EndSignals, ASignalBeforeTheCommitsFirstRenameEndsTheRunWithNothingRenamed)
         WriteFile("A.OUT", "earlier a");
         WriteFile("K.KEP", "kept\r\n");
         const auto before = FolderDigest();
-        const int status = InChild({}, [&] {
+        const int status = qbtest::WaitStatusOfChild({}, [&] {
             qb::PendingOutputs outputs;
             row.write(outputs);
             ::raise(row.signal); // noted only: the run goes on to its commit
@@ -82,7 +66,7 @@ TEST(EndSignals, ASignalIgnoredAtStartStaysIgnored) {
         {{}, SIGHUP, SIGHUP},
     };
     for (const Row& row : rows) {
-        const int status = InChild(row.ignored, [&] {
+        const int status = qbtest::WaitStatusOfChild(row.ignored, [&] {
             ::raise(row.raised);
             ::_exit(qb::EndSignalPending());
         });
