@@ -6,12 +6,14 @@
 #include "platform/Files.h"
 #include "platform/LineEnds.h"
 #include "platform/LineReader.h"
+#include "platform/MappedFiles.h"
 #include "platform/PendingFile.h"
 #include "platform/Progress.h"
 #include "platform/RunTimeError.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,8 +148,15 @@ public:
     // Starts loading bytes [from, to) of the file into the cache, for a record that will be read soon.
     void Prefetch(std::int64_t from, std::int64_t to) const;
     std::int64_t Size() const { return static_cast<std::int64_t>(size_); }
+    // Raises 62 when another program has cut the file short since it was mapped: what was read of the
+    // missing part was zeros, so nothing read since may be written.
+    void RaiseIfCut() const {
+        if (mapping_)
+            mapping_->RaiseIfCut();
+    }
 
 private:
+    std::optional<ReadOnlyMapping> mapping_;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
 };
