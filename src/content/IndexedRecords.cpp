@@ -473,7 +473,10 @@ WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, cons
                                     : records.CopyTo(e, out);
         records.RaiseIfCut();
         written.lines += live.recordLine;
-        progress.Update(written.lines, position);
+        if (progress.Update(written.lines, position)) {
+            written.cancelled = true;
+            return written;
+        }
         afterRecord(out, e);
     }
     out.Write("\r\n");

@@ -212,14 +212,15 @@ void RefuseRecordFileOutput(const std::string& output, const std::string& ndxPat
 struct RecordsWritten {
     std::int64_t lines = 0; // lines read
     std::int64_t bytes = 0; // bytes of the output
+    bool cancelled = false; // stopped by progress: the output is left open, for the caller to discard
 };
 // Writes the records numbered recNumAt(0) .. recNumAt(count - 1), in that order, to outPath: writeLine puts
 // each line read (without writeLine each line is copied as it is, with CR LF), afterRecord what follows a
 // record, and one more CR LF ends the file. The output is refused
 // when it is the record file or its index; it is one of outputs (the run's pending set), closed here and
 // taking its name when the caller commits. progress.Update gets the lines read and the output position after
-// each record; it cannot stop the writing. A record number outside the index raises 62. mapped: proPath
-// already mapped by the caller, or null to map it here.
+// each record; true stops the writing (cancelled). A record number outside the index raises 62. mapped:
+// proPath already mapped by the caller, or null to map it here.
 RecordsWritten
 WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, const std::string& outPath,
                     std::size_t count, const std::function<std::int32_t(std::size_t i)>& recNumAt,

@@ -199,6 +199,15 @@ TEST_F(ContentRun, SortReadingStopsOnCancelAndAnEmptyIndexSortsNothing) {
     bool cancelled = false;
     EXPECT_TRUE(ReadSortKeys("sort.NDX", "sort.PRO", "AU -", stop, cancelled).empty());
     EXPECT_TRUE(cancelled);
+    // The writing stops the same way, after the record in hand.
+    std::vector<SortEntry> entries = ReadSortKeys("sort.NDX", "sort.PRO", "AU -", quiet, cancelled);
+    {
+        PendingOutputs stopped;
+        const SortWritten written =
+            WriteSortedRecords("sort.NDX", "sort.PRO", "sort.SRT", entries, stop, stopped);
+        EXPECT_TRUE(written.cancelled);
+    }
+    EXPECT_FALSE(FileExists("sort.SRT"));
 
     WriteFile("none.NDX", std::string(200, '\0'));
     const std::vector<SortEntry> none = ReadSortKeys("none.NDX", "sort.PRO", "AU -", quiet, cancelled);
