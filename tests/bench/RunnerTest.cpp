@@ -943,6 +943,7 @@ TEST(RunnerEnds, ASignalWhileARunWritesLeavesNoTemporaryFile) {
         {{"--gui", "keep-write", "many.PRO"}, SIGTERM},
         {{"renumber", "many.PRO", "new.PRO"}, SIGTERM},
         {{"--gui", "renumber", "many.PRO", "new.PRO"}, SIGHUP},
+        {{"split", "many.PRO", "100000", "o1", "o2"}, SIGTERM},
     };
     for (const SignalCase& row : cases) {
         const std::string name = row.args[0] + " " + row.args[1] + " " + std::to_string(row.signal);
