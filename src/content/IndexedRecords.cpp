@@ -114,7 +114,7 @@ bool IndexFit::Fits(std::int64_t k, const NdxRec& e) {
     const std::int64_t start = RecordStartByte(e);
     const std::int64_t lines = RecordLineCount(e);
     // Every line but an unended last one takes at least one byte.
-    const bool fits = e.lRecNum == k && e.lOffset >= 0 && e.lOffset <= fileBytes_ && e.lLength >= 0 &&
+    const bool fits = e.lRecNum == k && e.lOffset >= 0 && e.lOffset <= fileBytes_ && e.lLength >= 1 &&
                       start >= end_ && start + e.lLength <= fileBytes_ && lines >= 1 &&
                       lines <= fileBytes_ - start + 1 && (e.iKept == 0 || e.iKept == 1);
     end_ = start + e.lLength;
@@ -165,11 +165,24 @@ bool IndexIsWholeEntries(const std::string& ndxPath) {
     return bytes > 0 && bytes % kEntryBytes == 0;
 }
 
+bool StartsWithLabel(const RecordSpan& span, std::string_view bytes) {
+    if (span.first) {
+        const std::string_view record = bytes.substr(0, static_cast<std::size_t>(span.end - span.start));
+        const std::size_t label = record.find_first_not_of("\r\n");
+        bytes.remove_prefix(label == std::string_view::npos ? bytes.size() : label);
+    }
+    return IsContentRecordLabel(bytes);
+}
+
 bool IndexFitsRecordFile(const std::string& ndxPath, const std::string& proPath) {
     if (!IndexIsWholeEntries(ndxPath))
         return false;
     try {
-        ForEachFittingEntry(ndxPath, proPath, [](std::int64_t, const NdxRec&) { return true; });
+        const MappedRecordLines records(proPath);
+        ForEachFittingEntry(ndxPath, proPath, [&records](std::int64_t, const NdxRec& e) {
+            records.CheckFit(RecordSpan::Of(e));
+            return true;
+        });
         return true;
     } catch (const IndexMismatch&) {
         return false;
@@ -203,34 +216,28 @@ void RecordLines::MoveTo(std::int64_t start) {
 
 std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::string_view)>& onLine) {
     const RecordSpan span = RecordSpan::Of(e);
-    return ReadLines(span, !span.first, onLine);
-}
-
-std::int64_t RecordLines::Read(const RecordSpan& span, const std::function<void(std::string_view)>& onLine) {
-    return ReadLines(span, false, onLine);
-}
-
-std::int64_t RecordLines::ReadLines(const RecordSpan& span, bool labelFirst,
-                                    const std::function<void(std::string_view)>& onLine) {
     MoveTo(span.start);
-    std::int64_t done = 0;
+    LinesRead read;
+    bool labelled = false;
     std::string_view line;
-    while (done < span.lines && reader_.NextView(line)) {
-        if (done == 0 && labelFirst && !IsContentRecordLabel(line))
-            throw IndexMismatch();
+    while (read.lines < span.lines) {
+        const std::int64_t lineStart = reader_.Position();
+        if (!reader_.NextView(line))
+            break;
+        if (!labelled) {
+            // Record 1 may have empty lines before its label (StartsWithLabel).
+            labelled = IsContentRecordLabel(line);
+            if (!labelled && !(span.first && line.empty()))
+                throw IndexMismatch();
+        }
         onLine(line);
-        ++done;
+        ++read.lines;
+        read.textEnd = lineStart + static_cast<std::int64_t>(line.size());
     }
-    if (done == 0 && labelFirst && span.lines > 0)
-        throw IndexMismatch(); // the record lies past the end of the file
-    return done;
-}
-
-std::int64_t RecordLines::Copy(const NdxRec& e, OutputFile& out, bool emptyLineAfterRecord1) {
-    const std::int64_t lines = Read(e, [&out](std::string_view line) { out.WriteLine(line); });
-    if (emptyLineAfterRecord1 && e.lRecNum == 1)
-        out.Write("\r\n");
-    return lines;
+    read.end = reader_.Position();
+    if (!labelled || !LinesEndWithBytes(span, read))
+        throw IndexMismatch();
+    return read.lines;
 }
 
 MappedRecordLines::MappedRecordLines(const std::string& proPath) {
@@ -252,13 +259,19 @@ MappedRecordLines::~MappedRecordLines() {
 
 std::int64_t MappedRecordLines::Read(const RecordSpan& span,
                                      const std::function<void(std::string_view)>& onLine) const {
-    return ForEachLine(span, [&onLine](std::string_view line, std::string_view) { onLine(line); });
+    return ForEachLine(span, [&onLine](std::string_view line, std::string_view) { onLine(line); }).lines;
+}
+
+void MappedRecordLines::CheckFit(const RecordSpan& span) const {
+    if (!StartsWithLabel(span, BytesFrom(span.start)) ||
+        !LinesEndWithBytes(span, ForEachLine(span, [](std::string_view, std::string_view) {})))
+        throw IndexMismatch();
 }
 
 std::int64_t MappedRecordLines::CopyTo(const RecordSpan& span, OutputFile& out) const {
     const char* run = nullptr; // the first of the lines ended in CR LF not yet written
     const char* runEnd = nullptr;
-    const std::int64_t lines = ForEachLine(span, [&](std::string_view line, std::string_view lineEnd) {
+    const LinesRead read = ForEachLine(span, [&](std::string_view line, std::string_view lineEnd) {
         if (lineEnd == "\r\n") {
             if (!run)
                 run = line.data();
@@ -272,7 +285,7 @@ std::int64_t MappedRecordLines::CopyTo(const RecordSpan& span, OutputFile& out) 
     });
     if (run)
         out.Write(std::string_view(run, static_cast<std::size_t>(runEnd - run)));
-    return lines;
+    return read.lines;
 }
 
 std::string_view MappedRecordLines::BytesFrom(std::int64_t offset) const {
@@ -400,14 +413,16 @@ bool ForEachIndexedRecord(const std::string& ndxPath, const std::string& proPath
 
 bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
                         RecordCounts& live, const MappedRecordLines& records,
-                        const std::function<std::int64_t(std::int64_t k, const MappedRecordLines& records,
-                                                         const RecordSpan& span)>& readRecord) {
+                        const std::function<LinesRead(std::int64_t k, const MappedRecordLines& records,
+                                                      const RecordSpan& span)>& readRecord) {
     return ForEachIndexedRecord(ndxPath, proPath, progress, live, [&](std::int64_t k, const NdxRec& e) {
         const RecordSpan span = RecordSpan::Of(e);
-        // The label holds no line end, so it is the first line's start.
-        if (!span.first && !IsContentRecordLabel(records.BytesFrom(span.start)))
+        if (!StartsWithLabel(span, records.BytesFrom(span.start)))
             throw IndexMismatch();
-        return readRecord(k, records, span);
+        const LinesRead read = readRecord(k, records, span);
+        if (!LinesEndWithBytes(span, read))
+            throw IndexMismatch();
+        return read.lines;
     });
 }
 
