@@ -73,13 +73,26 @@ bool StartsWithLabel(const RecordSpan& span, std::string_view bytes) {
     return IsContentRecordLabel(bytes);
 }
 
+bool IndexEntriesFit(const std::string& ndxPath, const std::string& proPath) {
+    if (!IndexIsWholeEntries(ndxPath))
+        return false;
+    try {
+        ForEachFittingEntry(ndxPath, proPath, [](std::int64_t, const NdxRec&) { return true; });
+        return true;
+    } catch (const IndexMismatch&) {
+        return false;
+    }
+}
+
 bool IndexFitsRecordFile(const std::string& ndxPath, const std::string& proPath) {
     if (!IndexIsWholeEntries(ndxPath))
         return false;
     try {
-        const MappedRecordLines records(proPath);
+        // Read, not mapped: a record file cut while it is checked ends the check, and the check does not
+        // hold the whole file in memory.
+        RecordLines records(proPath);
         ForEachFittingEntry(ndxPath, proPath, [&records](std::int64_t, const NdxRec& e) {
-            records.CheckFit(RecordSpan::Of(e));
+            records.Read(e, [](std::string_view) {});
             return true;
         });
         return true;

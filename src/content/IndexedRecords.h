@@ -106,6 +106,10 @@ bool IndexIsWholeEntries(const std::string& ndxPath);
 void ForEachFittingEntry(const std::string& ndxPath, const std::string& proPath,
                          const std::function<bool(std::int64_t k, const NdxRec& e)>& visit);
 
+// The part of the fit that the index alone tells: it is whole entries and ForEachFittingEntry goes through
+// it. A reader that checks only this before its run checks each record it reads (RecordLines::Read).
+bool IndexEntriesFit(const std::string& ndxPath, const std::string& proPath);
+
 // True when an index can serve its record file: it is whole entries, ForEachFittingEntry goes through it, and
 // every record starts with its label and has its lines end where its bytes end. The content tools use an
 // index the user picked only when it passes, so nothing reads past a record file, leaves records out, copies
@@ -157,8 +161,6 @@ public:
     // As Read, onLine(line, lineEnd) also getting the line end that follows the line (empty for an unended
     // last line), and where the lines ended; called inline, for the loops over every line of a file.
     template <typename OnLine> LinesRead ForEachLine(const RecordSpan& span, OnLine&& onLine) const;
-    // Raises IndexMismatch unless the record fits (StartsWithLabel, LinesEndWithBytes).
-    void CheckFit(const RecordSpan& span) const;
     // Writes the span's lines to out, each with CR LF, and returns how many there were. Lines that already
     // end in CR LF go out as they stand, a run of them in one write.
     std::int64_t CopyTo(const RecordSpan& span, OutputFile& out) const;
@@ -205,7 +207,8 @@ struct RecordCounts {
 // Reads every record of the index (entries 1 to its end) in index order: startRecord(k), onLine with each of
 // its lines, endRecord(k), then progress.Update with the lines read and k; true stops the reading, and the
 // result is false. progress.Finish follows a reading that went through. The index's fit is checked as it is
-// read (ForEachFittingEntry, and each record's label): IndexMismatch when it does not fit.
+// read (ForEachFittingEntry, and each record's label and lines as RecordLines::Read checks them):
+// IndexMismatch when it does not fit.
 bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
                         RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
                         const std::function<void(std::string_view line)>& onLine,

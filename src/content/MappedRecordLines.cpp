@@ -30,12 +30,6 @@ std::int64_t MappedRecordLines::Read(const RecordSpan& span,
     return ForEachLine(span, [&onLine](std::string_view line, std::string_view) { onLine(line); }).lines;
 }
 
-void MappedRecordLines::CheckFit(const RecordSpan& span) const {
-    if (!StartsWithLabel(span, BytesFrom(span.start)) ||
-        !LinesEndWithBytes(span, ForEachLine(span, [](std::string_view, std::string_view) {})))
-        throw IndexMismatch();
-}
-
 std::int64_t MappedRecordLines::CopyTo(const RecordSpan& span, OutputFile& out) const {
     const char* run = nullptr; // the first of the lines ended in CR LF not yet written
     const char* runEnd = nullptr;
