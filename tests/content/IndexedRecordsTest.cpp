@@ -120,15 +120,47 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
          }),
          false, "", "a\r\n"},
     };
+    // The passes over every record (query and rank read, sort maps) refuse, as they read, what the check
+    // refuses; an index without a whole entry is refused before any of them runs.
+    const auto readsThrough = [](const std::function<void()>& read) {
+        try {
+            read();
+            return true;
+        } catch (const IndexMismatch&) {
+            return false;
+        }
+    };
     for (const Case& c : cases) {
         TempCwd cwd;
-        WriteFile("T.NDX", c.bytes(BuiltEntries()));
+        const std::string index = c.bytes(BuiltEntries());
+        WriteFile("T.NDX", index);
         std::string pro = c.before + kPro + c.after;
         if (!c.change.first.empty())
             pro.replace(pro.find(c.change.first), c.change.first.size(), c.change.second);
         ASSERT_EQ(pro.size(), c.before.size() + kPro.size() + std::string(c.after).size()) << c.name;
         WriteFile("T.PRO", pro);
         EXPECT_EQ(IndexFitsRecordFile("T.NDX", "T.PRO"), c.fits) << c.name;
+        if (index.size() < NdxRec::kBytes)
+            continue;
+        NoProgress none;
+        RecordCounts live;
+        const auto noRecord = [](std::int64_t) {};
+        EXPECT_EQ(readsThrough([&] {
+                      ReadIndexedRecords(
+                          "T.NDX", "T.PRO", none, live, noRecord, [](std::string_view) {}, noRecord);
+                  }),
+                  c.fits)
+            << c.name << " (read)";
+        const MappedRecordLines mapped("T.PRO");
+        EXPECT_EQ(readsThrough([&] {
+                      ReadIndexedRecords(
+                          "T.NDX", "T.PRO", none, live, mapped,
+                          [](std::int64_t, const MappedRecordLines& m, const RecordSpan& span) {
+                              return m.ForEachLine(span, [](std::string_view, std::string_view) {});
+                          });
+                  }),
+                  c.fits)
+            << c.name << " (mapped)";
     }
 }
 
