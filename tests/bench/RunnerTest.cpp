@@ -585,9 +585,9 @@ TEST(Runner, RefusalsAndOddNames) {
     });
 }
 
-// An index that no longer fits its record file (records added with an editor, an entry moved) is refused by
-// every reader of an index, engine or window, before anything is written; one whose entries fit but point
-// inside a record ends the run when that record is read.
+// An index that no longer fits its record file (records added with an editor, an entry moved, a record's
+// lines no longer ending where its bytes end) is refused by every reader of an index, engine or window, with
+// nothing written.
 TEST(Runner, AnIndexThatNoLongerFitsIsRefusedByEveryReader) {
     // Five records, record 2 kept for k.kep, and the index changed by edit (entries from 0).
     auto changedIndex = [](std::function<void(std::vector<qb::NdxRec>&)> edit) {
@@ -604,8 +604,6 @@ TEST(Runner, AnIndexThatNoLongerFitsIsRefusedByEveryReader) {
             WriteFile("five.NDX", changed);
         };
     };
-    // The last passes the fit check as a whole; its readers find the fault as they read, a window's only in
-    // its run, which ends with the same refusal as the check.
     const std::pair<const char*, std::function<void()>> indexes[] = {
         {"cut at an entry boundary", changedIndex([](auto& e) { e.resize(2); })},
         {"record 3 moved 5 bytes on", changedIndex([](auto& e) { e[2].lOffset += 5; })},
@@ -613,6 +611,23 @@ TEST(Runner, AnIndexThatNoLongerFitsIsRefusedByEveryReader) {
              e[1].lOffset += 5;
              e[1].lLength -= 5;
          })},
+        {"record 2's last line 2 lower", changedIndex([](auto& e) { e[1].lLastLine -= 2; })},
+        {"record 2's last line 2 higher", changedIndex([](auto& e) { e[1].lLastLine += 2; })},
+        {"record 2 of no bytes", changedIndex([](auto& e) { e[1].lLength = 0; })},
+        {"an extra entry of no bytes at the end", changedIndex([](auto& e) {
+             e.push_back(e.back());
+             e.back().lRecNum += 1;
+             e.back().lOffset += e.back().lLength;
+             e.back().lLength = 0;
+             e.back().lFirstLine = e.back().lLastLine;
+         })},
+        {"a line end in record 2 replaced by two blanks, its bytes unmoved",
+         [] {
+             KeptFive();
+             std::string pro = ReadFile("five.PRO");
+             pro.replace(pro.find("again.\r\n"), 8, "again.  ");
+             WriteFile("five.PRO", pro);
+         }},
     };
     const QStringList readers[] = {
         {"query", "--nest1", "alpha", "five.PRO"},

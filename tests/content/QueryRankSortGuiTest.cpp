@@ -283,22 +283,20 @@ TEST_F(QueryGui, ARunTimeErrorEmptiesTheFormAndGivesTheMainWindowBack) {
     EXPECT_TRUE(main.widget.isEnabled());
 }
 
-// An index that passes the fit check when it is picked, but whose record 2 starts inside its label: the run
-// finds it as it reads, after a hit in record 1, and ends as the fit check ends a pick of that index.
+// An index that passes the fit check when it is picked, but whose record file is then edited so that
+// record 2's lines no longer end where its bytes end (a line end replaced by two blanks): the run finds it as
+// it reads, after a hit in record 1, and ends as the fit check ends a pick of that index.
 TEST_F(QueryGui, ARecordOutOfItsPlaceEndsTheRunWithTheFitChecksRefusal) {
     Open().cmdCancel->click(); // the pick of the record file built its index
-    std::string index = ReadFile("query.NDX");
-    NdxRec second = NdxRec::Decode(std::string_view(index).substr(NdxRec::kBytes, NdxRec::kBytes));
-    second.lOffset += 5;
-    second.lLength -= 5;
-    index.replace(NdxRec::kBytes, NdxRec::kBytes, second.Encode());
-    WriteFile("query.NDX", index);
 
     prompts.AnswerFile(QString::fromStdString(cwd.Path("query.NDX")));
     DoCommand(kCmdStartQueryByForm);
     FrmQBF& w = QueryWindow();
     ASSERT_TRUE(w.isVisible());
     ASSERT_TRUE(prompts.messages.empty());
+    std::string pro = ReadFile("query.PRO");
+    pro.replace(pro.find("infarct study\r\n"), 15, "infarct study  ");
+    WriteFile("query.PRO", pro);
     QTest::keyClicks(w.Box(11), "heart*");
     prompts.AnswerFile("hits.QRY");
     const auto before = FolderContents();
