@@ -147,7 +147,7 @@ FileChar ReadFileChar(const unsigned char* p, std::size_t left) {
     return {b < 0xA0 ? kCp1252[b - 0x80] : b, 1};
 }
 
-QString ShownText(std::string_view bytes) {
+QString DecodedText(std::string_view bytes, OtherBytes others) {
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
     const auto* u = Unsigned(bytes);
@@ -156,11 +156,25 @@ QString ShownText(std::string_view bytes) {
             text.append(QChar(static_cast<char16_t>(u[i++])));
             continue;
         }
+        if (others == OtherBytes::Escaped) {
+            char32_t code = 0;
+            if (const std::size_t n = DecodeUtf8(u + i, bytes.size() - i, code)) {
+                AppendCode(text, code);
+                i += n;
+            } else {
+                text.append(QChar(static_cast<char16_t>(kEscapedByte + u[i++])));
+            }
+            continue;
+        }
         const FileChar c = ReadFileChar(u + i, bytes.size() - i);
         AppendCode(text, ShownCode(c));
         i += c.bytes;
     }
     return text;
+}
+
+QString ShownText(std::string_view bytes) {
+    return DecodedText(bytes, OtherBytes::Windows1252);
 }
 
 QString ShownText(std::string_view bytes, std::vector<std::size_t>& unitStarts) {
