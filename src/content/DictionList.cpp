@@ -9,6 +9,7 @@
 #include "platform/RunTimeError.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -111,8 +112,12 @@ void DictionTable::AddWord(std::string_view word) {
     }
     // Most words are ASCII; only the others pay for Unicode case rules and for counting characters.
     const bool beyondAscii = (bits & 0x80) != 0;
-    if (beyondAscii && HasUpperBeyondAscii(word_))
-        word_ = QString::fromUtf8(word_.data(), static_cast<qsizetype>(word_.size())).toLower().toStdString();
+    if (beyondAscii && HasUpperBeyondAscii(word_)) {
+        // Decoded as it stands (a byte-order mark that begins the word stays one of its characters), and
+        // lowered with the word as context: a capital sigma that ends the word becomes the final sigma.
+        static const QLocale kDefaultCase = QLocale::c();
+        word_ = kDefaultCase.toLower(ShownText(word_)).toStdString();
+    }
     if (!omit_.empty() && omit_.find(std::string_view(word_)) != omit_.end())
         return;
     const std::string_view key =
