@@ -1,6 +1,7 @@
 #pragma once
-// Cutting a line into fields at delimiter characters, and the word tests that query by form and ranking make
-// with it: is a term a whole field of a line, or the beginning of one.
+// The fields of a line (the text between delimiter characters) and the word tests that query by form and
+// ranking make on them: is a term a whole field of a line, or the beginning of one; and the upper case both
+// sides are compared in.
 #include <cstdint>
 #include <string>
 #include <string_view>
