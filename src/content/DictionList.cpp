@@ -113,10 +113,13 @@ void DictionTable::AddWord(std::string_view word) {
     // Most words are ASCII; only the others pay for Unicode case rules and for counting characters.
     const bool beyondAscii = (bits & 0x80) != 0;
     if (beyondAscii && HasUpperBeyondAscii(word_)) {
-        // Decoded as it stands (a byte-order mark that begins the word stays one of its characters), and
-        // lowered with the word as context: a capital sigma that ends the word becomes the final sigma.
-        static const QLocale kDefaultCase = QLocale::c();
-        word_ = kDefaultCase.toLower(ShownText(word_)).toStdString();
+        // Decoded as it stands: a byte-order mark that begins the word stays one of its characters.
+        const QString text = ShownText(word_);
+        // The capital sigma is the one letter whose lower case hangs on the letters around it (final
+        // where it ends a word); the locale-free rules of the library's case mapping apply them.
+        static const QLocale kNoLanguage = QLocale::c();
+        constexpr QChar kCapitalSigma(0x03A3);
+        word_ = (text.contains(kCapitalSigma) ? kNoLanguage.toLower(text) : text.toLower()).toStdString();
     }
     if (!omit_.empty() && omit_.find(std::string_view(word_)) != omit_.end())
         return;

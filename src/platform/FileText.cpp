@@ -148,28 +148,39 @@ FileChar ReadFileChar(const unsigned char* p, std::size_t left) {
 }
 
 QString DecodedText(std::string_view bytes, OtherBytes others) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
+    // No character takes more UTF-16 units than it takes bytes, so the text is written in place.
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const start = out;
+    const auto put = [&out](char32_t code) {
+        if (code > 0xFFFF) {
+            *out++ = QChar::highSurrogate(code);
+            *out++ = QChar::lowSurrogate(code);
+        } else {
+            *out++ = static_cast<char16_t>(code);
+        }
+    };
     const auto* u = Unsigned(bytes);
     for (std::size_t i = 0; i < bytes.size();) {
         if (u[i] < 0x80) {
-            text.append(QChar(static_cast<char16_t>(u[i++])));
+            *out++ = u[i++];
             continue;
         }
         if (others == OtherBytes::Escaped) {
             char32_t code = 0;
             if (const std::size_t n = DecodeUtf8(u + i, bytes.size() - i, code)) {
-                AppendCode(text, code);
+                put(code);
                 i += n;
             } else {
-                text.append(QChar(static_cast<char16_t>(kEscapedByte + u[i++])));
+                *out++ = static_cast<char16_t>(kEscapedByte + u[i++]);
             }
             continue;
         }
         const FileChar c = ReadFileChar(u + i, bytes.size() - i);
-        AppendCode(text, ShownCode(c));
+        put(ShownCode(c));
         i += c.bytes;
     }
+    text.truncate(out - start);
     return text;
 }
 
