@@ -2,6 +2,7 @@
 // Where text crosses between Qt's strings and the byte world, by what the text is: a file name, or text the
 // user typed. Text shown from a file decodes through ShownText (platform/FileText.h).
 #include <QString>
+#include <QStringDecoder>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,11 @@ QString ChosenFileName(const QString& chosen);
 inline std::string TypedBytes(const QString& text) {
     return text.toStdString();
 }
+// A byte-order mark the user typed first is a character of the text, kept like the others.
 inline QString TypedText(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 } // namespace qb

@@ -1025,6 +1025,15 @@ TEST(RunnerEnds, NamesThatAreNotUtf8AreKeptByteForByte) {
         {{"renumber", "p.PRO", "o\xff.out"}, "p.PRO", "polish/labels.txt", "o\xff.out"},
         {{"--gui", "stn", "caf\xe9.txt"}, "caf\xe9.txt", "filters/stn/session.cap", "caf\xe9.PRO"},
         {{"stn", "caf\xe9.txt"}, "caf\xe9.txt", "filters/stn/session.cap", "caf\xe9.PRO"},
+        // a per-type file name typed into the window, as given
+        {{"--gui", "dialog-sep", "--type", "5=caf\xe9", "S.LOG"},
+         "S.LOG",
+         "filters/dialog-types/session.cap",
+         "caf\xe9.PRO"},
+        {{"dialog-sep", "--type", "5=caf\xe9", "S.LOG"},
+         "S.LOG",
+         "filters/dialog-types/session.cap",
+         "caf\xe9.PRO"},
     };
     for (const NameCase& row : cases) {
         TempCwd cwd;

@@ -325,7 +325,9 @@ TEST_F(ContentRun, RankWeightsAddPerCountingFieldAndOverflowBeyond32Bits) {
         "Privet, privet privets\r\n"
         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
         "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\xD1\x8B\r\n" // Привет, привет приветы
-        "\r\nRecord - 2\r\n\r\nACOSTA record\r\n");
+        "\r\nRecord - 2\r\n\r\nACOSTA record\r\n"
+        "\xEF\xBB\xBF"
+        "bom, bom\r\n"); // a field that begins with a byte-order mark, and one without
     Index("w.PRO", "w.NDX");
     struct Case {
         std::string term, weight;
@@ -341,6 +343,11 @@ TEST_F(ContentRun, RankWeightsAddPerCountingFieldAndOverflowBeyond32Bits) {
         {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "5", 10, 0}, // привет counts Привет too
         {"privet*", "1", 3, 0},
         {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82*", "1", 3, 0}, // Привет*
+        // the byte-order mark is a character of the field: each term counts the field that is the same
+        {"bom", "5", 0, 5},
+        {"\xEF\xBB\xBF"
+         "bom",
+         "5", 0, 5},
     };
     for (const Case& c : cases) {
         RankBoxes boxes;

@@ -32,12 +32,41 @@ TEST(FileNames, EveryNameComesBackByteForByte) {
         {"\xf4\x90\x80\x80",
          QString(QChar(0xDCF4)) + QChar(0xDC90) + QChar(0xDC80) + QChar(0xDC80)}, // > U+10FFFF
         {"dir\xe9/f\xc3\xa9\xff", QString("dir") + QChar(0xDCE9) + "/f" + QChar(0xE9) + QChar(0xDCFF)},
+        {"\xef\xbb\xbf"
+         "bom",
+         QString(QChar(0xFEFF)) + "bom"}, // a byte-order mark is a character of the name
     };
     for (const Row& row : rows) {
         EXPECT_EQ(FromPath(row.bytes), row.text) << row.bytes;
         EXPECT_EQ(ToPath(FromPath(row.bytes)), row.bytes) << row.bytes;
         EXPECT_EQ(ToPath(row.text), row.bytes) << row.bytes;
     }
+}
+
+// Typed text is kept as typed, a byte-order mark that begins it included; bytes that are no UTF-8 (which
+// typing never gives) show as U+FFFD.
+TEST(TypedTexts, ComeBackAsTyped) {
+    struct Row {
+        std::string bytes;
+        QString text;
+    } rows[] = {
+        {"", ""},
+        {"-begin- ", "-begin- "},
+        {"caf\xc3\xa9", QString("caf") + QChar(0xE9)},
+        {"\xef\xbb\xbf"
+         "bom",
+         QString(QChar(0xFEFF)) + "bom"},
+        {"a\xef\xbb\xbf"
+         "b",
+         QString("a") + QChar(0xFEFF) + "b"},
+        {"\xef\xbb\xbf\xef\xbb\xbf", QString(QChar(0xFEFF)) + QChar(0xFEFF)},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(TypedText(row.bytes), row.text) << row.bytes;
+        EXPECT_EQ(TypedBytes(row.text), row.bytes) << row.bytes;
+    }
+    EXPECT_EQ(TypedText("caf\xe9"), QString("caf") + QChar(0xFFFD));
+    EXPECT_EQ(TypedText("cut\xc3"), QString("cut") + QChar(0xFFFD));
 }
 
 // The toolkit's file dialog shows each byte that is not UTF-8 as U+FFFD and hands that text back.
