@@ -13,7 +13,10 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <QUrl>
+#include <algorithm>
 
 namespace qb {
 
@@ -127,14 +130,49 @@ MsgAnswer DesktopPrompts::Message(const QString& text, const QString& title, Msg
     }
 }
 
+int BoxWidthForText(const BoxTextWidths& text, int least, int available) {
+    const int needed = std::max(
+        {least, text.title + text.frameButtons, text.prompt + text.margins, text.value + text.margins});
+    return std::max(0, std::min(needed, available));
+}
+
+BoxTextWidths InputBoxTextWidths(const QWidget& box, const QString& title, const QString& prompt,
+                                 const QString& value) {
+    // Frames draw their titles in a face of their own, mostly bold; the box's face made bold stands for it.
+    QFont titleFace = box.font();
+    titleFace.setBold(true);
+    const QFontMetrics titleMetrics(titleFace);
+    const QFontMetrics metrics(box.font());
+    BoxTextWidths widths;
+    widths.title = titleMetrics.horizontalAdvance(title);
+    // The frame centres its title between the icon on one side and up to three buttons on the other, each
+    // about as wide as the title bar is high: the title needs the wider side's room on both sides.
+    widths.frameButtons = 2 * 3 * (titleMetrics.height() + 8) + 2 * titleMetrics.averageCharWidth();
+    for (const QString& line : MessageText(prompt).split('\n'))
+        widths.prompt = std::max(widths.prompt, metrics.horizontalAdvance(line));
+    widths.value = metrics.horizontalAdvance(value) + metrics.averageCharWidth();
+    const QMargins margins = box.contentsMargins();
+    widths.margins = margins.left() + margins.right() +
+                     4 * box.style()->pixelMetric(QStyle::PM_LayoutLeftMargin) +
+                     2 * box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    return widths;
+}
+
 std::optional<QString> DesktopPrompts::Input(const QString& prompt, const QString& title,
                                              const QString& initial) {
-    bool ok = false;
-    QString text = QInputDialog::getText(DialogOwner(), title, MessageText(prompt), QLineEdit::Normal,
-                                         initial, &ok, kDialogFrame);
-    if (!ok)
+    QInputDialog box(DialogOwner(), kDialogFrame);
+    box.setWindowTitle(title);
+    box.setLabelText(MessageText(prompt));
+    box.setTextValue(initial);
+    // Sized from its texts: the frame's own width would cut a longer title short.
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const int available = screen ? screen->availableGeometry().width() : box.sizeHint().width();
+    box.resize(
+        BoxWidthForText(InputBoxTextWidths(box, title, prompt, initial), box.sizeHint().width(), available),
+        box.sizeHint().height());
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {

@@ -74,6 +74,21 @@ void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, QFil
 // A message text with CR LF or lone CR turned into the line breaks a box shows.
 QString MessageText(const QString& text);
 
+// Widths across, in pixels, that a box sized from its text must hold.
+struct BoxTextWidths {
+    int title = 0;        // the title as the frame draws it
+    int frameButtons = 0; // the frame's icon and buttons beside the title
+    int prompt = 0;       // the prompt's widest line
+    int value = 0;        // the value shown in its field
+    int margins = 0;      // the box's margins and the field's frame, both sides together
+};
+// The width of a box sized from its text: the title beside the frame's buttons, the prompt and the value
+// each fit, never below least (what the box's own layout needs) nor beyond available (the screen's).
+int BoxWidthForText(const BoxTextWidths& text, int least, int available);
+// The widths of an input box's texts in the faces the box and its frame show them in.
+BoxTextWidths InputBoxTextWidths(const QWidget& box, const QString& title, const QString& prompt,
+                                 const QString& value);
+
 class DesktopPrompts : public Prompts {
 public:
     MsgAnswer Message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override;

@@ -35,6 +35,25 @@ TEST(PromptsSeam, ScriptedAnswersAndRecords) {
               (QStringList{"Captures (*.REF *.LOG)", "All Files (*)"}));
 }
 
+// Whichever text needs the most room sets a box's width; its own layout's need is the least, the screen the
+// most.
+TEST(BoxWidth, TheWidestTextSetsIt) {
+    struct Row {
+        const char* what;
+        BoxTextWidths text;
+        int least, available, width;
+    } rows[] = {
+        {"title beside the buttons", {100, 90, 80, 0, 20}, 150, 1600, 190},
+        {"prompt with the margins", {100, 50, 300, 0, 20}, 150, 1600, 320},
+        {"value with the margins", {100, 50, 80, 400, 20}, 150, 1600, 420},
+        {"the layout's own need", {40, 50, 80, 10, 20}, 188, 1600, 188},
+        {"never beyond the screen", {100, 90, 80, 3000, 20}, 150, 1024, 1024},
+        {"the screen before the layout", {0, 0, 0, 0, 0}, 300, 200, 200},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(BoxWidthForText(row.text, row.least, row.available), row.width) << row.what;
+}
+
 // What the desktop's open dialog lists under a type: "All Files (*.*)" lists every file, one without a point
 // among them; a type of its own lists its files only. The dialog shows each type by its description.
 TEST(FileDialog, AllFilesListsEveryFile) {
