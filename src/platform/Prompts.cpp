@@ -1,5 +1,6 @@
 #include "platform/Prompts.h"
 
+#include "platform/FileText.h"
 #include "platform/FormParts.h"
 #include "platform/Paths.h"
 #include "platform/RunTimeError.h"
@@ -17,6 +18,8 @@
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace qb {
 
@@ -190,14 +193,43 @@ void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, QFil
         dialog.selectFile(request.fileName);
 }
 
+QString ProgramFileDialog::ChosenName() const {
+    if (!found_.isEmpty())
+        return found_;
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : ChosenFileName(files.first());
+}
+
+void ProgramFileDialog::accept() {
+    found_.clear();
+    const QStringList files = selectedFiles();
+    if (files.size() == 1) {
+        const QString named = ChosenFileName(files.first());
+        const std::string bytes = ToPath(named);
+        struct stat st {};
+        // A folder so named cannot be opened in the dialog: the toolkit reads its name as UTF-8.
+        if (named != files.first() && ::stat(bytes.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite) &&
+                Prompt().Message(ShownText(std::filesystem::path(bytes).filename().string()) +
+                                     " already exists.\nDo you want to replace it?",
+                                 windowTitle(), MsgIcon::Exclamation, MsgButtons::YesNo) != MsgAnswer::Yes)
+                return;
+            found_ = named;
+            QDialog::accept();
+            return;
+        }
+    }
+    QFileDialog::accept();
+}
+
 namespace {
 FileChoice RunFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(DialogOwner());
+    ProgramFileDialog dialog(DialogOwner());
     SetUpFileDialog(dialog, request, mode);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenName().isEmpty())
         RaiseError(kErrCancel);
     const QStringList filters = dialog.nameFilters();
-    FileChoice choice{ChosenFileName(dialog.selectedFiles().first()),
+    FileChoice choice{dialog.ChosenName(),
                       static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
     return choice;
 }

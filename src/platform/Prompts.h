@@ -71,6 +71,22 @@ QStringList QtFilters(const QString& filter);
 // The desktop's file dialog made ready for a request: its types (each shown by its description alone), the
 // type selected, the name offered, the question before replacing a file.
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, QFileDialog::AcceptMode mode);
+// The desktop's file dialog. The toolkit's own lists no name that is not valid UTF-8 and refuses it typed;
+// a typed name that is not there is looked for as the program shows names (ChosenFileName) and, when found,
+// taken as chosen (a save dialog asking first before it replaces the file).
+class ProgramFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    // The file chosen, byte for byte as it is named in its folder.
+    QString ChosenName() const;
+
+protected:
+    void accept() override;
+
+private:
+    QString found_;
+};
+
 // A message text with CR LF or lone CR turned into the line breaks a box shows.
 QString MessageText(const QString& text);
 

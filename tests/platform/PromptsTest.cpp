@@ -1,12 +1,15 @@
 #include "platform/Prompts.h"
+#include "platform/Paths.h"
 #include "platform/RunTimeError.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <fstream>
 #include <set>
 
 using namespace qb;
@@ -93,6 +96,64 @@ TEST(FileDialog, AllFilesListsEveryFile) {
         }
         EXPECT_EQ(listed, row.listed) << row.filterIndex;
     }
+}
+
+// A name the toolkit's dialog cannot list, typed as the program shows it, is taken as chosen; a save
+// dialog asks before it replaces that file, unless told not to.
+TEST(FileDialog, ANameTypedAsTheProgramShowsItIsChosen) {
+    QTemporaryDir dir;
+    const std::string folder = ToPath(dir.path()) + "/";
+    std::ofstream(folder + "caf\xe9.txt").put('x');
+    std::ofstream(folder + "plain.txt").put('x');
+    ScriptedPrompts prompts;
+    SetPrompts(&prompts);
+    struct Row {
+        QFileDialog::AcceptMode mode;
+        bool overwritePrompt;
+        QString typed;
+        std::optional<MsgAnswer> replace; // the answer to the question, when one is asked
+        bool accepted;
+        std::string chosen;
+    } rows[] = {
+        {QFileDialog::AcceptOpen, true, QString::fromUtf8("caf\u00e9.txt"), {}, true, "caf\xe9.txt"},
+        {QFileDialog::AcceptOpen, true, "plain.txt", {}, true, "plain.txt"},
+        {QFileDialog::AcceptSave, true, QString::fromUtf8("caf\u00e9.txt"), MsgAnswer::No, false, ""},
+        {QFileDialog::AcceptSave, true, QString::fromUtf8("caf\u00e9.txt"), MsgAnswer::Yes, true,
+         "caf\xe9.txt"},
+        {QFileDialog::AcceptSave, false, QString::fromUtf8("caf\u00e9.txt"), {}, true, "caf\xe9.txt"},
+        {QFileDialog::AcceptSave, true, "new.txt", {}, true, "new.txt"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString() + (row.mode == QFileDialog::AcceptSave ? " saved" : " opened"));
+        prompts.messages.clear();
+        if (row.replace)
+            prompts.AnswerMessage(*row.replace);
+        ProgramFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        FileDialogRequest request;
+        request.title = "Title";
+        request.filter = "All Files (*.*)|*.*";
+        request.overwritePrompt = row.overwritePrompt;
+        SetUpFileDialog(dialog, request, row.mode);
+        dialog.setDirectory(dir.path());
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(row.typed);
+        QMetaObject::invokeMethod(&dialog, "accept");
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, row.accepted);
+        ASSERT_EQ(prompts.messages.size(), row.replace ? 1u : 0u);
+        if (row.replace) {
+            EXPECT_EQ(prompts.messages[0].text,
+                      QString::fromUtf8("caf\u00e9.txt already exists.\nDo you want to "
+                                        "replace it?"));
+            EXPECT_EQ(prompts.messages[0].title, "Title");
+        }
+        if (row.accepted) {
+            EXPECT_EQ(ToPath(dialog.ChosenName()), folder + row.chosen);
+        }
+    }
+    SetPrompts(nullptr);
+    ::unlink((folder + "caf\xe9.txt").c_str());
 }
 
 } // namespace
