@@ -7,13 +7,16 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QUrl>
@@ -220,6 +223,33 @@ void ProgramFileDialog::accept() {
         }
     }
     QFileDialog::accept();
+}
+
+void ProgramFileDialog::showEvent(QShowEvent* event) {
+    QFileDialog::showEvent(event);
+    auto* name = findChild<QLineEdit*>("fileNameEdit");
+    if (watching_ || !name)
+        return;
+    watching_ = true;
+    // Connected after the toolkit's own check, so that it runs last.
+    connect(name, &QLineEdit::textChanged, this, &ProgramFileDialog::EnableForFoundName);
+    EnableForFoundName();
+}
+
+void ProgramFileDialog::EnableForFoundName() {
+    auto* buttons = findChild<QDialogButtonBox*>("buttonBox");
+    QPushButton* accept = buttons ? buttons->button(acceptMode() == AcceptOpen ? QDialogButtonBox::Open
+                                                                               : QDialogButtonBox::Save)
+                                  : nullptr;
+    if (!accept || accept->isEnabled())
+        return;
+    const QStringList files = selectedFiles();
+    if (files.size() != 1)
+        return;
+    const QString named = ChosenFileName(files.first());
+    struct stat st {};
+    if (named != files.first() && ::stat(ToPath(named).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        accept->setEnabled(true);
 }
 
 namespace {

@@ -82,9 +82,14 @@ public:
 
 protected:
     void accept() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The toolkit disables its Open button for a typed name it does not find; one found as the program shows
+    // names is there.
+    void EnableForFoundName();
     QString found_;
+    bool watching_ = false;
 };
 
 // A message text with CR LF or lone CR turned into the line breaks a box shows.

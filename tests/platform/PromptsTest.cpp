@@ -3,13 +3,15 @@
 #include "platform/RunTimeError.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <set>
 
 using namespace qb;
@@ -138,7 +140,13 @@ TEST(FileDialog, ANameTypedAsTheProgramShowsItIsChosen) {
         dialog.setDirectory(dir.path());
         auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(name, nullptr);
+        dialog.show();
         name->setText(row.typed);
+        QPushButton* button = dialog.findChild<QDialogButtonBox*>("buttonBox")
+                                  ->button(row.mode == QFileDialog::AcceptOpen ? QDialogButtonBox::Open
+                                                                               : QDialogButtonBox::Save);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled());
         QMetaObject::invokeMethod(&dialog, "accept");
         EXPECT_EQ(dialog.result() == QDialog::Accepted, row.accepted);
         ASSERT_EQ(prompts.messages.size(), row.replace ? 1u : 0u);
