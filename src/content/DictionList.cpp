@@ -1,6 +1,7 @@
 #include "content/DictionList.h"
 
 #include "platform/Clock.h"
+#include "platform/EndSignals.h"
 #include "platform/FileText.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
@@ -165,6 +166,7 @@ std::int64_t WriteDictionList(const DictionTable& table, const std::string& dicP
             line.append(8 - line.size(), ' ');
         line += word;
         out.WriteLine(line);
+        EndIfSignalled(); // the list is written after the run's last yield
     }
     const std::int64_t bytes = out.BytesWritten();
     outputs.Close(dicPath);

@@ -238,17 +238,10 @@ MappedRecordLines::MappedRecordLines(const std::string& proPath) {
     size_ = static_cast<std::size_t>(file.Size());
     if (size_ == 0)
         return;
-    // Every page is read anyway: populating the mapping at once spares a fault per page.
-    void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.Descriptor(), 0);
-    if (map == MAP_FAILED)
-        RaiseFromErrno(errno, kErrPathFileAccess);
-    data_ = static_cast<const char*>(map);
+    data_ = mapping_.emplace(file.Descriptor(), size_).Data();
 }
 
-MappedRecordLines::~MappedRecordLines() {
-    if (data_)
-        ::munmap(const_cast<char*>(data_), size_);
-}
+MappedRecordLines::~MappedRecordLines() = default;
 
 std::int64_t MappedRecordLines::Read(const RecordSpan& span,
                                      const std::function<void(std::string_view)>& onLine) const {
@@ -405,9 +398,13 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
     return ForEachIndexedRecord(ndxPath, proPath, progress, live, [&](std::int64_t k, const NdxRec& e) {
         const RecordSpan span = RecordSpan::Of(e);
         // The label holds no line end, so it is the first line's start.
-        if (!span.first && !IsContentRecordLabel(records.BytesFrom(span.start)))
+        if (!span.first && !IsContentRecordLabel(records.BytesFrom(span.start))) {
+            records.RaiseIfCut(); // a file cut short, not an index that does not fit
             throw IndexMismatch();
-        return readRecord(k, records, span);
+        }
+        const std::int64_t lines = readRecord(k, records, span);
+        records.RaiseIfCut();
+        return lines;
     });
 }
 
@@ -474,8 +471,12 @@ WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, cons
         live.record = position;
         live.recordLine = writeLine ? records.Read(e, [&](std::string_view line) { writeLine(out, line); })
                                     : records.CopyTo(e, out);
+        records.RaiseIfCut();
         written.lines += live.recordLine;
-        progress.Update(written.lines, position);
+        if (progress.Update(written.lines, position)) {
+            written.cancelled = true;
+            return written;
+        }
         afterRecord(out, e);
     }
     out.Write("\r\n");

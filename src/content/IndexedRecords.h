@@ -6,12 +6,14 @@
 #include "platform/Files.h"
 #include "platform/LineEnds.h"
 #include "platform/LineReader.h"
+#include "platform/MappedFiles.h"
 #include "platform/PendingFile.h"
 #include "platform/Progress.h"
 #include "platform/RunTimeError.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,8 +148,15 @@ public:
     // Starts loading bytes [from, to) of the file into the cache, for a record that will be read soon.
     void Prefetch(std::int64_t from, std::int64_t to) const;
     std::int64_t Size() const { return static_cast<std::int64_t>(size_); }
+    // Raises 62 when another program has cut the file short since it was mapped: what was read of the
+    // missing part was zeros, so nothing read since may be written.
+    void RaiseIfCut() const {
+        if (mapping_)
+            mapping_->RaiseIfCut();
+    }
 
 private:
+    std::optional<ReadOnlyMapping> mapping_;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
 };
@@ -203,14 +212,15 @@ void RefuseRecordFileOutput(const std::string& output, const std::string& ndxPat
 struct RecordsWritten {
     std::int64_t lines = 0; // lines read
     std::int64_t bytes = 0; // bytes of the output
+    bool cancelled = false; // stopped by progress: the output is left open, for the caller to discard
 };
 // Writes the records numbered recNumAt(0) .. recNumAt(count - 1), in that order, to outPath: writeLine puts
 // each line read (without writeLine each line is copied as it is, with CR LF), afterRecord what follows a
 // record, and one more CR LF ends the file. The output is refused
 // when it is the record file or its index; it is one of outputs (the run's pending set), closed here and
 // taking its name when the caller commits. progress.Update gets the lines read and the output position after
-// each record; it cannot stop the writing. A record number outside the index raises 62. mapped: proPath
-// already mapped by the caller, or null to map it here.
+// each record; true stops the writing (cancelled). A record number outside the index raises 62. mapped:
+// proPath already mapped by the caller, or null to map it here.
 RecordsWritten
 WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, const std::string& outPath,
                     std::size_t count, const std::function<std::int32_t(std::size_t i)>& recNumAt,

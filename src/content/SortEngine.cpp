@@ -118,7 +118,7 @@ SortWritten WriteSortedRecords(const std::string& ndxPath, const std::string& pr
                 out.Write("\r\n");
         },
         outputs, records);
-    return {written.lines, written.bytes};
+    return {written.lines, written.bytes, written.cancelled};
 }
 
 } // namespace qb

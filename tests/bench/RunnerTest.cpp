@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -823,8 +824,9 @@ TEST_F(RunnerAsWindows, SameFilesOnTheSameInput) {
 // ---- Runs ended from outside, and names that are not UTF-8
 
 // The runner started in the current folder with its arguments as bytes, as a shell passes them; its
-// output goes nowhere. The caller ends it or waits for it.
-pid_t StartBench(const std::vector<std::string>& args) {
+// output goes nowhere; with ignored, that signal is ignored from its start (as under nohup). The caller
+// ends it or waits for it.
+pid_t StartBench(const std::vector<std::string>& args, int ignored = 0) {
     std::vector<std::string> all{QB_BENCH, "run"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -834,6 +836,8 @@ pid_t StartBench(const std::vector<std::string>& args) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (ignored != 0)
+            ::signal(ignored, SIG_IGN);
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 1);
         ::dup2(quiet, 2);
@@ -939,12 +943,13 @@ TEST(RunnerEnds, ASignalWhileARunWritesLeavesNoTemporaryFile) {
         {{"--gui", "keep-write", "many.PRO"}, SIGTERM},
         {{"renumber", "many.PRO", "new.PRO"}, SIGTERM},
         {{"--gui", "renumber", "many.PRO", "new.PRO"}, SIGHUP},
+        {{"split", "many.PRO", "100000", "o1", "o2"}, SIGTERM},
     };
     for (const SignalCase& row : cases) {
         const std::string name = row.args[0] + " " + row.args[1] + " " + std::to_string(row.signal);
         WriteFile("many.NDX", marked);
         WriteFile("k.kep", "earlier\r\n");
-        const auto before = FolderContents();
+        const auto before = qbtest::FolderDigest();
         const pid_t pid = StartBench(row.args);
         int status = 0;
         bool sent = false;
@@ -960,7 +965,35 @@ TEST(RunnerEnds, ASignalWhileARunWritesLeavesNoTemporaryFile) {
         }
         ASSERT_TRUE(sent) << name << ": the run ended before it wrote";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal) << name << ": status " << status;
-        EXPECT_EQ(FolderContents(), before) << name;
+        EXPECT_EQ(qbtest::FolderDigest(), before) << name;
+    }
+}
+
+// A signal ignored when the runner starts (SIGHUP under nohup) stays ignored: the run goes through.
+TEST(RunnerEnds, ASignalIgnoredAtStartDoesNotEndARun) {
+    TempCwd cwd;
+    const std::string pro = KeptManyRecords();
+    const std::string marked = ReadFile("many.NDX");
+    const std::vector<std::string> cases[] = {{"keep-write", "many.PRO"},
+                                              {"--gui", "keep-write", "many.PRO"}};
+    for (const auto& args : cases) {
+        WriteFile("many.NDX", marked);
+        WriteFile("k.kep", "earlier\r\n");
+        const pid_t pid = StartBench(args, SIGHUP);
+        int status = 0;
+        bool sent = false;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            const auto t = TemporaryFiles();
+            if (!sent && !t.empty() && t.begin()->second > 0) {
+                ::kill(pid, SIGHUP);
+                sent = true;
+            }
+            ::usleep(200);
+        }
+        ASSERT_TRUE(sent) << args[0] << ": the run ended before it wrote";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << ": status " << status;
+        EXPECT_EQ(QFileInfo("k.kep").size(), static_cast<qint64>(9 + pro.size())) << args[0];
+        EXPECT_TRUE(TemporaryFiles().empty()) << args[0];
     }
 }
 

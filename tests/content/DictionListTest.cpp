@@ -8,7 +8,9 @@
 
 #include <QDate>
 #include <QDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qb;
@@ -177,6 +179,24 @@ TEST(DictionList, CancelAndErrorLeaveAnEarlierListAsItWas) {
     EXPECT_THROW(Build("text.txt", "missing/text.DIC", {}, "", none), RunTimeError);
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 2); // text.txt and text.DIC only
     EXPECT_EQ(ReadFile("text.DIC"), "earlier");
+}
+
+// The list is written after the run's last report: its writing looks for an end signal itself, so one that
+// comes with that report ends the program before the list is whole.
+TEST(DictionList, ASignalAfterTheLastReportEndsTheWritingOfTheList) {
+    TempCwd cwd;
+    WriteFile("text.txt", "one two\r\nthree\r\nfour\r\n");
+    struct SignalAtFinish : Progress {
+        bool Update(std::int64_t, std::int64_t) override { return false; }
+        void Finish(std::int64_t, std::int64_t) override { ::raise(SIGTERM); }
+    } signalAtFinish;
+    const int status = qbtest::WaitStatusOfChild({}, [&] {
+        PendingOutputs outputs;
+        BuildDictionFile("text.txt", "text.DIC", {}, "", signalAtFinish, outputs);
+        ::_exit(99); // the list was written
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{"text.txt"});
 }
 
 // A list that would be its own input (an input named .DIC, or a link to it) is refused before anything is
