@@ -40,10 +40,10 @@ std::string ToPath(const QString& path) {
 }
 
 QString ChosenFileName(const QString& chosen) {
-    if (!chosen.contains(QChar::ReplacementCharacter) || Exists(ToPath(chosen)))
+    if (chosen.isEmpty() || Exists(ToPath(chosen)))
         return chosen;
-    // Part by part from the root, each part that is not there as given looked for among the names the
-    // dialog would have shown the same.
+    // Part by part from the root, each part that is not there as given looked for among the names that the
+    // toolkit's dialog or the program's own views would have shown the same.
     const QStringList parts = chosen.split('/');
     std::string found = chosen.startsWith('/') ? "/" : "";
     for (qsizetype p = 0; p < parts.size(); ++p) {
@@ -51,19 +51,25 @@ QString ChosenFileName(const QString& chosen) {
         if (part.isEmpty())
             continue;
         std::string next = ToPath(part);
-        if (part.contains(QChar::ReplacementCharacter) && !Exists(found + next)) {
+        if (!Exists(found + next)) {
             DIR* dir = ::opendir(found.empty() ? "." : found.c_str());
             if (!dir)
                 return chosen;
+            const bool lossy = part.contains(QChar::ReplacementCharacter);
             int matches = 0;
             while (const dirent* item = ::readdir(dir)) {
-                if (QFile::decodeName(QByteArray(item->d_name)) == part) {
+                const std::string_view name(item->d_name);
+                if (name == "." || name == "..")
+                    continue;
+                if ((lossy && QFile::decodeName(QByteArray(item->d_name)) == part) ||
+                    ShownText(name) == part) {
                     next = item->d_name;
                     ++matches;
                 }
             }
             ::closedir(dir);
-            if (matches != 1)
+            // A last part that nothing shows the same is a new file, in the folder found.
+            if (matches > 1 || (matches == 0 && p + 1 < parts.size()))
                 return chosen;
         }
         found += next;

@@ -261,7 +261,7 @@ TEST_F(SifterKeep, TheKeepFileDialogRefusesCharactersAndNames) {
         EXPECT_TRUE(dialog.isModal());
         EXPECT_EQ(dialog.Label1->text(), "Specify just a file name without a drive or path.");
         EXPECT_EQ(dialog.Label2->text(), "Example:  search.kep");
-        EXPECT_EQ(dialog.Label3->text(), "Not:          C:\\logs\\search.kep");
+        EXPECT_EQ(dialog.Label3->text(), "Not:          /home/you/logs/search.kep");
         EXPECT_EQ(dialog.cmdOkay->text(), "Okay");
         EXPECT_EQ(dialog.cmdCancel->text(), "Cancel");
         QLineEdit* box = dialog.txtKeepFile;
@@ -312,6 +312,8 @@ TEST_F(SifterKeep, TheKeepFileDialogRefusesCharactersAndNames) {
             {"   ", "File Specification Error", "Specify the name of the keep file."},
             {"sub/a.kep", "File Specification Error", "Specify just a file name without a drive or path."},
             {"C:\\logs\\search.kep", "File Specification Error",
+             "Specify just a file name without a drive or path."},
+            {"/home/you/logs/search.kep", "File Specification Error",
              "Specify just a file name without a drive or path."},
             {"a..kep", "File Specification Error", "A keep file name may not contain \"..\"."},
             {"a\tb.kep", "File Specification Error", "A keep file name may not contain control characters."},
