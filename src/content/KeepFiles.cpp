@@ -23,7 +23,7 @@ namespace {
 // One record taken from the index for writing.
 struct KeptRecord {
     std::int64_t entry;
-    std::int32_t recNum, offset, firstLine, lastLine;
+    std::int32_t recNum, offset, length, firstLine, lastLine;
     std::size_t name; // into the run's list of keep-file names
     std::string mark; // the keep-file name of its mark, as the index holds it
 };
@@ -207,7 +207,8 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
             known = byName.emplace(name, names.size()).first;
             names.push_back(name);
         }
-        kept.push_back({k, e.lRecNum, e.lOffset, e.lFirstLine, e.lLastLine, known->second, e.KeepFileName()});
+        kept.push_back(
+            {k, e.lRecNum, e.lOffset, e.lLength, e.lFirstLine, e.lLastLine, known->second, e.KeepFileName()});
     });
 
     KeptRecordsWritten written;
@@ -229,6 +230,7 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
         ++written.records;
         entry.lRecNum = record.recNum;
         entry.lOffset = record.offset;
+        entry.lLength = record.length;
         entry.lFirstLine = record.firstLine;
         entry.lLastLine = record.lastLine;
         line = 0;

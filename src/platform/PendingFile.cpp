@@ -1,6 +1,7 @@
 #include "platform/PendingFile.h"
 
 #include "platform/EarlierCopy.h"
+#include "platform/EndSignals.h"
 #include "platform/FileLocks.h"
 #include "platform/RunTimeError.h"
 #include "platform/TemporaryFiles.h"
@@ -369,6 +370,8 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
     for (const auto& e : entries_)
         if (!e->withdrawn && e->held >= 0)
             ::fchmod(e->held, e->mode);
+    // A signal that came before the first rename ends the run without a result, as one during it does.
+    EndIfSignalled();
     // The error that ended the run is the one to report; the undoing is as far as it can go.
     auto undone = [this] {
         UndoRenamed();
