@@ -827,12 +827,15 @@ void FrmMain::BringOntoScreen() {
     KeepOnScreen(this);
     normalPlace_ = QRect(pos(), size());
     frameWhenBrought_ = frameGeometry().size() - size();
+    sizeWhenBrought_ = size();
     bringOntoScreenOnceFramed_ = true;
 }
 
 void FrmMain::BringOntoScreenOnceFramed() {
+    // A window restored from the maximised state is in the normal state before it has its normal size: the
+    // rule waits for it.
     if (!bringOntoScreenOnceFramed_ || !isVisible() || windowState() != Qt::WindowNoState ||
-        frameGeometry().size() - size() == frameWhenBrought_)
+        size() != sizeWhenBrought_ || frameGeometry().size() - size() == frameWhenBrought_)
         return;
     bringOntoScreenOnceFramed_ = false;
     KeepOnScreen(this);

@@ -138,6 +138,7 @@ private:
     QRect normalPlace_; // where a restore puts the window back
     bool bringOntoScreenOnceFramed_ = false;
     QSize frameWhenBrought_; // the frame's size beyond the window's, as BringOntoScreen found it
+    QSize sizeWhenBrought_;
 };
 
 FrmMain& MainWindow();
