@@ -45,11 +45,11 @@ void ProgressWindow::setPhase(Phase p) {
     phase_ = p;
 }
 
-void ProgressWindow::OkayIfClosedWhileEnding() {
+void ProgressWindow::CloseIfClosedWhileEnding() {
     if (phase_ != Phase::Finished || !closedWhileEnding_)
         return;
     closedWhileEnding_ = false;
-    cmdOkay_Click();
+    close();
 }
 
 void ProgressWindow::cmdCancel_Click() {

@@ -38,8 +38,9 @@ public:
     void cmdCancel_Click();
     // Okay of a finished run (also the close box then): by default the window is hidden and idle.
     virtual void cmdOkay_Click();
-    // The result is shown: a close box pressed while the run was ending acts now, as the Okay.
-    void OkayIfClosedWhileEnding();
+    // The result is shown: a close box pressed while the run was ending acts now, as it does on a shown
+    // result (the Okay).
+    void CloseIfClosedWhileEnding();
 
     // The odometers and bar at a yield of the run; lineCount is the input's line count (0: unknown).
     virtual void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) = 0;

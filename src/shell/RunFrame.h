@@ -65,7 +65,7 @@ public:
     // close box, no longer an interrupt, waits for the result (ResultShown) to act as its Okay.
     void EndAtFinish() { endAtFinish_ = true; }
     // The tool has shown the result of a run that went through (after ShowFinished).
-    void ResultShown() { window_.OkayIfClosedWhileEnding(); }
+    void ResultShown() { window_.CloseIfClosedWhileEnding(); }
 
     // The user pressed the interrupt (also during the run's last repaint, before the result was shown).
     bool Interrupted() const;
