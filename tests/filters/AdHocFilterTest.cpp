@@ -76,10 +76,19 @@ TEST(AdHocFilterTest, RecordLines) {
          {"\u2014d\u00E9but\u2014", "", false},
          {"x", "\u2014d\u00E9but\u2014", "a", "-debut-", "b"},
          {"Record - 1", "", "a", "", "Record - 2", "", "b"}},
-        {"the marker with blanks around it starts nothing and is not written",
+        {"the marker with blanks around it starts a record like the marker itself",
          kBeginOnly,
          {"-begin-", " -begin-", "-begin- ", "a"},
-         {"Record - 1", "", "a"}},
+         {"Record - 1", "", "", "Record - 2", "", "", "Record - 3", "", "a"}},
+        {"a marker typed with a blank after it starts a record at the line without the blank",
+         {"-begin- ", "", false},
+         {"head", "-begin- ", "line one", "-begin-", "line two", " -begin-", "line three"},
+         {"Record - 1", "", "line one", "", "Record - 2", "", "line two", "", "Record - 3", "",
+          "line three"}},
+        {"an ending marker typed with blanks around it ends the record at the bare line",
+         {" -begin-", "-end- ", true},
+         {"-begin-", "a", "-end-", "b", " -begin- ", "c", " -end-", "d"},
+         {"Record - 1", "", "a", "", "Record - 2", "", "c"}},
         {"a line that holds the marker among other text is written",
          kBeginOnly,
          {"-begin-", "see -begin- here", "x-begin-"},
@@ -135,7 +144,7 @@ TEST(AdHocFilterTest, SessionFixtureByteForByteInBothModes) {
         const EngineRun run =
             RunAdHoc(ReadFile(Fixture("filters/adhoc/session.cap")), {"*", "-", c.beginAndEnd});
         EXPECT_EQ(run.pro, ReadFile(Fixture(c.expected)));
-        EXPECT_EQ(run.result.records, 3);
+        EXPECT_EQ(run.result.records, 4); // "   *" starts a record as "*" does
         EXPECT_EQ(run.result.lines, 18);
         EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
     }
