@@ -391,14 +391,13 @@ TEST_F(KeepWriter, ACommitThatFailsAtTheSecondKeepFileLeavesEveryKeepFileAsItWas
     const auto before = qbtest::FolderContents();
     for (int attempt = 1; attempt <= 3; ++attempt) {
         gRenames = 0;
-        SetRenameCallForTests(RenameFailingAtTheSecond);
         int error = 0;
         try {
+            const qbtest::PendingFileCalls calls(nullptr, RenameFailingAtTheSecond);
             Write();
         } catch (const RunTimeError& e) {
             error = e.number();
         }
-        SetRenameCallForTests(nullptr);
         EXPECT_EQ(error, kErrPermissionDenied) << attempt;
         EXPECT_EQ(qbtest::FolderContents(), before) << attempt;
     }
@@ -429,9 +428,10 @@ TEST_F(KeepWriter, AnEarlierKeepFileTheKernelCannotCopyKeepsItsRecords) {
         WriteFile("five.NDX", clean);
         WriteFile("k.kep", old + "\r\n");
         Keep(2, "k.kep");
-        SetCopyRangeCallForTests(copy);
-        Write();
-        SetCopyRangeCallForTests(nullptr);
+        {
+            const qbtest::PendingFileCalls calls(copy, nullptr);
+            Write();
+        }
         EXPECT_EQ(ReadFile("k.kep"), old + "\r\n" + kRec[2]);
         EXPECT_EQ(ReadFile("five.NDX"), clean);
     }

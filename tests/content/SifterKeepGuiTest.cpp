@@ -437,9 +437,10 @@ TEST_F(SifterKeep, AWriteWhoseSecondKeepFileCannotBeReplacedLeavesEveryKeepFileA
     const std::string marked = ReadFile("five.NDX");
     for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
         gRenames = 0;
-        SetRenameCallForTests(RenameFailingAtTheSecond);
-        DoCommand(kCmdWriteKeptRecords);
-        SetRenameCallForTests(nullptr);
+        {
+            const qbtest::PendingFileCalls calls(nullptr, RenameFailingAtTheSecond);
+            DoCommand(kCmdWriteKeptRecords);
+        }
         ASSERT_EQ(errors.size(), attempt);
         EXPECT_EQ(errors.back(), "Error number 70\r\nPermission denied");
         EXPECT_EQ(ReadFile("K1.kep"), "one\r\n") << attempt;

@@ -459,9 +459,9 @@ TEST(PendingOutputs, AnEarlierFileIsCopiedWholeOrTheRunEnds) {
         WriteFile("K.KEP", earlier);
         gCopyErrno = row.err;
         gCopyCalls = 0;
-        SetCopyRangeCallForTests(row.copy);
         int error = 0;
         {
+            const qbtest::PendingFileCalls calls(row.copy, nullptr);
             PendingOutputs outputs;
             try {
                 outputs.Append("K.KEP").Write("appended\r\n");
@@ -470,7 +470,6 @@ TEST(PendingOutputs, AnEarlierFileIsCopiedWholeOrTheRunEnds) {
                 error = e.number();
             }
         }
-        SetCopyRangeCallForTests(nullptr);
         EXPECT_GT(gCopyCalls, 0) << row.name;
         EXPECT_EQ(error, row.error) << row.name;
         EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{
@@ -501,9 +500,9 @@ TEST(PendingOutputs, AFailedCommitPutsBackEveryFileAlreadyRenamed) {
         for (int attempt = 1; attempt <= 2; ++attempt) {
             gRenames = 0;
             gFailAtRename = attempt == 1 ? failAt : 0;
-            SetRenameCallForTests(RenameFailing);
             bool failed = false;
             {
+                const qbtest::PendingFileCalls calls(nullptr, RenameFailing);
                 PendingOutputs outputs;
                 outputs.Append("K1.KEP").Write("record 1\r\n");
                 outputs.Append("NEW.KEP").Write("record 2\r\n");
@@ -517,7 +516,6 @@ TEST(PendingOutputs, AFailedCommitPutsBackEveryFileAlreadyRenamed) {
                     failed = true;
                 }
             }
-            SetRenameCallForTests(nullptr);
             EXPECT_EQ(failed, attempt == 1) << failAt;
             if (attempt == 1) {
                 EXPECT_EQ(FolderContents(), before) << "failed at " << failAt;
