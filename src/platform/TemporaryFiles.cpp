@@ -25,7 +25,10 @@ int CreateTemporary(const std::string& folder, std::string& temp) {
         temp = stem + std::to_string(next++);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            // A file system without locks still takes the output (the cleanup cannot lock its file either,
+            // so it leaves it alone).
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP &&
+                errno != EINVAL && errno != ENOSYS) {
                 const int err = errno;
                 ::close(fd);
                 std::remove(temp.c_str());

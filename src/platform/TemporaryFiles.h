@@ -9,7 +9,8 @@ namespace qb {
 inline constexpr const char* kTemporaryPrefix = ".qb~";
 
 // A new empty file in folder ("" or a folder with its slash) under a temporary name of this process, set
-// in temp: its descriptor, open for writing, the file created 0600 and locked (flock) through it.
+// in temp: its descriptor, open for writing, the file created 0600 and locked (flock) through it where the
+// file system has locks.
 int CreateTemporary(const std::string& folder, std::string& temp);
 
 // True for a temporary name (".qb~PID-N", nothing more).
