@@ -43,6 +43,8 @@ public:
         : ndxPath_(ndxPath), options_(options) {
         LockWait wait{options.lockWait, [&progress] { return progress.Update(0, 0); }};
         const std::vector<std::size_t> firsts = outputs_.LockForAppend(names, wait);
+        if (options.locked)
+            options.locked();
         for (std::size_t n = 0; n < names.size(); ++n) {
             if (firsts[n] == n) {
                 fileOfName_.push_back(keepFiles_.size());

@@ -481,6 +481,52 @@ TEST_F(SifterKeep, AWriteWaitsForAKeepFileAnotherRunWritesWithItsWindowShown) {
               "earlier\r\nanother run's\r\nRecord - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
 }
 
+// Cancel while the write waits for a keep file another run holds (the close box or Esc of frmWriting): the
+// write ends at once with nothing changed and no error, every mark set; once the keep file is written, the
+// window is an uninterruptible writer's again.
+TEST_F(SifterKeep, CancelWhileAWriteWaitsForAKeepFileChangesNothing) {
+    struct Row {
+        const char* name;
+        std::function<void()> cancel;
+    } rows[] = {
+        {"close box", [] { WritingWindow().close(); }},
+        {"Esc", [] { QTest::keyClick(&WritingWindow(), Qt::Key_Escape); }},
+    };
+    Open("five.PRO");
+    WriteFile("a.kep", "earlier\r\n");
+    KeepAs("a.kep"); // record 1
+    const std::string marked = ReadFile("five.NDX");
+    for (const Row& row : rows) {
+        PendingOutputs other;
+        other.Append("a.kep").Write("another run's\r\n");
+        int yields = 0;
+        SetRunYieldHook([&](std::int64_t) {
+            if (++yields == 1)
+                row.cancel();
+        });
+        DoCommand(kCmdWriteKeptRecords);
+        SetRunYieldHook({});
+        EXPECT_EQ(yields, 1) << row.name; // stopped at the yield Cancel was pressed in
+        EXPECT_TRUE(errors.empty()) << row.name;
+        EXPECT_EQ(ReadFile("a.kep"), "earlier\r\n") << row.name;
+        EXPECT_EQ(ReadFile("five.NDX"), marked) << row.name;
+        EXPECT_TRUE(SifterIsOpen()) << row.name;
+        EXPECT_FALSE(WritingWindow().isVisible()) << row.name;
+        other.Discard();
+    }
+    // Not waiting, the write runs to its end whatever is pressed.
+    bool pressed = false;
+    SetRunYieldHook([&](std::int64_t) {
+        pressed = true;
+        WritingWindow().close();
+    });
+    DoCommand(kCmdWriteKeptRecords);
+    SetRunYieldHook({});
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("a.kep"), "earlier\r\nRecord - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
+}
+
 // An index the user may not write: every try reports the error and leaves the keep file as it was, byte for
 // byte, with every mark set; none appends the records again.
 TEST_F(SifterKeep, AWriteThatCannotClearTheMarksLeavesTheKeepFileAsItWas) {
