@@ -144,7 +144,7 @@ void ForEachFittingEntry(const std::string& ndxPath, const std::string& proPath,
     if (index.Size() < kEntryBytes)
         return;
     if (index.Size() % kEntryBytes != 0)
-        throw IndexMismatch();
+        throw IndexMismatch(ndxPath, proPath);
     IndexFit fit(records.Size());
     NdxRec e;
     bool stopped = false;
@@ -153,11 +153,11 @@ void ForEachFittingEntry(const std::string& ndxPath, const std::string& proPath,
             return;
         NdxRec::DecodeTo(raw, e);
         if (!fit.Fits(k, e))
-            throw IndexMismatch();
+            throw IndexMismatch(ndxPath, proPath);
         stopped = !visit(k, e);
     });
     if (!stopped && !OnlyLineEndsFrom(records, fit.End()))
-        throw IndexMismatch();
+        throw IndexMismatch(ndxPath, proPath);
 }
 
 bool IndexIsWholeEntries(const std::string& ndxPath) {
@@ -183,8 +183,9 @@ std::string ReadRecordBytes(const std::string& proPath, std::int64_t offset, std
     return bytes;
 }
 
-RecordLines::RecordLines(const std::string& proPath, std::size_t bufferBytes)
-    : reader_(proPath, bufferBytes), readOnLimit_(static_cast<std::int64_t>(bufferBytes)) {}
+RecordLines::RecordLines(const std::string& ndxPath, const std::string& proPath, std::size_t bufferBytes)
+    : ndxPath_(ndxPath), proPath_(proPath), reader_(proPath, bufferBytes),
+      readOnLimit_(static_cast<std::int64_t>(bufferBytes)) {}
 
 void RecordLines::MoveTo(std::int64_t start) {
     if (reader_.Position() == start)
@@ -217,12 +218,12 @@ std::int64_t RecordLines::ReadLines(const RecordSpan& span, bool labelFirst,
     std::string_view line;
     while (done < span.lines && reader_.NextView(line)) {
         if (done == 0 && labelFirst && !IsContentRecordLabel(line))
-            throw IndexMismatch();
+            throw IndexMismatch(ndxPath_, proPath_);
         onLine(line);
         ++done;
     }
     if (done == 0 && labelFirst && span.lines > 0)
-        throw IndexMismatch(); // the record lies past the end of the file
+        throw IndexMismatch(ndxPath_, proPath_); // the record lies past the end of the file
     return done;
 }
 
@@ -406,7 +407,7 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
         const RecordSpan span = RecordSpan::Of(e);
         // The label holds no line end, so it is the first line's start.
         if (!span.first && !IsContentRecordLabel(records.BytesFrom(span.start)))
-            throw IndexMismatch();
+            throw IndexMismatch(ndxPath, proPath);
         return readRecord(k, records, span);
     });
 }
@@ -415,7 +416,7 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
                         RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
                         const std::function<void(std::string_view line)>& onLine,
                         const std::function<void(std::int64_t k)>& endRecord) {
-    RecordLines records(proPath);
+    RecordLines records(ndxPath, proPath);
     return ForEachIndexedRecord(ndxPath, proPath, progress, live, [&](std::int64_t k, const NdxRec& e) {
         startRecord(k);
         const std::int64_t lines = records.Read(e, onLine);

@@ -50,10 +50,11 @@ void ForEachIndexEntry(const std::string& ndxPath, std::int64_t limit,
                        const std::function<void(std::int64_t k, std::string_view raw)>& visit);
 
 // Raised by a reading that finds that its index does not fit the record file: an entry out of its place, or
-// a record whose first line is not its label. The run ends as the fit check ends it, with nothing written.
+// a record whose first line is not its label. It carries the fit check's refusal (UnfitIndexRefusal): the
+// run ends as that check ends it, with nothing written.
 class IndexMismatch : public RunTimeError {
 public:
-    IndexMismatch() : RunTimeError(kErrBadRecordNumber) {}
+    IndexMismatch(const std::string& ndxPath, const std::string& proPath);
 };
 
 // The fit of an index's entries to their record file, checked entry by entry in index order: entry k
@@ -95,7 +96,9 @@ std::string ReadRecordBytes(const std::string& proPath, std::int64_t offset, std
 // by line. Records taken in file order are read on without seeking.
 class RecordLines {
 public:
-    explicit RecordLines(const std::string& proPath, std::size_t bufferBytes = std::size_t{256} << 10);
+    // ndxPath: the index the entries come from, named in the refusal of a record out of its place.
+    RecordLines(const std::string& ndxPath, const std::string& proPath,
+                std::size_t bufferBytes = std::size_t{256} << 10);
 
     // The byte the next line is read from.
     std::int64_t Position() const { return reader_.Position(); }
@@ -117,6 +120,8 @@ private:
     std::int64_t ReadLines(const RecordSpan& span, bool labelFirst,
                            const std::function<void(std::string_view line)>& onLine);
 
+    std::string ndxPath_;
+    std::string proPath_;
     LineReader reader_;
     std::int64_t readOnLimit_;
 };

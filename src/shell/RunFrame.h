@@ -90,9 +90,7 @@ public:
 private:
     class ThrottledSink;
     static void Failed(const RunTimeError& e);
-    // The showing of the refusal that e stands for, or an empty function when e is a plain run-time error.
-    // Taken while the run's names are still set.
-    static std::function<void()> RefusalOf(const RunTimeError& e);
+    static void ShowRefusal(const Refusal& refusal);
 
     ProgressWindow& window_;
     Options options_;
@@ -108,16 +106,15 @@ void SetRunYieldHook(std::function<void(std::int64_t lines)> hook);
 
 template <typename Body, typename Cleanup> void RunFrame::Guard(Body&& body, Cleanup&& cleanup) {
     std::optional<RunTimeError> failure;
-    std::function<void()> refusal;
     try {
         body();
         return;
     } catch (const RunTimeError& e) {
         failure = e;
-        refusal = RefusalOf(e);
     } catch (const std::bad_alloc&) {
         failure = RunTimeError(kErrOutOfMemory);
     }
+    const Refusal* refusal = failure->refusal();
     if (!refusal)
         Failed(*failure);
     try {
@@ -127,7 +124,7 @@ template <typename Body, typename Cleanup> void RunFrame::Guard(Body&& body, Cle
     } catch (const std::bad_alloc&) {
     }
     if (refusal) {
-        refusal();
+        ShowRefusal(*refusal);
         RaiseError(kErrCancel);
     }
     throw *failure;

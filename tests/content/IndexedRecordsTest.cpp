@@ -139,7 +139,7 @@ TEST(MappedRecordLines, ReadsTheLinesTheLineReaderReads) {
         for (std::int64_t start : {0, 12, 14, 16, 23, 999}) {
             for (std::int64_t lines : {0, 1, 3, 50}) {
                 std::vector<std::string> a, b;
-                RecordLines reader("m.PRO", 4);
+                RecordLines reader("m.NDX", "m.PRO", 4);
                 const RecordSpan span{start, lines, false};
                 const std::int64_t na = mapped.Read(span, [&a](std::string_view l) { a.emplace_back(l); });
                 const std::int64_t nb = reader.Read(span, [&b](std::string_view l) { b.emplace_back(l); });

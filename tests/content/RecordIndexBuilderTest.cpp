@@ -107,7 +107,8 @@ IndexBuildResult Build(const std::string& text, const std::string& name = "T") {
 std::string CopyAll(const std::string& name = "T") {
     {
         OutputFile out("copy.out", OutputFile::Mode::Truncate);
-        RecordLines records(name + ".PRO", 16); // a tiny buffer: records cross buffer boundaries
+        RecordLines records(name + ".NDX", name + ".PRO",
+                            16); // a tiny buffer: records cross buffer boundaries
         const std::int64_t n = IndexEntryCount(name + ".NDX");
         for (std::int64_t k = 1; k <= n; ++k)
             records.Copy(ReadIndexEntry(name + ".NDX", k), out, true);
@@ -217,7 +218,7 @@ TEST(RecordIndexBuilder, RecordsCopiedOutOfOrder) {
     TempCwd cwd;
     Build(UsualFile({{"", "one"}, {"", "two"}, {"", "three"}}));
     OutputFile out("copy.out", OutputFile::Mode::Truncate);
-    RecordLines records("T.PRO");
+    RecordLines records("T.NDX", "T.PRO");
     for (std::int64_t k : {3, 1, 2})
         records.Copy(ReadIndexEntry("T.NDX", k), out, true);
     out.Close();
