@@ -264,8 +264,7 @@ void FrmQBF::cmdSubmit_Click() {
     } catch (const RunTimeError& e) {
         // The save dialog's Cancel goes back to the form with every term as typed; an error while asking
         // abandons the query without a message.
-        rs.RecordError(e.number(), e.description());
-        if (e.number() == kErrCancel) {
+        if (ReportError(e, ErrorShown::Recorded)) {
             txt[0]->setFocus();
             return;
         }

@@ -140,10 +140,6 @@ int RunFrame::Abandon(bool keepCancelFlag) {
     return failed;
 }
 
-void RunFrame::Failed(const RunTimeError& e) {
-    Rs().RecordError(e.number(), e.description());
-}
-
 void RunFrame::ShowRefusal(const Refusal& refusal) {
     Prompt().Message(refusal.text, refusal.title,
                      refusal.critical ? MsgIcon::Critical : MsgIcon::Exclamation);

@@ -8,6 +8,7 @@
 #include "platform/PendingFile.h"
 #include "platform/Progress.h"
 #include "platform/RunTimeError.h"
+#include "shell/Dispatcher.h"
 #include "shell/ProgressWindow.h"
 
 #include <cstdint>
@@ -89,7 +90,6 @@ public:
 
 private:
     class ThrottledSink;
-    static void Failed(const RunTimeError& e);
     static void ShowRefusal(const Refusal& refusal);
 
     ProgressWindow& window_;
@@ -116,7 +116,7 @@ template <typename Body, typename Cleanup> void RunFrame::Guard(Body&& body, Cle
     }
     const Refusal* refusal = failure->refusal();
     if (!refusal)
-        Failed(*failure);
+        ReportError(*failure, ErrorShown::Recorded);
     try {
         cleanup();
     } catch (const RunTimeError&) {

@@ -5,10 +5,12 @@
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "platform/Screen.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <map>
@@ -124,16 +126,56 @@ TEST_F(Services, ClearStatusPanelsEmptiesTheFiveTimePanels) {
     EXPECT_EQ(main.PanelText(MainFace::Panel::StatusMsg), "x");
 }
 
-TEST_F(Services, FieldNavigationErrorAndServiceErrorBoxTexts) {
+TEST_F(Services, FieldNavigationErrorText) {
     ShowFieldNavigationError();
-    Rs().RecordError(53, "File not found");
-    ShowServiceErrorBox();
-    ASSERT_EQ(prompts.messages.size(), 2u);
+    ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "Use TAB key to advance from this field.");
     EXPECT_EQ(prompts.messages[0].title, "Field Navigation Error");
-    EXPECT_EQ(prompts.messages[1].text, "Error number  53\rFile not found");
-    EXPECT_EQ(prompts.messages[1].title, "Error");
-    EXPECT_EQ(prompts.messages[1].icon, MsgIcon::Exclamation);
+}
+
+// Every way an error is shown records it first; the cancel is recorded and never shown; only a shown error
+// sets the pointer back (a recorded one is shown by DoCommand, which does it then).
+TEST_F(Services, ReportErrorRecordsThenShowsWhereAsked) {
+    FakeMain main;
+    SetMainFace(&main);
+    struct Case {
+        const char* name;
+        int number;
+        ErrorShown shown;
+        bool cancel;
+        const char* box;    // the message box's text, or "" for none
+        const char* window; // the error-recovery window's text, or "" for none
+        bool pointerBack;
+    };
+    const Case cases[] = {
+        {"recorded", kErrFileNotFound, ErrorShown::Recorded, false, "", "", false},
+        {"box", kErrFileNotFound, ErrorShown::Box, false, "Error number  53\rFile not found", "", true},
+        {"window", kErrFileNotFound, ErrorShown::RecoveryWindow, false, "",
+         "Error number 53\r\nFile not found", true},
+        {"recorded cancel", kErrCancel, ErrorShown::Recorded, true, "", "", false},
+        {"box cancel", kErrCancel, ErrorShown::Box, true, "", "", true},
+        {"window cancel", kErrCancel, ErrorShown::RecoveryWindow, true, "", "", true},
+    };
+    for (const Case& c : cases) {
+        Rs().Reset();
+        prompts.messages.clear();
+        main.errors.clear();
+        SetPointer(Pointer::Hourglass);
+        EXPECT_EQ(ReportError(RunTimeError(c.number), c.shown), c.cancel) << c.name;
+        EXPECT_EQ(Rs().gsErrNum, " " + std::to_string(c.number)) << c.name;
+        EXPECT_EQ(Rs().gsErrDesc, ErrorDescription(c.number)) << c.name;
+        if (*c.box) {
+            ASSERT_EQ(prompts.messages.size(), 1u) << c.name;
+            EXPECT_EQ(prompts.messages[0].text, c.box) << c.name;
+            EXPECT_EQ(prompts.messages[0].title, "Error") << c.name;
+            EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Exclamation) << c.name;
+        } else {
+            EXPECT_TRUE(prompts.messages.empty()) << c.name;
+        }
+        EXPECT_EQ(main.errors, *c.window ? std::vector<QString>{c.window} : std::vector<QString>{}) << c.name;
+        EXPECT_EQ(QGuiApplication::overrideCursor() == nullptr, c.pointerBack) << c.name;
+        SetPointer(Pointer::Default);
+    }
 }
 
 TEST(PositionRuleTest, PlacesOverThePaneAndKeepsOnTheScreen) {
