@@ -405,10 +405,6 @@ FrmCover& CoverWindow() {
     return gCover.Get();
 }
 
-FrmCover* CoverWindowIfLoaded() {
-    return gCover.IfLoaded();
-}
-
 void LoadCoverSettings() {
     FrmCover& window = CoverWindow();
     try {

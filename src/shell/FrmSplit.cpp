@@ -200,10 +200,6 @@ FrmSplit& SplitWindow() {
     return gSplit.Get();
 }
 
-FrmSplit* SplitWindowIfLoaded() {
-    return gSplit.IfLoaded();
-}
-
 // ---- command 2901 ----
 
 namespace {

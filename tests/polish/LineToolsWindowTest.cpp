@@ -293,7 +293,7 @@ TEST_F(LineToolsWindow, ReplaceCancelled) {
         EXPECT_FALSE(ReplaceLabelsForm().isVisible()) << c.name;
         EXPECT_TRUE(ReplaceLabelsForm().optSingle->isChecked()) << c.name;
         EXPECT_EQ(ReplaceLabelsForm().txtBeginningMarker->text(), "") << c.name;
-        EXPECT_FALSE(LineToolActive()) << c.name;
+        EXPECT_FALSE(qbtest::Busy<FrmRenumber>()) << c.name;
     }
 }
 
@@ -378,7 +378,7 @@ TEST_F(LineToolsWindow, PageBreaksEndQuietlyWithoutAnAnswer) {
         EXPECT_TRUE(prompts.messages.empty());
         EXPECT_TRUE(errors.empty());
         EXPECT_TRUE(main.widget.isEnabled());
-        EXPECT_FALSE(LineToolActive());
+        EXPECT_FALSE(qbtest::Busy<FrmRenumber>());
         EXPECT_FALSE(RenumberForm().isVisible());
         EXPECT_EQ(Rs().gsInFile, "");
         EXPECT_EQ(prompts.pending(), 0u);
@@ -483,7 +483,7 @@ TEST_F(LineToolsWindow, DivideCancelledLeavesNoFileOfItsOwn) {
     EXPECT_EQ(QDir(QString::fromStdString(Path(""))).entryList(QDir::Files | QDir::Hidden).size(), 3);
     EXPECT_EQ(ReadFile(Path("in.PRO")), input);
     EXPECT_TRUE(main.widget.isEnabled());
-    EXPECT_FALSE(LineToolActive());
+    EXPECT_FALSE(qbtest::Busy<FrmRenumber>());
     EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -538,7 +538,7 @@ TEST_F(LineToolsWindow, FormatRefusals) {
         EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Critical) << c.code;
         EXPECT_FALSE(FileExists(c.output)) << c.code;
         EXPECT_TRUE(main.widget.isEnabled()) << c.code;
-        EXPECT_FALSE(LineToolActive()) << c.code;
+        EXPECT_FALSE(qbtest::Busy<FrmRenumber>()) << c.code;
     }
 }
 

@@ -201,38 +201,50 @@ TEST(PositionRuleTest, PlacesOverThePaneAndKeepsOnTheScreen) {
     }
 }
 
-// A progress window as the registry sees it: it notes each reset.
-class NotedProgressWindow : public ProgressWindow {
-public:
-    NotedProgressWindow(std::string name, std::vector<std::string>& calls)
-        : ProgressWindow(Qt::Window, {}), name_(std::move(name)), calls_(calls) {}
-    void ShowProgress(std::int64_t, std::int64_t, std::int64_t) override {}
-    void ResetForActivation() override { calls_.push_back(name_); }
+// The resets of the noted progress windows, in their order.
+std::vector<int>& NotedResets() {
+    static std::vector<int> resets;
+    return resets;
+}
 
-private:
-    std::string name_;
-    std::vector<std::string>& calls_;
+// A progress window as its slot holds it: it notes each reset with its number.
+template <int N> class NotedProgressWindow : public ProgressWindow {
+public:
+    NotedProgressWindow() : ProgressWindow(Qt::Window, {}) {}
+    void ShowProgress(std::int64_t, std::int64_t, std::int64_t) override {}
+    void ResetForActivation() override { NotedResets().push_back(N); }
 };
 
-TEST_F(Services, ProgressWindowsJoinTheResetListWhileTheyLive) {
-    std::vector<std::string> calls;
+// The slots are the one list of windows: the activation loads, hidden, the windows of the slots that load
+// with the main window, and resets the progress windows that slots hold loaded (no other window; a deleted
+// one has left its slot; a slot that is gone has left the list).
+TEST_F(Services, ActivationResetsTheProgressWindowsThatSlotsHoldLoaded) {
+    const auto resetsOfOneActivation = [] {
+        NotedResets().clear();
+        ResetProgressWindows();
+        return NotedResets();
+    };
     {
-        NotedProgressWindow first("first", calls);
-        auto second = std::make_unique<NotedProgressWindow>("second", calls);
-        ResetProgressWindows();
-        EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
-        EXPECT_FALSE(AnyProgressWindowBusy());
-        second->setPhase(ProgressWindow::Phase::Finished);
-        EXPECT_TRUE(AnyProgressWindowBusy());
-        second.reset();
-        EXPECT_FALSE(AnyProgressWindowBusy());
-        calls.clear();
-        ResetProgressWindows();
-        EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+        WindowSlot<NotedProgressWindow<1>> first;
+        WindowSlot<NotedProgressWindow<2>> second;
+        WindowSlot<NotedProgressWindow<3>> withMain(Loading::WithMainWindow);
+        WindowSlot<QWidget> plain;
+        plain.Get();
+        EXPECT_EQ(resetsOfOneActivation(), std::vector<int>{3});
+        ASSERT_NE(withMain.IfLoaded(), nullptr);
+        EXPECT_TRUE(withMain.IfLoaded()->isHidden());
+        EXPECT_EQ(first.IfLoaded(), nullptr);
+
+        first.Get();
+        second.Get();
+        EXPECT_EQ(resetsOfOneActivation(), (std::vector<int>{1, 2, 3}));
+        delete second.IfLoaded();
+        EXPECT_EQ(resetsOfOneActivation(), (std::vector<int>{1, 3}));
+        delete first.IfLoaded();
+        delete withMain.IfLoaded();
+        delete plain.IfLoaded();
     }
-    calls.clear();
-    ResetProgressWindows();
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(resetsOfOneActivation().empty());
 }
 
 // ---- Dispatcher
