@@ -149,10 +149,6 @@ FrmQBF::FrmQBF() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenI
     ResetQueryForm();
 }
 
-QLineEdit* FrmQBF::Box(int nestAndPosition) const {
-    return txt[static_cast<std::size_t>((nestAndPosition / 10 - 1) * 3 + nestAndPosition % 10 - 1)];
-}
-
 void FrmQBF::ResetQueryForm() {
     cmdSubmit->setEnabled(true);
     cmdCancel->setEnabled(true);

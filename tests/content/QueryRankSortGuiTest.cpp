@@ -36,6 +36,11 @@ using qbtest::WriteFile;
 
 namespace {
 
+// The query window's box by the digits of its name: Box(w, 11) .. Box(w, 33).
+QLineEdit* Box(const FrmQBF& w, int nestAndPosition) {
+    return w.findChild<QLineEdit*>("txt" + QString::number(nestAndPosition));
+}
+
 std::string Fixture(const std::string& name) {
     return ReadFile(qbtest::Fixture("content/" + name));
 }
@@ -106,10 +111,10 @@ protected:
 TEST_F(QueryGui, ARunWritesTheHitsAndOkayGivesTheMainWindowBack) {
     FrmQBF& w = Open();
     EXPECT_EQ(w.pnlQueriedFile->caption().toStdString(), cwd.Path("query.PRO"));
-    QTest::keyClicks(w.Box(11), "heart*");
-    QTest::keyClicks(w.Box(13), "cardiac");
-    QTest::keyClicks(w.Box(31), "rat*");
-    QTest::keyClicks(w.Box(33), "mouse");
+    QTest::keyClicks(Box(w, 11), "heart*");
+    QTest::keyClicks(Box(w, 13), "cardiac");
+    QTest::keyClicks(Box(w, 31), "rat*");
+    QTest::keyClicks(Box(w, 33), "mouse");
     EXPECT_EQ(w.pnlISS->caption(), "(heart* or cardiac) and not (rat* or mouse)");
     prompts.AnswerFile("hits.QRY");
     w.cmdSubmit->click();
@@ -120,10 +125,10 @@ TEST_F(QueryGui, ARunWritesTheHitsAndOkayGivesTheMainWindowBack) {
     EXPECT_EQ(w.pnlQueryFile->caption(), "hits.QRY");
     EXPECT_TRUE(w.cmdOkay->isVisible());
     EXPECT_FALSE(w.cmdSubmit->isEnabled());
-    EXPECT_FALSE(w.Box(11)->isEnabled());
+    EXPECT_FALSE(Box(w, 11)->isEnabled());
     w.cmdOkay->click();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(w.Box(11)->text().isEmpty());
+    EXPECT_TRUE(Box(w, 11)->text().isEmpty());
     EXPECT_EQ(prompts.fileRequests.back().filter, ".QRY Files|*.QRY|All Files|*.*");
 }
 
@@ -132,7 +137,7 @@ TEST_F(QueryGui, Utf8TermsAreKeptAsTyped) {
     WriteFile("query.PRO", "Record - 1\r\n\r\nTI- Lodz harbour\r\n\r\nRecord - 2\r\n\r\nTI- \xC5\x81\xC3\xB3"
                            "d\xC5\xBA harbour\r\n");
     FrmQBF& w = Open();
-    qbtest::TypeText(w.Box(11), QString::fromUtf8("Łódź"));
+    qbtest::TypeText(Box(w, 11), QString::fromUtf8("Łódź"));
     EXPECT_EQ(w.pnlISS->caption(), QString::fromUtf8("Łódź"));
     prompts.AnswerFile("hits.QRY");
     w.cmdSubmit->click();
@@ -144,7 +149,7 @@ TEST_F(QueryGui, Utf8TermsAreKeptAsTyped) {
 
 TEST_F(QueryGui, ZeroHitsAndTheInterruptLeaveNoQueryFile) {
     FrmQBF& w = Open();
-    QTest::keyClicks(w.Box(11), "nothing");
+    QTest::keyClicks(Box(w, 11), "nothing");
     prompts.AnswerFile("none.QRY");
     w.cmdSubmit->click();
     ASSERT_EQ(Titles(), std::vector<std::string>{"Zero Hits"});
@@ -158,7 +163,7 @@ TEST_F(QueryGui, ZeroHitsAndTheInterruptLeaveNoQueryFile) {
 
     // Interrupted after record 1, a hit already written.
     Open();
-    QTest::keyClicks(w.Box(11), "heart");
+    QTest::keyClicks(Box(w, 11), "heart");
     prompts.AnswerFile("part.QRY");
     InterruptWhenLive(w.cmdCancel2);
     w.cmdSubmit->click();
@@ -172,11 +177,11 @@ TEST_F(QueryGui, ZeroHitsAndTheInterruptLeaveNoQueryFile) {
 TEST_F(QueryGui, SubmitRefusesAnEmptyFirstBoxTheRecordFileAndAnExistingFile) {
     FrmQBF& w = Open();
     // With txt11 empty, moving into another box is refused and the focus goes back to txt11.
-    QTest::keyClick(w.Box(11), Qt::Key_Tab);
-    QTest::mouseClick(w.Box(21), Qt::LeftButton);
-    EXPECT_EQ(w.focusWidget(), w.Box(11));
+    QTest::keyClick(Box(w, 11), Qt::Key_Tab);
+    QTest::mouseClick(Box(w, 21), Qt::LeftButton);
+    EXPECT_EQ(w.focusWidget(), Box(w, 11));
     w.cmdSubmit->click();
-    QTest::keyClicks(w.Box(11), "heart");
+    QTest::keyClicks(Box(w, 11), "heart");
     WriteFile("old.QRY", "earlier");
     prompts.AnswerFile(QString::fromStdString(Rs().gsProFile));
     prompts.AnswerMessage(MsgAnswer::Ok);
@@ -190,7 +195,7 @@ TEST_F(QueryGui, SubmitRefusesAnEmptyFirstBoxTheRecordFileAndAnExistingFile) {
     EXPECT_EQ(prompts.messages[4].text, "old.QRY\r\nalready exits and would be overwritten.");
     EXPECT_EQ(ReadFile("old.QRY"), "earlier");
     EXPECT_TRUE(w.isVisible()); // the save dialog's Cancel goes back to the form
-    EXPECT_EQ(w.Box(11)->text(), "heart");
+    EXPECT_EQ(Box(w, 11)->text(), "heart");
     EXPECT_TRUE(errors.empty());
 }
 
@@ -201,15 +206,15 @@ TEST_F(QueryGui, ACancelledSaveDialogReturnsToTheFormAsTyped) {
     const std::pair<int, const char*> typed[] = {
         {11, "heart*"}, {13, "cardiac"}, {31, "rat*"}, {33, "mouse"}};
     for (const auto& [box, term] : typed)
-        QTest::keyClicks(w.Box(box), term);
+        QTest::keyClicks(Box(w, box), term);
     const QString statement = w.pnlISS->caption();
     prompts.AnswerCancel();
     w.cmdSubmit->click();
     EXPECT_TRUE(w.isVisible());
     for (const auto& [box, term] : typed)
-        EXPECT_EQ(w.Box(box)->text(), term) << box;
+        EXPECT_EQ(Box(w, box)->text(), term) << box;
     EXPECT_EQ(w.pnlISS->caption(), statement);
-    EXPECT_TRUE(w.cmdSubmit->isEnabled() && w.cmdCancel->isEnabled() && w.Box(11)->isEnabled());
+    EXPECT_TRUE(w.cmdSubmit->isEnabled() && w.cmdCancel->isEnabled() && Box(w, 11)->isEnabled());
     EXPECT_FALSE(main.widget.isEnabled()); // still the query window's
     EXPECT_TRUE(errors.empty());
 
@@ -223,9 +228,9 @@ TEST_F(QueryGui, ACancelledSaveDialogReturnsToTheFormAsTyped) {
 
 TEST_F(QueryGui, EnterMovesNowhereAndShowsTheNavigationMessageOutsideTheFirstColumn) {
     FrmQBF& w = Open();
-    QTest::keyClicks(w.Box(11), "a");
+    QTest::keyClicks(Box(w, 11), "a");
     for (int box : {11, 21, 31, 12, 33})
-        QTest::keyClick(w.Box(box), Qt::Key_Return);
+        QTest::keyClick(Box(w, box), Qt::Key_Return);
     EXPECT_EQ(Titles(), (std::vector<std::string>{"Field Navigation Error", "Field Navigation Error"}));
     EXPECT_TRUE(w.isVisible());
     w.cmdCancel->click();
@@ -237,7 +242,7 @@ TEST_F(QueryGui, EnterMovesNowhereAndShowsTheNavigationMessageOutsideTheFirstCol
 TEST_F(QueryGui, TheCloseBoxAndEscPressTheLiveButton) {
     FrmQBF& w = Open();
     EXPECT_FALSE(main.widget.isEnabled());
-    QTest::keyClicks(w.Box(11), "heart");
+    QTest::keyClicks(Box(w, 11), "heart");
     prompts.AnswerFile("part.QRY");
     When([&w] { return w.cmdCancel2->isEnabled(); }, [&w] { w.close(); });
     w.cmdSubmit->click();
@@ -247,35 +252,35 @@ TEST_F(QueryGui, TheCloseBoxAndEscPressTheLiveButton) {
     EXPECT_TRUE(main.widget.isEnabled());
 
     Open();
-    QTest::keyClicks(w.Box(11), "heart");
+    QTest::keyClicks(Box(w, 11), "heart");
     prompts.AnswerFile("hits.QRY");
     w.cmdSubmit->click();
     ASSERT_EQ(w.phase(), ProgressWindow::Phase::Finished);
     w.close();
     EXPECT_TRUE(FileExists("hits.QRY"));
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(w.Box(11)->text().isEmpty());
+    EXPECT_TRUE(Box(w, 11)->text().isEmpty());
     EXPECT_TRUE(main.widget.isEnabled());
 
     Open();
-    QTest::keyClicks(w.Box(11), "heart");
-    QTest::keyClick(w.Box(11), Qt::Key_Escape);
+    QTest::keyClicks(Box(w, 11), "heart");
+    QTest::keyClick(Box(w, 11), Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(w.Box(11)->text().isEmpty());
+    EXPECT_TRUE(Box(w, 11)->text().isEmpty());
     EXPECT_TRUE(main.widget.isEnabled());
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(QueryGui, ARunTimeErrorEmptiesTheFormAndGivesTheMainWindowBack) {
     FrmQBF& w = Open();
-    QTest::keyClicks(w.Box(11), "heart");
+    QTest::keyClicks(Box(w, 11), "heart");
     prompts.AnswerFile("gone/hits.QRY"); // a folder that does not exist: the query file cannot be created
     w.cmdSubmit->click();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].startsWith("Error number")) << errors[0].toStdString();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.phase(), ProgressWindow::Phase::Idle);
-    EXPECT_TRUE(w.Box(11)->text().isEmpty());
+    EXPECT_TRUE(Box(w, 11)->text().isEmpty());
     EXPECT_TRUE(w.cmdSubmit->isEnabled());
     EXPECT_TRUE(QueryFileName().empty());
     EXPECT_TRUE(main.widget.isEnabled());
@@ -297,7 +302,7 @@ TEST_F(QueryGui, ARecordOutOfItsPlaceEndsTheRunWithTheFitChecksRefusal) {
     FrmQBF& w = QueryWindow();
     ASSERT_TRUE(w.isVisible());
     ASSERT_TRUE(prompts.messages.empty());
-    QTest::keyClicks(w.Box(11), "heart*");
+    QTest::keyClicks(Box(w, 11), "heart*");
     prompts.AnswerFile("hits.QRY");
     const auto before = FolderContents();
     w.cmdSubmit->click();

@@ -845,8 +845,7 @@ TEST_F(MainWindowTest, HandingTheMainWindowBackResetsProgressWindows) {
 }
 
 TEST_F(MainWindowTest, DosCommandStartsATerminalOrSaysWhyNot) {
-    const QStringList saved = TerminalPrograms();
-    SetTerminalPrograms({"/nonexistent/qb-terminal", "/nonexistent/qb-xterm"});
+    const QStringList saved = SetTerminalPrograms({"/nonexistent/qb-terminal", "/nonexistent/qb-xterm"});
     Rs().glRecCount = 5;
     DoCommand(kCmdDos);
     ASSERT_EQ(prompts.messages.size(), 1u);
