@@ -137,4 +137,8 @@ std::string Fixture(const std::string& name) {
     return std::string(QB_FIXTURES) + "/" + name;
 }
 
+std::string FixtureBytes(const std::string& name) {
+    return ReadFile(Fixture(name));
+}
+
 } // namespace qbtest

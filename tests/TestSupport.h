@@ -81,7 +81,8 @@ void MakeFifo(const std::string& path);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
-std::string Fixture(const std::string& name); // path under tests/fixtures
+std::string Fixture(const std::string& name);      // path under tests/fixtures
+std::string FixtureBytes(const std::string& name); // the bytes of that file
 
 // Every entry of the current folder, hidden ones too: a file with its bytes, a link as "<link TARGET>", a
 // folder as "<folder>", anything else as "<not a file>". What a run left behind, to compare whole.

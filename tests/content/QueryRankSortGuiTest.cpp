@@ -41,10 +41,6 @@ QLineEdit* Box(const FrmQBF& w, int nestAndPosition) {
     return w.findChild<QLineEdit*>("txt" + QString::number(nestAndPosition));
 }
 
-std::string Fixture(const std::string& name) {
-    return ReadFile(qbtest::Fixture("content/" + name));
-}
-
 // Acts as soon as ready() holds, from the event loop (a modal window runs its own loop inside the command, a
 // run yields to it).
 void When(std::function<bool()> ready, std::function<void()> act, int triesLeft = 500) {
@@ -98,7 +94,7 @@ class QueryGui : public ContentToolsGui {
 protected:
     void SetUp() override {
         ContentToolsGui::SetUp();
-        WriteFile("query.PRO", Fixture("query.PRO"));
+        WriteFile("query.PRO", qbtest::FixtureBytes("content/query.PRO"));
     }
     FrmQBF& Open() {
         prompts.AnswerFile(QString::fromStdString(cwd.Path("query.PRO")));
@@ -119,7 +115,7 @@ TEST_F(QueryGui, ARunWritesTheHitsAndOkayGivesTheMainWindowBack) {
     prompts.AnswerFile("hits.QRY");
     w.cmdSubmit->click();
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(ReadFile("hits.QRY"), Fixture("query-not-rats-mice.expected"));
+    EXPECT_EQ(ReadFile("hits.QRY"), qbtest::FixtureBytes("content/query-not-rats-mice.expected"));
     EXPECT_EQ(w.pnlHitRecord->caption(), " 2 ");
     EXPECT_EQ(w.pnlSearchingRecord->caption(), " 4 ");
     EXPECT_EQ(w.pnlQueryFile->caption(), "hits.QRY");
@@ -220,7 +216,7 @@ TEST_F(QueryGui, ACancelledSaveDialogReturnsToTheFormAsTyped) {
 
     prompts.AnswerFile("hits.QRY");
     w.cmdSubmit->click();
-    EXPECT_EQ(ReadFile("hits.QRY"), Fixture("query-not-rats-mice.expected"));
+    EXPECT_EQ(ReadFile("hits.QRY"), qbtest::FixtureBytes("content/query-not-rats-mice.expected"));
     EXPECT_TRUE(w.cmdOkay->isVisibleTo(&w));
     w.cmdOkay->click();
     EXPECT_TRUE(main.widget.isEnabled());
@@ -325,7 +321,7 @@ class SortGui : public ContentToolsGui {
 protected:
     void SetUp() override {
         ContentToolsGui::SetUp();
-        WriteFile("sort.PRO", Fixture("sort.PRO"));
+        WriteFile("sort.PRO", qbtest::FixtureBytes("content/sort.PRO"));
         prompts.AnswerFile(QString::fromStdString(cwd.Path("sort.PRO")));
     }
 };
@@ -338,7 +334,7 @@ TEST_F(SortGui, BeginSortsAndWritesTheSortedFile) {
                   w.cmdBegin->click(); // no tag yet
                   QTest::keyClicks(w.txtSortFieldTag, "AU -");
                   w.cmdBegin->click();
-                  EXPECT_EQ(ReadFile("sort.SRT"), Fixture("sort-AU.SRT.expected"));
+                  EXPECT_EQ(ReadFile("sort.SRT"), qbtest::FixtureBytes("content/sort-AU.SRT.expected"));
                   EXPECT_EQ(w.pnlSortedFileName->caption(), "sort.SRT");
                   EXPECT_EQ(w.pnlOperation->caption(), "Writing Sorted Records");
                   EXPECT_TRUE(w.cmdOkay->isVisible());
@@ -385,7 +381,7 @@ class RankGui : public ContentToolsGui {
 protected:
     void SetUp() override {
         ContentToolsGui::SetUp();
-        WriteFile("SAMPLE.PRO", Fixture("SAMPLE.PRO"));
+        WriteFile("SAMPLE.PRO", qbtest::FixtureBytes("content/SAMPLE.PRO"));
         prompts.AnswerFile(QString::fromStdString(cwd.Path("SAMPLE.PRO")));
     }
 };
@@ -400,11 +396,12 @@ TEST_F(RankGui, BeginRanksAndWritesTheRankedFileAndTheTable) {
                   QTest::keyClicks(w.txtRankTerm[1], "pr ice"); // the blank refused
                   QTest::keyClicks(w.txtRankWt[1], "10");
                   w.cmdBegin->click();
-                  EXPECT_EQ(ReadFile("SAMPLE.RNK"), Fixture("SAMPLE-rank-2-1-3.RNK.expected"));
+                  EXPECT_EQ(ReadFile("SAMPLE.RNK"),
+                            qbtest::FixtureBytes("content/SAMPLE-rank-2-1-3.RNK.expected"));
                   std::string table = ReadFile("SAMPLE.TBL");
                   const std::size_t dateLine = table.find("\r\n") + 2;
                   table.replace(dateLine, table.find("\r\n", dateLine) - dateLine, "DATE   TIME");
-                  EXPECT_EQ(table, Fixture("SAMPLE-rank-2-1-3.TBL.expected"));
+                  EXPECT_EQ(table, qbtest::FixtureBytes("content/SAMPLE-rank-2-1-3.TBL.expected"));
                   EXPECT_EQ(w.pnlRankTableFileName->caption(), "SAMPLE.TBL");
                   EXPECT_EQ(w.pnlOperation->caption(), "Writing Rank Table");
                   EXPECT_TRUE(w.cmdOkay->isVisible());
@@ -486,7 +483,7 @@ TEST_F(RankGui, ATableThatCannotBeWrittenTakesThisRunsRankedRecordsAway) {
 // The modal windows' close box interrupts the reading (nothing written) and Esc cancels the form; either
 // way the command ends with the window.
 TEST_F(ContentToolsGui, TheModalWindowsCloseBoxInterruptsAndEscCancels) {
-    WriteFile("SAMPLE.PRO", Fixture("SAMPLE.PRO"));
+    WriteFile("SAMPLE.PRO", qbtest::FixtureBytes("content/SAMPLE.PRO"));
     struct Case {
         int command;
         std::function<ProgressWindow*()> window;
