@@ -12,24 +12,6 @@ using namespace qbtest;
 
 namespace {
 
-struct Entry {
-    std::int32_t recNum, offset, length, firstLine, lastLine;
-};
-
-void ExpectIndexEntries(const std::vector<qb::NdxRec>& entries, std::initializer_list<Entry> expected) {
-    ASSERT_EQ(entries.size(), expected.size());
-    std::size_t i = 0;
-    for (const Entry& e : expected) {
-        SCOPED_TRACE(i + 1);
-        EXPECT_EQ(entries[i].lRecNum, e.recNum);
-        EXPECT_EQ(entries[i].lOffset, e.offset);
-        EXPECT_EQ(entries[i].lLength, e.length);
-        EXPECT_EQ(entries[i].lFirstLine, e.firstLine);
-        EXPECT_EQ(entries[i].lLastLine, e.lastLine);
-        ++i;
-    }
-}
-
 qb::TypeTexts Types(std::initializer_list<const char*> texts) {
     qb::TypeTexts types;
     std::size_t k = 0;
@@ -90,11 +72,11 @@ TEST(DialogPikEngineTest, SessionFixtureByteForByte) {
     const PikRun run = RunPik(ReadFile(Fixture("filters/dialog-types/session.cap")), Types({"5", "3,AB"}));
     EXPECT_EQ(run.pro, ReadFile(Fixture("filters/dialog-types/pik-5-3AB.PRO")));
     EXPECT_EQ(run.fsc, ReadFile(Fixture("filters/dialog-types/expected.FSC")));
-    ExpectIndexEntries(run.entries, {{1, 4, 43, 3, 8},
-                                     {2, 49, 31, 9, 14},
-                                     {3, 82, 60, 15, 21},
-                                     {4, 144, 32, 22, 27},
-                                     {5, 178, 30, 28, 32}});
+    ExpectEntries(run.entries, {{1, 4, 43, 3, 8},
+                                {2, 49, 31, 9, 14},
+                                {3, 82, 60, 15, 21},
+                                {4, 144, 32, 22, 27},
+                                {5, 178, 30, 28, 32}});
     EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
     EXPECT_EQ(run.result.lines, 26);
     EXPECT_EQ(run.result.records, 5);
@@ -167,8 +149,8 @@ TEST(DialogSepEngineTest, WorkedExample) {
     EXPECT_EQ(ReadFile("ONE.PRO"),
               Crlf({"", "Record - 1", "", "first line", "", "", "Record - 2", "", "second line", ""}));
     EXPECT_EQ(ReadFile("TWO.PRO"), Crlf({"", "", "Record - 1", "", "third line"}));
-    ExpectIndexEntries(ReadIndex("ONE.NDX"), {{1, 2, 28, 2, 6}, {2, 32, 29, 7, 10}});
-    ExpectIndexEntries(ReadIndex("TWO.NDX"), {{1, 4, 26, 3, 5}});
+    ExpectEntries(ReadIndex("ONE.NDX"), {{1, 2, 28, 2, 6}, {2, 32, 29, 7, 10}});
+    ExpectEntries(ReadIndex("TWO.NDX"), {{1, 4, 26, 3, 5}});
     EXPECT_EQ(run.headers, 3);
     EXPECT_EQ(run.result.records, 3);
     EXPECT_EQ(run.result.proBytes, 61 + 30);
@@ -186,9 +168,9 @@ TEST(DialogSepEngineTest, ThreeTypesByteForByte) {
         EXPECT_EQ(pro, ReadFile(Fixture(std::string("filters/dialog-types/sep-") + name + ".PRO")));
         EXPECT_EQ(IndexMismatch(pro, ReadIndex(std::string(name) + ".NDX")), "");
     }
-    ExpectIndexEntries(ReadIndex("FIVE.NDX"), {{1, 4, 60, 3, 9}, {2, 66, 30, 10, 13}});
-    ExpectIndexEntries(ReadIndex("AB.NDX"), {{1, 4, 43, 3, 8}, {2, 49, 31, 9, 14}, {3, 82, 28, 15, 18}});
-    ExpectIndexEntries(ReadIndex("KW.NDX"), {{1, 4, 29, 3, 7}, {2, 35, 39, 8, 11}});
+    ExpectEntries(ReadIndex("FIVE.NDX"), {{1, 4, 60, 3, 9}, {2, 66, 30, 10, 13}});
+    ExpectEntries(ReadIndex("AB.NDX"), {{1, 4, 43, 3, 8}, {2, 49, 31, 9, 14}, {3, 82, 28, 15, 18}});
+    ExpectEntries(ReadIndex("KW.NDX"), {{1, 4, 29, 3, 7}, {2, 35, 39, 8, 11}});
     EXPECT_EQ(ReadFile("CAP.FSC"), ReadFile(Fixture("filters/dialog-types/expected.FSC")));
     EXPECT_EQ(run.headers, 7);
     EXPECT_EQ(run.result.records, 7);
