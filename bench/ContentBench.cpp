@@ -55,10 +55,13 @@ void RefuseRecordFile(const std::string& pro) {
         Refuse("Zero-Length File", pro + "\r\nis a zero-length file.");
 }
 
-// The one fit check of an index a tool reads without building it.
+// The check before the run of an index a tool reads without building it: the part the index alone tells.
+// The run checks each record it reads (RefusingUnfitIndex), so the record file is not read twice.
 void RefuseUnfitIndex(const std::string& ndx, const std::string& pro) {
-    if (const auto refusal = qb::IndexFitRefusal(ndx, pro))
-        Refuse(qb::TypedBytes(refusal->title), qb::TypedBytes(refusal->text));
+    if (!qb::IndexEntriesFit(ndx, pro)) {
+        const qb::RecordFileRefusal refusal = qb::UnfitIndexRefusal(ndx, pro);
+        Refuse(qb::TypedBytes(refusal.title), qb::TypedBytes(refusal.text));
+    }
 }
 
 // body, the engine part of a run over an index; a reading that finds the index does not fit ends the run

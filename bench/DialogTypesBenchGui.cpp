@@ -26,13 +26,18 @@ namespace {
 using qbbench::Refused;
 using qbbench::RunResult;
 
-// Types text (UTF-8, as given on the command line) into box as keys, each pressed and released.
-void TypeKeys(QLineEdit* box, const std::string& text) {
-    for (const QChar ch : qb::TypedText(text)) {
+// Types text into box as keys, each pressed and released. A character no key gives (a byte of a file name
+// that is not UTF-8, which the name conversion holds as a character of its own) goes in as pasted.
+void TypeKeys(QLineEdit* box, const QString& text) {
+    for (const QChar ch : text) {
         const QString t(ch);
         const int key = ch == u'\r' ? Qt::Key_Return : 0;
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
-        QApplication::sendEvent(box, &press);
+        if (ch.isPrint() || key) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
+            QApplication::sendEvent(box, &press);
+        } else {
+            box->insert(t);
+        }
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
         QApplication::sendEvent(box, &release);
     }
@@ -107,7 +112,7 @@ RunResult PikGui(const std::vector<std::string>& args) {
     qb::FrmPikTypes& form = *qb::LoadedPikTypes();
     GiveCount(form.txtHowManyTypes, qbbench::DialogTypesCount(c));
     for (std::size_t k = 0; k < c.types.size() && k < qb::kDialogTypeSlots; ++k)
-        TypeKeys(form.txtType[k], c.types[k]);
+        TypeKeys(form.txtType[k], qb::TypedText(c.types[k]));
     run.CheckMessages();
     form.cmdBegin->click();
     RunResult out;
@@ -130,8 +135,10 @@ RunResult SepGui(const std::vector<std::string>& args) {
     qb::FrmSepTypes& form = *qb::LoadedSepTypes();
     GiveCount(form.txtHowManyTypes, qbbench::DialogTypesCount(c));
     for (std::size_t k = 0; k < c.types.size() && k < qb::kDialogTypeSlots; ++k) {
-        TypeKeys(form.txtType[k], c.types[k]);
-        TypeKeys(form.txtFile[k], c.names[k]);
+        TypeKeys(form.txtType[k], qb::TypedText(c.types[k]));
+        // A name's bytes, as given on the command line, through the file-name conversion the window reads
+        // the box with.
+        TypeKeys(form.txtFile[k], qb::FromPath(c.names[k]));
         run.CheckMessages();
     }
     form.cmdBegin->click();

@@ -1,8 +1,10 @@
 #include "TestSupport.h"
 
+#include "platform/EndSignals.h"
 #include "platform/LineReader.h"
 #include "platform/Settings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qbtest {
@@ -128,6 +131,36 @@ std::map<std::string, std::string> FolderContents() {
     }
     ::closedir(dir);
     return entries;
+}
+
+std::map<std::string, std::string> FolderDigest() {
+    std::map<std::string, std::string> entries = FolderContents();
+    for (auto& [name, bytes] : entries) {
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const QByteArray digest =
+            QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                     QCryptographicHash::Sha1)
+                .toHex()
+                .left(16);
+        bytes = "<" + std::to_string(bytes.size()) + " bytes, " + digest.toStdString() + ">";
+    }
+    return entries;
+}
+
+int WaitStatusOfChild(std::initializer_list<int> ignored, const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const int sig : ignored)
+            ::signal(sig, SIG_IGN);
+        qb::EndRunsOnSignals();
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
 }
 
 bool FileExists(const std::string& path) {

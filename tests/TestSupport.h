@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -110,6 +111,14 @@ std::string FixtureBytes(const std::string& name); // the bytes of that file
 // Every entry of the current folder, hidden ones too: a file with its bytes, a link as "<link TARGET>", a
 // folder as "<folder>", anything else as "<not a file>". What a run left behind, to compare whole.
 std::map<std::string, std::string> FolderContents();
+// FolderContents with each file's bytes as "<SIZE bytes, DIGEST>": large folders compare and print cheaply
+// (a failed comparison of whole contents diffs them line by line).
+std::map<std::string, std::string> FolderDigest();
+
+// Runs body in a child process that handles the end signals as the program does (after ignoring those in
+// ignored, as a caller such as nohup does); the child's wait status. The child ends with exit status 0
+// unless body ends it.
+int WaitStatusOfChild(std::initializer_list<int> ignored, const std::function<void()>& body);
 
 // Counts the times an engine reports more lines than before: a writer that reports every line it writes
 // lets the window's sink yield on its own clock.

@@ -1,6 +1,7 @@
 #include "content/DictionList.h"
 
 #include "platform/Clock.h"
+#include "platform/EndSignals.h"
 #include "platform/FileText.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
@@ -9,6 +10,7 @@
 #include "platform/RunTimeError.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -111,8 +113,15 @@ void DictionTable::AddWord(std::string_view word) {
     }
     // Most words are ASCII; only the others pay for Unicode case rules and for counting characters.
     const bool beyondAscii = (bits & 0x80) != 0;
-    if (beyondAscii && HasUpperBeyondAscii(word_))
-        word_ = QString::fromUtf8(word_.data(), static_cast<qsizetype>(word_.size())).toLower().toStdString();
+    if (beyondAscii && HasUpperBeyondAscii(word_)) {
+        // Decoded as it stands: a byte-order mark that begins the word stays one of its characters.
+        const QString text = ShownText(word_);
+        // The capital sigma is the one letter whose lower case hangs on the letters around it (final
+        // where it ends a word); the locale-free rules of the library's case mapping apply them.
+        static const QLocale kNoLanguage = QLocale::c();
+        constexpr QChar kCapitalSigma(0x03A3);
+        word_ = (text.contains(kCapitalSigma) ? kNoLanguage.toLower(text) : text.toLower()).toStdString();
+    }
     if (!omit_.empty() && omit_.find(std::string_view(word_)) != omit_.end())
         return;
     const std::string_view key =
@@ -165,6 +174,7 @@ std::int64_t WriteDictionList(const DictionTable& table, const std::string& dicP
             line.append(8 - line.size(), ' ');
         line += word;
         out.WriteLine(line);
+        EndIfSignalled(); // the list is written after the run's last yield
     }
     const std::int64_t bytes = out.BytesWritten();
     outputs.Close(dicPath);

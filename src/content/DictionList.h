@@ -30,7 +30,8 @@ public:
     explicit DictionTable(const std::vector<std::string>& omit = {});
 
     // One input line as read. A doubled hyphen separates words; a line that holds "Record - " gives none.
-    // Words are lower-cased: by Unicode rules when they are valid UTF-8, else A to Z only.
+    // Words are lower-cased: by Unicode rules, with the word as context (a capital sigma that ends it
+    // becomes the final sigma), when they are valid UTF-8, else A to Z only.
     void AddLine(std::string_view line);
 
     std::int64_t UniqueWords() const { return static_cast<std::int64_t>(counts_.size()); }

@@ -1,7 +1,6 @@
 #include "content/FieldSplitter.h"
 
 #include "platform/FileText.h"
-#include "platform/Routines.h"
 
 #include <QString>
 
@@ -97,27 +96,6 @@ template <typename Found> void ScanTermFields(std::string_view text, const WordT
 
 } // namespace
 
-std::int64_t CountFields(std::string_view text, std::string_view delimiters) {
-    std::int64_t count = 1;
-    for (const char d : delimiters)
-        count += InCount(text, std::string_view(&d, 1));
-    return count;
-}
-
-std::vector<std::string> SplitFields(std::string_view text, std::string_view delimiters) {
-    const std::string trimmed = QPTrim(text);
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < trimmed.size(); ++i) {
-        if (delimiters.find(trimmed[i]) != std::string_view::npos) {
-            fields.push_back(trimmed.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    fields.push_back(trimmed.substr(start));
-    return fields;
-}
-
 bool UpperCaseAsciiBytes(const char* text, char* out, std::size_t n) {
     unsigned high = 0;
     std::size_t i = 0;
@@ -152,23 +130,17 @@ bool UpperCaseAsciiBytes(const char* text, char* out, std::size_t n) {
     return (high & 0x80) != 0;
 }
 
-void UpperCaseAscii(std::string& text) {
-    UpperCaseAsciiBytes(text.data(), text.data(), text.size());
-}
-
-std::string UpperCasedAscii(std::string_view text) {
-    std::string upper(text);
-    UpperCaseAscii(upper);
-    return upper;
-}
-
 void UpperCaseText(std::string_view text, std::string& upper) {
     upper.resize(text.size()); // fills only what the buffer has not held before
     if (!UpperCaseAsciiBytes(text.data(), upper.data(), text.size()))
         return;
     // Only the fields that hold a byte beyond ASCII are taken again; the delimiters are ASCII, so a field
-    // never splits a UTF-8 sequence. A letter's upper case may be longer or shorter than the letter (ß, ı).
-    std::ptrdiff_t shift = 0; // upper's length less text's, up to the field in hand
+    // never splits a UTF-8 sequence. A field whose upper case keeps its length is written in place; from
+    // the first that does not (ß, ı) on, the text is built anew by appending, so a record of such fields
+    // costs no more than its length.
+    std::string built;
+    std::size_t copied = 0; // upper's bytes up to here are in built
+    bool building = false;
     for (std::size_t at = NextBeyondAscii(text, 0); at < text.size(); at = NextBeyondAscii(text, at)) {
         std::size_t start = at;
         while (start > 0 && !IsBoundary(text[start - 1]))
@@ -178,11 +150,23 @@ void UpperCaseText(std::string_view text, std::string& upper) {
         const std::string_view field = text.substr(start, at - start);
         if (!IsValidUtf8(field))
             continue;
-        const std::string cased =
-            QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())).toUpper().toStdString();
-        upper.replace(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(start) + shift), field.size(),
-                      cased);
-        shift += static_cast<std::ptrdiff_t>(cased.size()) - static_cast<std::ptrdiff_t>(field.size());
+        // Decoded as it stands: a byte-order mark that begins the field is one of its characters.
+        const std::string cased = ShownText(field).toUpper().toStdString();
+        if (!building && cased.size() == field.size()) {
+            upper.replace(start, field.size(), cased);
+            continue;
+        }
+        if (!building) {
+            building = true;
+            built.reserve(text.size() + text.size() / 4);
+        }
+        built.append(upper, copied, start - copied);
+        built += cased;
+        copied = at;
+    }
+    if (building) {
+        built.append(upper, copied);
+        upper.swap(built);
     }
 }
 

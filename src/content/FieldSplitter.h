@@ -1,10 +1,10 @@
 #pragma once
-// Cutting a line into fields at delimiter characters, and the word tests that query by form and ranking make
-// with it: is a term a whole field of a line, or the beginning of one.
+// The fields of a line (the text between delimiter characters) and the word tests that query by form and
+// ranking make on them: is a term a whole field of a line, or the beginning of one; and the upper case both
+// sides are compared in.
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qb {
 
@@ -12,25 +12,14 @@ namespace qb {
 // the question mark (31 characters; the double quote last).
 inline constexpr std::string_view kFieldDelimiters = " `~!@#$%^&*()_=+[]{};:',.<>/\\|\"";
 
-// One more than the number of delimiter characters in text.
-std::int64_t CountFields(std::string_view text, std::string_view delimiters);
-
-// The fields of text (blanks at both ends removed first), in order: every delimiter ends a field, so two
-// delimiters in a row give an empty field between them, and one at the start or the end an empty first or
-// last field. An empty text gives one empty field. Case is kept.
-std::vector<std::string> SplitFields(std::string_view text, std::string_view delimiters);
-
 // A term prepared for the word tests: upper case, its trailing "*" (right truncation) already taken off.
 struct WordTerm {
     std::string text;
     bool truncated = false; // matches every field that begins with the text; otherwise only an equal field
 };
 
-// ASCII letters to upper case, in place; other bytes are left as they are.
-void UpperCaseAscii(std::string& text);
-std::string UpperCasedAscii(std::string_view text);
-// The same for n bytes from text to out (the same place, or places that do not overlap), 16 at a time.
-// True when text holds a byte of 0x80 or more.
+// The ASCII letters of n bytes from text to upper case in out (the same place, or places that do not
+// overlap), 16 at a time; other bytes are left as they are. True when text holds a byte of 0x80 or more.
 bool UpperCaseAsciiBytes(const char* text, char* out, std::size_t n);
 
 // The upper case that the word tests compare: ASCII letters to upper case, and each field (the text between

@@ -72,7 +72,8 @@ FrmKeepFile::FrmKeepFile() : QDialog(nullptr) {
     PlaceTwips(Label1, 240, 180, 4800, 285);
     Label2 = MakeLabel(this, "Label2", "Example:  search.kep");
     PlaceTwips(Label2, 240, 480, 4800, 285);
-    Label3 = MakeLabel(this, "Label3", "Not:          C:\\logs\\search.kep");
+    // A path of this system, the kind of name the box refuses.
+    Label3 = MakeLabel(this, "Label3", "Not:          /home/you/logs/search.kep");
     PlaceTwips(Label3, 240, 780, 4800, 285);
     txtKeepFile = new QLineEdit(this);
     txtKeepFile->setObjectName("txtKeepFile");

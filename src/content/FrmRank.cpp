@@ -207,8 +207,12 @@ void RankRecords() {
              [&](RunFrame& frame) {
                  rs.gsOutFile = rs.gsBaseName + ".RNK";
                  const std::string table = rs.gsBaseName + ".TBL";
-                 WriteRankedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(),
-                                    frame.Outputs(), &counts);
+                 const RankWritten written =
+                     WriteRankedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(),
+                                        frame.Outputs(), &counts);
+                 // Also an interrupt pressed during the writing's last repaint.
+                 if (written.cancelled || frame.Interrupted())
+                     return true;
                  window.SetOperation("Writing Rank Table");
                  window.pnlLineOdom->setCaption("");
                  WriteRankTable(table, RankTableText(rs.gsBaseName, RankTableDateTime(), boxes, entries),
@@ -220,6 +224,7 @@ void RankRecords() {
                  window.pnlRankedFileName->setCaption(FromPath(rs.gsOutFile));
                  window.pnlRankTableFileName->setCaption(FromPath(table));
                  window.cmdHelp->setEnabled(true);
+                 return false;
              }});
 }
 

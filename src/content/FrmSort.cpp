@@ -35,34 +35,39 @@ void SortRecords(FrmSort& window) {
     SortCounts counts;
     std::vector<SortEntry> entries;
     std::optional<MappedRecordLines> records; // mapped once for the keys and the writing
-    RunRecordOrder(
-        window, {.begin =
-                     [&] {
-                         rs.gsTag = TypedBytes(window.txtSortFieldTag->text());
-                         window.BeginSortProgress();
-                     },
-                 .read =
-                     [&](RunFrame& frame) {
-                         frame.AlsoAtYield([&] { window.ShowCounts(counts.record, counts.recordLine); });
-                         window.SetOperation("Reading File for Field Data");
-                         YieldToEventLoop();
-                         bool cancelled = false;
-                         entries = ReadSortKeys(rs.gsNdxFile, rs.gsProFile, rs.gsTag, frame.Sink(), cancelled,
-                                                &counts, &records.emplace(rs.gsProFile));
-                         return cancelled;
-                     },
-                 .orderingOperation = "Sorting on " + window.txtSortFieldTag->text() + " field",
-                 .order = [&] { OrderSortEntries(entries); },
-                 .writingOperation = "Writing Sorted Records",
-                 .write =
-                     [&](RunFrame& frame) {
-                         rs.gsOutFile = rs.gsBaseName + ".SRT";
-                         WriteSortedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(),
-                                            frame.Outputs(), &counts, records ? &*records : nullptr);
-                         frame.CommitOutputs();
-                         window.pnlUnalteredFileName->setCaption(FromPath(rs.gsProFile));
-                         window.pnlSortedFileName->setCaption(FromPath(rs.gsOutFile));
-                     }});
+    RunRecordOrder(window,
+                   {.begin =
+                        [&] {
+                            rs.gsTag = TypedBytes(window.txtSortFieldTag->text());
+                            window.BeginSortProgress();
+                        },
+                    .read =
+                        [&](RunFrame& frame) {
+                            frame.AlsoAtYield([&] { window.ShowCounts(counts.record, counts.recordLine); });
+                            window.SetOperation("Reading File for Field Data");
+                            YieldToEventLoop();
+                            bool cancelled = false;
+                            entries = ReadSortKeys(rs.gsNdxFile, rs.gsProFile, rs.gsTag, frame.Sink(),
+                                                   cancelled, &counts, &records.emplace(rs.gsProFile));
+                            return cancelled;
+                        },
+                    .orderingOperation = "Sorting on " + window.txtSortFieldTag->text() + " field",
+                    .order = [&] { OrderSortEntries(entries); },
+                    .writingOperation = "Writing Sorted Records",
+                    .write =
+                        [&](RunFrame& frame) {
+                            rs.gsOutFile = rs.gsBaseName + ".SRT";
+                            const SortWritten written = WriteSortedRecords(
+                                rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(),
+                                frame.Outputs(), &counts, records ? &*records : nullptr);
+                            // Also an interrupt pressed during the writing's last repaint.
+                            if (written.cancelled || frame.Interrupted())
+                                return true;
+                            frame.CommitOutputs();
+                            window.pnlUnalteredFileName->setCaption(FromPath(rs.gsProFile));
+                            window.pnlSortedFileName->setCaption(FromPath(rs.gsOutFile));
+                            return false;
+                        }});
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "platform/Files.h"
 #include "platform/LineEnds.h"
 #include "platform/LineReader.h"
+#include "platform/MappedFiles.h"
 #include "platform/PendingFile.h"
 #include "platform/Progress.h"
 #include "platform/RunTimeError.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +33,29 @@ inline std::int64_t RecordLineCount(const NdxRec& e) {
 struct RecordSpan {
     std::int64_t start = 0;
     std::int64_t lines = 0;
-    bool first = false; // the record whose number is 1
-    static RecordSpan Of(const NdxRec& e) { return {RecordStartByte(e), RecordLineCount(e), e.lRecNum == 1}; }
+    bool first = false;   // the record whose number is 1
+    std::int64_t end = 0; // the byte after the record's bytes
+    static RecordSpan Of(const NdxRec& e) {
+        return {RecordStartByte(e), RecordLineCount(e), e.lRecNum == 1, RecordStartByte(e) + e.lLength};
+    }
 };
+
+// What a reading of a record's lines found: how many lines, and where the last one ended, before its line
+// end (textEnd) and after it (end).
+struct LinesRead {
+    std::int64_t lines = 0;
+    std::int64_t textEnd = 0;
+    std::int64_t end = 0;
+};
+// True when a record's lines end exactly where its bytes end: every line of its entry read, the last one
+// ending at the record's last byte, before its line end (as a filter's index counts) or after it (as the
+// builder's does). Each reader checks this of every record it reads.
+inline bool LinesEndWithBytes(const RecordSpan& span, const LinesRead& read) {
+    return read.lines == span.lines && (read.textEnd == span.end || read.end == span.end);
+}
+// True when a record's bytes (from its start byte on) begin with its label. Record 1 is read from byte 0:
+// line ends may come before its label, as they may follow the last record.
+bool StartsWithLabel(const RecordSpan& span, std::string_view bytes);
 // The spans of entries 1 to min(limit, entries in the file).
 std::vector<RecordSpan> ReadRecordSpans(const std::string& ndxPath, std::int64_t limit);
 
@@ -49,17 +71,18 @@ NdxRec ReadIndexEntry(const std::string& ndxPath, std::int64_t k);
 void ForEachIndexEntry(const std::string& ndxPath, std::int64_t limit,
                        const std::function<void(std::int64_t k, std::string_view raw)>& visit);
 
-// Raised by a reading that finds that its index does not fit the record file: an entry out of its place, or
-// a record whose first line is not its label. It carries the fit check's refusal (UnfitIndexRefusal): the
-// run ends as that check ends it, with nothing written.
+// Raised by a reading that finds that its index does not fit the record file: an entry out of its place, a
+// record whose first line is not its label, or one whose lines do not end where its bytes end. It carries
+// the fit check's refusal (UnfitIndexRefusal): the run ends as that check ends it, with nothing written.
 class IndexMismatch : public RunTimeError {
 public:
     IndexMismatch(const std::string& ndxPath, const std::string& proPath);
 };
 
-// The fit of an index's entries to their record file, checked entry by entry in index order: entry k
-// numbered k; its record's bytes and lines within the file, starting at or after the end of the record
-// before; its kept mark 0 or 1.
+// The fit of an index's entries to their record file, checked entry by entry in index order from the index
+// alone: entry k numbered k; its record's bytes (at least one) and lines within the file, starting at or
+// after the end of the record before; its kept mark 0 or 1. What the record's lines are is checked by the
+// reading of the record (StartsWithLabel, LinesEndWithBytes).
 class IndexFit {
 public:
     explicit IndexFit(std::int64_t fileBytes) : fileBytes_(fileBytes) {}
@@ -80,13 +103,19 @@ bool IndexIsWholeEntries(const std::string& ndxPath);
 // and checks at the end that the last record reaches the end of the record file (only line ends may follow
 // it). An entry or end that fails, or a part of an entry after whole ones, raises IndexMismatch; an index
 // without a whole entry is read as no records. visit returns false to stop the reading; the end is then not
-// checked. The readers that go through every entry check the fit this way, in their own pass.
+// checked. The readers that go through every entry check the fit this way, in their own pass, and each
+// record's lines as they read them.
 void ForEachFittingEntry(const std::string& ndxPath, const std::string& proPath,
                          const std::function<bool(std::int64_t k, const NdxRec& e)>& visit);
 
-// True when an index can serve its record file: it is whole entries and ForEachFittingEntry goes through it.
-// The content tools use an index the user picked only when it passes, so nothing reads past a record file,
-// leaves records out or writes marks into a foreign file.
+// The part of the fit that the index alone tells: it is whole entries and ForEachFittingEntry goes through
+// it. A reader that checks only this before its run checks each record it reads (RecordLines::Read).
+bool IndexEntriesFit(const std::string& ndxPath, const std::string& proPath);
+
+// True when an index can serve its record file: it is whole entries, ForEachFittingEntry goes through it, and
+// every record starts with its label and has its lines end where its bytes end. The content tools use an
+// index the user picked only when it passes, so nothing reads past a record file, leaves records out, copies
+// a record's lines twice or writes marks into a foreign file.
 bool IndexFitsRecordFile(const std::string& ndxPath, const std::string& proPath);
 
 // Up to maxBytes bytes of a record file from offset (fewer at the end of the file).
@@ -103,22 +132,14 @@ public:
     // The byte the next line is read from.
     std::int64_t Position() const { return reader_.Position(); }
 
-    // Calls onLine with each of the record's lines (without their line ends) and returns how many there were;
-    // a record cut short by the end of the file gives fewer lines, never invented empty ones. The entry's
-    // record must start with its label (all but the record whose number is 1, which is read from byte 0):
-    // IndexMismatch otherwise, before onLine sees a line.
+    // Calls onLine with each of the record's lines (without their line ends) and returns how many there were.
+    // The record must fit (StartsWithLabel, LinesEndWithBytes): IndexMismatch otherwise, before onLine sees a
+    // line that is not empty when the label is not there, after the last line when the lines and bytes
+    // disagree.
     std::int64_t Read(const NdxRec& e, const std::function<void(std::string_view line)>& onLine);
-    std::int64_t Read(const RecordSpan& span, const std::function<void(std::string_view line)>& onLine);
-
-    // Writes the record's lines, each with CR LF, and one empty line after the record whose number is 1 when
-    // emptyLineAfterRecord1 (in place of the separator its entry leaves out).
-    std::int64_t Copy(const NdxRec& e, OutputFile& out, bool emptyLineAfterRecord1);
 
 private:
     void MoveTo(std::int64_t start);
-    // Read's lines; with labelFirst, a first line that is not a label raises IndexMismatch.
-    std::int64_t ReadLines(const RecordSpan& span, bool labelFirst,
-                           const std::function<void(std::string_view line)>& onLine);
 
     std::string ndxPath_;
     std::string proPath_;
@@ -138,11 +159,14 @@ public:
     MappedRecordLines(const MappedRecordLines&) = delete;
     MappedRecordLines& operator=(const MappedRecordLines&) = delete;
 
-    // As RecordLines::Read.
+    // Calls onLine with each of the span's lines (without their line ends; a span cut short by the end of the
+    // file gives fewer lines, never invented empty ones) and returns how many there were. The fit of the
+    // record is not checked: the readers that take records in an order of their own have checked it in a
+    // pass in index order.
     std::int64_t Read(const RecordSpan& span, const std::function<void(std::string_view line)>& onLine) const;
     // As Read, onLine(line, lineEnd) also getting the line end that follows the line (empty for an unended
-    // last line); called inline, for the loops over every line of a file.
-    template <typename OnLine> std::int64_t ForEachLine(const RecordSpan& span, OnLine&& onLine) const;
+    // last line), and where the lines ended; called inline, for the loops over every line of a file.
+    template <typename OnLine> LinesRead ForEachLine(const RecordSpan& span, OnLine&& onLine) const;
     // Writes the span's lines to out, each with CR LF, and returns how many there were. Lines that already
     // end in CR LF go out as they stand, a run of them in one write.
     std::int64_t CopyTo(const RecordSpan& span, OutputFile& out) const;
@@ -151,18 +175,26 @@ public:
     // Starts loading bytes [from, to) of the file into the cache, for a record that will be read soon.
     void Prefetch(std::int64_t from, std::int64_t to) const;
     std::int64_t Size() const { return static_cast<std::int64_t>(size_); }
+    // Raises 62 when another program has cut the file short since it was mapped: what was read of the
+    // missing part was zeros, so nothing read since may be written.
+    void RaiseIfCut() const {
+        if (mapping_)
+            mapping_->RaiseIfCut();
+    }
 
 private:
+    std::optional<ReadOnlyMapping> mapping_;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
 };
 
 template <typename OnLine>
-std::int64_t MappedRecordLines::ForEachLine(const RecordSpan& span, OnLine&& onLine) const {
+LinesRead MappedRecordLines::ForEachLine(const RecordSpan& span, OnLine&& onLine) const {
     if (span.start < 0 || static_cast<std::uint64_t>(span.start) >= size_)
-        return 0;
+        return {};
     const char* p = data_ + span.start;
     const char* const end = data_ + size_;
+    const char* textEnd = p;
     std::int64_t done = 0;
     while (done < span.lines && p < end) {
         const char* found = FindLineEnd(p, end);
@@ -173,9 +205,10 @@ std::int64_t MappedRecordLines::ForEachLine(const RecordSpan& span, OnLine&& onL
         onLine(std::string_view(p, static_cast<std::size_t>(e - p)),
                std::string_view(e, static_cast<std::size_t>(next - e)));
         ++done;
+        textEnd = e;
         p = next;
     }
-    return done;
+    return {done, textEnd - data_, p - data_};
 }
 
 // What a window's odometers show during a run over records; kept current before each progress report.
@@ -187,17 +220,19 @@ struct RecordCounts {
 // Reads every record of the index (entries 1 to its end) in index order: startRecord(k), onLine with each of
 // its lines, endRecord(k), then progress.Update with the lines read and k; true stops the reading, and the
 // result is false. progress.Finish follows a reading that went through. The index's fit is checked as it is
-// read (ForEachFittingEntry, and each record's label): IndexMismatch when it does not fit.
+// read (ForEachFittingEntry, and each record's label and lines as RecordLines::Read checks them):
+// IndexMismatch when it does not fit.
 bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
                         RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
                         const std::function<void(std::string_view line)>& onLine,
                         const std::function<void(std::int64_t k)>& endRecord);
-// As above, through records (proPath mapped): readRecord(k, records, span) reads record k's lines, after its
-// label has been checked, and returns how many it read.
+// As above, through records (proPath mapped): readRecord(k, records, span) reads record k's lines (through
+// records.ForEachLine), after its label has been checked, and returns what ForEachLine found, which must
+// end where the record's bytes end.
 bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
                         RecordCounts& live, const MappedRecordLines& records,
-                        const std::function<std::int64_t(std::int64_t k, const MappedRecordLines& records,
-                                                         const RecordSpan& span)>& readRecord);
+                        const std::function<LinesRead(std::int64_t k, const MappedRecordLines& records,
+                                                      const RecordSpan& span)>& readRecord);
 
 // True when output is the record file or its index (another name or a link included).
 bool IsRecordFileOrIndex(const std::string& output, const std::string& ndxPath, const std::string& proPath);
@@ -208,14 +243,15 @@ void RefuseRecordFileOutput(const std::string& output, const std::string& ndxPat
 struct RecordsWritten {
     std::int64_t lines = 0; // lines read
     std::int64_t bytes = 0; // bytes of the output
+    bool cancelled = false; // stopped by progress: the output is left open, for the caller to discard
 };
 // Writes the records numbered recNumAt(0) .. recNumAt(count - 1), in that order, to outPath: writeLine puts
 // each line read (without writeLine each line is copied as it is, with CR LF), afterRecord what follows a
 // record, and one more CR LF ends the file. The output is refused
 // when it is the record file or its index; it is one of outputs (the run's pending set), closed here and
 // taking its name when the caller commits. progress.Update gets the lines read and the output position after
-// each record; it cannot stop the writing. A record number outside the index raises 62. mapped: proPath
-// already mapped by the caller, or null to map it here.
+// each record; true stops the writing (cancelled). A record number outside the index raises 62. mapped:
+// proPath already mapped by the caller, or null to map it here.
 RecordsWritten
 WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, const std::string& outPath,
                     std::size_t count, const std::function<std::int32_t(std::size_t i)>& recNumAt,

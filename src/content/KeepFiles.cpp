@@ -23,7 +23,7 @@ namespace {
 // One record taken from the index for writing.
 struct KeptRecord {
     std::int64_t entry;
-    std::int32_t recNum, offset, firstLine, lastLine;
+    std::int32_t recNum, offset, length, firstLine, lastLine;
     std::size_t keepFile; // into the run's list of keep files
     std::string mark;     // the keep-file name of its mark, as the index holds it
 };
@@ -187,7 +187,8 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
                 keepFiles.push_back(name);
             known = byName.emplace(name, file->second).first;
         }
-        kept.push_back({k, e.lRecNum, e.lOffset, e.lFirstLine, e.lLastLine, known->second, e.KeepFileName()});
+        kept.push_back(
+            {k, e.lRecNum, e.lOffset, e.lLength, e.lFirstLine, e.lLastLine, known->second, e.KeepFileName()});
     });
 
     KeptRecordsWritten written;
@@ -208,6 +209,7 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
         ++written.records;
         entry.lRecNum = record.recNum;
         entry.lOffset = record.offset;
+        entry.lLength = record.length;
         entry.lFirstLine = record.firstLine;
         entry.lLastLine = record.lastLine;
         line = 0;

@@ -158,7 +158,7 @@ RankWritten WriteRankedRecords(const std::string& ndxPath, const std::string& pr
             previousEmpty = line.empty();
         },
         [](OutputFile&, const RecordSpan&) {}, outputs);
-    return {written.lines, written.bytes};
+    return {written.lines, written.bytes, written.cancelled};
 }
 
 std::string RankTableText(const std::string& baseName, const std::string& dateTime, const RankBoxes& boxes,

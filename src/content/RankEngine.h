@@ -62,11 +62,12 @@ void OrderRankEntries(std::vector<RankEntry>& entries);
 struct RankWritten {
     std::int64_t lines = 0; // lines read
     std::int64_t bytes = 0; // bytes of the ranked record file
+    bool cancelled = false; // stopped by progress; nothing to commit
 };
 // Copies every record in rank order to rnkPath: the output never starts with an empty line, a run of empty
 // lines becomes one, and one more CR LF ends the file. rnkPath is one of outputs, with the rank table: the
 // pair takes its names together when the caller commits, or neither does. progress.Update gets the lines
-// read and the rank position after each record; it cannot stop the writing.
+// read and the rank position after each record; true stops the writing (cancelled).
 RankWritten WriteRankedRecords(const std::string& ndxPath, const std::string& proPath,
                                const std::string& rnkPath, const std::vector<RankEntry>& entries,
                                Progress& progress, PendingOutputs& outputs, RankCounts* counts = nullptr);

@@ -140,17 +140,22 @@ void RunRecordOrder(RecordOrderWindow& window, const RecordOrderSteps& steps) {
                 abandon();
                 return;
             }
+            // The interrupt stays live after the reading: every phase that shows it takes it.
             window.SetOperation(steps.orderingOperation);
             YieldToEventLoop();
+            if (frame.Interrupted()) {
+                abandon();
+                return;
+            }
             steps.order();
 
-            // The writing cannot be interrupted.
             SetPointer(Pointer::Default);
-            frame.SetInterruptible(false);
-            window.cmdCancel2->setEnabled(false);
             window.SetOperation(steps.writingOperation);
             YieldToEventLoop();
-            steps.write(frame);
+            if (frame.Interrupted() || steps.write(frame)) {
+                abandon();
+                return;
+            }
             window.pnlProgress->setFloodPercent(100);
             window.cmdCancel2->hide();
             window.cmdOkay->show();

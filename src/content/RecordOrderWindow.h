@@ -1,7 +1,8 @@
 #pragma once
 // What the rank and sort windows share: an entry form over a record file whose Begin reads every record,
 // orders them and writes them in their new order, showing the operation under way, the record and line
-// odometers and the bar; Cancel before a run and Okay after one close it, cmdCancel2 interrupts the reading.
+// odometers and the bar; Cancel before a run and Okay after one close it, cmdCancel2 interrupts the run in
+// every phase.
 #include "shell/ProgressWindow.h"
 
 #include <QString>
@@ -71,13 +72,14 @@ struct RecordOrderSteps {
     QString orderingOperation;
     std::function<void()> order;
     QString writingOperation;
-    // Writes the outputs into the frame's set, commits them, and shows their names.
-    std::function<void(RunFrame& frame)> write;
+    // Writes the outputs into the frame's set through its sink; unless that stopped it or the run was
+    // interrupted, commits them and shows their names. True when it stopped without committing.
+    std::function<bool(RunFrame& frame)> write;
 };
 
 // Begin's run inside the shown modal window (the main window stays enabled): the panels filled, the records
-// read (a Cancel abandons the run), ordered, and written without an interrupt; then the window shows the run
-// finished and waits for its Okay.
+// read, ordered and written, a Cancel in any of these phases abandoning the run with nothing written; then
+// the window shows the run finished and waits for its Okay.
 void RunRecordOrder(RecordOrderWindow& window, const RecordOrderSteps& steps);
 
 } // namespace qb

@@ -47,7 +47,7 @@ std::vector<SortEntry> ReadSortKeys(const std::string& ndxPath, const std::strin
             // Every tagged line overwrites the key: only the last one's is taken.
             std::string_view last;
             bool tagged = false;
-            const std::int64_t lines = mapped.ForEachLine(span, [&](std::string_view line, std::string_view) {
+            const LinesRead read = mapped.ForEachLine(span, [&](std::string_view line, std::string_view) {
                 if (line.substr(0, tag.size()) == tag) {
                     last = line;
                     tagged = true;
@@ -58,7 +58,7 @@ std::vector<SortEntry> ReadSortKeys(const std::string& ndxPath, const std::strin
             entry.tagged = tagged;
             if (tagged)
                 entry.key = SortKeyOf(last, tag);
-            return lines;
+            return read;
         });
     if (cancelled)
         entries.clear();
@@ -118,7 +118,7 @@ SortWritten WriteSortedRecords(const std::string& ndxPath, const std::string& pr
                 out.Write("\r\n");
         },
         outputs, records);
-    return {written.lines, written.bytes};
+    return {written.lines, written.bytes, written.cancelled};
 }
 
 } // namespace qb

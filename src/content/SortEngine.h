@@ -45,12 +45,13 @@ void OrderSortEntries(std::vector<SortEntry>& entries);
 struct SortWritten {
     std::int64_t lines = 0; // lines copied
     std::int64_t bytes = 0;
+    bool cancelled = false; // stopped by progress; nothing to commit
 };
 // Writes every record in the entries' order to srtPath: each record copied through the index, one empty line
 // after the record whose number is 1 wherever it lands, and one more empty line at the end. srtPath is one of
 // outputs: it takes its name when the caller commits, so a failure leaves an earlier file of that name as it
-// was. progress.Update gets the lines written and the output position after each record; it cannot stop the
-// writing. records: proPath mapped (the one ReadSortKeys read), or null to map it here.
+// was. progress.Update gets the lines written and the output position after each record; true stops the
+// writing (cancelled). records: proPath mapped (the one ReadSortKeys read), or null to map it here.
 SortWritten WriteSortedRecords(const std::string& ndxPath, const std::string& proPath,
                                const std::string& srtPath, const std::vector<SortEntry>& entries,
                                Progress& progress, PendingOutputs& outputs, SortCounts* counts = nullptr,

@@ -45,24 +45,23 @@ void AdHocRules::Begin(RecordFileWriter& pro, OutputFile* /*fsc*/, const std::st
     prevEmpty_ = prevLineAtStart.empty();
 }
 
-bool AdHocRules::IsMarkerLine(std::string_view line) const {
-    const std::string_view trimmed = LineTrimmed(line);
-    return trimmed == trimmedBegin_ || (markers_.beginAndEnd && trimmed == trimmedEnd_);
-}
-
 void AdHocRules::Line(std::string_view line, unsigned /*anchors*/) {
-    if (line == markers_.begin) {
+    // Markers are compared trimmed of blanks, so a line that stays out as a marker always starts (or ends)
+    // a record and no text is lost to a blank typed with the marker or left in the capture.
+    const std::string_view trimmed = LineTrimmed(line);
+    const bool isBegin = trimmed == trimmedBegin_;
+    const bool isEnd = markers_.beginAndEnd && trimmed == trimmedEnd_;
+    if (isBegin) {
         inRecord_ = true;
         if (pro_->RecordCount() > 0)
             pro_->WriteEmptyLine();
         pro_->WriteLabel(pro_->RecordCount() + 1);
         pro_->WriteEmptyLine();
     }
-    if (markers_.beginAndEnd && line == markers_.end)
+    if (isEnd)
         inRecord_ = false;
-    // The lines that start or end records, and lines that are a marker but for their blanks, stay out;
-    // of a run of empty lines only the first is written.
-    if (inRecord_ && !IsMarkerLine(line) && !(line.empty() && prevEmpty_))
+    // Of a run of empty lines only the first is written.
+    if (inRecord_ && !isBegin && !isEnd && !(line.empty() && prevEmpty_))
         pro_->WriteLine(line);
     prevEmpty_ = line.empty();
 }

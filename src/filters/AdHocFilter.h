@@ -33,9 +33,6 @@ public:
     void Line(std::string_view line, unsigned anchors) override;
 
 private:
-    // True when the line, trimmed of blanks, is a marker in use: such a line is never written.
-    bool IsMarkerLine(std::string_view line) const;
-
     AdHocMarkers markers_; // cleaned as the lines are
     std::string trimmedBegin_, trimmedEnd_;
     RecordFileWriter* pro_ = nullptr;

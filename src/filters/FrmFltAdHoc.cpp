@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 
 namespace qb {
 
@@ -72,8 +75,8 @@ FrmFltAdHoc::FrmFltAdHoc() : QDialog(nullptr) {
     setWindowTitle("Select Ad Hoc Filter Record Markers");
     setFixedSize(TwipsToPixelsX(kFormWidth), TwipsToPixelsY(kFormHeight));
 
-    MakePanel(this, "pnlBackground", Panel3D::Bevel::Raised, {0, 0, kFormWidth, kFormHeight});
-    MakePanel(this, "SSPanel1", Panel3D::Bevel::Inset, {120, 120, 5280, 2370});
+    pnlBackground = MakePanel(this, "pnlBackground", Panel3D::Bevel::Raised, {0, 0, kFormWidth, kFormHeight});
+    SSPanel1 = MakePanel(this, "SSPanel1", Panel3D::Bevel::Inset, {120, 120, 5280, 2370});
     Panel3D4 = MakePanel(this, "Panel3D4", Panel3D::Bevel::None, {240, 240, 2400, 315}, "Beginning Marker");
     cboBM = MakeMarkerBox(this, "cboBM", {240, 600, 2400, 360});
     pnlEM = MakePanel(this, "pnlEM", Panel3D::Bevel::None, {2880, 240, 2400, 315}, "Ending Marker");
@@ -93,6 +96,46 @@ FrmFltAdHoc::FrmFltAdHoc() : QDialog(nullptr) {
     });
     connect(cmdOkay, &QPushButton::clicked, this, &FrmFltAdHoc::cmdOkay_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmFltAdHoc::cmdCancel_Click);
+    connect(cboBM, &QComboBox::editTextChanged, this, &FrmFltAdHoc::FitMarkerBoxes);
+    connect(cboEM, &QComboBox::editTextChanged, this, &FrmFltAdHoc::FitMarkerBoxes);
+}
+
+int FrmFltAdHoc::MarkerBoxWidth() const {
+    const int screenWidth = screen()->availableGeometry().width();
+    // Two boxes side by side, with the dialog's edges and the gap between them.
+    const int available = (screenWidth - TwipsToPixelsX(3 * 240 + 2 * 120)) / 2;
+    int width = 0;
+    for (const QComboBox* box : {cboBM, cboEM}) {
+        const QFontMetrics metrics(box->font());
+        BoxTextWidths text;
+        for (int i = 0; i < box->count(); ++i)
+            text.value = std::max(text.value, metrics.horizontalAdvance(box->itemText(i)));
+        text.value = std::max(text.value, metrics.horizontalAdvance(box->currentText()));
+        // The frame, the drop-down button and a character's room for the text cursor.
+        text.margins = 4 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+                       box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * metrics.averageCharWidth();
+        width = std::max(width, BoxWidthForText(text, TwipsToPixelsX(2400), available));
+    }
+    return width;
+}
+
+void FrmFltAdHoc::FitMarkerBoxes() {
+    // The boxes as wide as the widest marker they offer or hold, side by side; the dialog grows with them
+    // and keeps its buttons centred.
+    const int width = MarkerBoxWidth();
+    const int edge = TwipsToPixelsX(240);
+    const int endLeft = edge + width + edge;
+    const int formWidth = std::max(TwipsToPixelsX(kFormWidth), endLeft + width + edge);
+    const int shift = (formWidth - TwipsToPixelsX(kFormWidth)) / 2;
+    for (QWidget* w : {static_cast<QWidget*>(Panel3D4), static_cast<QWidget*>(cboBM)})
+        w->setGeometry(edge, w->y(), width, w->height());
+    for (QWidget* w : {static_cast<QWidget*>(pnlEM), static_cast<QWidget*>(cboEM)})
+        w->setGeometry(endLeft, w->y(), width, w->height());
+    pnlBackground->resize(formWidth, pnlBackground->height());
+    SSPanel1->resize(formWidth - 2 * TwipsToPixelsX(120), SSPanel1->height());
+    cmdOkay->move(TwipsToPixelsX(1320) + shift, cmdOkay->y());
+    cmdCancel->move(TwipsToPixelsX(3000) + shift, cmdCancel->y());
+    setFixedSize(formWidth, TwipsToPixelsY(kFormHeight));
 }
 
 AdHocMarkers FrmFltAdHoc::Markers() const {
@@ -107,6 +150,7 @@ void FrmFltAdHoc::showEvent(QShowEvent* event) {
     cboEM->addItems(QStringList{"-end-"} + characters);
     cboBM->setEditText("");
     cboEM->setEditText("");
+    FitMarkerBoxes();
     optBMOnly->setChecked(true);
     cboEM->hide();
     pnlEM->hide();

@@ -26,6 +26,8 @@ public:
     void cmdOkay_Click();
     void cmdCancel_Click();
 
+    Panel3D* pnlBackground;
+    Panel3D* SSPanel1;
     Panel3D* Panel3D4;
     QComboBox* cboBM;
     Panel3D* pnlEM;
@@ -35,11 +37,17 @@ public:
     QPushButton* cmdOkay;
     QPushButton* cmdCancel;
 
+    // The marker boxes' width: room for the widest marker they offer or hold, at least the design's.
+    int MarkerBoxWidth() const;
+
 protected:
     // Each showing starts afresh: empty texts, begin-only mode, the lists filled anew.
     void showEvent(QShowEvent* event) override;
     // The close box and Esc cancel.
     void reject() override;
+
+private:
+    void FitMarkerBoxes();
 };
 
 // The one-character markers the lists offer: the printable ASCII characters that are neither a letter,

@@ -12,6 +12,11 @@ std::uint32_t GetLE(std::string_view in, std::size_t at, int bytes) {
              << (8 * i);
     return v;
 }
+
+void PutLE(char* out, std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
 } // namespace
 
 std::string NdxRec::Encode() const {
@@ -21,17 +26,16 @@ std::string NdxRec::Encode() const {
 }
 
 void NdxRec::EncodeTo(char* out) const {
-    std::size_t at = 0;
-    auto put = [&](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out[at++] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    for (std::int32_t v : {lRecNum, lOffset, lLength, lFirstLine, lLastLine})
-        put(static_cast<std::uint32_t>(v), 4);
-    put(static_cast<std::uint16_t>(iKept), 2);
+    // Stored in two's complement: the casts keep the bits.
+    PutLE(out, kRecNumAt, static_cast<std::uint32_t>(lRecNum), 4);
+    PutLE(out, kOffsetAt, static_cast<std::uint32_t>(lOffset), 4);
+    PutLE(out, kLengthAt, static_cast<std::uint32_t>(lLength), 4);
+    PutLE(out, kFirstLineAt, static_cast<std::uint32_t>(lFirstLine), 4);
+    PutLE(out, kLastLineAt, static_cast<std::uint32_t>(lLastLine), 4);
+    PutLE(out, kKeptAt, static_cast<std::uint16_t>(iKept), 2);
     const std::size_t name = sKeepFile.size() < kKeepFileBytes ? sKeepFile.size() : kKeepFileBytes;
-    std::memcpy(out + at, sKeepFile.data(), name);
-    std::memset(out + at + name, ' ', kKeepFileBytes - name);
+    std::memcpy(out + kKeepFileAt, sKeepFile.data(), name);
+    std::memset(out + kKeepFileAt + name, ' ', kKeepFileBytes - name);
 }
 
 NdxRec NdxRec::Decode(std::string_view bytes) {

@@ -38,8 +38,13 @@ void EndRunsOnSignals() {
     action.sa_handler = NoteEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        // A signal the caller ignored (SIGHUP under nohup) stays ignored, as other tools leave it.
+        struct sigaction was {};
+        if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(sig, &action, nullptr);
+    }
     if (gWakePipe[0] >= 0 && QCoreApplication::instance()) {
         auto* notifier =
             new QSocketNotifier(gWakePipe[0], QSocketNotifier::Read, QCoreApplication::instance());

@@ -10,8 +10,8 @@ namespace detail {
 extern volatile std::sig_atomic_t gEndSignal; // the signal received, or 0
 }
 
-// Installs the handlers. With an application object, the event loop also learns of a signal while idle
-// or inside a dialog. Called once at start.
+// Installs the handlers, except for a signal ignored at start, which stays ignored. With an application
+// object, the event loop also learns of a signal while idle or inside a dialog. Called once at start.
 void EndRunsOnSignals();
 
 // The signal that asks the program to end, or 0.

@@ -27,15 +27,6 @@ char32_t ShownCode(const FileChar& c) {
     return c.code == 0 ? kNoCharacter : c.code;
 }
 
-void AppendCode(QString& text, char32_t code) {
-    if (code > 0xFFFF) {
-        text.append(QChar(QChar::highSurrogate(code)));
-        text.append(QChar(QChar::lowSurrogate(code)));
-    } else {
-        text.append(QChar(static_cast<char16_t>(code)));
-    }
-}
-
 std::string Utf8Of(char32_t c) {
     std::string out;
     if (c < 0x80) {
@@ -147,35 +138,59 @@ FileChar ReadFileChar(const unsigned char* p, std::size_t left) {
     return {b < 0xA0 ? kCp1252[b - 0x80] : b, 1};
 }
 
-QString ShownText(std::string_view bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
+namespace {
+
+// The one decoding loop: the text's UTF-16 units written from the bytes, and unitStarts (when given) the
+// offset in bytes where each unit's character begins.
+QString Decode(std::string_view bytes, OtherBytes others, std::vector<std::size_t>* unitStarts) {
+    // No character takes more UTF-16 units than it takes bytes, so the text is written in place.
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* const first = reinterpret_cast<char16_t*>(text.data());
+    char16_t* out = first;
     const auto* u = Unsigned(bytes);
     for (std::size_t i = 0; i < bytes.size();) {
-        if (u[i] < 0x80) {
-            text.append(QChar(static_cast<char16_t>(u[i++])));
-            continue;
+        const std::size_t at = i;
+        char32_t code = u[i];
+        if (code < 0x80) {
+            ++i;
+        } else if (others == OtherBytes::Escaped) {
+            const std::size_t n = DecodeUtf8(u + i, bytes.size() - i, code);
+            code = n ? code : kEscapedByte + u[i];
+            i += n ? n : 1;
+        } else {
+            const FileChar c = ReadFileChar(u + i, bytes.size() - i);
+            code = ShownCode(c);
+            i += c.bytes;
         }
-        const FileChar c = ReadFileChar(u + i, bytes.size() - i);
-        AppendCode(text, ShownCode(c));
-        i += c.bytes;
+        if (code > 0xFFFF) {
+            *out++ = QChar::highSurrogate(code);
+            *out++ = QChar::lowSurrogate(code);
+            if (unitStarts)
+                unitStarts->insert(unitStarts->end(), 2, at);
+        } else {
+            *out++ = static_cast<char16_t>(code);
+            if (unitStarts)
+                unitStarts->push_back(at);
+        }
     }
+    text.truncate(out - first);
     return text;
 }
 
+} // namespace
+
+QString DecodedText(std::string_view bytes, OtherBytes others) {
+    return Decode(bytes, others, nullptr);
+}
+
+QString ShownText(std::string_view bytes) {
+    return Decode(bytes, OtherBytes::Windows1252, nullptr);
+}
+
 QString ShownText(std::string_view bytes, std::vector<std::size_t>& unitStarts) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
     unitStarts.clear();
     unitStarts.reserve(bytes.size() + 1);
-    const auto* u = Unsigned(bytes);
-    for (std::size_t i = 0; i < bytes.size();) {
-        const FileChar c = ReadFileChar(u + i, bytes.size() - i);
-        const qsizetype before = text.size();
-        AppendCode(text, ShownCode(c));
-        unitStarts.insert(unitStarts.end(), static_cast<std::size_t>(text.size() - before), i);
-        i += c.bytes;
-    }
+    QString text = Decode(bytes, OtherBytes::Windows1252, &unitStarts);
     unitStarts.push_back(bytes.size());
     return text;
 }

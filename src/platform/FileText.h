@@ -29,7 +29,17 @@ std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t& c);
 // What the views show for a byte that has no character.
 inline constexpr char32_t kNoCharacter = 0xFFFD;
 
-// The bytes as shown text.
+// What a byte that begins no valid UTF-8 sequence stands for when bytes are decoded: its Windows-1252
+// character (text shown from a file), or one character of its own, U+DC80 to U+DCFF, which no valid UTF-8
+// gives (file names, so that a name's bytes come back as they were).
+enum class OtherBytes { Windows1252, Escaped };
+inline constexpr char16_t kEscapedByte = 0xDC00; // + the byte (0x80 to 0xFF)
+
+// The bytes as text: each valid UTF-8 sequence its character, a byte-order mark included, and each other
+// byte above 127 as `others` says.
+QString DecodedText(std::string_view bytes, OtherBytes others);
+
+// The bytes as shown text (DecodedText with Windows-1252 for the other bytes).
 QString ShownText(std::string_view bytes);
 // The same, and for each UTF-16 unit of the text the offset in bytes where its character begins, then
 // bytes.size(): unitStarts.size() == text.size() + 1.

@@ -2,6 +2,7 @@
 // Where text crosses between Qt's strings and the byte world, by what the text is: a file name, or text the
 // user typed. Text shown from a file decodes through ShownText (platform/FileText.h).
 #include <QString>
+#include <QStringDecoder>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,11 @@ namespace qb {
 std::string ToPath(const QString& path);
 QString FromPath(const std::string& path);
 
-// A name a file dialog of the toolkit chose, which shows a name's bytes that are not UTF-8 as U+FFFD and
-// hands back that lossy text: the name of the file the user saw, found by the same showing in its folder
-// (each folder part likewise), when exactly one file matches; else the name as it was given.
+// A name chosen or typed in a file dialog of the toolkit, which shows a name's bytes that are not UTF-8 as
+// U+FFFD (and hands back that lossy text) or not at all: when it is not there as given, the name of the file
+// the user meant, found in its folder (each folder part likewise) as the one name that shows the same, in the
+// dialog's showing or in the program's own (valid UTF-8 as UTF-8, other bytes as Windows-1252 characters);
+// else the name as it was given.
 QString ChosenFileName(const QString& chosen);
 
 // Text the user types (markers, cover fields, search texts, terms, answers), and the program's messages built
@@ -24,8 +27,11 @@ QString ChosenFileName(const QString& chosen);
 inline std::string TypedBytes(const QString& text) {
     return text.toStdString();
 }
+// A byte-order mark the user typed first is a character of the text, kept like the others.
 inline QString TypedText(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 } // namespace qb

@@ -349,6 +349,8 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
         if (NameTooLong(e->target))
             RaiseFromErrno(ENAMETOOLONG, kErrPathFileAccess);
     }
+    // A signal that came before the first rename ends the run without a result, as one during it does.
+    EndIfSignalled();
     for (const auto& e : entries_) {
         if (e->withdrawn)
             continue;

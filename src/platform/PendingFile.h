@@ -54,9 +54,10 @@ public:
     // The run has succeeded: every output is closed (a failure raises, and nothing is renamed), then each
     // created or appended output takes its final name, in the order they were created, and the withdrawn
     // names are removed. A final name that cannot be taken (a folder is there, a name too long) raises
-    // before any output is renamed. Then andThen runs, the appended files still locked; when it raises,
-    // every appended file goes back to its earlier content (one the run created goes) and the error is
-    // raised again.
+    // before any output is renamed, and a signal that asks the program to end, noted by then, ends it there
+    // (EndOnSignal) with every output discarded. Then andThen runs, the appended files still locked; when it
+    // raises, every appended file goes back to its earlier content (one the run created goes) and the error
+    // is raised again.
     void Commit(const std::function<void()>& andThen = {});
     // The run ends without a result: every output is closed and the temporary files are removed. Returns
     // the errno of the first step that failed, or 0.

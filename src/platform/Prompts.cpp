@@ -1,19 +1,28 @@
 #include "platform/Prompts.h"
 
+#include "platform/FileText.h"
 #include "platform/FormParts.h"
 #include "platform/Paths.h"
 #include "platform/RunTimeError.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QUrl>
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace qb {
 
@@ -127,14 +136,49 @@ MsgAnswer DesktopPrompts::Message(const QString& text, const QString& title, Msg
     }
 }
 
+int BoxWidthForText(const BoxTextWidths& text, int least, int available) {
+    const int needed = std::max(
+        {least, text.title + text.frameButtons, text.prompt + text.margins, text.value + text.margins});
+    return std::max(0, std::min(needed, available));
+}
+
+BoxTextWidths InputBoxTextWidths(const QWidget& box, const QString& title, const QString& prompt,
+                                 const QString& value) {
+    // Frames draw their titles in a face of their own, mostly bold; the box's face made bold stands for it.
+    QFont titleFace = box.font();
+    titleFace.setBold(true);
+    const QFontMetrics titleMetrics(titleFace);
+    const QFontMetrics metrics(box.font());
+    BoxTextWidths widths;
+    widths.title = titleMetrics.horizontalAdvance(title);
+    // The frame centres its title between the icon on one side and up to three buttons on the other, each
+    // about as wide as the title bar is high: the title needs the wider side's room on both sides.
+    widths.frameButtons = 2 * 3 * (titleMetrics.height() + 8) + 2 * titleMetrics.averageCharWidth();
+    for (const QString& line : MessageText(prompt).split('\n'))
+        widths.prompt = std::max(widths.prompt, metrics.horizontalAdvance(line));
+    widths.value = metrics.horizontalAdvance(value) + metrics.averageCharWidth();
+    const QMargins margins = box.contentsMargins();
+    widths.margins = margins.left() + margins.right() +
+                     4 * box.style()->pixelMetric(QStyle::PM_LayoutLeftMargin) +
+                     2 * box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    return widths;
+}
+
 std::optional<QString> DesktopPrompts::Input(const QString& prompt, const QString& title,
                                              const QString& initial) {
-    bool ok = false;
-    QString text = QInputDialog::getText(DialogOwner(), title, MessageText(prompt), QLineEdit::Normal,
-                                         initial, &ok, kDialogFrame);
-    if (!ok)
+    QInputDialog box(DialogOwner(), kDialogFrame);
+    box.setWindowTitle(title);
+    box.setLabelText(MessageText(prompt));
+    box.setTextValue(initial);
+    // Sized from its texts: the frame's own width would cut a longer title short.
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const int available = screen ? screen->availableGeometry().width() : box.sizeHint().width();
+    box.resize(
+        BoxWidthForText(InputBoxTextWidths(box, title, prompt, initial), box.sizeHint().width(), available),
+        box.sizeHint().height());
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
@@ -152,14 +196,70 @@ void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, QFil
         dialog.selectFile(request.fileName);
 }
 
+QString ProgramFileDialog::ChosenName() const {
+    if (!found_.isEmpty())
+        return found_;
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : ChosenFileName(files.first());
+}
+
+void ProgramFileDialog::accept() {
+    found_.clear();
+    const QStringList files = selectedFiles();
+    if (files.size() == 1) {
+        const QString named = ChosenFileName(files.first());
+        const std::string bytes = ToPath(named);
+        struct stat st {};
+        // A folder so named cannot be opened in the dialog: the toolkit reads its name as UTF-8.
+        if (named != files.first() && ::stat(bytes.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite) &&
+                Prompt().Message(ShownText(std::filesystem::path(bytes).filename().string()) +
+                                     " already exists.\nDo you want to replace it?",
+                                 windowTitle(), MsgIcon::Exclamation, MsgButtons::YesNo) != MsgAnswer::Yes)
+                return;
+            found_ = named;
+            QDialog::accept();
+            return;
+        }
+    }
+    QFileDialog::accept();
+}
+
+void ProgramFileDialog::showEvent(QShowEvent* event) {
+    QFileDialog::showEvent(event);
+    auto* name = findChild<QLineEdit*>("fileNameEdit");
+    if (watching_ || !name)
+        return;
+    watching_ = true;
+    // Connected after the toolkit's own check, so that it runs last.
+    connect(name, &QLineEdit::textChanged, this, &ProgramFileDialog::EnableForFoundName);
+    EnableForFoundName();
+}
+
+void ProgramFileDialog::EnableForFoundName() {
+    auto* buttons = findChild<QDialogButtonBox*>("buttonBox");
+    QPushButton* accept = buttons ? buttons->button(acceptMode() == AcceptOpen ? QDialogButtonBox::Open
+                                                                               : QDialogButtonBox::Save)
+                                  : nullptr;
+    if (!accept || accept->isEnabled())
+        return;
+    const QStringList files = selectedFiles();
+    if (files.size() != 1)
+        return;
+    const QString named = ChosenFileName(files.first());
+    struct stat st {};
+    if (named != files.first() && ::stat(ToPath(named).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        accept->setEnabled(true);
+}
+
 namespace {
 FileChoice RunFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(DialogOwner());
+    ProgramFileDialog dialog(DialogOwner());
     SetUpFileDialog(dialog, request, mode);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenName().isEmpty())
         RaiseError(kErrCancel);
     const QStringList filters = dialog.nameFilters();
-    FileChoice choice{ChosenFileName(dialog.selectedFiles().first()),
+    FileChoice choice{dialog.ChosenName(),
                       static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
     return choice;
 }

@@ -71,8 +71,44 @@ QStringList QtFilters(const QString& filter);
 // The desktop's file dialog made ready for a request: its types (each shown by its description alone), the
 // type selected, the name offered, the question before replacing a file.
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, QFileDialog::AcceptMode mode);
+// The desktop's file dialog. The toolkit's own lists no name that is not valid UTF-8 and refuses it typed;
+// a typed name that is not there is looked for as the program shows names (ChosenFileName) and, when found,
+// taken as chosen (a save dialog asking first before it replaces the file).
+class ProgramFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    // The file chosen, byte for byte as it is named in its folder.
+    QString ChosenName() const;
+
+protected:
+    void accept() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The toolkit disables its Open button for a typed name it does not find; one found as the program shows
+    // names is there.
+    void EnableForFoundName();
+    QString found_;
+    bool watching_ = false;
+};
+
 // A message text with CR LF or lone CR turned into the line breaks a box shows.
 QString MessageText(const QString& text);
+
+// Widths across, in pixels, that a box sized from its text must hold.
+struct BoxTextWidths {
+    int title = 0;        // the title as the frame draws it
+    int frameButtons = 0; // the frame's icon and buttons beside the title
+    int prompt = 0;       // the prompt's widest line
+    int value = 0;        // the value shown in its field
+    int margins = 0;      // the box's margins and the field's frame, both sides together
+};
+// The width of a box sized from its text: the title beside the frame's buttons, the prompt and the value
+// each fit, never below least (what the box's own layout needs) nor beyond available (the screen's).
+int BoxWidthForText(const BoxTextWidths& text, int least, int available);
+// The widths of an input box's texts in the faces the box and its frame show them in.
+BoxTextWidths InputBoxTextWidths(const QWidget& box, const QString& title, const QString& prompt,
+                                 const QString& value);
 
 class DesktopPrompts : public Prompts {
 public:

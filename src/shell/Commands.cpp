@@ -29,10 +29,18 @@ bool ReleaseViewedFile() {
     return true;
 }
 
+// Which terminal programs were tried, none of which started: what the user can install or look into.
+QString TerminalNotFoundText(const QStringList& tried) {
+    if (tried.isEmpty())
+        return "No terminal program is set up to try.";
+    return "No terminal program was found. Tried: " + tried.join(", ") + ".";
+}
+
 bool OpenTerminalWindow() {
     const int result = StartTerminalWindow();
     if (result < 32)
-        Prompt().Message("Error " + QString::number(result) + " executing WinExec function.",
+        Prompt().Message("Error " + QString::number(result) + " executing WinExec function.\r\n" +
+                             TerminalNotFoundText(Terminals()),
                          "Quillbrook v3.0 Beta", MsgIcon::None);
     return true;
 }

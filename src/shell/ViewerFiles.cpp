@@ -1,5 +1,6 @@
 #include "shell/ViewerFiles.h"
 
+#include "platform/EndSignals.h"
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
 #include "platform/Routines.h"
@@ -49,6 +50,7 @@ SplitCounts SplitFileAtLine(const std::string& input, std::int64_t at, const std
         ++read;
         if (progress)
             progress(read);
+        EndIfSignalled(); // the split's window does not yield while it copies
     }
     counts.firstLines = read;
     counts.bytes += out1.BytesWritten();
@@ -59,6 +61,7 @@ SplitCounts SplitFileAtLine(const std::string& input, std::int64_t at, const std
         ++read;
         if (progress)
             progress(read);
+        EndIfSignalled(); // the split's window does not yield while it copies
     }
     counts.secondLines = read - counts.firstLines;
     counts.bytes += out2.BytesWritten();

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -585,9 +586,9 @@ TEST(Runner, RefusalsAndOddNames) {
     });
 }
 
-// An index that no longer fits its record file (records added with an editor, an entry moved) is refused by
-// every reader of an index, engine or window, before anything is written; one whose entries fit but point
-// inside a record ends the run when that record is read.
+// An index that no longer fits its record file (records added with an editor, an entry moved, a record's
+// lines no longer ending where its bytes end) is refused by every reader of an index, engine or window, with
+// nothing written.
 TEST(Runner, AnIndexThatNoLongerFitsIsRefusedByEveryReader) {
     // Five records, record 2 kept for k.kep, and the index changed by edit (entries from 0).
     auto changedIndex = [](std::function<void(std::vector<qb::NdxRec>&)> edit) {
@@ -604,8 +605,6 @@ TEST(Runner, AnIndexThatNoLongerFitsIsRefusedByEveryReader) {
             WriteFile("five.NDX", changed);
         };
     };
-    // The last passes the fit check as a whole; its readers find the fault as they read, a window's only in
-    // its run, which ends with the same refusal as the check.
     const std::pair<const char*, std::function<void()>> indexes[] = {
         {"cut at an entry boundary", changedIndex([](auto& e) { e.resize(2); })},
         {"record 3 moved 5 bytes on", changedIndex([](auto& e) { e[2].lOffset += 5; })},
@@ -613,6 +612,23 @@ TEST(Runner, AnIndexThatNoLongerFitsIsRefusedByEveryReader) {
              e[1].lOffset += 5;
              e[1].lLength -= 5;
          })},
+        {"record 2's last line 2 lower", changedIndex([](auto& e) { e[1].lLastLine -= 2; })},
+        {"record 2's last line 2 higher", changedIndex([](auto& e) { e[1].lLastLine += 2; })},
+        {"record 2 of no bytes", changedIndex([](auto& e) { e[1].lLength = 0; })},
+        {"an extra entry of no bytes at the end", changedIndex([](auto& e) {
+             e.push_back(e.back());
+             e.back().lRecNum += 1;
+             e.back().lOffset += e.back().lLength;
+             e.back().lLength = 0;
+             e.back().lFirstLine = e.back().lLastLine;
+         })},
+        {"a line end in record 2 replaced by two blanks, its bytes unmoved",
+         [] {
+             KeptFive();
+             std::string pro = ReadFile("five.PRO");
+             pro.replace(pro.find("again.\r\n"), 8, "again.  ");
+             WriteFile("five.PRO", pro);
+         }},
     };
     const QStringList readers[] = {
         {"query", "--nest1", "alpha", "five.PRO"},
@@ -824,8 +840,9 @@ TEST_F(RunnerAsWindows, SameFilesOnTheSameInput) {
 // ---- Runs ended from outside, and names that are not UTF-8
 
 // The runner started in the current folder with its arguments as bytes, as a shell passes them; its
-// output goes nowhere. The caller ends it or waits for it.
-pid_t StartBench(const std::vector<std::string>& args) {
+// output goes nowhere; with ignored, that signal is ignored from its start (as under nohup). The caller
+// ends it or waits for it.
+pid_t StartBench(const std::vector<std::string>& args, int ignored = 0) {
     std::vector<std::string> all{QB_BENCH, "run"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -835,6 +852,8 @@ pid_t StartBench(const std::vector<std::string>& args) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (ignored != 0)
+            ::signal(ignored, SIG_IGN);
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 1);
         ::dup2(quiet, 2);
@@ -940,12 +959,13 @@ TEST(RunnerEnds, ASignalWhileARunWritesLeavesNoTemporaryFile) {
         {{"--gui", "keep-write", "many.PRO"}, SIGTERM},
         {{"renumber", "many.PRO", "new.PRO"}, SIGTERM},
         {{"--gui", "renumber", "many.PRO", "new.PRO"}, SIGHUP},
+        {{"split", "many.PRO", "100000", "o1", "o2"}, SIGTERM},
     };
     for (const SignalCase& row : cases) {
         const std::string name = row.args[0] + " " + row.args[1] + " " + std::to_string(row.signal);
         WriteFile("many.NDX", marked);
         WriteFile("k.kep", "earlier\r\n");
-        const auto before = FolderContents();
+        const auto before = qbtest::FolderDigest();
         const pid_t pid = StartBench(row.args);
         int status = 0;
         bool sent = false;
@@ -961,7 +981,35 @@ TEST(RunnerEnds, ASignalWhileARunWritesLeavesNoTemporaryFile) {
         }
         ASSERT_TRUE(sent) << name << ": the run ended before it wrote";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal) << name << ": status " << status;
-        EXPECT_EQ(FolderContents(), before) << name;
+        EXPECT_EQ(qbtest::FolderDigest(), before) << name;
+    }
+}
+
+// A signal ignored when the runner starts (SIGHUP under nohup) stays ignored: the run goes through.
+TEST(RunnerEnds, ASignalIgnoredAtStartDoesNotEndARun) {
+    TempCwd cwd;
+    const std::string pro = KeptManyRecords();
+    const std::string marked = ReadFile("many.NDX");
+    const std::vector<std::string> cases[] = {{"keep-write", "many.PRO"},
+                                              {"--gui", "keep-write", "many.PRO"}};
+    for (const auto& args : cases) {
+        WriteFile("many.NDX", marked);
+        WriteFile("k.kep", "earlier\r\n");
+        const pid_t pid = StartBench(args, SIGHUP);
+        int status = 0;
+        bool sent = false;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            const auto t = TemporaryFiles();
+            if (!sent && !t.empty() && t.begin()->second > 0) {
+                ::kill(pid, SIGHUP);
+                sent = true;
+            }
+            ::usleep(200);
+        }
+        ASSERT_TRUE(sent) << args[0] << ": the run ended before it wrote";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << ": status " << status;
+        EXPECT_EQ(QFileInfo("k.kep").size(), static_cast<qint64>(9 + pro.size())) << args[0];
+        EXPECT_TRUE(TemporaryFiles().empty()) << args[0];
     }
 }
 
@@ -978,6 +1026,15 @@ TEST(RunnerEnds, NamesThatAreNotUtf8AreKeptByteForByte) {
         {{"renumber", "p.PRO", "o\xff.out"}, "p.PRO", "polish/labels.txt", "o\xff.out"},
         {{"--gui", "stn", "caf\xe9.txt"}, "caf\xe9.txt", "filters/stn/session.cap", "caf\xe9.PRO"},
         {{"stn", "caf\xe9.txt"}, "caf\xe9.txt", "filters/stn/session.cap", "caf\xe9.PRO"},
+        // a per-type file name typed into the window, as given
+        {{"--gui", "dialog-sep", "--type", "5=caf\xe9", "S.LOG"},
+         "S.LOG",
+         "filters/dialog-types/session.cap",
+         "caf\xe9.PRO"},
+        {{"dialog-sep", "--type", "5=caf\xe9", "S.LOG"},
+         "S.LOG",
+         "filters/dialog-types/session.cap",
+         "caf\xe9.PRO"},
     };
     for (const NameCase& row : cases) {
         TempCwd cwd;

@@ -8,7 +8,9 @@
 
 #include <QDate>
 #include <QDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qb;
@@ -60,6 +62,17 @@ TEST(DictionWords, WhatALineGives) {
         // Every word by the same rule, whatever else it holds: U+0130 gives "i" and a combining dot above
         // in "İSTÉ" and in "İsté" alike.
         {"\xc4\xb0ST\xc3\x89 \xc4\xb0st\xc3\xa9", "i\xcc\x87st\xc3\xa9=2 "},
+        // A capital sigma is lowered with the word as context: final where it ends the word (digits and
+        // the hyphen are not letters), else not; a lone one stays a plain sigma.
+        {"\xce\x9f\xce\x94\xce\x9f\xce\xa3 \xce\xbf\xce\xb4\xce\xbf\xcf\x82", // ΟΔΟΣ οδος
+         "\xce\xbf\xce\xb4\xce\xbf\xcf\x82=2 "},
+        {"\xce\xa3\xce\x91\xce\xa3 \xce\x91\xce\xa3-\xce\x92 \xce\xa3 \xce\x9f\xce\xa3"
+         "2", // ΣΑΣ ΑΣ-Β Σ ΟΣ2
+         "\xce\xb1\xcf\x82-\xce\xb2=1 \xce\xbf\xcf\x82"
+         "2=1 \xcf\x83=1 \xcf\x83\xce\xb1\xcf\x82=1 "},
+        // A byte-order mark that begins a word is one of its characters, whatever the word's case.
+        {"\xef\xbb\xbf\xce\x91\xce\x99 \xef\xbb\xbf\xce\xb1\xce\xb9 \xce\xb1\xce\xb9", // <FEFF>ΑΙ <FEFF>αι αι
+         "\xef\xbb\xbf\xce\xb1\xce\xb9=2 \xce\xb1\xce\xb9=1 "},
         // Letters of other scripts are word characters; only the listed delimiters part words.
         {"\xe6\x97\xa5\xe6\x9c\xac,\xe3\x83\x86\xe3\x82\xad",
          "\xe3\x83\x86\xe3\x82\xad=1 \xe6\x97\xa5\xe6\x9c\xac=1 "},
@@ -177,6 +190,24 @@ TEST(DictionList, CancelAndErrorLeaveAnEarlierListAsItWas) {
     EXPECT_THROW(Build("text.txt", "missing/text.DIC", {}, "", none), RunTimeError);
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 2); // text.txt and text.DIC only
     EXPECT_EQ(ReadFile("text.DIC"), "earlier");
+}
+
+// The list is written after the run's last report: its writing looks for an end signal itself, so one that
+// comes with that report ends the program before the list is whole.
+TEST(DictionList, ASignalAfterTheLastReportEndsTheWritingOfTheList) {
+    TempCwd cwd;
+    WriteFile("text.txt", "one two\r\nthree\r\nfour\r\n");
+    struct SignalAtFinish : Progress {
+        bool Update(std::int64_t, std::int64_t) override { return false; }
+        void Finish(std::int64_t, std::int64_t) override { ::raise(SIGTERM); }
+    } signalAtFinish;
+    const int status = qbtest::WaitStatusOfChild({}, [&] {
+        PendingOutputs outputs;
+        BuildDictionFile("text.txt", "text.DIC", {}, "", signalAtFinish, outputs);
+        ::_exit(99); // the list was written
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{"text.txt"});
 }
 
 // A list that would be its own input (an input named .DIC, or a link to it) is refused before anything is

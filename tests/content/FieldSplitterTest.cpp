@@ -6,12 +6,28 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 using namespace qb;
 
 namespace {
+
+// The fields of one line, as a model of what the word tests count: blanks at both ends removed, then every
+// delimiter ends a field, so two in a row give an empty field between them.
+std::vector<std::string> SplitLine(std::string_view line) {
+    const std::string trimmed = QPTrim(line);
+    std::vector<std::string> fields(1);
+    for (const char c : trimmed) {
+        if (kFieldDelimiters.find(c) != std::string_view::npos)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
 
 TEST(FieldSplitter, TheDelimiterSetIsTheBlankAndThePunctuationButHyphenAndQuestionMark) {
     std::string expected;
@@ -25,31 +41,6 @@ TEST(FieldSplitter, TheDelimiterSetIsTheBlankAndThePunctuationButHyphenAndQuesti
     std::sort(set.begin(), set.end());
     EXPECT_EQ(set, expected);
     EXPECT_EQ(set.size(), 31u);
-}
-
-TEST(FieldSplitter, SplitsAtEveryDelimiterAfterTrimmingBlanks) {
-    struct Case {
-        std::string text;
-        std::vector<std::string> fields;
-    };
-    const Case cases[] = {
-        {"", {""}},
-        {"   ", {""}},
-        {"CANCER OF THE LUNG.", {"CANCER", "OF", "THE", "LUNG", ""}},
-        {"  AIDS, HIV", {"AIDS", "", "HIV"}},
-        {"(TI)", {"", "TI", ""}},
-        {"NEW-YORK", {"NEW-YORK"}},
-        {"DON'T", {"DON", "T"}},
-        {"Heart", {"Heart"}},
-        {"CANCER?\tx", {"CANCER?\tx"}},
-        {"a\"b*c|d", {"a", "b", "c", "d"}},
-    };
-    for (const Case& c : cases) {
-        const std::vector<std::string> fields = SplitFields(c.text, kFieldDelimiters);
-        EXPECT_EQ(fields, c.fields) << c.text;
-        EXPECT_EQ(CountFields(QPTrim(c.text), kFieldDelimiters), static_cast<std::int64_t>(fields.size()))
-            << c.text;
-    }
 }
 
 // The word tests count exactly the fields the split gives, on every line of a text.
@@ -76,6 +67,15 @@ TEST(FieldSplitter, WordTestsCountTheFieldsTheSplitGives) {
         {"AAA AA", "AA", false, 1},
         {"X", "", true, 0},
         {"\tHEART", "HEART", false, 0},
+        // blanks at both ends, empty fields between delimiters, and the hyphen, question mark and tab
+        // inside a field
+        {"  AIDS,, HIV  ", "AIDS", false, 1},
+        {"  AIDS,, HIV  ", "HIV", false, 1},
+        {"(TI)", "TI", false, 1},
+        {"DON'T", "T", false, 1},
+        {"A\"B*C|D", "D", false, 1},
+        {"CANCER?\tX", "CANCER?\tX", false, 1},
+        {"CANCER?\tX", "CANCER", true, 1},
     };
     for (const Case& c : cases) {
         const WordTerm term{c.term, c.truncated};
@@ -88,16 +88,12 @@ TEST(FieldSplitter, WordTestsCountTheFieldsTheSplitGives) {
             std::size_t end = c.text.find("\r\n", start);
             if (end == std::string::npos)
                 end = c.text.size();
-            for (const std::string& field : SplitFields(c.text.substr(start, end - start), kFieldDelimiters))
+            for (const std::string& field : SplitLine(std::string_view(c.text).substr(start, end - start)))
                 bySplit += c.truncated ? field.rfind(c.term, 0) == 0 : field == c.term;
             start = end + 2;
         }
         EXPECT_EQ(bySplit, c.count) << c.text << " / " << c.term;
     }
-}
-
-TEST(FieldSplitter, UpperCasesAsciiLettersOnly) {
-    EXPECT_EQ(UpperCasedAscii("heart Attack\xe9z9"), "HEART ATTACK\xe9Z9");
 }
 
 // The 16-byte upper case against the plain loop, on the texts of the 16-byte scans' harness: into another
@@ -150,6 +146,14 @@ TEST(FieldSplitter, UpperCasesValidUtf8FieldsByUnicodeRules) {
         // letters whose upper case is longer (ß) or shorter (dotless ı), and a field after them
         {"stra\xC3\x9F caf\xC3\xA9", "STRASS CAF\xC3\x89"},
         {"\xC4\xB1t \xC3\xA9t\xC3\xA9", "IT \xC3\x89T\xC3\x89"},
+        // after a field that changed length: one that keeps it, an invalid one, ASCII, a longer one
+        {"\xC4\xB1t caf\xC3\xA9 caf\xE9 x stra\xC3\x9F \xC4\xB1t", "IT CAF\xC3\x89 CAF\xE9 X STRASS IT"},
+        {"heart Attack\xe9z9", "HEART ATTACK\xe9Z9"},
+        // a byte-order mark that begins a field is one of its characters, not a mark to drop
+        {"\xEF\xBB\xBF"
+         "bom \xEF\xBB\xBF\xC4\xB1t",
+         "\xEF\xBB\xBF"
+         "BOM \xEF\xBB\xBFIT"},
         {"", ""},
     };
     std::string reused = "a longer text the buffer held before";

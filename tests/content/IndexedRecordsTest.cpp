@@ -49,7 +49,10 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
         const char* name;
         std::function<std::string(Entries)> bytes; // from the built entries
         bool fits;
-        const char* after = ""; // added to the record file after its index was built
+        const char* after = "";             // added to the record file after its index was built
+        std::string before = "";            // put in front of the record file after its index was built
+        std::pair<std::string, std::string> // a change of the record file's bytes (text, its replacement)
+            change = {};
     } cases[] = {
         {"as built", edit([](Entries&) {}), true},
         {"a filter's index (record 1 at offset 0, its range with the separator)", edit([](Entries& e) {
@@ -82,12 +85,82 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
          }),
          false},
         {"a text file", [](Entries) { return kPro; }, false},
+        // Each record's lines end where its bytes end, and its first line is its label.
+        {"a line end in record 2 replaced by two blanks, its bytes unmoved",
+         edit([](Entries&) {}),
+         false,
+         "",
+         "",
+         {"bb\r\n", "bb  "}},
+        {"record 2's last line 1 lower", edit([](Entries& e) { e[1].lLastLine -= 1; }), false},
+        {"record 2's last line 2 higher", edit([](Entries& e) { e[1].lLastLine += 2; }), false},
+        {"record 2's last line 3 higher", edit([](Entries& e) { e[1].lLastLine += 3; }), false},
+        {"the last record's last line 1 higher, past the end", edit([](Entries& e) { e[2].lLastLine += 1; }),
+         false},
+        {"record 2 of no bytes", edit([](Entries& e) { e[1].lLength = 0; }), false},
+        {"an extra entry of no bytes at the end", edit([](Entries& e) {
+             NdxRec extra = e[2];
+             extra.lRecNum = 4;
+             extra.lOffset = 58;
+             extra.lLength = 0;
+             extra.lFirstLine = extra.lLastLine;
+             e.push_back(extra);
+         }),
+         false},
+        {"record 1 without its label", edit([](Entries&) {}), false, "", "", {"Record - 1", "Recorx - 1"}},
+        {"record 2 without its label", edit([](Entries&) {}), false, "", "", {"Record - 2", "Recorx - 2"}},
+        {"empty lines before record 1's label, in record 1", edit([](Entries& e) {
+             e[0].lLength += 4, e[0].lLastLine += 3;
+             e[1].lOffset += 4, e[2].lOffset += 4;
+         }),
+         true, "", "\n\r\n\r"},
+        {"a line of text before record 1's label, in record 1", edit([](Entries& e) {
+             e[0].lLength += 3, e[0].lLastLine += 1;
+             e[1].lOffset += 3, e[2].lOffset += 3;
+         }),
+         false, "", "a\r\n"},
+    };
+    // The passes over every record (query and rank read, sort maps) refuse, as they read, what the check
+    // refuses; an index without a whole entry is refused before any of them runs.
+    const auto readsThrough = [](const std::function<void()>& read) {
+        try {
+            read();
+            return true;
+        } catch (const IndexMismatch&) {
+            return false;
+        }
     };
     for (const Case& c : cases) {
         TempCwd cwd;
-        WriteFile("T.NDX", c.bytes(BuiltEntries()));
-        WriteFile("T.PRO", kPro + c.after);
+        const std::string index = c.bytes(BuiltEntries());
+        WriteFile("T.NDX", index);
+        std::string pro = c.before + kPro + c.after;
+        if (!c.change.first.empty())
+            pro.replace(pro.find(c.change.first), c.change.first.size(), c.change.second);
+        ASSERT_EQ(pro.size(), c.before.size() + kPro.size() + std::string(c.after).size()) << c.name;
+        WriteFile("T.PRO", pro);
         EXPECT_EQ(IndexFitsRecordFile("T.NDX", "T.PRO"), c.fits) << c.name;
+        if (index.size() < NdxRec::kBytes)
+            continue;
+        NoProgress none;
+        RecordCounts live;
+        const auto noRecord = [](std::int64_t) {};
+        EXPECT_EQ(readsThrough([&] {
+                      ReadIndexedRecords(
+                          "T.NDX", "T.PRO", none, live, noRecord, [](std::string_view) {}, noRecord);
+                  }),
+                  c.fits)
+            << c.name << " (read)";
+        const MappedRecordLines mapped("T.PRO");
+        EXPECT_EQ(readsThrough([&] {
+                      ReadIndexedRecords(
+                          "T.NDX", "T.PRO", none, live, mapped,
+                          [](std::int64_t, const MappedRecordLines& m, const RecordSpan& span) {
+                              return m.ForEachLine(span, [](std::string_view, std::string_view) {});
+                          });
+                  }),
+                  c.fits)
+            << c.name << " (mapped)";
     }
 }
 
@@ -129,7 +202,8 @@ TEST(KeepMarks, ClearingAMissingIndexCreatesNone) {
 
 namespace {
 
-// The mapped reader that ranking and sorting use ends lines exactly as the line reader does.
+// The mapped reader that ranking and sorting use ends lines exactly as the line reader does, and tells where
+// the last line ended as the line reader's positions do.
 TEST(MappedRecordLines, ReadsTheLinesTheLineReaderReads) {
     TempCwd cwd;
     const std::string text = "Record - 1\r\n\r\nA\rB\nC\r\n\r\rRecord - 2\n\nD\r\n\r\nlast";
@@ -139,12 +213,25 @@ TEST(MappedRecordLines, ReadsTheLinesTheLineReaderReads) {
         for (std::int64_t start : {0, 12, 14, 16, 23, 999}) {
             for (std::int64_t lines : {0, 1, 3, 50}) {
                 std::vector<std::string> a, b;
-                RecordLines reader("m.NDX", "m.PRO", 4);
                 const RecordSpan span{start, lines, false};
-                const std::int64_t na = mapped.Read(span, [&a](std::string_view l) { a.emplace_back(l); });
-                const std::int64_t nb = reader.Read(span, [&b](std::string_view l) { b.emplace_back(l); });
+                const LinesRead na = mapped.ForEachLine(
+                    span, [&a](std::string_view l, std::string_view) { a.emplace_back(l); });
+                LineReader reader("m.PRO", 4);
+                reader.Seek(start);
+                LinesRead nb{0, start, start};
+                std::string_view line;
+                while (nb.lines < lines && reader.NextView(line)) {
+                    b.emplace_back(line);
+                    ++nb.lines;
+                    nb.textEnd = reader.LineStart() + static_cast<std::int64_t>(line.size());
+                    nb.end = reader.Position();
+                }
                 EXPECT_EQ(a, b) << start << " " << lines;
-                EXPECT_EQ(na, nb);
+                EXPECT_EQ(na.lines, nb.lines);
+                if (nb.lines > 0) {
+                    EXPECT_EQ(na.textEnd, nb.textEnd) << start << " " << lines;
+                    EXPECT_EQ(na.end, nb.end) << start << " " << lines;
+                }
             }
         }
     }

@@ -107,6 +107,12 @@ TEST_F(QuerySearch, WritesTheHitRecordsByteForByte) {
         {Boxes({{11, "\xC3\xA9"
                      "cole"}}),
          "query-case-ecole-utf8.expected", 1, "query-case"}, // ÉCOLE
+        // a byte-order mark that begins a field is one of its characters, in the text and in the term
+        {Boxes({{11, "bom"}}), "query-bom.expected", 1, "query-bom"},
+        {Boxes({{11, "\xEF\xBB\xBF"
+                     "bom"}}),
+         "query-bom-feff.expected", 1, "query-bom"},
+        {Boxes({{11, "it"}}), "query-bom-it.expected", 1, "query-bom"},
     };
     for (const Case& c : cases) {
         CopyAndIndex(c.records);

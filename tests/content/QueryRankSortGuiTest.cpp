@@ -8,6 +8,7 @@
 #include "content/FrmQBF.h"
 #include "content/FrmRank.h"
 #include "content/FrmSort.h"
+#include "content/RecordOrderWindow.h"
 #include "filters/RecordIndex.h"
 #include "platform/Panel3D.h"
 #include "platform/Progress.h"
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace qb;
 using qbtest::FileExists;
@@ -282,22 +284,20 @@ TEST_F(QueryGui, ARunTimeErrorEmptiesTheFormAndGivesTheMainWindowBack) {
     EXPECT_TRUE(main.widget.isEnabled());
 }
 
-// An index that passes the fit check when it is picked, but whose record 2 starts inside its label: the run
-// finds it as it reads, after a hit in record 1, and ends as the fit check ends a pick of that index.
+// An index that passes the fit check when it is picked, but whose record file is then edited so that
+// record 2's lines no longer end where its bytes end (a line end replaced by two blanks): the run finds it as
+// it reads, after a hit in record 1, and ends as the fit check ends a pick of that index.
 TEST_F(QueryGui, ARecordOutOfItsPlaceEndsTheRunWithTheFitChecksRefusal) {
     Open().cmdCancel->click(); // the pick of the record file built its index
-    std::string index = ReadFile("query.NDX");
-    NdxRec second = NdxRec::Decode(std::string_view(index).substr(NdxRec::kBytes, NdxRec::kBytes));
-    second.lOffset += 5;
-    second.lLength -= 5;
-    index.replace(NdxRec::kBytes, NdxRec::kBytes, second.Encode());
-    WriteFile("query.NDX", index);
 
     prompts.AnswerFile(QString::fromStdString(cwd.Path("query.NDX")));
     DoCommand(kCmdStartQueryByForm);
     FrmQBF& w = QueryWindow();
     ASSERT_TRUE(w.isVisible());
     ASSERT_TRUE(prompts.messages.empty());
+    std::string pro = ReadFile("query.PRO");
+    pro.replace(pro.find("infarct study\r\n"), 15, "infarct study  ");
+    WriteFile("query.PRO", pro);
     QTest::keyClicks(Box(w, 11), "heart*");
     prompts.AnswerFile("hits.QRY");
     const auto before = FolderContents();
@@ -533,6 +533,64 @@ TEST_F(ContentToolsGui, TheModalWindowsCloseBoxInterruptsAndEscCancels) {
         DoCommand(c.command);
         EXPECT_FALSE(c.window()->isVisible()) << c.output;
         EXPECT_TRUE(c.box()->text().isEmpty()) << c.output;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+// The interrupt stays live once the records are read and acts in each later phase: the run ends with nothing
+// written, the earlier outputs as they were and no temporary file.
+TEST_F(ContentToolsGui, TheInterruptActsInEveryPhaseAfterTheReading) {
+    WriteFile("SAMPLE.PRO", qbtest::FixtureBytes("content/SAMPLE.PRO"));
+    const auto sort = [] { return static_cast<RecordOrderWindow*>(SortWindowIfLoaded()); };
+    const auto rank = [] { return static_cast<RecordOrderWindow*>(RankWindowIfLoaded()); };
+    const auto fillSort = [] { QTest::keyClicks(SortWindow().txtSortFieldTag, "AU -"); };
+    const auto fillRank = [] {
+        QTest::keyClicks(RankWindow().txtRankTerm[0], "cost");
+        QTest::keyClicks(RankWindow().txtRankWt[0], "1");
+    };
+    struct Case {
+        int command;
+        std::function<RecordOrderWindow*()> window;
+        std::function<void()> fill;
+        QString phase; // the operation shown when the interrupt is pressed
+    };
+    const Case cases[] = {
+        {kCmdStartSort, sort, fillSort, "Sorting on AU - field"},
+        {kCmdStartSort, sort, fillSort, "Writing Sorted Records"},
+        {kCmdStartRank, rank, fillRank, "Sorting by Total Weight"},
+        {kCmdStartRank, rank, fillRank, "Writing Ranked Records"},
+    };
+    const std::map<std::string, std::string> earlier = {
+        {"SAMPLE.SRT", "earlier sort"}, {"SAMPLE.RNK", "earlier rank"}, {"SAMPLE.TBL", "earlier table"}};
+    for (const Case& c : cases) {
+        const std::string name = c.phase.toStdString();
+        for (const auto& [file, bytes] : earlier)
+            WriteFile(file, bytes);
+        bool pressed = false;
+        prompts.AnswerFile(QString::fromStdString(cwd.Path("SAMPLE.PRO")));
+        WhenShown([&c] { return c.window(); },
+                  [&] {
+                      RecordOrderWindow* w = c.window();
+                      c.fill();
+                      When([&] { return w->pnlOperation->caption() == c.phase; },
+                           [&] {
+                               EXPECT_TRUE(w->cmdCancel2->isEnabled()) << name;
+                               w->cmdCancel2->click();
+                               pressed = true;
+                           });
+                      w->cmdBegin->click();
+                      if (w->isVisible()) {
+                          ADD_FAILURE() << name << ": the run went on";
+                          w->hide();
+                      }
+                  });
+        DoCommand(c.command);
+        EXPECT_TRUE(pressed) << name;
+        EXPECT_FALSE(c.window()->isVisible()) << name;
+        for (const auto& [file, bytes] : earlier)
+            EXPECT_EQ(ReadFile(file), bytes) << name << ": " << file;
+        EXPECT_TRUE(QDir().entryList({".qb~*"}, QDir::Files | QDir::Hidden).empty()) << name;
+        EXPECT_EQ(Rs().giCancel, 0) << name;
     }
     EXPECT_TRUE(errors.empty());
 }

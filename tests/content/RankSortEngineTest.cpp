@@ -10,6 +10,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qb;
 using qbtest::FileExists;
@@ -194,6 +196,15 @@ TEST_F(ContentRun, SortReadingStopsOnCancelAndAnEmptyIndexSortsNothing) {
     bool cancelled = false;
     EXPECT_TRUE(ReadSortKeys("sort.NDX", "sort.PRO", "AU -", stop, cancelled).empty());
     EXPECT_TRUE(cancelled);
+    // The writing stops the same way, after the record in hand.
+    std::vector<SortEntry> entries = ReadSortKeys("sort.NDX", "sort.PRO", "AU -", quiet, cancelled);
+    {
+        PendingOutputs stopped;
+        const SortWritten written =
+            WriteSortedRecords("sort.NDX", "sort.PRO", "sort.SRT", entries, stop, stopped);
+        EXPECT_TRUE(written.cancelled);
+    }
+    EXPECT_FALSE(FileExists("sort.SRT"));
 
     WriteFile("none.NDX", std::string(200, '\0'));
     const std::vector<SortEntry> none = ReadSortKeys("none.NDX", "sort.PRO", "AU -", quiet, cancelled);
@@ -219,6 +230,64 @@ TEST_F(ContentRun, AFailedWriteLeavesTheEarlierOutputAndNoPartialOne) {
     EXPECT_EQ(ReadFile("sort.PRO"), qbtest::FixtureBytes("content/sort.PRO"));
     // .PRO, .NDX, .SRT: no temporary left
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+// Another program cuts the record file short while a sort reads it through its mapping: the run ends with
+// error 62, the earlier .SRT as it was and no temporary file, and the program is not ended by the fault.
+TEST_F(ContentRun, ARecordFileCutShortDuringASortEndsTheRunWithAFileError) {
+    std::string pro; // 24 records of about 1 KB: many pages
+    for (int n = 1; n <= 24; ++n) {
+        pro += (n > 1 ? "\r\n" : "") + std::string("Record - ") + std::to_string(n) + "\r\n\r\nAU - " +
+               static_cast<char>('z' - n) + "\r\n";
+        for (int i = 0; i < 10; ++i)
+            pro += std::string(96, static_cast<char>('a' + i)) + "\r\n";
+    }
+    struct Row {
+        const char* name;
+        bool whileWriting; // else while the keys are read
+        std::int64_t at;   // the record (or output position) after which the file is cut
+        off_t keep;        // the bytes the cut leaves
+    } rows[] = {
+        {"keys, to nothing", false, 1, 0},
+        {"keys, to its first page", false, 2, 4096},
+        {"writing, to nothing", true, 1, 0},
+        {"writing, to half", true, 3, static_cast<off_t>(pro.size() / 2)},
+    };
+    for (const Row& row : rows) {
+        WriteFile("cut.PRO", pro);
+        Index("cut.PRO", "cut.NDX");
+        WriteFile("cut.SRT", "an earlier sort");
+        struct CutAt : Progress {
+            std::int64_t at = 0;
+            off_t keep = 0;
+            bool Update(std::int64_t, std::int64_t record) override {
+                if (record == at && ::truncate("cut.PRO", keep) != 0)
+                    ::_exit(98);
+                return false;
+            }
+        } cut;
+        cut.at = row.at;
+        cut.keep = row.keep;
+        Progress& reading = row.whileWriting ? static_cast<Progress&>(quiet) : cut;
+        Progress& writing = row.whileWriting ? static_cast<Progress&>(cut) : quiet;
+        const int status = qbtest::WaitStatusOfChild({}, [&] {
+            try {
+                bool cancelled = false;
+                std::vector<SortEntry> entries =
+                    ReadSortKeys("cut.NDX", "cut.PRO", "AU -", reading, cancelled);
+                OrderSortEntries(entries);
+                PendingOutputs outputs;
+                WriteSortedRecords("cut.NDX", "cut.PRO", "cut.SRT", entries, writing, outputs);
+                outputs.Commit();
+            } catch (const RunTimeError& e) {
+                ::_exit(e.number());
+            }
+        });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kErrInputPastEnd)
+            << row.name << ": " << status;
+        EXPECT_EQ(ReadFile("cut.SRT"), "an earlier sort") << row.name;
+        EXPECT_TRUE(QDir().entryList({".qb~*"}, QDir::Files | QDir::Hidden).empty()) << row.name;
+    }
 }
 
 TEST_F(ContentRun, RanksByWeightedTermsAndWritesTheRankedFileAndTable) {
@@ -253,7 +322,9 @@ TEST_F(ContentRun, RankWeightsAddPerCountingFieldAndOverflowBeyond32Bits) {
         "Privet, privet privets\r\n"
         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
         "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\xD1\x8B\r\n" // Привет, привет приветы
-        "\r\nRecord - 2\r\n\r\nACOSTA record\r\n");
+        "\r\nRecord - 2\r\n\r\nACOSTA record\r\n"
+        "\xEF\xBB\xBF"
+        "bom, bom\r\n"); // a field that begins with a byte-order mark, and one without
     Index("w.PRO", "w.NDX");
     struct Case {
         std::string term, weight;
@@ -269,6 +340,11 @@ TEST_F(ContentRun, RankWeightsAddPerCountingFieldAndOverflowBeyond32Bits) {
         {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "5", 10, 0}, // привет counts Привет too
         {"privet*", "1", 3, 0},
         {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82*", "1", 3, 0}, // Привет*
+        // the byte-order mark is a character of the field: each term counts the field that is the same
+        {"bom", "5", 0, 5},
+        {"\xEF\xBB\xBF"
+         "bom",
+         "5", 0, 5},
     };
     for (const Case& c : cases) {
         RankBoxes boxes;

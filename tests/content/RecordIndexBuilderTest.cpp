@@ -103,18 +103,22 @@ IndexBuildResult Build(const std::string& text, const std::string& name = "T") {
     return Index(name + ".PRO", name + ".NDX", none);
 }
 
+// A record's lines, each with CR LF, and one empty line after record 1 (in place of the separator its entry
+// leaves out), as the copiers write them.
+std::string CopyOf(RecordLines& records, const NdxRec& e) {
+    std::string copy;
+    records.Read(e, [&copy](std::string_view line) { copy.append(line).append("\r\n"); });
+    return e.lRecNum == 1 ? copy + "\r\n" : copy;
+}
+
 // Every record copied in file order through the index, with the empty line after record 1.
 std::string CopyAll(const std::string& name = "T") {
-    {
-        OutputFile out("copy.out", OutputFile::Mode::Truncate);
-        RecordLines records(name + ".NDX", name + ".PRO",
-                            16); // a tiny buffer: records cross buffer boundaries
-        const std::int64_t n = IndexEntryCount(name + ".NDX");
-        for (std::int64_t k = 1; k <= n; ++k)
-            records.Copy(ReadIndexEntry(name + ".NDX", k), out, true);
-        out.Close();
-    }
-    return ReadFile("copy.out");
+    RecordLines records(name + ".NDX", name + ".PRO", 16); // a tiny buffer: records cross buffer boundaries
+    std::string copy;
+    const std::int64_t n = IndexEntryCount(name + ".NDX");
+    for (std::int64_t k = 1; k <= n; ++k)
+        copy += CopyOf(records, ReadIndexEntry(name + ".NDX", k));
+    return copy;
 }
 
 // The files in the current folder, sorted by name.
@@ -217,13 +221,11 @@ TEST(RecordIndexBuilder, CopiesOfEveryRecordInOrderReproduceTheFile) {
 TEST(RecordIndexBuilder, RecordsCopiedOutOfOrder) {
     TempCwd cwd;
     Build(UsualFile({{"", "one"}, {"", "two"}, {"", "three"}}));
-    OutputFile out("copy.out", OutputFile::Mode::Truncate);
     RecordLines records("T.NDX", "T.PRO");
+    std::string copy;
     for (std::int64_t k : {3, 1, 2})
-        records.Copy(ReadIndexEntry("T.NDX", k), out, true);
-    out.Close();
-    EXPECT_EQ(ReadFile("copy.out"),
-              "Record - 3\r\n\r\nthree\r\nRecord - 1\r\n\r\none\r\n\r\nRecord - 2\r\n\r\ntwo\r\n\r\n");
+        copy += CopyOf(records, ReadIndexEntry("T.NDX", k));
+    EXPECT_EQ(copy, "Record - 3\r\n\r\nthree\r\nRecord - 1\r\n\r\none\r\n\r\nRecord - 2\r\n\r\ntwo\r\n\r\n");
 }
 
 TEST(RecordIndexBuilder, FewerThanTwoLabelsAreRefusedAndAnEarlierIndexStays) {

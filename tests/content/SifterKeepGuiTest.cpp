@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -260,7 +261,7 @@ TEST_F(SifterKeep, TheKeepFileDialogRefusesCharactersAndNames) {
         EXPECT_TRUE(dialog.isModal());
         EXPECT_EQ(dialog.Label1->text(), "Specify just a file name without a drive or path.");
         EXPECT_EQ(dialog.Label2->text(), "Example:  search.kep");
-        EXPECT_EQ(dialog.Label3->text(), "Not:          C:\\logs\\search.kep");
+        EXPECT_EQ(dialog.Label3->text(), "Not:          /home/you/logs/search.kep");
         EXPECT_EQ(dialog.cmdOkay->text(), "Okay");
         EXPECT_EQ(dialog.cmdCancel->text(), "Cancel");
         QLineEdit* box = dialog.txtKeepFile;
@@ -311,6 +312,8 @@ TEST_F(SifterKeep, TheKeepFileDialogRefusesCharactersAndNames) {
             {"   ", "File Specification Error", "Specify the name of the keep file."},
             {"sub/a.kep", "File Specification Error", "Specify just a file name without a drive or path."},
             {"C:\\logs\\search.kep", "File Specification Error",
+             "Specify just a file name without a drive or path."},
+            {"/home/you/logs/search.kep", "File Specification Error",
              "Specify just a file name without a drive or path."},
             {"a..kep", "File Specification Error", "A keep file name may not contain \"..\"."},
             {"a\tb.kep", "File Specification Error", "A keep file name may not contain control characters."},
@@ -435,35 +438,49 @@ TEST_F(SifterKeep, AWriteThatCannotClearTheMarksLeavesTheKeepFileAsItWas) {
                                      Expected("five-kept-2.expected"));
 }
 
-// An index whose record 3 is found, as the writer reads it, to start inside its label: the write ends with
-// the fit check's refusal, the keep file as it was (record 1 was already copied) and every mark left.
+// An index whose record 3 is found, as the writer reads it, not to fit (starting inside its label, its lines
+// not ending where its bytes end): the write ends with the fit check's refusal, the keep file as it was
+// (record 1 was already copied) and every mark left.
 TEST_F(SifterKeep, AWriteThatMeetsARecordOutOfItsPlaceIsRefusedWithEveryMarkLeft) {
     Open("five.PRO");
     WriteFile("a.kep", "earlier\r\n");
     KeepAs("a.kep"); // record 1
     JumpTo(3);
     KeepAs("a.kep");
-    std::string index = ReadFile("five.NDX");
-    NdxRec third = NdxRec::Decode(std::string_view(index).substr(2 * NdxRec::kBytes, NdxRec::kBytes));
-    third.lOffset += 5;
-    third.lLength -= 5;
-    index.replace(2 * NdxRec::kBytes, NdxRec::kBytes, third.Encode());
-    WriteFile("five.NDX", index);
-    prompts.messages.clear();
+    const std::string marked = ReadFile("five.NDX");
+    const std::pair<const char*, std::function<void(NdxRec&)>> edits[] = {
+        {"starting inside its label",
+         [](NdxRec& e) {
+             e.lOffset += 5;
+             e.lLength -= 5;
+         }},
+        {"its last line 2 lower", [](NdxRec& e) { e.lLastLine -= 2; }},
+        {"its last line 1 higher", [](NdxRec& e) { e.lLastLine += 1; }},
+        {"of no bytes", [](NdxRec& e) { e.lLength = 0; }},
+    };
+    for (const auto& [name, edit] : edits) {
+        std::string index = marked;
+        NdxRec third = NdxRec::Decode(std::string_view(index).substr(2 * NdxRec::kBytes, NdxRec::kBytes));
+        edit(third);
+        index.replace(2 * NdxRec::kBytes, NdxRec::kBytes, third.Encode());
+        WriteFile("five.NDX", index);
+        prompts.messages.clear();
 
-    DoCommand(kCmdWriteKeptRecords);
-    EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(LastTitle(), "File Format Error");
-    EXPECT_EQ(LastText().toStdString(),
-              "The index\r\nfive.NDX\r\ndoes not fit the record file\r\n" + cwd.Path("five.PRO") + ".");
-    EXPECT_EQ(prompts.messages.back().icon, MsgIcon::Critical);
-    EXPECT_EQ(ReadFile("a.kep"), "earlier\r\n");
-    EXPECT_EQ(ReadFile("five.NDX"), index);
-    EXPECT_TRUE(SifterIsOpen());
-    EXPECT_TRUE(W().isEnabled());
-    EXPECT_FALSE(WritingWindow().isVisible());
-    EXPECT_EQ(Rs().giKeepDirty, 1);
+        DoCommand(kCmdWriteKeptRecords);
+        EXPECT_TRUE(errors.empty()) << name << ": " << errors.front().toStdString();
+        ASSERT_EQ(prompts.messages.size(), 1u) << name;
+        EXPECT_EQ(LastTitle(), "File Format Error") << name;
+        EXPECT_EQ(LastText().toStdString(),
+                  "The index\r\nfive.NDX\r\ndoes not fit the record file\r\n" + cwd.Path("five.PRO") + ".")
+            << name;
+        EXPECT_EQ(prompts.messages.back().icon, MsgIcon::Critical) << name;
+        EXPECT_EQ(ReadFile("a.kep"), "earlier\r\n") << name;
+        EXPECT_EQ(ReadFile("five.NDX"), index) << name;
+        EXPECT_TRUE(SifterIsOpen()) << name;
+        EXPECT_TRUE(W().isEnabled()) << name;
+        EXPECT_FALSE(WritingWindow().isVisible()) << name;
+        EXPECT_EQ(Rs().giKeepDirty, 1) << name;
+    }
 }
 
 TEST_F(SifterKeep, TheExitAsksAboutKeepingFirstAndLeavesTheIndexAsBuilt) {

@@ -565,6 +565,34 @@ TEST_F(FilterFrameTest, AdHocUtf8MarkerIsKeptAsTyped) {
     EXPECT_TRUE(Idle());
 }
 
+// The marker boxes hold the markers they offer and the ones typed, side by side within the dialog.
+TEST_F(FilterFrameTest, AdHocMarkerBoxesHoldTheirMarkers) {
+    WhenMarkerDialogShows([](qb::FrmFltAdHoc& dialog) {
+        dialog.optBMandEM->click();
+        for (const QString& marker : {QString("-begin-"), QString("*"),
+                                      QString("Accession Number of the Record:"), QString(90, 'W')}) {
+            SCOPED_TRACE(marker.toStdString());
+            dialog.cboBM->lineEdit()->clear();
+            qbtest::TypeText(dialog.cboBM->lineEdit(), marker);
+            const QRect edit = dialog.cboBM->lineEdit()->geometry();
+            const int needed = dialog.cboBM->fontMetrics().horizontalAdvance(marker);
+            const int screen = dialog.screen()->availableGeometry().width();
+            if (needed < screen / 3)
+                EXPECT_GT(edit.width(), needed);
+            else
+                EXPECT_LE(dialog.width(), screen);
+            EXPECT_EQ(dialog.cboEM->width(), dialog.cboBM->width());
+            EXPECT_GT(dialog.cboEM->x(), dialog.cboBM->geometry().right());
+            EXPECT_LT(dialog.cboEM->geometry().right(), dialog.width());
+            EXPECT_LT(dialog.cmdCancel->geometry().right(), dialog.width());
+            EXPECT_GE(dialog.cmdOkay->x(), 0);
+        }
+        dialog.cmdCancel->click();
+    });
+    qb::DoCommand(qb::kCmdFilterAdHoc);
+    EXPECT_TRUE(prompts.fileRequests.empty());
+}
+
 // Each host's filter through its command: the caption, the fixture capture's records byte for byte, and
 // OK handing the main window back.
 TEST_F(FilterFrameTest, HostCommandsFilterTheirCaptures) {

@@ -50,6 +50,7 @@ TEST(NdxRecTest, EncodesLittleEndianFieldsWithoutPadding) {
     const std::string bytes = r.Encode();
     ASSERT_EQ(bytes.size(), 277u);
     EXPECT_EQ(bytes.substr(0, 8), std::string("\x04\x03\x02\x01\xFE\xFF\xFF\xFF", 8));
+    EXPECT_EQ(bytes.substr(8, 12), std::string("\x07\0\0\0\x08\0\0\0\x09\0\0\0", 12));
     EXPECT_EQ(bytes.substr(20, 2), std::string("\x01\x00", 2));
     EXPECT_EQ(bytes.substr(22), "KEEP.TXT" + std::string(247, ' '));
     char direct[qb::NdxRec::kBytes];

@@ -123,7 +123,7 @@ TEST(FilterSessionFixtures, EachEngineWritesItsFixtureByteForByte) {
          "",
          {},
          18,
-         3},
+         4}, // "   *" starts a record as "*" does
         {"adhoc, beginning and ending markers",
          AdHoc(true),
          "filters/adhoc/session.cap",
@@ -131,7 +131,7 @@ TEST(FilterSessionFixtures, EachEngineWritesItsFixtureByteForByte) {
          "",
          {},
          18,
-         3},
+         4}, // "   *" starts a record as "*" does
         {"nlm", Host("nlm"), "filters/nlm/session.cap", "filters/nlm/expected.PRO", "none", {}, 31, 6},
         // Records of two of the capture's types, in one label sequence, with an empty line at the end.
         {"dialog specified types, one file",

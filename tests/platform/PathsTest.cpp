@@ -32,12 +32,41 @@ TEST(FileNames, EveryNameComesBackByteForByte) {
         {"\xf4\x90\x80\x80",
          QString(QChar(0xDCF4)) + QChar(0xDC90) + QChar(0xDC80) + QChar(0xDC80)}, // > U+10FFFF
         {"dir\xe9/f\xc3\xa9\xff", QString("dir") + QChar(0xDCE9) + "/f" + QChar(0xE9) + QChar(0xDCFF)},
+        {"\xef\xbb\xbf"
+         "bom",
+         QString(QChar(0xFEFF)) + "bom"}, // a byte-order mark is a character of the name
     };
     for (const Row& row : rows) {
         EXPECT_EQ(FromPath(row.bytes), row.text) << row.bytes;
         EXPECT_EQ(ToPath(FromPath(row.bytes)), row.bytes) << row.bytes;
         EXPECT_EQ(ToPath(row.text), row.bytes) << row.bytes;
     }
+}
+
+// Typed text is kept as typed, a byte-order mark that begins it included; bytes that are no UTF-8 (which
+// typing never gives) show as U+FFFD.
+TEST(TypedTexts, ComeBackAsTyped) {
+    struct Row {
+        std::string bytes;
+        QString text;
+    } rows[] = {
+        {"", ""},
+        {"-begin- ", "-begin- "},
+        {"caf\xc3\xa9", QString("caf") + QChar(0xE9)},
+        {"\xef\xbb\xbf"
+         "bom",
+         QString(QChar(0xFEFF)) + "bom"},
+        {"a\xef\xbb\xbf"
+         "b",
+         QString("a") + QChar(0xFEFF) + "b"},
+        {"\xef\xbb\xbf\xef\xbb\xbf", QString(QChar(0xFEFF)) + QChar(0xFEFF)},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(TypedText(row.bytes), row.text) << row.bytes;
+        EXPECT_EQ(TypedBytes(row.text), row.bytes) << row.bytes;
+    }
+    EXPECT_EQ(TypedText("caf\xe9"), QString("caf") + QChar(0xFFFD));
+    EXPECT_EQ(TypedText("cut\xc3"), QString("cut") + QChar(0xFFFD));
 }
 
 // The toolkit's file dialog shows each byte that is not UTF-8 as U+FFFD and hands that text back.
@@ -49,6 +78,11 @@ TEST(FileNames, ANameTheFileDialogShowedLossilyIsFoundAgain) {
     WriteFile("\xef\xbf\xbd.txt", "the replacement character itself");
     ::mkdir("d\xff", 0700);
     WriteFile("d\xff/in\xfe.PRO", "in a folder");
+    ::mkdir("d\xe9p", 0700);
+    WriteFile("d\xe9p/r\xe9sum\xe9.PRO", "typed as shown");
+    WriteFile("\x93q\x94.txt", "curly quotes");
+    WriteFile("na\xefve.txt", "one of two shown the same");
+    WriteFile("na\xc3\xaf\x76\x65.cap", "other");
     const std::string here = cwd.Path("");
     auto shown = [](const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); };
     struct Row {
@@ -65,10 +99,32 @@ TEST(FileNames, ANameTheFileDialogShowedLossilyIsFoundAgain) {
     };
     for (const Row& row : rows)
         EXPECT_EQ(ToPath(ChosenFileName(shown(row.chosen))), row.found) << row.chosen;
+
+    // The dialog lists no such name, so the user types it as the program shows it: its bytes that are not
+    // UTF-8 as Windows-1252 characters.
+    struct Typed {
+        QString typed;
+        std::string found;
+    } typedRows[] = {
+        {QString::fromUtf8(here + "caf\u00e9.txt"), here + "caf\xe9.txt"},
+        {QString::fromUtf8("caf\u00e9.txt"), "caf\xe9.txt"},
+        {QString::fromUtf8(here + "d\u00e9p/r\u00e9sum\u00e9.PRO"), here + "d\xe9p/r\xe9sum\xe9.PRO"},
+        {QString::fromUtf8(here + "\u201cq\u201d.txt"), here + "\x93q\x94.txt"}, // beyond Latin-1
+        {QString::fromUtf8(here + "d\u00e9p/new.PRO"), here + "d\xe9p/new.PRO"}, // a new file in it
+        {QString::fromUtf8(here + "caf\u00e8.txt"), here + "caf\xc3\xa8.txt"},   // none: as typed
+        {QString::fromUtf8(here + "Caf\u00e9.txt"), here + "Caf\xc3\xa9.txt"},   // case counts
+        {QString::fromUtf8(here + "na\u00efve.txt"), here + "na\xefve.txt"},
+        {QString::fromUtf8(here + "na\u00efve.cap"), here + "na\xc3\xafve.cap"}, // there as typed
+        {"", ""},
+    };
+    for (const Typed& row : typedRows)
+        EXPECT_EQ(ToPath(ChosenFileName(row.typed)), row.found) << row.typed.toStdString();
     // The temporary folder's own removal goes by the lossy names.
-    for (const char* name : {"caf\xe9.txt", "tw\xe9.txt", "tw\xe8.txt", "d\xff/in\xfe.PRO"})
+    for (const char* name : {"caf\xe9.txt", "tw\xe9.txt", "tw\xe8.txt", "d\xff/in\xfe.PRO",
+                             "d\xe9p/r\xe9sum\xe9.PRO", "\x93q\x94.txt", "na\xefve.txt"})
         ::unlink(name);
     ::rmdir("d\xff");
+    ::rmdir("d\xe9p");
 }
 
 } // namespace

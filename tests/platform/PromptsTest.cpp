@@ -1,11 +1,16 @@
 #include "platform/Prompts.h"
+#include "platform/Paths.h"
 #include "platform/RunTimeError.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -33,6 +38,25 @@ TEST(PromptsSeam, ScriptedAnswersAndRecords) {
     EXPECT_EQ(MessageText("a\r\nb\rc"), "a\nb\nc");
     EXPECT_EQ(QtFilters("Captures|*.REF;*.LOG|All Files|*.*"),
               (QStringList{"Captures (*.REF *.LOG)", "All Files (*)"}));
+}
+
+// Whichever text needs the most room sets a box's width; its own layout's need is the least, the screen the
+// most.
+TEST(BoxWidth, TheWidestTextSetsIt) {
+    struct Row {
+        const char* what;
+        BoxTextWidths text;
+        int least, available, width;
+    } rows[] = {
+        {"title beside the buttons", {100, 90, 80, 0, 20}, 150, 1600, 190},
+        {"prompt with the margins", {100, 50, 300, 0, 20}, 150, 1600, 320},
+        {"value with the margins", {100, 50, 80, 400, 20}, 150, 1600, 420},
+        {"the layout's own need", {40, 50, 80, 10, 20}, 188, 1600, 188},
+        {"never beyond the screen", {100, 90, 80, 3000, 20}, 150, 1024, 1024},
+        {"the screen before the layout", {0, 0, 0, 0, 0}, 300, 200, 200},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(BoxWidthForText(row.text, row.least, row.available), row.width) << row.what;
 }
 
 // What the desktop's open dialog lists under a type: "All Files (*.*)" lists every file, one without a point
@@ -74,6 +98,70 @@ TEST(FileDialog, AllFilesListsEveryFile) {
         }
         EXPECT_EQ(listed, row.listed) << row.filterIndex;
     }
+}
+
+// A name the toolkit's dialog cannot list, typed as the program shows it, is taken as chosen; a save
+// dialog asks before it replaces that file, unless told not to.
+TEST(FileDialog, ANameTypedAsTheProgramShowsItIsChosen) {
+    QTemporaryDir dir;
+    const std::string folder = ToPath(dir.path()) + "/";
+    std::ofstream(folder + "caf\xe9.txt").put('x');
+    std::ofstream(folder + "plain.txt").put('x');
+    ScriptedPrompts prompts;
+    SetPrompts(&prompts);
+    struct Row {
+        QFileDialog::AcceptMode mode;
+        bool overwritePrompt;
+        QString typed;
+        std::optional<MsgAnswer> replace; // the answer to the question, when one is asked
+        bool accepted;
+        std::string chosen;
+    } rows[] = {
+        {QFileDialog::AcceptOpen, true, QString::fromUtf8("caf\u00e9.txt"), {}, true, "caf\xe9.txt"},
+        {QFileDialog::AcceptOpen, true, "plain.txt", {}, true, "plain.txt"},
+        {QFileDialog::AcceptSave, true, QString::fromUtf8("caf\u00e9.txt"), MsgAnswer::No, false, ""},
+        {QFileDialog::AcceptSave, true, QString::fromUtf8("caf\u00e9.txt"), MsgAnswer::Yes, true,
+         "caf\xe9.txt"},
+        {QFileDialog::AcceptSave, false, QString::fromUtf8("caf\u00e9.txt"), {}, true, "caf\xe9.txt"},
+        {QFileDialog::AcceptSave, true, "new.txt", {}, true, "new.txt"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString() + (row.mode == QFileDialog::AcceptSave ? " saved" : " opened"));
+        prompts.messages.clear();
+        if (row.replace)
+            prompts.AnswerMessage(*row.replace);
+        ProgramFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        FileDialogRequest request;
+        request.title = "Title";
+        request.filter = "All Files (*.*)|*.*";
+        request.overwritePrompt = row.overwritePrompt;
+        SetUpFileDialog(dialog, request, row.mode);
+        dialog.setDirectory(dir.path());
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        dialog.show();
+        name->setText(row.typed);
+        QPushButton* button = dialog.findChild<QDialogButtonBox*>("buttonBox")
+                                  ->button(row.mode == QFileDialog::AcceptOpen ? QDialogButtonBox::Open
+                                                                               : QDialogButtonBox::Save);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled());
+        QMetaObject::invokeMethod(&dialog, "accept");
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, row.accepted);
+        ASSERT_EQ(prompts.messages.size(), row.replace ? 1u : 0u);
+        if (row.replace) {
+            EXPECT_EQ(prompts.messages[0].text,
+                      QString::fromUtf8("caf\u00e9.txt already exists.\nDo you want to "
+                                        "replace it?"));
+            EXPECT_EQ(prompts.messages[0].title, "Title");
+        }
+        if (row.accepted) {
+            EXPECT_EQ(ToPath(dialog.ChosenName()), folder + row.chosen);
+        }
+    }
+    SetPrompts(nullptr);
+    ::unlink((folder + "caf\xe9.txt").c_str());
 }
 
 } // namespace

@@ -266,3 +266,38 @@ TEST_F(Dialogs, DialogsCarryTheDialogFrameOnly) {
 }
 
 } // namespace
+
+namespace {
+// A frame draws its title between its icon and its buttons: a box as narrow as its field cut "Reorder
+// Records" to "Reord…ecords". Each box holds its title beside the frame's buttons, its prompt and its value.
+TEST_F(Dialogs, InputBoxesAreSizedFromTheirTexts) {
+    DesktopPrompts desktop;
+    struct Case {
+        QString title, prompt, value;
+    } cases[] = {
+        {"Reorder Records", "lOrder: (1 to 5)", ""},
+        {"Jump to Record", "Jump to what record?\r\n\r\n(1 to 5)", ""},
+        {"Quillbrook", "Search text:", ""},
+        {"Records per Page", "How many records per page (1 to 99):", ""},
+        {"Find Text", "Search text:", QString(60, 'w')},
+    };
+    for (const Case& c : cases) {
+        int width = -1, promptLine = 0, value = 0, title = 0, titleBar = 0;
+        qbtest::OnModal("", [&](QWidget* w) {
+            width = w->width();
+            QFont bold = w->font();
+            bold.setBold(true);
+            title = QFontMetrics(bold).horizontalAdvance(c.title);
+            titleBar = QFontMetrics(bold).height();
+            promptLine = w->fontMetrics().horizontalAdvance(c.prompt.section("\r\n", 0, 0));
+            value = w->fontMetrics().horizontalAdvance(c.value);
+            static_cast<QDialog*>(w)->reject();
+        });
+        desktop.Input(c.prompt, c.title, c.value);
+        ASSERT_GE(width, 0) << c.title.toStdString();
+        EXPECT_GE(width, title + 6 * titleBar) << c.title.toStdString();
+        EXPECT_GT(width, promptLine) << c.title.toStdString();
+        EXPECT_GT(width, value) << c.title.toStdString();
+    }
+}
+} // namespace

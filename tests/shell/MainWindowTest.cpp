@@ -845,20 +845,40 @@ TEST_F(MainWindowTest, HandingTheMainWindowBackResetsProgressWindows) {
 }
 
 TEST_F(MainWindowTest, DosCommandStartsATerminalOrSaysWhyNot) {
-    const QStringList saved = SetTerminalPrograms({"/nonexistent/qb-terminal", "/nonexistent/qb-xterm"});
-    Rs().glRecCount = 5;
-    DoCommand(kCmdDos);
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text, "Error 2 executing WinExec function.");
-    EXPECT_EQ(prompts.messages[0].title, "Quillbrook v3.0 Beta");
-    EXPECT_EQ(prompts.messages[0].icon, MsgIcon::None);
-    EXPECT_EQ(Rs().glRecCount, 0);
-
-    prompts.messages.clear();
-    SetTerminalPrograms({"/nonexistent/qb-terminal", "true"}); // the second candidate starts
-    DoCommand(kCmdDos);
-    EXPECT_TRUE(prompts.messages.empty());
+    struct Row {
+        QStringList programs;
+        QString message; // "" when a terminal starts
+    } rows[] = {
+        {{"/nonexistent/qb-terminal", "/nonexistent/qb-xterm"},
+         "Error 2 executing WinExec function.\r\nNo terminal program was found. Tried: "
+         "/nonexistent/qb-terminal, "
+         "/nonexistent/qb-xterm."},
+        {{"qb-no-such-terminal"},
+         "Error 2 executing WinExec function.\r\nNo terminal program was found. Tried: "
+         "qb-no-such-terminal."},
+        {{}, "Error 2 executing WinExec function.\r\nNo terminal program is set up to try."},
+        {{"/nonexistent/qb-terminal", "true"}, ""}, // the second candidate starts
+    };
+    const QStringList saved = SetTerminalPrograms({});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.programs.join(' ').toStdString());
+        prompts.messages.clear();
+        SetTerminalPrograms(row.programs);
+        Rs().glRecCount = 5;
+        DoCommand(kCmdDos);
+        EXPECT_EQ(Rs().glRecCount, 0);
+        if (row.message.isEmpty()) {
+            EXPECT_TRUE(prompts.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text, row.message);
+        EXPECT_EQ(prompts.messages[0].title, "Quillbrook v3.0 Beta");
+        EXPECT_EQ(prompts.messages[0].icon, MsgIcon::None);
+    }
     SetTerminalPrograms(saved);
+    // On this machine the candidates are the system's own.
+    EXPECT_EQ(saved, (QStringList{"x-terminal-emulator", "xterm"}));
 }
 
 TEST_F(MainWindowTest, ViewCommandReleasesTheViewersFileFirst) {

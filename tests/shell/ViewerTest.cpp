@@ -19,6 +19,7 @@
 #include "shell/Services.h"
 #include "shell/Startup.h"
 #include "shell/ToolBarButton.h"
+#include "shell/ViewerFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,9 +30,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qb;
@@ -591,6 +594,26 @@ TEST_F(Split, WritesTheLinesBeforeTheClickedLineAndTheRestThenShowsTheFileAgain)
     EXPECT_EQ(LastTitle(), "Split File Error");
     EXPECT_TRUE(LastText().startsWith("To use the Split command it is necessary first to select the line"));
     EXPECT_FALSE(S().isVisible());
+}
+
+// A split has no yield of its own, so its copy looks for an end signal: one noted at any line ends the
+// program by it at once, with the earlier parts as they were and no temporary file.
+TEST_F(Split, ASignalDuringTheCopyEndsItAtOnceWithTheEarlierPartsAsTheyWere) {
+    WriteFile("one.txt", "earlier one");
+    WriteFile("two.txt", "earlier two");
+    const auto before = qbtest::FolderDigest();
+    for (const std::int64_t at : {1, 3, 4, 9, 10}) { // in the first part, at its end, in the second, last
+        const int status = qbtest::WaitStatusOfChild({}, [at] {
+            SplitFileAtLine("ten.txt", 4, "one.txt", "two.txt", [at](std::int64_t lines) {
+                if (lines == at)
+                    ::raise(SIGTERM);
+                else if (lines > at)
+                    ::_exit(99); // the copy went on
+            });
+        });
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "line " << at << ": " << status;
+        EXPECT_EQ(qbtest::FolderDigest(), before) << "line " << at;
+    }
 }
 
 TEST_F(Split, UsesTheLineAFindMovedTheSelectionToAndTheFirstAndLastLines) {

@@ -1,0 +1,61 @@
+// The record file mapped into memory, for the readers that reach records in an order of their own.
+#include "content/IndexFileAccess.h"
+#include "content/IndexedRecords.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/mman.h>
+
+namespace qb {
+
+MappedRecordLines::MappedRecordLines(const std::string& proPath) {
+    const OpenedFile file(proPath, O_RDONLY);
+    size_ = static_cast<std::size_t>(file.Size());
+    if (size_ == 0)
+        return;
+    data_ = mapping_.emplace(file.Descriptor(), size_).Data();
+}
+
+MappedRecordLines::~MappedRecordLines() = default;
+
+std::int64_t MappedRecordLines::Read(const RecordSpan& span,
+                                     const std::function<void(std::string_view)>& onLine) const {
+    return ForEachLine(span, [&onLine](std::string_view line, std::string_view) { onLine(line); }).lines;
+}
+
+std::int64_t MappedRecordLines::CopyTo(const RecordSpan& span, OutputFile& out) const {
+    const char* run = nullptr; // the first of the lines ended in CR LF not yet written
+    const char* runEnd = nullptr;
+    const LinesRead read = ForEachLine(span, [&](std::string_view line, std::string_view lineEnd) {
+        if (lineEnd == "\r\n") {
+            if (!run)
+                run = line.data();
+            runEnd = lineEnd.data() + lineEnd.size();
+            return;
+        }
+        if (run)
+            out.Write(std::string_view(run, static_cast<std::size_t>(runEnd - run)));
+        run = nullptr;
+        out.WriteLine(line);
+    });
+    if (run)
+        out.Write(std::string_view(run, static_cast<std::size_t>(runEnd - run)));
+    return read.lines;
+}
+
+std::string_view MappedRecordLines::BytesFrom(std::int64_t offset) const {
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= size_)
+        return {};
+    return std::string_view(data_ + offset, size_ - static_cast<std::size_t>(offset));
+}
+
+void MappedRecordLines::Prefetch(std::int64_t from, std::int64_t to) const {
+    constexpr std::int64_t kCacheLine = 64;
+    constexpr std::int64_t kMostBytes = std::int64_t{16} << 10; // the head of a long record is enough
+    from = std::max<std::int64_t>(from, 0);
+    to = std::min({to, from + kMostBytes, Size()});
+    for (std::int64_t at = from; at < to; at += kCacheLine)
+        __builtin_prefetch(data_ + at);
+}
+
+} // namespace qb
