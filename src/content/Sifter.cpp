@@ -404,44 +404,58 @@ void ToggleOrderView() {
     window.ShowRecToView(rs.glCurRec);
 }
 
+namespace {
+// One oversight question for unwritten work (dirty 1). Yes sends write. False when the sifter should stay as
+// it is: the question was closed with its close box or Esc ("not now"), or the write failed and was
+// reported (dirty still 1).
+bool AskOversight(const QString& text, const QString& title, const std::int32_t& dirty, int write) {
+    if (dirty != 1)
+        return true;
+    switch (Prompt().Message(text, title, MsgIcon::Exclamation, MsgButtons::YesNo)) {
+    case MsgAnswer::Closed:
+        return false;
+    case MsgAnswer::Yes:
+        DoCommand(write);
+        return dirty != 1;
+    default:
+        return true;
+    }
+}
+} // namespace
+
 bool AskOversightQuestions() {
-    RunState& rs = Rs();
-    if (rs.giKeepDirty == 1 &&
-        Prompt().Message("You have done some keeping either without using Write Kept"
-                         " Records or since the last time you used Write Kept Records,"
-                         " and are now exiting the sifter.  On exiting, the keeping information"
-                         " will be lost.\r\n\r\nWould you like to use Write Kept Records now?",
-                         "Keeping Oversight", MsgIcon::Exclamation, MsgButtons::YesNo) == MsgAnswer::Yes) {
-        DoCommand(kCmdWriteKeptRecords);
-        // Only a write that went through clears the flag; the error has been reported.
-        if (rs.giKeepDirty == 1)
-            return false;
-    }
-    if (rs.giOrderDirty == 1 &&
-        Prompt().Message("You have done some reordering either without using Write Order"
-                         " or since the last time you used Write Order, and are now"
-                         " exiting the sifter.  On exiting, the reordering information"
-                         " will be lost.\r\n\r\nWould you like to use Write Order now?",
-                         "Reordering Oversight", MsgIcon::Exclamation, MsgButtons::YesNo) == MsgAnswer::Yes) {
-        DoCommand(kCmdWriteReorderedRecords);
-        if (rs.giOrderDirty == 1) // the write failed and was reported; the order is still unwritten
-            return false;
-    }
-    return true;
+    const RunState& rs = Rs();
+    return AskOversight("You have done some keeping either without using Write Kept"
+                        " Records or since the last time you used Write Kept Records,"
+                        " and are now exiting the sifter.  On exiting, the keeping information"
+                        " will be lost.\r\n\r\nWould you like to use Write Kept Records now?",
+                        "Keeping Oversight", rs.giKeepDirty, kCmdWriteKeptRecords) &&
+           AskOversight("You have done some reordering either without using Write Order"
+                        " or since the last time you used Write Order, and are now"
+                        " exiting the sifter.  On exiting, the reordering information"
+                        " will be lost.\r\n\r\nWould you like to use Write Order now?",
+                        "Reordering Oversight", rs.giOrderDirty, kCmdWriteReorderedRecords);
 }
 
 void ExitSifter() {
     RunState& rs = Rs();
     if (gBusy)
         return;
-    if (FrmSift* window = SifterWindowIfLoaded())
+    FrmSift* window = SifterWindowIfLoaded();
+    const bool keepListShown = window && window->KeepListShown();
+    if (window)
         window->ShowKeepList(false);
     if (!gOpen) {
         CloseSifterWindow();
         return;
     }
-    if (!AskOversightQuestions() && gOpen)
-        return; // the sifter stays open with the marks the failed write left
+    if (!AskOversightQuestions()) {
+        // The sifter stays as if Exit had not been pressed, with the marks not written (unless a failed
+        // write reset it).
+        if (gOpen && keepListShown)
+            SifterWindow().ShowKeepList(true);
+        return;
+    }
     rs.giKeepDirty = 0;
     rs.giOrderDirty = 0;
     if (!gOpen) // a write the questions started failed and reset the sifter

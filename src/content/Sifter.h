@@ -53,9 +53,9 @@ void ExitSifter();
 void ResetSifter();
 
 // Asks "Keeping Oversight" and "Reordering Oversight" for unwritten work; a Yes writes it (1607, 1608). The
-// dirty flags are left for the caller. False when a write that the user asked for failed: the marks not
-// written are still set or the order is still unwritten, and the caller keeps the sifter open rather than
-// drop them.
+// dirty flags are left for the caller. False when the sifter is to stay as it is: a question was closed with
+// its close box or Esc ("not now"), or a write that the user asked for failed (the marks not written are
+// still set or the order is still unwritten), and the caller keeps the sifter open rather than drop them.
 bool AskOversightQuestions();
 
 // Clears every keep mark of the sifted index; does nothing unless gsNdxFile is the index the sifter opened.

@@ -55,6 +55,7 @@ int CancelFilterRun(RunFrame& frame) {
 void RunFilter(RunFrame& frame, const FilterRun& run) {
     RunState& rs = Rs();
     int cancelFailure = 0;
+    frame.EndAtFinish();
     frame.Guard(
         [&] {
             FilterOptions options;
@@ -82,6 +83,7 @@ void RunFilter(RunFrame& frame, const FilterRun& run) {
             frame.ShowFinished(); // the outputs take their names here
             run.finished();
             ClearRunStrings();
+            frame.ResultShown();
         },
         [&] { CancelFilterRun(frame); });
     // A temporary file that could not be removed is an error, not a quiet cancel.

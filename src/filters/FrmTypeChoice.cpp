@@ -182,6 +182,11 @@ bool FrmTypeChoice::TypeBoxKey(QLineEdit* box, QKeyEvent* event) {
 }
 
 void FrmTypeChoice::closeEvent(QCloseEvent* event) {
+    // A run that has read its input goes through; the close box then acts on its result.
+    if (phase() == Phase::Ending) {
+        ProgressWindow::closeEvent(event);
+        return;
+    }
     // The close box never leaves the main window disabled: it presses the live exit button.
     event->ignore();
     if (QPushButton* exit = LiveExitButton())

@@ -6,6 +6,7 @@
 #include "platform/RunTimeError.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -13,6 +14,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -82,9 +84,42 @@ QString MessageText(const QString& text) {
 
 // ---- Desktop
 
+MsgAnswer DismissedAnswer(MsgButtons buttons) {
+    switch (buttons) {
+    case MsgButtons::Ok:
+        return MsgAnswer::Ok;
+    case MsgButtons::YesNo:
+        return MsgAnswer::Closed;
+    case MsgButtons::OkCancel:
+    case MsgButtons::YesNoCancel:
+        break;
+    }
+    return MsgAnswer::Cancel;
+}
+
+namespace {
+// Qt takes a Yes/No box's close box and Esc for its No: this box tells them apart from a click.
+class DismissibleBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    bool dismissed = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        dismissed = true;
+        QMessageBox::closeEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Cancel))
+            dismissed = true;
+        QMessageBox::keyPressEvent(event);
+    }
+};
+} // namespace
+
 MsgAnswer DesktopPrompts::Message(const QString& text, const QString& title, MsgIcon icon,
                                   MsgButtons buttons) {
-    QMessageBox box(DialogOwner());
+    DismissibleBox box(DialogOwner());
     box.setWindowFlags(kDialogFrame);
     box.setText(MessageText(text));
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("Quillbrook") : title);
@@ -119,7 +154,10 @@ MsgAnswer DesktopPrompts::Message(const QString& text, const QString& title, Msg
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    switch (box.exec()) {
+    const int chosen = box.exec();
+    if (box.dismissed || box.clickedButton() == nullptr)
+        return DismissedAnswer(buttons);
+    switch (chosen) {
     case QMessageBox::Yes:
         return MsgAnswer::Yes;
     case QMessageBox::No:
@@ -127,11 +165,6 @@ MsgAnswer DesktopPrompts::Message(const QString& text, const QString& title, Msg
     case QMessageBox::Cancel:
         return MsgAnswer::Cancel;
     default:
-        // The close box of a box with Cancel acts as Cancel; of a Yes/No box, as No.
-        if (box.clickedButton() == nullptr)
-            return buttons == MsgButtons::YesNo ? MsgAnswer::No
-                   : buttons == MsgButtons::Ok  ? MsgAnswer::Ok
-                                                : MsgAnswer::Cancel;
         return MsgAnswer::Ok;
     }
 }
@@ -312,8 +345,11 @@ MsgAnswer ScriptedPrompts::Message(const QString& text, const QString& title, Ms
                                    MsgButtons buttons) {
     messages.push_back({text, title, icon});
     auto a = Take(text);
-    if (a && std::holds_alternative<MsgAnswer>(*a))
-        return std::get<MsgAnswer>(*a);
+    if (a && std::holds_alternative<MsgAnswer>(*a)) {
+        // A box dismissed without a button answers as the desktop's does.
+        const MsgAnswer answer = std::get<MsgAnswer>(*a);
+        return answer == MsgAnswer::Closed ? DismissedAnswer(buttons) : answer;
+    }
     return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes
                                                                               : MsgAnswer::Ok;
 }

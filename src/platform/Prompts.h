@@ -17,7 +17,11 @@ namespace qb {
 
 enum class MsgIcon { None, Critical, Question, Exclamation, Information };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class MsgAnswer { Ok, Cancel, Yes, No };
+// Closed: a Yes/No box dismissed with its close box or Esc, which means "not now" rather than No. A box with
+// Cancel reports its dismissal as Cancel, a box with OK alone as Ok.
+enum class MsgAnswer { Ok, Cancel, Yes, No, Closed };
+// What a box of these buttons answers when it is dismissed without a button.
+MsgAnswer DismissedAnswer(MsgButtons buttons);
 
 struct FileDialogRequest {
     QString title;

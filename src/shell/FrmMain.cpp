@@ -14,6 +14,7 @@
 #include "shell/FrmError.h"
 #include "shell/FrmOptionsFonts.h"
 #include "shell/FrmSettings.h"
+#include "shell/Placement.h"
 #include "shell/Startup.h"
 #include "shell/ToolBarButton.h"
 #include "shell/WindowSlot.h"
@@ -822,6 +823,24 @@ void FrmMain::SetGeometryTwips(const TwipsRect& r) {
     normalPlace_ = QRect(at, size());
 }
 
+void FrmMain::BringOntoScreen() {
+    KeepOnScreen(this);
+    normalPlace_ = QRect(pos(), size());
+    frameWhenBrought_ = frameGeometry().size() - size();
+    sizeWhenBrought_ = size();
+    bringOntoScreenOnceFramed_ = true;
+}
+
+void FrmMain::BringOntoScreenOnceFramed() {
+    // A window restored from the maximised state is in the normal state before it has its normal size: the
+    // rule waits for it.
+    if (!bringOntoScreenOnceFramed_ || !isVisible() || windowState() != Qt::WindowNoState ||
+        size() != sizeWhenBrought_ || frameGeometry().size() - size() == frameWhenBrought_)
+        return;
+    bringOntoScreenOnceFramed_ = false;
+    KeepOnScreen(this);
+}
+
 void FrmMain::NoteNormalPlace() {
     if (isVisible() && windowState() == Qt::WindowNoState)
         normalPlace_ = QRect(pos(), size());
@@ -844,11 +863,13 @@ void FrmMain::SetWindowStateCode(int code) {
 void FrmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     LayOut();
+    BringOntoScreenOnceFramed();
     NoteNormalPlace();
 }
 
 void FrmMain::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    BringOntoScreenOnceFramed();
     NoteNormalPlace();
 }
 
@@ -856,6 +877,7 @@ void FrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     LayOut();
     Timer1_Timer();
+    BringOntoScreenOnceFramed();
 }
 
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {

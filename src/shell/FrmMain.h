@@ -51,6 +51,9 @@ public:
     };
     TwipsRect GeometryTwips() const;
     void SetGeometryTwips(const TwipsRect& r);
+    // The place just set is kept wholly on the screen, frame counted (KeepOnScreen). The window manager gives
+    // the frame only once the window is shown: then the rule is applied again, with that frame.
+    void BringOntoScreen();
     // 0 normal, 1 minimised, 2 maximised.
     int WindowStateCode() const;
     void SetWindowStateCode(int code);
@@ -127,10 +130,15 @@ private:
     Panel3D* PanelOf(Panel p) const;
     // Notes the window's place while it is in the normal state (pixels, the frame's top left and the size).
     void NoteNormalPlace();
+    // The second pass of BringOntoScreen, once the window shows in the normal state with its frame.
+    void BringOntoScreenOnceFramed();
 
     QWidget* central_;
     int currentPanel_ = 0;
     QRect normalPlace_; // where a restore puts the window back
+    bool bringOntoScreenOnceFramed_ = false;
+    QSize frameWhenBrought_; // the frame's size beyond the window's, as BringOntoScreen found it
+    QSize sizeWhenBrought_;
 };
 
 FrmMain& MainWindow();

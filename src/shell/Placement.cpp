@@ -41,6 +41,21 @@ QPoint KeptWithin(QRect frame, const QRect& area) {
     return frame.topLeft();
 }
 
+// The screen whose available area holds the largest part of frame; the primary screen when none holds any.
+const QScreen* ScreenHoldingMostOf(const QRect& frame) {
+    const QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect shared = frame.intersected(screen->availableGeometry());
+        const qint64 area = static_cast<qint64>(shared.width()) * shared.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    return best ? best : QGuiApplication::primaryScreen();
+}
+
 } // namespace
 
 TwipsPoint PositionRule(qint64 mainLeft, qint64 mainTop, qint64 paneLeft, qint64 stripHeight,
@@ -86,6 +101,23 @@ void PositionForm(QWidget* frm) {
     if (const QScreen* s = MainScreen())
         at = KeptWithin(QRect(at, frame), s->availableGeometry());
     frm->move(at);
+}
+
+void KeepOnScreen(QWidget* frm) {
+    if (!frm)
+        return;
+    const QRect frame = frm->frameGeometry();
+    const QScreen* screen = ScreenHoldingMostOf(frame);
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize margins = frame.size() - frm->size();
+    const QSize fits = frm->size().boundedTo(area.size() - margins).expandedTo(frm->minimumSizeHint());
+    if (fits != frm->size())
+        frm->resize(fits);
+    const QPoint at = KeptWithin(QRect(frame.topLeft(), frm->size() + margins), area);
+    if (at != frame.topLeft())
+        frm->move(at);
 }
 
 void PlaceOver(QWidget* frm, QWidget* over) {

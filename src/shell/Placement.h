@@ -13,6 +13,11 @@ struct TwipsPoint {
 TwipsPoint PositionRule(qint64 mainLeft, qint64 mainTop, qint64 paneLeft, qint64 stripHeight,
                         qint64 screenWidth, qint64 screenHeight, qint64 formWidth, qint64 formHeight);
 void PositionForm(QWidget* frm);
+// Keeps a top-level window, its frame counted, wholly on the available area of the screen that holds most of
+// it (the primary screen when none does), by the rule that places the tool windows: where it lies wholly
+// there it stays; otherwise it is moved as little as needed, and made smaller only where it does not fit.
+// A window not shown yet has no frame so far: it is placed without one.
+void KeepOnScreen(QWidget* frm);
 // Centres a window on the screen when it is in the normal state.
 void CenterForm(QWidget* frm);
 // Centres a window over another one, kept on that one's screen, and makes it the other's own, so that the

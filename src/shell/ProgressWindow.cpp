@@ -19,6 +19,19 @@ ProgressWindow::~ProgressWindow() {
         modalLoop_->quit();
 }
 
+void ProgressWindow::setPhase(Phase p) {
+    if (p == Phase::Idle || p == Phase::Running)
+        closedWhileEnding_ = false;
+    phase_ = p;
+}
+
+void ProgressWindow::CloseIfClosedWhileEnding() {
+    if (phase_ != Phase::Finished || !closedWhileEnding_)
+        return;
+    closedWhileEnding_ = false;
+    close();
+}
+
 void ProgressWindow::cmdCancel_Click() {
     Rs().giCancel = 1;
     ClearStatusPanels();
@@ -36,6 +49,11 @@ void ProgressWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         if (behaviour_.interruptible && (!interrupt_ || interrupt_->isEnabled()))
             cmdCancel_Click();
+        return;
+    case Phase::Ending:
+        // The run has ended: it goes on to show its result, and the close box then acts as its Okay.
+        event->ignore();
+        closedWhileEnding_ = true;
         return;
     case Phase::Finished:
         event->ignore();

@@ -15,8 +15,10 @@ namespace qb {
 class ProgressWindow : public QWidget {
     Q_OBJECT
 public:
-    // Idle: reset or hidden. Running: a run owns the window. Finished: the result is shown, Okay waits.
-    enum class Phase { Idle, Running, Finished };
+    // Idle: reset or hidden. Running: a run owns the window. Ending: the run has read its input and puts its
+    // outputs in place; the close box no longer interrupts it but stands for the Okay of its result.
+    // Finished: the result is shown, Okay waits.
+    enum class Phase { Idle, Running, Ending, Finished };
     struct Behaviour {
         // The close box and Esc interrupt a run (a writer without an interrupt ignores them).
         bool interruptible = true;
@@ -28,7 +30,7 @@ public:
     ~ProgressWindow() override;
 
     Phase phase() const { return phase_; }
-    void setPhase(Phase p) { phase_ = p; }
+    void setPhase(Phase p);
     bool Running() const { return phase_ == Phase::Running; }
 
     // The interrupt: giCancel to 1 and the processing-time panels emptied; the run stops after its
@@ -36,6 +38,9 @@ public:
     void cmdCancel_Click();
     // Okay of a finished run (also the close box then): by default the window is hidden and idle.
     virtual void cmdOkay_Click();
+    // The result is shown: a close box pressed while the run was ending acts now, as it does on a shown
+    // result (the Okay).
+    void CloseIfClosedWhileEnding();
 
     // The odometers and bar at a yield of the run; lineCount is the input's line count (0: unknown).
     virtual void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) = 0;
@@ -63,6 +68,7 @@ private:
 
     Behaviour behaviour_;
     Phase phase_ = Phase::Idle;
+    bool closedWhileEnding_ = false;
     QPushButton* interrupt_ = nullptr;
     QPushButton* entryCancel_ = nullptr;
     QEventLoop* modalLoop_ = nullptr;

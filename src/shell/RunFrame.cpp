@@ -33,7 +33,11 @@ public:
         countdown_ = every_;
         return repaint_.Update(lines, records) && frame_.options_.interruptible;
     }
-    void Finish(std::int64_t lines, std::int64_t records) override { repaint_.Finish(lines, records); }
+    void Finish(std::int64_t lines, std::int64_t records) override {
+        if (frame_.endAtFinish_ && frame_.window_.phase() == ProgressWindow::Phase::Running)
+            frame_.window_.setPhase(ProgressWindow::Phase::Ending);
+        repaint_.Finish(lines, records);
+    }
 
 private:
     class Repainting final : public YieldingProgress {

@@ -62,6 +62,12 @@ public:
     // The run went through: its outputs take their names. A failure raises, for the run's error path.
     void CommitOutputs() { outputs_.Commit(); }
 
+    // The run ends at its sink's Finish, once its input is read: from there the window is Ending and its
+    // close box, no longer an interrupt, waits for the result (ResultShown) to act as its Okay.
+    void EndAtFinish() { endAtFinish_ = true; }
+    // The tool has shown the result of a run that went through (after ShowFinished).
+    void ResultShown() { window_.CloseIfClosedWhileEnding(); }
+
     // The user pressed the interrupt (also during the run's last repaint, before the result was shown).
     bool Interrupted() const;
     // A run in phases, only some of which may be stopped: from here on the sink and Interrupted() read
@@ -96,6 +102,7 @@ private:
     Options options_;
     PendingOutputs outputs_;
     std::int64_t lineCount_ = 0;
+    bool endAtFinish_ = false;
     std::function<void()> alsoAtYield_;
     std::unique_ptr<ThrottledSink> sink_;
 };

@@ -78,6 +78,9 @@ void LoadStartupSettings() {
         // back.
         main.SetWindowStateCode(0);
         main.SetGeometryTwips({left, top, width, height});
+        // A place stored on a larger screen, or one no longer there, is brought onto this one; the stored
+        // values stay as they are until the program stores the place the window then has.
+        main.BringOntoScreen();
         if (state != 0)
             main.SetWindowStateCode(state);
 

@@ -528,6 +528,77 @@ TEST_F(SifterKeep, TheExitAsksAboutKeepingFirstAndLeavesTheIndexAsBuilt) {
     }
 }
 
+// An oversight question closed with its close box or Esc means "not now": whatever route asked it, the
+// sifter stays as if it had not been asked, with its marks, its keep list and its unwritten order.
+TEST_F(SifterKeep, AClosedOversightQuestionKeepsTheSifterAsItWas) {
+    struct Row {
+        const char* name;
+        std::function<void()> leave;
+        std::vector<MsgAnswer> answers;
+        std::vector<QString> asked;
+    };
+    const Row rows[] = {
+        {"Exit button, Keeping closed", [&] { Button(13); }, {MsgAnswer::Closed}, {"Keeping Oversight"}},
+        {"F7, Keeping closed",
+         [&] { QTest::keyClick(W().txtRecord, Qt::Key_F7); },
+         {MsgAnswer::Closed},
+         {"Keeping Oversight"}},
+        {"the window's close box, Keeping closed",
+         [&] { W().close(); },
+         {MsgAnswer::Closed},
+         {"Keeping Oversight"}},
+        {"Exit button, No to Keeping, Reordering closed",
+         [&] { Button(13); },
+         {MsgAnswer::No, MsgAnswer::Closed},
+         {"Keeping Oversight", "Reordering Oversight"}},
+        {"File > Open, Keeping closed",
+         [&] { DoCommand(kCmdOpenSifter); },
+         {MsgAnswer::Closed},
+         {"Keeping Oversight"}},
+    };
+    Open("five.PRO");
+    const std::string clean = ReadFile("five.NDX");
+    Button(4);
+    KeepAs("k.kep"); // record 2
+    const std::string marked = IndexWithMarks(clean, {{2, "k.kep"}});
+    W().MenuItem("mnuKeep", 3)->trigger(); // the keep list
+    ASSERT_TRUE(W().KeepListShown());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rs().giOrderDirty = 1;
+        prompts.messages.clear();
+        prompts.fileRequests.clear();
+        for (const MsgAnswer answer : row.answers)
+            prompts.AnswerMessage(answer);
+        row.leave();
+        std::vector<QString> asked;
+        for (const auto& shown : prompts.messages)
+            asked.push_back(shown.title);
+        EXPECT_EQ(asked, row.asked);
+        EXPECT_TRUE(prompts.fileRequests.empty());
+        EXPECT_TRUE(SifterIsOpen());
+        EXPECT_TRUE(W().isVisible());
+        EXPECT_EQ(Rs().glCurRec, 3);
+        EXPECT_EQ(Rs().giKeepDirty, 1);
+        EXPECT_EQ(Rs().giOrderDirty, 1);
+        EXPECT_TRUE(W().KeepListShown());
+        EXPECT_TRUE(W().MenuItem("mnuKeep", 3)->isChecked());
+        ASSERT_EQ(W().lstKeepList->count(), 1);
+        EXPECT_EQ(W().lstKeepList->item(0)->text(), "2");
+        EXPECT_EQ(ReadFile("five.NDX"), marked);
+        EXPECT_FALSE(FileExists("k.kep"));
+        EXPECT_FALSE(FileExists("five.WRK")); // no exit has set the bookmark
+        EXPECT_TRUE(errors.empty());
+    }
+    // A Yes then writes the marks as ever.
+    prompts.AnswerMessage(MsgAnswer::Yes);
+    prompts.AnswerMessage(MsgAnswer::No);
+    Button(13);
+    EXPECT_FALSE(SifterIsOpen());
+    EXPECT_EQ(ReadFile("k.kep"), Expected("five-kept-2.expected"));
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
 TEST_F(SifterKeep, TheSifterTakesNoInputWhileKeptRecordsAreWritten) {
     Open("five.PRO");
     const std::string clean = ReadFile("five.NDX");

@@ -211,16 +211,53 @@ TEST_F(FilterFrameTest, CancelAtLineNLeavesTheEarlierOutputsAsTheyWere) {
     }
 }
 
-TEST_F(FilterFrameTest, CloseBoxDuringARunCancelsIt) {
-    Choose("filters/stn/session.cap", "STN.CAP");
-    qb::SetRunYieldHook([&](std::int64_t lines) {
-        if (lines == 8)
-            FilterWindow()->close();
-    });
-    qb::DoCommand(qb::kCmdFilterSTN);
-    EXPECT_FALSE(FileExists("STN.PRO"));
-    EXPECT_FALSE(FileExists("STN.NDX"));
-    EXPECT_TRUE(Idle());
+// The close box and Esc interrupt a run while it reads its input. Once the input is read (the run's last
+// yield, at 100%, before its outputs take their names) the run has ended: it goes through, and the close box
+// acts as OK.
+TEST_F(FilterFrameTest, CloseBoxDuringARunCancelsItAndAfterItsEndActsAsOk) {
+    const auto closeBox = [] { FilterWindow()->close(); };
+    const auto esc = [] { QTest::keyClick(FilterWindow(), Qt::Key_Escape); };
+    struct Row {
+        const char* name;
+        std::int64_t atLine; // 0: the last line
+        int occurrence; // the yield with that many lines read: the last line has two, a line's and the end's
+        std::function<void()> close;
+        bool finished;
+    };
+    const Row rows[] = {
+        {"close box at line 8", 8, 1, closeBox, false},
+        {"Esc at line 8", 8, 1, esc, false},
+        {"close box at the last line", 0, 1, closeBox, false},
+        {"close box once the input is read", 0, 2, closeBox, true},
+        {"Esc once the input is read", 0, 2, esc, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::remove("STN.PRO");
+        std::remove("STN.NDX");
+        Choose("filters/stn/session.cap", "STN.CAP");
+        int seen = 0;
+        qb::SetRunYieldHook([&](std::int64_t lines) {
+            if (lines == (row.atLine ? row.atLine : qb::Rs().glLineCount) && ++seen == row.occurrence)
+                row.close();
+        });
+        qb::DoCommand(qb::kCmdFilterSTN);
+        qb::SetRunYieldHook({});
+        EXPECT_EQ(seen, row.occurrence);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(FileExists("STN.PRO"), row.finished);
+        EXPECT_EQ(FileExists("STN.NDX"), row.finished);
+        if (row.finished) {
+            EXPECT_EQ(ReadFile("STN.PRO"), ReadFile(Fixture("filters/stn/expected.PRO")));
+            EXPECT_EQ(IndexMismatch(ReadFile("STN.PRO"), ReadIndex("STN.NDX")), "");
+        }
+        EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), row.finished ? 3 : 1);
+        EXPECT_TRUE(Idle());
+        EXPECT_EQ(Caption("pnlLineOdom"), "");
+        EXPECT_EQ(Caption("pnlProFile"), "");
+        EXPECT_FALSE(Button("cmdOkay")->isVisible());
+    }
 }
 
 TEST_F(FilterFrameTest, ZeroRecordsShowsTheMessageAndLeavesNothing) {

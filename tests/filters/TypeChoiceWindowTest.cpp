@@ -322,6 +322,27 @@ TEST_F(TypeChoiceTest, OneFileZeroRecordsCancelAndEscape) {
     EXPECT_TRUE(Idle());
     EXPECT_TRUE(FileExists("SESSION.PRO"));
     EXPECT_TRUE(errors.empty());
+
+    // The close box once the input is read (the run's last yield, after the one of its last line): the run
+    // has ended and goes through, and the close box acts as Okay.
+    for (const char* earlier : {"SESSION.PRO", "SESSION.NDX"})
+        WriteFile(earlier, std::string("an earlier ") + earlier);
+    Open(qb::kCmdGetPikInputFile);
+    Type(Pik().txtHowManyTypes, "1");
+    Type(Pik().txtType[0], "5");
+    int atEnd = 0;
+    qb::SetRunYieldHook([&](std::int64_t lines) {
+        if (lines == qb::Rs().glLineCount && ++atEnd == 2)
+            Pik().close();
+    });
+    Pik().cmdBegin->click();
+    qb::SetRunYieldHook({});
+    EXPECT_EQ(atEnd, 2);
+    EXPECT_TRUE(Idle());
+    EXPECT_NE(ReadFile("SESSION.PRO"), "an earlier SESSION.PRO");
+    EXPECT_NE(ReadFile("SESSION.NDX"), "an earlier SESSION.NDX");
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(TypeChoiceTest, SeparateFilesRunWritesOneFilePerType) {

@@ -2,15 +2,19 @@
 #include "platform/Paths.h"
 #include "platform/RunTimeError.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -38,6 +42,63 @@ TEST(PromptsSeam, ScriptedAnswersAndRecords) {
     EXPECT_EQ(MessageText("a\r\nb\rc"), "a\nb\nc");
     EXPECT_EQ(QtFilters("Captures|*.REF;*.LOG|All Files|*.*"),
               (QStringList{"Captures (*.REF *.LOG)", "All Files (*)"}));
+}
+
+// Acts on the desktop's message box as soon as it is up (it runs its own modal loop).
+void WhenBoxShows(std::function<void(QMessageBox&)> act, int triesLeft = 500) {
+    QTimer::singleShot(0, [act, triesLeft] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            box && box->isVisible()) {
+            act(*box);
+            return;
+        }
+        if (triesLeft > 0)
+            WhenBoxShows(act, triesLeft - 1);
+        else
+            ADD_FAILURE() << "the message box did not show";
+    });
+}
+
+// A box dismissed with its close box or Esc: a Yes/No box tells it from its No ("not now" is not "No"); a
+// box with Cancel takes it as Cancel, one with OK alone as OK. The scripted prompts answer the same.
+TEST(DesktopMessageBox, ADismissedBoxIsToldFromItsButtons) {
+    const auto click = [](QMessageBox::StandardButton which) {
+        return [which](QMessageBox& box) { box.button(which)->click(); };
+    };
+    const std::function<void(QMessageBox&)> closeBox = [](QMessageBox& box) { box.close(); };
+    const std::function<void(QMessageBox&)> esc = [](QMessageBox& box) {
+        QTest::keyClick(&box, Qt::Key_Escape);
+    };
+    struct Row {
+        const char* name;
+        MsgButtons buttons;
+        std::function<void(QMessageBox&)> act; // empty: a button
+        MsgAnswer expected;
+        bool dismissed;
+    };
+    const Row rows[] = {
+        {"Yes/No, close box", MsgButtons::YesNo, closeBox, MsgAnswer::Closed, true},
+        {"Yes/No, Esc", MsgButtons::YesNo, esc, MsgAnswer::Closed, true},
+        {"Yes/No, No", MsgButtons::YesNo, click(QMessageBox::No), MsgAnswer::No, false},
+        {"Yes/No, Yes", MsgButtons::YesNo, click(QMessageBox::Yes), MsgAnswer::Yes, false},
+        {"Yes/No/Cancel, close box", MsgButtons::YesNoCancel, closeBox, MsgAnswer::Cancel, true},
+        {"Yes/No/Cancel, No", MsgButtons::YesNoCancel, click(QMessageBox::No), MsgAnswer::No, false},
+        {"OK/Cancel, Esc", MsgButtons::OkCancel, esc, MsgAnswer::Cancel, true},
+        {"OK/Cancel, OK", MsgButtons::OkCancel, click(QMessageBox::Ok), MsgAnswer::Ok, false},
+        {"OK, close box", MsgButtons::Ok, closeBox, MsgAnswer::Ok, true},
+    };
+    for (const Row& row : rows) {
+        DesktopPrompts desktop;
+        WhenBoxShows(row.act);
+        EXPECT_EQ(desktop.Message("Go on?", "Question", MsgIcon::Exclamation, row.buttons), row.expected)
+            << row.name;
+        if (row.dismissed) {
+            ScriptedPrompts scripted;
+            scripted.AnswerMessage(MsgAnswer::Closed);
+            EXPECT_EQ(scripted.Message("Go on?", "Question", MsgIcon::Exclamation, row.buttons), row.expected)
+                << row.name;
+        }
+    }
 }
 
 // Whichever text needs the most room sets a box's width; its own layout's need is the least, the screen the

@@ -66,13 +66,13 @@ TEST_F(StartupSettings, FirstStartUsesTheDefaults) {
 }
 
 // A maximised window keeps its normal place: stored at exit with the state, applied at the next start under
-// the maximised state, and given back by a restore.
+// the maximised state, and given back by a restore. (The place lies wholly on the tests' 800x600 screen.)
 TEST_F(StartupSettings, MaximisedStateKeepsTheNormalPlace) {
     SaveSetting("Window Position", "WindowState", "2");
     SaveSetting("Window Position", "Left", "900");
     SaveSetting("Window Position", "Top", "1200");
-    SaveSetting("Window Position", "Width", "12000");
-    SaveSetting("Window Position", "Height", "8000");
+    SaveSetting("Window Position", "Width", "10800");
+    SaveSetting("Window Position", "Height", "6000");
     LoadStartupSettings();
     MainWindow().show();
     EXPECT_EQ(MainWindow().WindowStateCode(), 2);
@@ -84,15 +84,15 @@ TEST_F(StartupSettings, MaximisedStateKeepsTheNormalPlace) {
         int twipsPerPixel;
     } stored[] = {{"Left", 900, TwipsPerPixelX()},
                   {"Top", 1200, TwipsPerPixelY()},
-                  {"Width", 12000, TwipsPerPixelX()},
-                  {"Height", 8000, TwipsPerPixelY()}};
+                  {"Width", 10800, TwipsPerPixelX()},
+                  {"Height", 6000, TwipsPerPixelY()}};
     for (const auto& s : stored)
         EXPECT_TRUE(WithinAPixel(GetSettingNumber("Window Position", s.key, -1), s.twips, s.twipsPerPixel))
             << s.key;
     MainWindow().SetWindowStateCode(0);
     const FrmMain::TwipsRect restored = MainWindow().GeometryTwips();
-    EXPECT_TRUE(WithinAPixel(restored.width, 12000, TwipsPerPixelX()));
-    EXPECT_TRUE(WithinAPixel(restored.height, 8000, TwipsPerPixelY()));
+    EXPECT_TRUE(WithinAPixel(restored.width, 10800, TwipsPerPixelX()));
+    EXPECT_TRUE(WithinAPixel(restored.height, 6000, TwipsPerPixelY()));
 }
 
 TEST_F(StartupSettings, WorkingDirectoryOverrideTable) {
@@ -153,7 +153,10 @@ TEST_F(StartupSettings, SaveRoundTripsPositionBeyondSixteenBitsAndTheCurrentFold
     QDir::setCurrent(home_);
     LoadStartupSettings();
     EXPECT_EQ(QDir::currentPath(), work.path());
-    EXPECT_TRUE(WithinAPixel(MainWindow().GeometryTwips().left, 40000, TwipsPerPixelX()));
+    // Beyond this test's one screen, the window is brought onto it (a second screen that far out:
+    // MainWindowPlaceTest); the stored value stays until the program stores another.
+    EXPECT_LT(MainWindow().GeometryTwips().left, 40000);
+    EXPECT_TRUE(WithinAPixel(GetSettingNumber("Window Position", "Left", 0), 40000, TwipsPerPixelX()));
 }
 
 // Shut-down runs once per process (ctest runs every case in a process of its own).
