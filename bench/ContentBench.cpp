@@ -66,13 +66,11 @@ void RefuseUnfitIndex(const std::string& ndx, const std::string& pro) {
 
 // body, the engine part of a run over an index; a reading that finds the index does not fit ends the run
 // with the fit check's refusal.
-template <typename Body>
-auto RefusingUnfitIndex(const std::string& ndx, const std::string& pro, Body&& body) {
+template <typename Body> auto RefusingUnfitIndex(Body&& body) {
     try {
         return body();
-    } catch (const qb::IndexMismatch&) {
-        const qb::RecordFileRefusal refusal = qb::UnfitIndexRefusal(ndx, pro);
-        Refuse(qb::TypedBytes(refusal.title), qb::TypedBytes(refusal.text));
+    } catch (const qb::IndexMismatch& e) {
+        Refuse(qb::TypedBytes(e.refusal()->title), qb::TypedBytes(e.refusal()->text));
     }
 }
 
@@ -154,7 +152,7 @@ RunResult KeepWriteEngine(const std::vector<std::string>& args) {
     const std::string ndx = qb::BaseNameOf(args[0]) + ".NDX";
     RefuseIndex(ndx, args[0]);
     qb::NoProgress progress;
-    const qb::KeptRecordsWritten written = RefusingUnfitIndex(ndx, args[0], [&] {
+    const qb::KeptRecordsWritten written = RefusingUnfitIndex([&] {
         return qb::AppendKeptRecords(ndx, args[0], qb::IndexEntryCount(ndx), OwnFilesOf(args[0]), progress,
                                      nullptr);
     });
@@ -221,8 +219,8 @@ RunResult QueryEngine(const std::vector<std::string>& args) {
     if (qb::Exist(qry) == -1)
         throw Refused{"File Save Error", qry + "\r\nalready exits and would be overwritten."};
     qb::NoProgress progress;
-    const qb::QueryResult r = RefusingUnfitIndex(
-        ndx, pro, [&] { return qb::RunQuerySearch(ndx, pro, qry, boxes, progress, outputs); });
+    const qb::QueryResult r =
+        RefusingUnfitIndex([&] { return qb::RunQuerySearch(ndx, pro, qry, boxes, progress, outputs); });
     if (r.hits > 0) // zero hits keep nothing
         outputs.Commit();
     return RunResult{r.lines, r.hits, r.bytes, r.hits == 0};
@@ -248,7 +246,7 @@ RunResult RankEngine(const std::vector<std::string>& args) {
     qb::NoProgress progress;
     bool cancelled = false;
     std::vector<qb::RankEntry> entries =
-        RefusingUnfitIndex(ndx, pro, [&] { return qb::WeighRecords(ndx, pro, boxes, progress, cancelled); });
+        RefusingUnfitIndex([&] { return qb::WeighRecords(ndx, pro, boxes, progress, cancelled); });
     qb::OrderRankEntries(entries);
     const qb::RankWritten written =
         qb::WriteRankedRecords(ndx, pro, base + ".RNK", entries, progress, outputs);
@@ -270,9 +268,8 @@ RunResult SortEngine(const std::vector<std::string>& args) {
     qb::NoProgress progress;
     bool cancelled = false;
     std::optional<qb::MappedRecordLines> records;
-    std::vector<qb::SortEntry> entries = RefusingUnfitIndex(ndx, pro, [&] {
-        return qb::ReadSortKeys(ndx, pro, tag, progress, cancelled, nullptr, &records.emplace(pro));
-    });
+    std::vector<qb::SortEntry> entries = RefusingUnfitIndex(
+        [&] { return qb::ReadSortKeys(ndx, pro, tag, progress, cancelled, nullptr, &records.emplace(pro)); });
     qb::OrderSortEntries(entries);
     const qb::SortWritten written = qb::WriteSortedRecords(ndx, pro, qb::BaseNameOf(pro) + ".SRT", entries,
                                                            progress, outputs, nullptr, &*records);
@@ -337,7 +334,7 @@ RunResult ReorderEngine(const std::vector<std::string>& args) {
         if (!to.empty())
             qb::MoveRecordInOrder(order, shown, TypedPosition(to, numRecs, "Reordering Error"));
     }
-    const qb::ReorderedWritten written = RefusingUnfitIndex(base + ".NDX", pro, [&] {
+    const qb::ReorderedWritten written = RefusingUnfitIndex([&] {
         return qb::WriteReorderedRecordFile(ndx, pro, order, numRecs, base + ".ORD", progress, outputs);
     });
     if (written.ownInput)

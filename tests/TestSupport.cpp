@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
 #include <linux/capability.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -168,6 +170,57 @@ bool FileExists(const std::string& path) {
 
 std::string Fixture(const std::string& name) {
     return std::string(QB_FIXTURES) + "/" + name;
+}
+
+std::string FixtureBytes(const std::string& name) {
+    return ReadFile(Fixture(name));
+}
+
+std::string ScanText::Where() const {
+    std::ostringstream where;
+    where << "length " << length << ", " << slack << " bytes before the unreadable page";
+    if (at >= 0)
+        where << ", byte " << value << " at " << at;
+    else if (value >= 0)
+        where << ", seed " << value;
+    return where.str();
+}
+
+void ForEachScanText(char fill, char beyond, const std::function<void(const ScanText& text)>& check) {
+    constexpr std::size_t kLongest = 40;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* const mapped =
+        ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::runtime_error("mmap failed");
+    char* const unreadable = static_cast<char*>(mapped) + page;
+    if (::mprotect(unreadable, page, PROT_NONE) != 0)
+        throw std::runtime_error("mprotect failed");
+    for (std::size_t length = 0; length <= kLongest; ++length) {
+        for (std::size_t slack = 0; slack < 16; ++slack) {
+            char* const text = unreadable - slack - length;
+            const auto afresh = [&] {
+                std::fill(text, text + length, fill);
+                std::fill(text + length, unreadable, beyond);
+            };
+            afresh();
+            check({text, length, slack, -1, -1});
+            for (std::size_t at = 0; at < length; ++at) {
+                for (int value = 0; value < 256; ++value) {
+                    afresh();
+                    text[at] = static_cast<char>(value);
+                    check({text, length, slack, static_cast<int>(at), value});
+                }
+            }
+            for (int seed = 0; seed < 256; ++seed) {
+                afresh();
+                for (std::size_t j = 0; j < length; ++j)
+                    text[j] = static_cast<char>(seed + static_cast<int>(j));
+                check({text, length, slack, -1, seed});
+            }
+        }
+    }
+    ::munmap(mapped, 2 * page);
 }
 
 } // namespace qbtest

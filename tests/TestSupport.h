@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace qbtest {
 
@@ -22,6 +23,27 @@ void IsolateSettings();
 // window tests, the reset of the windows' state) before every test, so that no test sees what an earlier one
 // left, whatever their order.
 void ResetProcessState();
+
+// One text that a 16-byte scan is tried on against its plain loop (ForEachScanText).
+struct ScanText {
+    char* data;
+    std::size_t length;
+    std::size_t slack; // bytes between the text's end and the page that cannot be read
+    int at;            // the place of the one changed byte, or -1
+    int value;         // that byte's value, or the seed of a text whose every place changes, or -1
+    std::string_view View() const { return {data, length}; }
+    // Where the text lies and what it holds, for a failure's message.
+    std::string Where() const;
+};
+
+// The texts the 16-byte scans are tried on against their plain loops: every length to 40 (whole blocks, an
+// overlapping last block, texts shorter than a block) at every alignment within 16 bytes. For each: the text
+// all of fill bytes, then one byte of each value at each place among fill bytes, then texts whose every place
+// takes every value (byte j is seed + j). The text lies in a page that a page no one may read follows, and
+// at one placement of each length it ends against that page, so a scan that reads past the text's end
+// faults; at the others beyond bytes lie between, which a scan must not take for the text's. check may
+// change the text (a scan in place): each text is written afresh.
+void ForEachScanText(char fill, char beyond, const std::function<void(const ScanText& text)>& check);
 
 // Sets the line reader's buffer while it lives (small, so that small fixtures cross buffer boundaries) and
 // puts the earlier size back, also when an assertion ends the test early.
@@ -100,7 +122,8 @@ void MakeFifo(const std::string& path);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
-std::string Fixture(const std::string& name); // path under tests/fixtures
+std::string Fixture(const std::string& name);      // path under tests/fixtures
+std::string FixtureBytes(const std::string& name); // the bytes of that file
 
 // Every entry of the current folder, hidden ones too: a file with its bytes, a link as "<link TARGET>", a
 // folder as "<folder>", anything else as "<not a file>". What a run left behind, to compare whole.

@@ -3,6 +3,8 @@
 // every hook cleared and every window unloaded after it, so that a test passes the same in any order and
 // when it runs again in the same process.
 #include "platform/Prompts.h"
+#include "shell/ProgressWindow.h"
+#include "shell/WindowSlot.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -15,6 +17,21 @@ namespace qbtest {
 // options, cover form, clock, dialog owner), the shared common dialog, the sink's yield interval, and every
 // window held in a slot (unloaded: the next use loads a fresh one, with its fields and font at their start).
 void ForgetWindowState();
+
+// The window of type W that its slot holds loaded, or null.
+template <class W> W* LoadedWindow() {
+    for (const QPointer<QWidget>& window : qb::LoadedWindows())
+        if (auto* found = dynamic_cast<W*>(window.data()))
+            return found;
+    return nullptr;
+}
+
+// True while the progress window of type W is loaded and not idle: it shows a run under way, or a finished
+// run waiting for its Okay, and so holds the main window.
+template <class W> bool Busy() {
+    const W* window = LoadedWindow<W>();
+    return window && window->phase() != qb::ProgressWindow::Phase::Idle;
+}
 
 class WindowTest : public ::testing::Test {
 protected:

@@ -185,12 +185,9 @@ bool DictionListIsItsInput(const std::string& input, const std::string& dicPath)
     return dicPath == input || SameFile(dicPath, input);
 }
 
-namespace {
-
-DictionRun BuildDictionFileStamped(const std::string& input, const std::string& dicPath,
-                                   const std::vector<std::string>& omit,
-                                   const std::function<std::string()>& stamp, Progress& progress,
-                                   PendingOutputs& outputs) {
+DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
+                            const std::vector<std::string>& omit, Progress& progress, PendingOutputs& outputs,
+                            const std::function<std::string()>& stamp) {
     DictionRun run;
     if (DictionListIsItsInput(input, dicPath)) {
         run.ownInput = true;
@@ -214,21 +211,6 @@ DictionRun BuildDictionFileStamped(const std::string& input, const std::string& 
     progress.Finish(run.lines, run.words);
     run.bytes = WriteDictionList(table, dicPath, input, stamp(), outputs);
     return run;
-}
-
-} // namespace
-
-DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
-                            const std::vector<std::string>& omit, Progress& progress,
-                            PendingOutputs& outputs) {
-    return BuildDictionFileStamped(input, dicPath, omit, DictionStamp, progress, outputs);
-}
-
-DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
-                            const std::vector<std::string>& omit, const std::string& stamp,
-                            Progress& progress, PendingOutputs& outputs) {
-    return BuildDictionFileStamped(
-        input, dicPath, omit, [&stamp] { return stamp; }, progress, outputs);
 }
 
 std::string DictionListName(const std::string& input) {

@@ -7,6 +7,7 @@
 #include "platform/Progress.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -76,15 +77,11 @@ struct DictionRun {
 };
 
 // Reads the input (progress after every line: lines read, distinct words), then writes the list through
-// outputs, with the date and time taken as it is written (DictionStamp). A list that would be its input is
-// refused, and a cancelled run writes nothing. Raises RunTimeError.
+// outputs, with the date-and-time line that stamp gives as it is written (tests fix it). A list that would
+// be its input is refused, and a cancelled run writes nothing. Raises RunTimeError.
 DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
-                            const std::vector<std::string>& omit, Progress& progress,
-                            PendingOutputs& outputs);
-// The same with a fixed date-and-time line.
-DictionRun BuildDictionFile(const std::string& input, const std::string& dicPath,
-                            const std::vector<std::string>& omit, const std::string& stamp,
-                            Progress& progress, PendingOutputs& outputs);
+                            const std::vector<std::string>& omit, Progress& progress, PendingOutputs& outputs,
+                            const std::function<std::string()>& stamp = DictionStamp);
 
 // The list's name for an input: base name + ".DIC" in the current directory, or beside the input when
 // its file name has no point.

@@ -103,10 +103,6 @@ FrmDiction& DictionWindow() {
     return gDiction.Get();
 }
 
-FrmDiction* DictionWindowIfLoaded() {
-    return gDiction.IfLoaded();
-}
-
 void BuildDictionList() {
     RunState& rs = Rs();
     CommonDialog& dialog = CMDialog1();

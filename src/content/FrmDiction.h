@@ -32,7 +32,6 @@ public:
 };
 
 FrmDiction& DictionWindow();
-FrmDiction* DictionWindowIfLoaded();
 
 // The open dialog's file types.
 extern const QString kDictionFileList;

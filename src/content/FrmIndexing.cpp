@@ -80,10 +80,6 @@ FrmIndexing& IndexingWindow() {
     return gIndexing.Get();
 }
 
-FrmIndexing* IndexingWindowIfLoaded() {
-    return gIndexing.IfLoaded();
-}
-
 void BuildRecordIndex() {
     RunState& rs = Rs();
     rs.gsProFile = rs.gsInFile;

@@ -26,9 +26,8 @@ public:
     void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) override;
 };
 
-// Loaded by its first use; null before.
+// Loaded by its first use.
 FrmIndexing& IndexingWindow();
-FrmIndexing* IndexingWindowIfLoaded();
 
 // The index the builder writes for a record file: its base name + ".NDX", in the current directory.
 std::string IndexNameFor(const std::string& proFile);

@@ -164,8 +164,4 @@ FrmKeepFile& KeepFileDialog() {
     return gKeepFile.Get();
 }
 
-FrmKeepFile* KeepFileDialogIfLoaded() {
-    return gKeepFile.IfLoaded();
-}
-
 } // namespace qb

@@ -51,6 +51,5 @@ void ShowKeepNameFault(const KeepNameCheck& check, const QString& name);
 
 // Loaded by its first use.
 FrmKeepFile& KeepFileDialog();
-FrmKeepFile* KeepFileDialogIfLoaded();
 
 } // namespace qb

@@ -149,10 +149,6 @@ FrmQBF::FrmQBF() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenI
     ResetQueryForm();
 }
 
-QLineEdit* FrmQBF::Box(int nestAndPosition) const {
-    return txt[static_cast<std::size_t>((nestAndPosition / 10 - 1) * 3 + nestAndPosition % 10 - 1)];
-}
-
 void FrmQBF::ResetQueryForm() {
     cmdSubmit->setEnabled(true);
     cmdCancel->setEnabled(true);
@@ -264,8 +260,7 @@ void FrmQBF::cmdSubmit_Click() {
     } catch (const RunTimeError& e) {
         // The save dialog's Cancel goes back to the form with every term as typed; an error while asking
         // abandons the query without a message.
-        rs.RecordError(e.number(), e.description());
-        if (e.number() == kErrCancel) {
+        if (ReportError(e, ErrorShown::Recorded)) {
             txt[0]->setFocus();
             return;
         }

@@ -35,9 +35,6 @@ public:
     QPushButton* cmdCancel2;
     QPushButton* cmdOkay;
 
-    // The box by its name's digits: Box(11) .. Box(33).
-    QLineEdit* Box(int nestAndPosition) const;
-
     // The window back to its idle state, hidden.
     void ResetQueryForm();
     // The running state: only the interrupt button is live.

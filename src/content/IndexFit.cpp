@@ -43,7 +43,7 @@ void ForEachFittingEntry(const std::string& ndxPath, const std::string& proPath,
     if (index.Size() < kEntryBytes)
         return;
     if (index.Size() % kEntryBytes != 0)
-        throw IndexMismatch();
+        throw IndexMismatch(ndxPath, proPath);
     IndexFit fit(records.Size());
     NdxRec e;
     bool stopped = false;
@@ -52,11 +52,11 @@ void ForEachFittingEntry(const std::string& ndxPath, const std::string& proPath,
             return;
         NdxRec::DecodeTo(raw, e);
         if (!fit.Fits(k, e))
-            throw IndexMismatch();
+            throw IndexMismatch(ndxPath, proPath);
         stopped = !visit(k, e);
     });
     if (!stopped && !OnlyLineEndsFrom(records, fit.End()))
-        throw IndexMismatch();
+        throw IndexMismatch(ndxPath, proPath);
 }
 
 bool IndexIsWholeEntries(const std::string& ndxPath) {
@@ -90,7 +90,7 @@ bool IndexFitsRecordFile(const std::string& ndxPath, const std::string& proPath)
     try {
         // Read, not mapped: a record file cut while it is checked ends the check, and the check does not
         // hold the whole file in memory.
-        RecordLines records(proPath);
+        RecordLines records(ndxPath, proPath);
         ForEachFittingEntry(ndxPath, proPath, [&records](std::int64_t, const NdxRec& e) {
             records.Read(e, [](std::string_view) {});
             return true;

@@ -73,11 +73,11 @@ void ForEachIndexEntry(const std::string& ndxPath, std::int64_t limit,
                        const std::function<void(std::int64_t k, std::string_view raw)>& visit);
 
 // Raised by a reading that finds that its index does not fit the record file: an entry out of its place, a
-// record whose first line is not its label, or one whose lines do not end where its bytes end. The run ends
-// as the fit check ends it, with nothing written.
+// record whose first line is not its label, or one whose lines do not end where its bytes end. It carries
+// the fit check's refusal (UnfitIndexRefusal): the run ends as that check ends it, with nothing written.
 class IndexMismatch : public RunTimeError {
 public:
-    IndexMismatch() : RunTimeError(kErrBadRecordNumber) {}
+    IndexMismatch(const std::string& ndxPath, const std::string& proPath);
 };
 
 // The fit of an index's entries to their record file, checked entry by entry in index order from the index
@@ -126,7 +126,9 @@ std::string ReadRecordBytes(const std::string& proPath, std::int64_t offset, std
 // by line. Records taken in file order are read on without seeking.
 class RecordLines {
 public:
-    explicit RecordLines(const std::string& proPath, std::size_t bufferBytes = std::size_t{256} << 10);
+    // ndxPath: the index the entries come from, named in the refusal of a record out of its place.
+    RecordLines(const std::string& ndxPath, const std::string& proPath,
+                std::size_t bufferBytes = std::size_t{256} << 10);
 
     // The byte the next line is read from.
     std::int64_t Position() const { return reader_.Position(); }
@@ -140,6 +142,8 @@ public:
 private:
     void MoveTo(std::int64_t start);
 
+    std::string ndxPath_;
+    std::string proPath_;
     LineReader reader_;
     std::int64_t readOnLimit_;
 };

@@ -216,7 +216,7 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
     KeptRecordsWritten written;
     if (kept.empty())
         return written;
-    RecordLines reader(proPath, LineReader::DefaultBufferBytes());
+    RecordLines reader(ndxPath, proPath, LineReader::DefaultBufferBytes());
     KeepRun run(ndxPath, names, options, progress);
     NdxRec entry;
     std::size_t shownFile = names.size();

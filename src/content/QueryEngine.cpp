@@ -88,7 +88,7 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
 
     RefuseRecordFileOutput(qryPath, ndxPath, proPath);
     OutputFile& out = outputs.Create(qryPath);
-    RecordLines records(proPath);
+    RecordLines records(ndxPath, proPath);
     std::string raw;   // the record's lines, each with CR LF, as read
     std::string upper; // the same, upper-cased, for the tests (both buffers reused from record to record)
     ForEachFittingEntry(ndxPath, proPath, [&](std::int64_t k, const NdxRec& e) {

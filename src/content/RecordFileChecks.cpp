@@ -28,6 +28,9 @@ RecordFileRefusal UnfitIndexRefusal(const std::string& ndxPath, const std::strin
                              "File Format Error", true};
 }
 
+IndexMismatch::IndexMismatch(const std::string& ndxPath, const std::string& proPath)
+    : RunTimeError(kErrBadRecordNumber, UnfitIndexRefusal(ndxPath, proPath)) {}
+
 std::optional<RecordFileRefusal> RefuseRecordFile(const std::string& path, const QString& toolLine) {
     const QString shown = FromPath(path);
     const std::string extension = LastExtension(path);

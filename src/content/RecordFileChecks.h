@@ -1,6 +1,8 @@
 #pragma once
 // The checks the content tools' record file choice makes on a chosen path, without the dialog: the window's
 // choice and the headless runner refuse the same files with the same messages.
+#include "platform/RunTimeError.h"
+
 #include <QString>
 #include <optional>
 #include <string>
@@ -8,11 +10,7 @@
 namespace qb {
 
 // Why a chosen path cannot be used, as the choice's message box says it.
-struct RecordFileRefusal {
-    QString text;
-    QString title;
-    bool critical = false; // the critical icon; otherwise the exclamation mark
-};
+using RecordFileRefusal = Refusal;
 
 // The checks in their order: the kind of file, its length, the index and the record file present, a picked
 // index fitting its record file, the index to be built not being the record file itself. A path that cannot
@@ -20,7 +18,7 @@ struct RecordFileRefusal {
 std::optional<RecordFileRefusal> RefuseRecordFile(const std::string& path, const QString& toolLine);
 
 // The refusal of an index that does not fit its record file, found by the fit check or by a reading
-// (IndexMismatch).
+// (IndexMismatch carries it).
 RecordFileRefusal UnfitIndexRefusal(const std::string& ndxPath, const std::string& proPath);
 
 // The one check of an index that a tool reads without building it (one the user picked, or one a run finds

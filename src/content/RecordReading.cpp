@@ -19,8 +19,9 @@ std::string ReadRecordBytes(const std::string& proPath, std::int64_t offset, std
     return bytes;
 }
 
-RecordLines::RecordLines(const std::string& proPath, std::size_t bufferBytes)
-    : reader_(proPath, bufferBytes), readOnLimit_(static_cast<std::int64_t>(bufferBytes)) {}
+RecordLines::RecordLines(const std::string& ndxPath, const std::string& proPath, std::size_t bufferBytes)
+    : ndxPath_(ndxPath), proPath_(proPath), reader_(proPath, bufferBytes),
+      readOnLimit_(static_cast<std::int64_t>(bufferBytes)) {}
 
 void RecordLines::MoveTo(std::int64_t start) {
     if (reader_.Position() == start)
@@ -51,7 +52,7 @@ std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::st
             // Record 1 may have empty lines before its label (StartsWithLabel).
             labelled = IsContentRecordLabel(line);
             if (!labelled && !(span.first && line.empty()))
-                throw IndexMismatch();
+                throw IndexMismatch(ndxPath_, proPath_);
         }
         onLine(line);
         ++read.lines;
@@ -59,7 +60,7 @@ std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::st
     }
     read.end = reader_.Position();
     if (!labelled || !LinesEndWithBytes(span, read))
-        throw IndexMismatch();
+        throw IndexMismatch(ndxPath_, proPath_);
     return read.lines;
 }
 
@@ -94,12 +95,12 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
         const RecordSpan span = RecordSpan::Of(e);
         if (!StartsWithLabel(span, records.BytesFrom(span.start))) {
             records.RaiseIfCut(); // a file cut short, not an index that does not fit
-            throw IndexMismatch();
+            throw IndexMismatch(ndxPath, proPath);
         }
         const LinesRead read = readRecord(k, records, span);
         records.RaiseIfCut();
         if (!LinesEndWithBytes(span, read))
-            throw IndexMismatch();
+            throw IndexMismatch(ndxPath, proPath);
         return read.lines;
     });
 }
@@ -108,7 +109,7 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
                         RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
                         const std::function<void(std::string_view line)>& onLine,
                         const std::function<void(std::int64_t k)>& endRecord) {
-    RecordLines records(proPath);
+    RecordLines records(ndxPath, proPath);
     return ForEachIndexedRecord(ndxPath, proPath, progress, live, [&](std::int64_t k, const NdxRec& e) {
         startRecord(k);
         const std::int64_t lines = records.Read(e, onLine);

@@ -44,7 +44,7 @@ ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std:
     });
 
     OutputFile& out = outputs.Create(ordPath);
-    RecordLines reader(proPath);
+    RecordLines reader(ndxPath, proPath);
     for (std::int32_t position = 1; position <= numRecs; ++position) {
         const std::int32_t record = order[static_cast<std::size_t>(position)];
         if (record < 1 || static_cast<std::size_t>(record) > entries.size())

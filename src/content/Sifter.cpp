@@ -126,7 +126,7 @@ template <typename Body> void ResettingOnError(Body body) {
     try {
         body();
     } catch (const RunTimeError& e) {
-        Rs().RecordError(e.number(), e.description());
+        ReportError(e, ErrorShown::Recorded);
         ResetSifter();
         throw;
     }
@@ -208,7 +208,7 @@ void OpenAnotherRecordFile() {
         open.MakeCurrent();
         if (e.number() == kErrCancel)
             return;
-        rs.RecordError(e.number(), e.description());
+        ReportError(e, ErrorShown::Recorded);
         throw;
     }
     if (chosen == RecordFileChosen::Abandoned) {
@@ -267,14 +267,13 @@ void OpenSifter() {
         OpenAnotherRecordFile();
         return;
     }
-    RunState& rs = Rs();
     try {
         const RecordFileChosen chosen = ChooseRecordFile(SifterChoice());
         if (chosen == RecordFileChosen::Abandoned)
             return;
         StartSifting(chosen == RecordFileChosen::Index);
     } catch (const RunTimeError& e) {
-        rs.RecordError(e.number(), e.description());
+        ReportError(e, ErrorShown::Recorded);
         CloseSifterWindow();
         if (e.number() != kErrCancel)
             ResetSifter();

@@ -13,6 +13,7 @@
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
 #include "platform/YieldingProgress.h"
+#include "shell/Dispatcher.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 
@@ -59,7 +60,7 @@ template <typename Body> void RecordingErrors(Body body) {
     try {
         body();
     } catch (const RunTimeError& e) {
-        Rs().RecordError(e.number(), e.description());
+        ReportError(e, ErrorShown::Recorded);
         throw;
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "platform/YieldingProgress.h"
+#include "shell/Dispatcher.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 
@@ -94,7 +95,7 @@ void WriteReorderedRecords() {
     } catch (const RunTimeError& e) {
         // The sifter stays open with its order, still unwritten, so the user can try again or is asked at
         // the exit; an earlier reordered record file is as it was.
-        rs.RecordError(e.number(), e.description());
+        ReportError(e, ErrorShown::Recorded);
         throw;
     }
     if (!refused)

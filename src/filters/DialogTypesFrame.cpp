@@ -5,6 +5,7 @@
 #include "filters/FilterNames.h"
 #include "filters/FrmTypeChoice.h"
 #include "platform/RunTimeError.h"
+#include "shell/Dispatcher.h"
 #include "shell/MainFace.h"
 #include "shell/Placement.h"
 #include "shell/RunFrame.h"
@@ -39,7 +40,7 @@ void ChooseCaptureAndShow(Form& (*form)(), std::string (*refusal)(const std::str
         window.txtHowManyTypes->setFocus();
         window.repaint();
     } catch (const RunTimeError& e) {
-        ReportInputChoiceError(e);
+        ReportError(e, ErrorShown::Box);
         EnableMainWindow(true);
     }
 }

@@ -4,8 +4,9 @@
 
 namespace qb {
 
-// The menu command of each row of the host table (FilterHosts), by the host's runner name, in menu order.
-// Tests may add a made-up host's command before the command table is filled.
+// The menu command of each row of the host table (FilterHosts), by the host's runner name, in menu order:
+// a host without its row here is never installed (the host table's test pairs the rows). Tests may add a
+// made-up host's command before the command table is filled.
 struct FilterHostCommand {
     const char* tool;
     int command;

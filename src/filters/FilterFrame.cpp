@@ -10,6 +10,7 @@
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
+#include "shell/Dispatcher.h"
 #include "shell/MainFace.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
@@ -21,13 +22,6 @@
 namespace qb {
 
 namespace {
-
-void RecordAndReport(const RunTimeError& e) {
-    Rs().RecordError(e.number(), e.description());
-    SetPointer(Pointer::Default);
-    if (e.number() != kErrCancel)
-        ShowServiceErrorBox();
-}
 
 // Deletes a file only when it exists; a failed deletion is a run-time error.
 void DeleteIfExists(const std::string& path) {
@@ -124,10 +118,6 @@ void RunFilterFrame(const FilterHostInfo& host) {
     RunFilter(frame, run);
 }
 
-void ReportInputChoiceError(const RunTimeError& e) {
-    RecordAndReport(e);
-}
-
 std::string ChooseCaptureFile(const std::function<std::string(const std::string& capture)>& refusal) {
     CommonDialog& dialog = CMDialog1();
     dialog.filter = "All Files (*.*)|*.*|.REF Files|*.REF|.LOG Files|*.LOG|.CAP Files|*.CAP|";
@@ -176,7 +166,7 @@ void GetFilterInputFile(RunFrame& frame) {
         frame.ShowWindow();
     } catch (const RunTimeError& e) {
         rs.giAbort = 1;
-        RecordAndReport(e);
+        ReportError(e, ErrorShown::Box);
         EnableMainWindow(true);
     }
 }
@@ -185,7 +175,7 @@ void DeleteIndexFile() {
     try {
         DeleteIfExists(Rs().gsNdxFile);
     } catch (const RunTimeError& e) {
-        Rs().RecordError(e.number(), e.description());
+        ReportError(e, ErrorShown::Recorded);
         throw;
     }
 }

@@ -40,8 +40,6 @@ void FilterAdHoc();
 void GetFilterInputFile(RunFrame& frame);
 // The open-dialog loop of the filters' input choices: asks again after a capture that does not exist or
 // that refusal refuses (its text is shown), and returns the chosen path. A cancelled dialog raises 32755.
-// Records an error of an input choice and shows it in the services' error box, unless it is the cancel.
-void ReportInputChoiceError(const RunTimeError& e);
 std::string ChooseCaptureFile(const std::function<std::string(const std::string& capture)>& refusal);
 // Shows the three paths in frmFilter with its OK button (the run frame has committed the outputs).
 void FinishFilter();

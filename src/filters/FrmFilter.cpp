@@ -24,8 +24,7 @@ void MakeLabel(QWidget* parent, const char* name, TwipsBox at, const QString& ca
 constexpr int kFormWidth = 7200;
 constexpr int kFormHeight = 3780;
 
-WindowSlot<FrmFilter> gForm;
-const bool kLoadedWithMainWindow = LoadWithMainWindow([] { gForm.Get(); });
+WindowSlot<FrmFilter> gForm(Loading::WithMainWindow);
 
 } // namespace
 

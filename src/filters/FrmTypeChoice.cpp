@@ -41,11 +41,9 @@ bool IsEnter(const QKeyEvent* event) {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
-WindowSlot<FrmPikTypes> gPik;
-WindowSlot<FrmSepTypes> gSep;
 // Both windows are loaded, hidden, with the main window, like the filters' other progress windows.
-const bool kPikLoadedWithMainWindow = LoadWithMainWindow([] { gPik.Get(); });
-const bool kSepLoadedWithMainWindow = LoadWithMainWindow([] { gSep.Get(); });
+WindowSlot<FrmPikTypes> gPik(Loading::WithMainWindow);
+WindowSlot<FrmSepTypes> gSep(Loading::WithMainWindow);
 
 } // namespace
 

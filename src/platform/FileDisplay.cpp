@@ -168,10 +168,6 @@ void FileDisplay::SetTopLine(std::int64_t line) {
     ScrollTo(line - 1);
 }
 
-std::int64_t FileDisplay::TopPosition() const {
-    return index_ && index_->Lines() > 0 ? index_->LineStart(top_) + 1 : 0;
-}
-
 void FileDisplay::SetTopPosition(std::int64_t position) {
     if (!index_ || position < 1)
         return;

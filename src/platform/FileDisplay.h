@@ -49,8 +49,7 @@ public:
     // The first visible line; setting it scrolls so that the line is on top (the last line can be).
     std::int64_t TopLine() const { return index_ ? top_ + 1 : 0; }
     void SetTopLine(std::int64_t line);
-    // The position of the first visible line; setting it puts the line that holds the position on top.
-    std::int64_t TopPosition() const;
+    // Puts the line that holds the position on top.
     void SetTopPosition(std::int64_t position);
     // The position where line starts; for the line after the last, the position after the file's last byte
     // (a search from there finds nothing); 0 beyond that.

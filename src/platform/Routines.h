@@ -62,7 +62,8 @@ std::string BaseNameOf(const std::string& path);
 // True when the file-name part of path (not a folder name) holds a point.
 bool FileNameHasPoint(const std::string& path);
 
-// Handle-based binary access, used where a tool seeks in a file.
+// Handle-based binary access, part of the pack as it stands. No tool calls these: a run's files belong to its
+// run frame (readers that close themselves, outputs in its pending set), and no file is opened by a handle.
 void FCreate(const std::string& path);
 // Opens an existing file for reading and writing at byte 0; returns the handle in handle (or -1 on failure).
 void CSFOpen(const std::string& path, std::int32_t& handle);

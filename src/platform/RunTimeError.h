@@ -1,7 +1,9 @@
 #pragma once
 // The program's one error type: a classic run-time error number with its description.
+#include <QString>
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -35,16 +37,31 @@ enum ErrorNumber : int {
 // The classic description for a number; a generic text for numbers without one.
 std::string ErrorDescription(int number);
 
+// Why a check refuses a choice, as its message box says it.
+struct Refusal {
+    QString text;
+    QString title;
+    bool critical = false; // the critical icon; otherwise the exclamation mark
+};
+
 class RunTimeError : public std::runtime_error {
 public:
     explicit RunTimeError(int number) : RunTimeError(number, ErrorDescription(number)) {}
     RunTimeError(int number, const std::string& description)
         : std::runtime_error(description), number_(number) {}
+    // An error that finds, part way through a run, what a check before the run refuses: the user is shown
+    // that check's refusal instead of the error's number.
+    RunTimeError(int number, Refusal refusal)
+        : std::runtime_error(ErrorDescription(number)), number_(number),
+          refusal_(std::make_shared<const Refusal>(std::move(refusal))) {}
     int number() const { return number_; }
     std::string description() const { return what(); }
+    // The refusal this error stands for, or null.
+    const Refusal* refusal() const { return refusal_.get(); }
 
 private:
     int number_;
+    std::shared_ptr<const Refusal> refusal_; // shared: an exception's copy must not throw
 };
 
 [[noreturn]] inline void RaiseError(int number) {

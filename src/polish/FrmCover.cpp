@@ -75,7 +75,7 @@ void ToBox(QPlainTextEdit* box, const std::string& text) {
 
 // Every failure of the cover procedures: the dialog reset and hidden, the main window back, the error on.
 [[noreturn]] void FailCover(const RunTimeError& e) {
-    Rs().RecordError(e.number(), e.description());
+    ReportError(e, ErrorShown::Recorded);
     FrmCover& window = CoverWindow();
     window.ResetCoverForm();
     EnableMainWindow(true);
@@ -403,10 +403,6 @@ void FrmCover::mouseMoveEvent(QMouseEvent* event) {
 
 FrmCover& CoverWindow() {
     return gCover.Get();
-}
-
-FrmCover* CoverWindowIfLoaded() {
-    return gCover.IfLoaded();
 }
 
 void LoadCoverSettings() {

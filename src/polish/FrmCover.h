@@ -87,7 +87,6 @@ private:
 };
 
 FrmCover& CoverWindow(); // loaded by its first use
-FrmCover* CoverWindowIfLoaded();
 
 void LoadCoverSettings();     // command 3230
 void SaveCoverSettings();     // command 3220

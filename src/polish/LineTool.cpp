@@ -108,10 +108,6 @@ bool LineRun::NextRawLine(std::string& line) {
     return true;
 }
 
-bool LineRun::AtEnd() {
-    return !in_ || in_->AtEnd();
-}
-
 void LineRun::RefuseFormat(std::string text) {
     refusal_ = std::move(text);
     stop_ = true;

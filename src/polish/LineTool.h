@@ -105,7 +105,6 @@ public:
     // Reads one more line as it stands (not cleaned, not tested for a label) and counts it; false at
     // the end of the input.
     bool NextRawLine(std::string& line);
-    bool AtEnd();
     // Ends the loop after the line in hand with the format refusal text.
     void RefuseFormat(std::string text);
     // Ends the loop after the line in hand as a finished run that the window explains with a message

@@ -118,11 +118,6 @@ void ShowFinished(RunFrame& frame, FrmRenumber& form) {
 
 } // namespace
 
-bool LineToolActive() {
-    const FrmRenumber* form = LoadedRenumberForm();
-    return form && form->phase() != FrmRenumber::Phase::Idle;
-}
-
 void GiveMainWindowBack() {
     EnableMainWindow(true);
 }

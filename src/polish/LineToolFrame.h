@@ -9,10 +9,6 @@ namespace qb {
 // Runs one line tool from its open step to its end; raises a run-time error again after cleaning up.
 void RunLineTool(const LineToolSetup& setup);
 
-// True from the moment a line tool shows frmRenumber until Okay or the cleanup gives the main window
-// back: what the main window does on activation must wait.
-bool LineToolActive();
-
 // Gives the main window back (enabled, focused) at the end of a line tool.
 void GiveMainWindowBack();
 

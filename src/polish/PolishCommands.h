@@ -4,8 +4,9 @@
 
 namespace qb {
 
-// The menu command of each row of the line tools' table (LineTools), by the tool's runner name. Tests may
-// add a made-up tool's command before the command table is filled.
+// The menu command of each row of the line tools' table (LineTools), by the tool's runner name: a tool
+// without its row here is never installed (the line tools' table test pairs the rows). Tests may add a
+// made-up tool's command before the command table is filled.
 struct LineToolCommand {
     const char* tool;
     int command;

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "shell/Commands.h"
 
 #include "content/ContentCommands.h"
@@ -44,11 +46,9 @@ bool OpenTerminalWindow() {
 }
 } // namespace
 
-QStringList TerminalPrograms() {
-    return Terminals();
-}
-void SetTerminalPrograms(const QStringList& programs) {
-    Terminals() = programs;
+QStringList SetTerminalPrograms(QStringList programs) {
+    std::swap(Terminals(), programs);
+    return programs;
 }
 
 int StartTerminalWindow() {

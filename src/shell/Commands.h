@@ -10,8 +10,7 @@ void InstallCommandTable();
 // Command 3000's pre-step: starts the user's terminal window, the first of the candidates that starts
 // (each started from an argument list, never through a shell). Below 32: none could be started.
 int StartTerminalWindow();
-// The candidates, "x-terminal-emulator" then "xterm"; tests replace them.
-QStringList TerminalPrograms();
-void SetTerminalPrograms(const QStringList& programs);
+// The candidates, "x-terminal-emulator" then "xterm"; tests replace them (the earlier ones are returned).
+QStringList SetTerminalPrograms(QStringList programs);
 
 } // namespace qb

@@ -1,7 +1,7 @@
 #include "shell/Dispatcher.h"
 
 #include "platform/Paths.h"
-#include "platform/RunTimeError.h"
+#include "platform/Prompts.h"
 #include "platform/Screen.h"
 #include "shell/MainFace.h"
 #include "shell/RunState.h"
@@ -32,13 +32,25 @@ public:
     CommandScope& operator=(const CommandScope&) = delete;
 };
 
-void HandleError(int number, const std::string& description) {
-    Rs().RecordError(number, description);
-    SetPointer(Pointer::Default);
-    if (number != kErrCancel)
-        ShowErrorRecovery();
+void HandleError(const RunTimeError& e) {
+    ReportError(e, ErrorShown::RecoveryWindow);
     ResetRecordCount();
     EnableMainWindow(true);
+}
+
+void ShowErrorRecovery() {
+    // A description may quote a file name.
+    const QString text =
+        QString("Error number") + FromPath(Rs().gsErrNum) + "\r\n" + FromPath(Rs().gsErrDesc);
+    if (gReporter)
+        gReporter(text);
+    else if (MainFace* face = Main())
+        face->ShowError(text);
+}
+
+void ShowErrorBox() {
+    Prompt().Message("Error number " + FromPath(Rs().gsErrNum) + "\r" + FromPath(Rs().gsErrDesc), "Error",
+                     MsgIcon::Exclamation);
 }
 } // namespace
 
@@ -64,14 +76,19 @@ bool CommandRunning() {
     return gDepth > 0;
 }
 
-void ShowErrorRecovery() {
-    // A description may quote a file name.
-    const QString text =
-        QString("Error number") + FromPath(Rs().gsErrNum) + "\r\n" + FromPath(Rs().gsErrDesc);
-    if (gReporter)
-        gReporter(text);
-    else if (MainFace* face = Main())
-        face->ShowError(text);
+bool ReportError(const RunTimeError& e, ErrorShown shown) {
+    Rs().RecordError(e.number(), e.description());
+    const bool cancel = e.number() == kErrCancel;
+    if (shown == ErrorShown::Recorded)
+        return cancel;
+    SetPointer(Pointer::Default);
+    if (!cancel) {
+        if (shown == ErrorShown::RecoveryWindow)
+            ShowErrorRecovery();
+        else
+            ShowErrorBox();
+    }
+    return cancel;
 }
 
 void DoCommand(int code) {
@@ -86,12 +103,12 @@ void DoCommand(int code) {
             row.target();
         ResetRecordCount();
     } catch (const RunTimeError& e) {
-        HandleError(e.number(), e.description());
+        HandleError(e);
     } catch (const std::bad_alloc&) {
-        HandleError(kErrOutOfMemory, ErrorDescription(kErrOutOfMemory));
+        HandleError(RunTimeError(kErrOutOfMemory));
     } catch (const std::exception& e) {
         // Nothing may escape into the event loop: report it like any other failure of the command.
-        HandleError(kErrInvalidCall, e.what());
+        HandleError(RunTimeError(kErrInvalidCall, e.what()));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Every request that starts a tool, or a step of one, arrives here as a command code.
+#include "platform/RunTimeError.h"
+
 #include <QString>
 #include <functional>
 
@@ -31,8 +33,17 @@ void ClearCommandTable();
 // is given back.
 void SetErrorReporter(std::function<void(const QString& text)> reporter);
 
-// Shows "Error number" + gsErrNum + CR LF + gsErrDesc in the error-recovery window, as the dispatcher does;
-// for the few commands that report an error themselves (the viewer's and the sifter's font commands).
-void ShowErrorRecovery();
+// Where a caught run-time error is shown.
+enum class ErrorShown {
+    Recorded,       // not here: the caller raises it again, for DoCommand to show, or drops it
+    RecoveryWindow, // "Error number" + gsErrNum + CR LF + gsErrDesc in the error-recovery window, as
+                    // DoCommand
+    Box,            // "Error number" + gsErrNum + CR + gsErrDesc in a message box titled "Error"
+};
+// The one way a run-time error becomes what the user sees: its number and description are recorded in the
+// run state (gsErrNum, gsErrDesc); then, unless Recorded, the pointer is set back to its default and the
+// error is shown where `shown` says. The cancel (32755) is recorded but never shown. Returns true for the
+// cancel.
+bool ReportError(const RunTimeError& e, ErrorShown shown);
 
 } // namespace qb

@@ -594,7 +594,7 @@ void ViewFile() {
             face->Widget()->hide();
         view.MhFileDisplay1->setFocus();
     } catch (const RunTimeError& e) {
-        rs.RecordError(e.number(), e.description());
+        ReportError(e, ErrorShown::Recorded);
         if (FrmBigLoad* notice = BigLoadWindowIfLoaded())
             notice->hide();
         EnableMainWindow(true);

@@ -1,4 +1,5 @@
 #include "shell/FrmSettings.h"
+#include "shell/Dispatcher.h"
 
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
@@ -131,9 +132,9 @@ void FrmSettings::cmdSave_Click() {
     }
     try {
         SaveWorkDirSettings();
-    } catch (const RunTimeError&) {
+    } catch (const RunTimeError& e) {
         // The settings store could not be written; the dialog stays open so the user may try again.
-        ShowServiceErrorBox();
+        ReportError(e, ErrorShown::Box);
         return;
     }
     EnableMainWindow(true);

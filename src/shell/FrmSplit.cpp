@@ -155,12 +155,10 @@ void FrmSplit::txtSplitFile_DblClick(int box) {
         else
             cmdSplit->setFocus();
     } catch (const RunTimeError& e) {
-        Rs().RecordError(e.number(), e.description());
-        if (e.number() == kErrCancel) {
+        if (ReportError(e, ErrorShown::Box)) {
             cmdCancel_Click();
             return;
         }
-        ShowServiceErrorBox();
         ResetSplitForm();
     }
 }
@@ -200,10 +198,6 @@ bool FrmSplit::eventFilter(QObject* watched, QEvent* event) {
 
 FrmSplit& SplitWindow() {
     return gSplit.Get();
-}
-
-FrmSplit* SplitWindowIfLoaded() {
-    return gSplit.IfLoaded();
 }
 
 // ---- command 2901 ----
@@ -268,7 +262,7 @@ void SplitViewedFile() {
         EnableViewer();
         display->SetFile(FromPath(rs.gsInFile));
     } catch (const RunTimeError& e) {
-        rs.RecordError(e.number(), e.description());
+        ReportError(e, ErrorShown::Recorded);
         form.ResetSplitForm();
         EnableViewer();
         display->repaint();

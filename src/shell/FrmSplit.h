@@ -49,7 +49,6 @@ private:
 };
 
 FrmSplit& SplitWindow();
-FrmSplit* SplitWindowIfLoaded();
 
 // Command 2901.
 void SplitViewedFile();

@@ -8,35 +8,15 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <algorithm>
-#include <vector>
 
 namespace qb {
 
-namespace {
-
-std::vector<ProgressWindow*>& Loaded() {
-    static std::vector<ProgressWindow*> windows;
-    return windows;
-}
-
-std::vector<std::function<void()>>& Loaders() {
-    static std::vector<std::function<void()>> loaders;
-    return loaders;
-}
-
-} // namespace
-
 ProgressWindow::ProgressWindow(Qt::WindowFlags flags, Behaviour behaviour)
-    : QWidget(nullptr, flags), behaviour_(behaviour) {
-    Loaded().push_back(this);
-}
+    : QWidget(nullptr, flags), behaviour_(behaviour) {}
 
 ProgressWindow::~ProgressWindow() {
     if (modalLoop_)
         modalLoop_->quit();
-    auto& windows = Loaded();
-    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
 }
 
 void ProgressWindow::setPhase(Phase p) {
@@ -124,23 +104,12 @@ void ProgressWindow::setVisible(bool visible) {
         modalLoop_->quit();
 }
 
-bool LoadWithMainWindow(std::function<void()> load) {
-    Loaders().push_back(std::move(load));
-    return true;
-}
-
 void ResetProgressWindows() {
-    for (const auto& load : Loaders())
-        load();
-    // A copy: a reset may load or delete a window.
-    const std::vector<ProgressWindow*> windows = Loaded();
-    for (ProgressWindow* w : windows)
-        w->ResetForActivation();
-}
-
-bool AnyProgressWindowBusy() {
-    return std::any_of(Loaded().begin(), Loaded().end(),
-                       [](const ProgressWindow* w) { return w->phase() != ProgressWindow::Phase::Idle; });
+    LoadWindowsWithMainWindow();
+    // Guarded pointers: a reset may delete another window.
+    for (const QPointer<QWidget>& window : LoadedWindows())
+        if (auto* progress = qobject_cast<ProgressWindow*>(window.data()))
+            progress->ResetForActivation();
 }
 
 } // namespace qb

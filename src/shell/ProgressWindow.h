@@ -1,6 +1,6 @@
 #pragma once
 // What every tool's progress window shares: whether a run is under way, what its close box and Esc do,
-// its interrupt, and its place in the list that the main window's activation resets.
+// its interrupt, and what the main window's activation resets.
 #include "shell/WindowSlot.h"
 
 #include <QWidget>
@@ -77,14 +77,8 @@ private:
     QEventLoop* modalLoop_ = nullptr;
 };
 
-// Resets every loaded progress window (ResetForActivation), after loading, hidden, the shared ones that
-// ask to be loaded with the main window.
+// Resets the progress window of every slot that has one loaded (ResetForActivation), after loading, hidden,
+// the windows of the slots that load with the main window.
 void ResetProgressWindows();
-// True while some progress window shows a run under way or a finished run waiting for its Okay.
-bool AnyProgressWindowBusy();
-
-// A shared progress window that the main window's activation loads, hidden, when it is not loaded yet.
-// Returns true, for a static initialiser in the window's own source file.
-bool LoadWithMainWindow(std::function<void()> load);
 
 } // namespace qb

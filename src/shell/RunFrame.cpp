@@ -1,7 +1,5 @@
 #include "shell/RunFrame.h"
 
-#include "content/IndexedRecords.h"
-#include "content/RecordFileChecks.h"
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/YieldingProgress.h"
@@ -146,20 +144,9 @@ int RunFrame::Abandon(bool keepCancelFlag) {
     return failed;
 }
 
-void RunFrame::Failed(const RunTimeError& e) {
-    Rs().RecordError(e.number(), e.description());
-}
-
-std::function<void()> RunFrame::RefusalOf(const RunTimeError& e) {
-    // A reading that found a record out of its place: the index the window's run reads does not fit its
-    // record file after all, and the user gets the message the fit check gives when the index is picked.
-    if (dynamic_cast<const IndexMismatch*>(&e) == nullptr)
-        return {};
-    const RecordFileRefusal refusal = UnfitIndexRefusal(Rs().gsNdxFile, Rs().gsProFile);
-    return [refusal] {
-        Prompt().Message(refusal.text, refusal.title,
-                         refusal.critical ? MsgIcon::Critical : MsgIcon::Exclamation);
-    };
+void RunFrame::ShowRefusal(const Refusal& refusal) {
+    Prompt().Message(refusal.text, refusal.title,
+                     refusal.critical ? MsgIcon::Critical : MsgIcon::Exclamation);
 }
 
 void SetRunYieldHook(std::function<void(std::int64_t lines)> hook) {

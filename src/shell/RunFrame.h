@@ -8,6 +8,7 @@
 #include "platform/PendingFile.h"
 #include "platform/Progress.h"
 #include "platform/RunTimeError.h"
+#include "shell/Dispatcher.h"
 #include "shell/ProgressWindow.h"
 
 #include <cstdint>
@@ -95,10 +96,7 @@ public:
 
 private:
     class ThrottledSink;
-    static void Failed(const RunTimeError& e);
-    // The showing of the refusal that e stands for, or an empty function when e is a plain run-time error.
-    // Taken while the run's names are still set.
-    static std::function<void()> RefusalOf(const RunTimeError& e);
+    static void ShowRefusal(const Refusal& refusal);
 
     ProgressWindow& window_;
     Options options_;
@@ -115,18 +113,17 @@ void SetRunYieldHook(std::function<void(std::int64_t lines)> hook);
 
 template <typename Body, typename Cleanup> void RunFrame::Guard(Body&& body, Cleanup&& cleanup) {
     std::optional<RunTimeError> failure;
-    std::function<void()> refusal;
     try {
         body();
         return;
     } catch (const RunTimeError& e) {
         failure = e;
-        refusal = RefusalOf(e);
     } catch (const std::bad_alloc&) {
         failure = RunTimeError(kErrOutOfMemory);
     }
+    const Refusal* refusal = failure->refusal();
     if (!refusal)
-        Failed(*failure);
+        ReportError(*failure, ErrorShown::Recorded);
     try {
         cleanup();
     } catch (const RunTimeError&) {
@@ -134,7 +131,7 @@ template <typename Body, typename Cleanup> void RunFrame::Guard(Body&& body, Cle
     } catch (const std::bad_alloc&) {
     }
     if (refusal) {
-        refusal();
+        ShowRefusal(*refusal);
         RaiseError(kErrCancel);
     }
     throw *failure;

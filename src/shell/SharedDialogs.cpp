@@ -1,8 +1,6 @@
 #include "shell/SharedDialogs.h"
 
-#include "platform/Paths.h"
 #include "platform/Prompts.h"
-#include "shell/RunState.h"
 
 #include <QProcess>
 
@@ -29,12 +27,6 @@ FontOptionsChoice ShowFontOptions() {
 
 void ShowFieldNavigationError() {
     Prompt().Message("Use TAB key to advance from this field.", "Field Navigation Error",
-                     MsgIcon::Exclamation);
-}
-
-void ShowServiceErrorBox() {
-    // A description may quote a file name.
-    Prompt().Message("Error number " + FromPath(Rs().gsErrNum) + "\r" + FromPath(Rs().gsErrDesc), "Error",
                      MsgIcon::Exclamation);
 }
 

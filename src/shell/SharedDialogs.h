@@ -28,8 +28,6 @@ FontOptionsChoice ShowFontOptions();
 void SetFontOptionsDialog(std::function<FontOptionsChoice()> show);
 
 void ShowFieldNavigationError();
-// The services' error box: "Error number" + gsErrNum + CR + gsErrDesc, title "Error".
-void ShowServiceErrorBox();
 
 // Starts a program from an argument list (never through a shell). 32 or more: started; below: the error.
 int ExecProgram(const QString& program, const QStringList& arguments);

@@ -1,4 +1,5 @@
 #include "shell/Startup.h"
+#include "shell/Dispatcher.h"
 
 #include "platform/FormParts.h"
 #include "platform/Paths.h"
@@ -47,7 +48,7 @@ template <class F> void Trapped(F body) {
     try {
         body();
     } catch (const RunTimeError& e) {
-        Rs().RecordError(e.number(), e.description());
+        ReportError(e, ErrorShown::Recorded);
         throw;
     }
 }

@@ -83,12 +83,7 @@ bool RunReported(const std::function<void()>& body) {
     try {
         body();
     } catch (const RunTimeError& e) {
-        Rs().RecordError(e.number(), e.description());
-        SetPointer(Pointer::Default);
-        if (e.number() == kErrCancel)
-            return true;
-        ShowErrorRecovery();
-        return false;
+        return ReportError(e, ErrorShown::RecoveryWindow);
     }
     return true;
 }

@@ -14,12 +14,28 @@ std::vector<WindowSlotBase*>& Slots() {
 
 } // namespace
 
-WindowSlotBase::WindowSlotBase() {
+WindowSlotBase::WindowSlotBase(Loading loading) : loading_(loading) {
     Slots().push_back(this);
 }
 
 WindowSlotBase::~WindowSlotBase() {
     std::erase(Slots(), this);
+}
+
+std::vector<QPointer<QWidget>> LoadedWindows() {
+    std::vector<QPointer<QWidget>> windows;
+    for (const WindowSlotBase* slot : Slots())
+        if (QWidget* window = slot->Loaded())
+            windows.emplace_back(window);
+    return windows;
+}
+
+void LoadWindowsWithMainWindow() {
+    // A copy: loading a window may make a slot of its own.
+    const std::vector<WindowSlotBase*> every = Slots();
+    for (WindowSlotBase* slot : every)
+        if (slot->loading_ == Loading::WithMainWindow)
+            slot->Load();
 }
 
 void UnloadEveryWindow() {

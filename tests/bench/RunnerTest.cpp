@@ -3,6 +3,7 @@
 // the folder exactly as it was.
 #include "FakeMain.h"
 #include "TestSupport.h"
+#include "WindowTest.h"
 #include "content/ContentCommands.h"
 #include "content/FrmDiction.h"
 #include "filters/RecordIndex.h"
@@ -720,7 +721,7 @@ protected:
         if (qb::FrmRenumber* f = qb::LoadedRenumberForm();
             f && f->phase() == qb::ProgressWindow::Phase::Finished)
             f->cmdOkay->click();
-        else if (qb::FrmDiction* d = qb::DictionWindowIfLoaded();
+        else if (qb::FrmDiction* d = qbtest::LoadedWindow<qb::FrmDiction>();
                  d && d->phase() == qb::ProgressWindow::Phase::Finished)
             d->cmdOkay->click();
         else

@@ -37,7 +37,8 @@ protected:
         WriteFile("diction.txt", ReadFile(qbtest::Fixture("content/diction.txt")));
     }
     void TearDown() override {
-        if (FrmDiction* f = DictionWindowIfLoaded(); f && f->phase() == ProgressWindow::Phase::Finished)
+        if (FrmDiction* f = qbtest::LoadedWindow<FrmDiction>();
+            f && f->phase() == ProgressWindow::Phase::Finished)
             f->cmdOkay->click();
         WindowTest::TearDown();
     }

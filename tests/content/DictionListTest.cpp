@@ -122,7 +122,8 @@ TEST(DictionWords, ALongWordCountsByItsCutForm) {
 DictionRun Build(const std::string& input, const std::string& dicPath, const std::vector<std::string>& omit,
                  const std::string& stamp, Progress& progress) {
     PendingOutputs outputs;
-    const DictionRun run = BuildDictionFile(input, dicPath, omit, stamp, progress, outputs);
+    const DictionRun run =
+        BuildDictionFile(input, dicPath, omit, progress, outputs, [&stamp] { return stamp; });
     if (!run.cancelled && !run.ownInput)
         outputs.Commit();
     return run;
@@ -203,7 +204,7 @@ TEST(DictionList, ASignalAfterTheLastReportEndsTheWritingOfTheList) {
     } signalAtFinish;
     const int status = qbtest::WaitStatusOfChild({}, [&] {
         PendingOutputs outputs;
-        BuildDictionFile("text.txt", "text.DIC", {}, "", signalAtFinish, outputs);
+        BuildDictionFile("text.txt", "text.DIC", {}, signalAtFinish, outputs, [] { return std::string(); });
         ::_exit(99); // the list was written
     });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
@@ -220,7 +221,7 @@ TEST(DictionList, AListThatIsItsInputIsRefused) {
     for (const auto& [input, list] :
          {std::pair{"input.DIC", "input.DIC"}, std::pair{"input.DIC", "link.DIC"}}) {
         PendingOutputs outputs;
-        const DictionRun run = BuildDictionFile(input, list, {}, "", none, outputs);
+        const DictionRun run = BuildDictionFile(input, list, {}, none, outputs, [] { return std::string(); });
         EXPECT_TRUE(run.ownInput) << list;
         EXPECT_EQ(run.lines, 0) << list;
         EXPECT_TRUE(outputs.Empty()) << list;

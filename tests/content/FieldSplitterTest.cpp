@@ -1,8 +1,11 @@
 // The field splitter and the word tests built on it.
+#include "TestSupport.h"
+
 #include "content/FieldSplitter.h"
 #include "platform/Routines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -93,38 +96,29 @@ TEST(FieldSplitter, WordTestsCountTheFieldsTheSplitGives) {
     }
 }
 
-// The 16-byte upper case against the plain loop: every length to 40 (the blocks, the overlapping last block,
-// the short tail), every alignment, every byte value at every place; in place and into another buffer, whose
-// bytes past the text stay as they were.
+// The 16-byte upper case against the plain loop, on the texts of the 16-byte scans' harness: into another
+// buffer at the text's alignment, whose bytes past the text stay as they were, and in place, where the
+// bytes past the text stay too.
 TEST(FieldSplitter, SixteenBytesAtATimeUpperCaseAsThePlainLoop) {
     constexpr std::size_t kGuard = 16;
-    for (std::size_t length = 0; length <= 40; ++length) {
-        for (std::size_t offset = 0; offset < 16; ++offset) {
-            for (int seed = 0; seed < 256; ++seed) {
-                std::string text(length, '\0');
-                for (std::size_t j = 0; j < length; ++j)
-                    text[j] = static_cast<char>(seed + static_cast<int>(j)); // each place takes every value
-                std::string expected = text;
-                bool beyondAscii = false;
-                for (char& c : expected) {
-                    if (c >= 'a' && c <= 'z')
-                        c = static_cast<char>(c - 'a' + 'A');
-                    beyondAscii = beyondAscii || static_cast<unsigned char>(c) >= 0x80;
-                }
-                std::string in(offset + length + kGuard, '#');
-                std::copy(text.begin(), text.end(), in.begin() + static_cast<std::ptrdiff_t>(offset));
-                std::string out(offset + length + kGuard, '#');
-                ASSERT_EQ(UpperCaseAsciiBytes(in.data() + offset, out.data() + offset, length), beyondAscii)
-                    << length << "/" << offset << "/" << seed;
-                ASSERT_EQ(out.substr(offset, length), expected) << length << "/" << offset << "/" << seed;
-                ASSERT_EQ(out.substr(0, offset) + out.substr(offset + length),
-                          std::string(offset + kGuard, '#'))
-                    << length << "/" << offset << "/" << seed;
-                ASSERT_EQ(UpperCaseAsciiBytes(in.data() + offset, in.data() + offset, length), beyondAscii);
-                ASSERT_EQ(in.substr(offset, length), expected) << length << "/" << offset << "/" << seed;
-            }
+    qbtest::ForEachScanText('a', '#', [](const qbtest::ScanText& t) {
+        std::string expected(t.View());
+        bool beyondAscii = false;
+        for (char& c : expected) {
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+            beyondAscii = beyondAscii || static_cast<unsigned char>(c) >= 0x80;
         }
-    }
+        const std::size_t offset = reinterpret_cast<std::uintptr_t>(t.data) % 16;
+        std::string out(offset + t.length + kGuard, '#');
+        ASSERT_EQ(UpperCaseAsciiBytes(t.data, out.data() + offset, t.length), beyondAscii) << t.Where();
+        ASSERT_EQ(out.substr(offset, t.length), expected) << t.Where();
+        ASSERT_EQ(out.substr(0, offset) + out.substr(offset + t.length), std::string(offset + kGuard, '#'))
+            << t.Where();
+        ASSERT_EQ(UpperCaseAsciiBytes(t.data, t.data, t.length), beyondAscii) << t.Where();
+        ASSERT_EQ(t.View(), expected) << t.Where();
+        ASSERT_EQ(std::string(t.data + t.length, t.slack), std::string(t.slack, '#')) << t.Where();
+    });
 }
 
 // What the word tests compare: ASCII letters everywhere; a field beyond ASCII by Unicode rules when it is

@@ -16,10 +16,6 @@ using qbtest::WriteFile;
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-    return ReadFile(qbtest::Fixture("content/" + name));
-}
-
 QueryBoxes Boxes(std::initializer_list<std::pair<int, std::string>> filled) {
     QueryBoxes boxes;
     for (const auto& [box, text] : filled) // box as the window names it: 11 .. 33
@@ -70,7 +66,7 @@ protected:
     void SetUp() override { CopyAndIndex("query"); }
     // The fixture name.PRO copied here with its index name.NDX.
     void CopyAndIndex(const std::string& name) {
-        WriteFile(name + ".PRO", Fixture(name + ".PRO"));
+        WriteFile(name + ".PRO", qbtest::FixtureBytes(std::string("content/") + name + ".PRO"));
         PendingOutputs index;
         ASSERT_EQ(WriteRecordIndex(name + ".PRO", name + ".NDX", quiet, index).outcome,
                   IndexBuildResult::Outcome::Built);
@@ -125,8 +121,10 @@ TEST_F(QuerySearch, WritesTheHitRecordsByteForByte) {
         EXPECT_FALSE(r.cancelled);
         EXPECT_EQ(r.records, 4);
         EXPECT_EQ(r.hits, c.hits) << c.expected;
-        EXPECT_EQ(ReadFile("out.QRY"), Fixture(c.expected)) << c.expected;
-        EXPECT_EQ(r.bytes, static_cast<std::int64_t>(Fixture(c.expected).size()));
+        EXPECT_EQ(ReadFile("out.QRY"), qbtest::FixtureBytes(std::string("content/") + c.expected))
+            << c.expected;
+        EXPECT_EQ(r.bytes, static_cast<std::int64_t>(
+                               qbtest::FixtureBytes(std::string("content/") + c.expected).size()));
     }
 }
 
@@ -156,7 +154,7 @@ TEST_F(QuerySearch, AnIndexWithoutEntriesFindsNothing) {
 TEST_F(QuerySearch, NeverWritesOverItsInput) {
     for (const char* own : {"query.PRO", "./query.NDX"}) {
         EXPECT_THROW(Run(Boxes({{11, "heart"}}), quiet, "query.NDX", own), RunTimeError);
-        EXPECT_EQ(ReadFile("query.PRO"), Fixture("query.PRO"));
+        EXPECT_EQ(ReadFile("query.PRO"), qbtest::FixtureBytes("content/query.PRO"));
         EXPECT_TRUE(FileExists("query.NDX"));
     }
 }

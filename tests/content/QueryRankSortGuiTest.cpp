@@ -38,8 +38,9 @@ using qbtest::WriteFile;
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-    return ReadFile(qbtest::Fixture("content/" + name));
+// The query window's box by the digits of its name: Box(w, 11) .. Box(w, 33).
+QLineEdit* Box(const FrmQBF& w, int nestAndPosition) {
+    return w.findChild<QLineEdit*>("txt" + QString::number(nestAndPosition));
 }
 
 // Acts as soon as ready() holds, from the event loop (a modal window runs its own loop inside the command, a
@@ -95,7 +96,7 @@ class QueryGui : public ContentToolsGui {
 protected:
     void SetUp() override {
         ContentToolsGui::SetUp();
-        WriteFile("query.PRO", Fixture("query.PRO"));
+        WriteFile("query.PRO", qbtest::FixtureBytes("content/query.PRO"));
     }
     FrmQBF& Open() {
         prompts.AnswerFile(QString::fromStdString(cwd.Path("query.PRO")));
@@ -108,24 +109,24 @@ protected:
 TEST_F(QueryGui, ARunWritesTheHitsAndOkayGivesTheMainWindowBack) {
     FrmQBF& w = Open();
     EXPECT_EQ(w.pnlQueriedFile->caption().toStdString(), cwd.Path("query.PRO"));
-    QTest::keyClicks(w.Box(11), "heart*");
-    QTest::keyClicks(w.Box(13), "cardiac");
-    QTest::keyClicks(w.Box(31), "rat*");
-    QTest::keyClicks(w.Box(33), "mouse");
+    QTest::keyClicks(Box(w, 11), "heart*");
+    QTest::keyClicks(Box(w, 13), "cardiac");
+    QTest::keyClicks(Box(w, 31), "rat*");
+    QTest::keyClicks(Box(w, 33), "mouse");
     EXPECT_EQ(w.pnlISS->caption(), "(heart* or cardiac) and not (rat* or mouse)");
     prompts.AnswerFile("hits.QRY");
     w.cmdSubmit->click();
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(ReadFile("hits.QRY"), Fixture("query-not-rats-mice.expected"));
+    EXPECT_EQ(ReadFile("hits.QRY"), qbtest::FixtureBytes("content/query-not-rats-mice.expected"));
     EXPECT_EQ(w.pnlHitRecord->caption(), " 2 ");
     EXPECT_EQ(w.pnlSearchingRecord->caption(), " 4 ");
     EXPECT_EQ(w.pnlQueryFile->caption(), "hits.QRY");
     EXPECT_TRUE(w.cmdOkay->isVisible());
     EXPECT_FALSE(w.cmdSubmit->isEnabled());
-    EXPECT_FALSE(w.Box(11)->isEnabled());
+    EXPECT_FALSE(Box(w, 11)->isEnabled());
     w.cmdOkay->click();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(w.Box(11)->text().isEmpty());
+    EXPECT_TRUE(Box(w, 11)->text().isEmpty());
     EXPECT_EQ(prompts.fileRequests.back().filter, ".QRY Files|*.QRY|All Files|*.*");
 }
 
@@ -134,7 +135,7 @@ TEST_F(QueryGui, Utf8TermsAreKeptAsTyped) {
     WriteFile("query.PRO", "Record - 1\r\n\r\nTI- Lodz harbour\r\n\r\nRecord - 2\r\n\r\nTI- \xC5\x81\xC3\xB3"
                            "d\xC5\xBA harbour\r\n");
     FrmQBF& w = Open();
-    qbtest::TypeText(w.Box(11), QString::fromUtf8("Łódź"));
+    qbtest::TypeText(Box(w, 11), QString::fromUtf8("Łódź"));
     EXPECT_EQ(w.pnlISS->caption(), QString::fromUtf8("Łódź"));
     prompts.AnswerFile("hits.QRY");
     w.cmdSubmit->click();
@@ -146,7 +147,7 @@ TEST_F(QueryGui, Utf8TermsAreKeptAsTyped) {
 
 TEST_F(QueryGui, ZeroHitsAndTheInterruptLeaveNoQueryFile) {
     FrmQBF& w = Open();
-    QTest::keyClicks(w.Box(11), "nothing");
+    QTest::keyClicks(Box(w, 11), "nothing");
     prompts.AnswerFile("none.QRY");
     w.cmdSubmit->click();
     ASSERT_EQ(Titles(), std::vector<std::string>{"Zero Hits"});
@@ -160,7 +161,7 @@ TEST_F(QueryGui, ZeroHitsAndTheInterruptLeaveNoQueryFile) {
 
     // Interrupted after record 1, a hit already written.
     Open();
-    QTest::keyClicks(w.Box(11), "heart");
+    QTest::keyClicks(Box(w, 11), "heart");
     prompts.AnswerFile("part.QRY");
     InterruptWhenLive(w.cmdCancel2);
     w.cmdSubmit->click();
@@ -174,11 +175,11 @@ TEST_F(QueryGui, ZeroHitsAndTheInterruptLeaveNoQueryFile) {
 TEST_F(QueryGui, SubmitRefusesAnEmptyFirstBoxTheRecordFileAndAnExistingFile) {
     FrmQBF& w = Open();
     // With txt11 empty, moving into another box is refused and the focus goes back to txt11.
-    QTest::keyClick(w.Box(11), Qt::Key_Tab);
-    QTest::mouseClick(w.Box(21), Qt::LeftButton);
-    EXPECT_EQ(w.focusWidget(), w.Box(11));
+    QTest::keyClick(Box(w, 11), Qt::Key_Tab);
+    QTest::mouseClick(Box(w, 21), Qt::LeftButton);
+    EXPECT_EQ(w.focusWidget(), Box(w, 11));
     w.cmdSubmit->click();
-    QTest::keyClicks(w.Box(11), "heart");
+    QTest::keyClicks(Box(w, 11), "heart");
     WriteFile("old.QRY", "earlier");
     prompts.AnswerFile(QString::fromStdString(Rs().gsProFile));
     prompts.AnswerMessage(MsgAnswer::Ok);
@@ -192,7 +193,7 @@ TEST_F(QueryGui, SubmitRefusesAnEmptyFirstBoxTheRecordFileAndAnExistingFile) {
     EXPECT_EQ(prompts.messages[4].text, "old.QRY\r\nalready exits and would be overwritten.");
     EXPECT_EQ(ReadFile("old.QRY"), "earlier");
     EXPECT_TRUE(w.isVisible()); // the save dialog's Cancel goes back to the form
-    EXPECT_EQ(w.Box(11)->text(), "heart");
+    EXPECT_EQ(Box(w, 11)->text(), "heart");
     EXPECT_TRUE(errors.empty());
 }
 
@@ -203,21 +204,21 @@ TEST_F(QueryGui, ACancelledSaveDialogReturnsToTheFormAsTyped) {
     const std::pair<int, const char*> typed[] = {
         {11, "heart*"}, {13, "cardiac"}, {31, "rat*"}, {33, "mouse"}};
     for (const auto& [box, term] : typed)
-        QTest::keyClicks(w.Box(box), term);
+        QTest::keyClicks(Box(w, box), term);
     const QString statement = w.pnlISS->caption();
     prompts.AnswerCancel();
     w.cmdSubmit->click();
     EXPECT_TRUE(w.isVisible());
     for (const auto& [box, term] : typed)
-        EXPECT_EQ(w.Box(box)->text(), term) << box;
+        EXPECT_EQ(Box(w, box)->text(), term) << box;
     EXPECT_EQ(w.pnlISS->caption(), statement);
-    EXPECT_TRUE(w.cmdSubmit->isEnabled() && w.cmdCancel->isEnabled() && w.Box(11)->isEnabled());
+    EXPECT_TRUE(w.cmdSubmit->isEnabled() && w.cmdCancel->isEnabled() && Box(w, 11)->isEnabled());
     EXPECT_FALSE(main.widget.isEnabled()); // still the query window's
     EXPECT_TRUE(errors.empty());
 
     prompts.AnswerFile("hits.QRY");
     w.cmdSubmit->click();
-    EXPECT_EQ(ReadFile("hits.QRY"), Fixture("query-not-rats-mice.expected"));
+    EXPECT_EQ(ReadFile("hits.QRY"), qbtest::FixtureBytes("content/query-not-rats-mice.expected"));
     EXPECT_TRUE(w.cmdOkay->isVisibleTo(&w));
     w.cmdOkay->click();
     EXPECT_TRUE(main.widget.isEnabled());
@@ -225,9 +226,9 @@ TEST_F(QueryGui, ACancelledSaveDialogReturnsToTheFormAsTyped) {
 
 TEST_F(QueryGui, EnterMovesNowhereAndShowsTheNavigationMessageOutsideTheFirstColumn) {
     FrmQBF& w = Open();
-    QTest::keyClicks(w.Box(11), "a");
+    QTest::keyClicks(Box(w, 11), "a");
     for (int box : {11, 21, 31, 12, 33})
-        QTest::keyClick(w.Box(box), Qt::Key_Return);
+        QTest::keyClick(Box(w, box), Qt::Key_Return);
     EXPECT_EQ(Titles(), (std::vector<std::string>{"Field Navigation Error", "Field Navigation Error"}));
     EXPECT_TRUE(w.isVisible());
     w.cmdCancel->click();
@@ -239,7 +240,7 @@ TEST_F(QueryGui, EnterMovesNowhereAndShowsTheNavigationMessageOutsideTheFirstCol
 TEST_F(QueryGui, TheCloseBoxAndEscPressTheLiveButton) {
     FrmQBF& w = Open();
     EXPECT_FALSE(main.widget.isEnabled());
-    QTest::keyClicks(w.Box(11), "heart");
+    QTest::keyClicks(Box(w, 11), "heart");
     prompts.AnswerFile("part.QRY");
     When([&w] { return w.cmdCancel2->isEnabled(); }, [&w] { w.close(); });
     w.cmdSubmit->click();
@@ -249,35 +250,35 @@ TEST_F(QueryGui, TheCloseBoxAndEscPressTheLiveButton) {
     EXPECT_TRUE(main.widget.isEnabled());
 
     Open();
-    QTest::keyClicks(w.Box(11), "heart");
+    QTest::keyClicks(Box(w, 11), "heart");
     prompts.AnswerFile("hits.QRY");
     w.cmdSubmit->click();
     ASSERT_EQ(w.phase(), ProgressWindow::Phase::Finished);
     w.close();
     EXPECT_TRUE(FileExists("hits.QRY"));
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(w.Box(11)->text().isEmpty());
+    EXPECT_TRUE(Box(w, 11)->text().isEmpty());
     EXPECT_TRUE(main.widget.isEnabled());
 
     Open();
-    QTest::keyClicks(w.Box(11), "heart");
-    QTest::keyClick(w.Box(11), Qt::Key_Escape);
+    QTest::keyClicks(Box(w, 11), "heart");
+    QTest::keyClick(Box(w, 11), Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(w.Box(11)->text().isEmpty());
+    EXPECT_TRUE(Box(w, 11)->text().isEmpty());
     EXPECT_TRUE(main.widget.isEnabled());
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(QueryGui, ARunTimeErrorEmptiesTheFormAndGivesTheMainWindowBack) {
     FrmQBF& w = Open();
-    QTest::keyClicks(w.Box(11), "heart");
+    QTest::keyClicks(Box(w, 11), "heart");
     prompts.AnswerFile("gone/hits.QRY"); // a folder that does not exist: the query file cannot be created
     w.cmdSubmit->click();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].startsWith("Error number")) << errors[0].toStdString();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.phase(), ProgressWindow::Phase::Idle);
-    EXPECT_TRUE(w.Box(11)->text().isEmpty());
+    EXPECT_TRUE(Box(w, 11)->text().isEmpty());
     EXPECT_TRUE(w.cmdSubmit->isEnabled());
     EXPECT_TRUE(QueryFileName().empty());
     EXPECT_TRUE(main.widget.isEnabled());
@@ -297,7 +298,7 @@ TEST_F(QueryGui, ARecordOutOfItsPlaceEndsTheRunWithTheFitChecksRefusal) {
     std::string pro = ReadFile("query.PRO");
     pro.replace(pro.find("infarct study\r\n"), 15, "infarct study  ");
     WriteFile("query.PRO", pro);
-    QTest::keyClicks(w.Box(11), "heart*");
+    QTest::keyClicks(Box(w, 11), "heart*");
     prompts.AnswerFile("hits.QRY");
     const auto before = FolderContents();
     w.cmdSubmit->click();
@@ -320,7 +321,7 @@ class SortGui : public ContentToolsGui {
 protected:
     void SetUp() override {
         ContentToolsGui::SetUp();
-        WriteFile("sort.PRO", Fixture("sort.PRO"));
+        WriteFile("sort.PRO", qbtest::FixtureBytes("content/sort.PRO"));
         prompts.AnswerFile(QString::fromStdString(cwd.Path("sort.PRO")));
     }
 };
@@ -333,7 +334,7 @@ TEST_F(SortGui, BeginSortsAndWritesTheSortedFile) {
                   w.cmdBegin->click(); // no tag yet
                   QTest::keyClicks(w.txtSortFieldTag, "AU -");
                   w.cmdBegin->click();
-                  EXPECT_EQ(ReadFile("sort.SRT"), Fixture("sort-AU.SRT.expected"));
+                  EXPECT_EQ(ReadFile("sort.SRT"), qbtest::FixtureBytes("content/sort-AU.SRT.expected"));
                   EXPECT_EQ(w.pnlSortedFileName->caption(), "sort.SRT");
                   EXPECT_EQ(w.pnlOperation->caption(), "Writing Sorted Records");
                   EXPECT_TRUE(w.cmdOkay->isVisible());
@@ -380,7 +381,7 @@ class RankGui : public ContentToolsGui {
 protected:
     void SetUp() override {
         ContentToolsGui::SetUp();
-        WriteFile("SAMPLE.PRO", Fixture("SAMPLE.PRO"));
+        WriteFile("SAMPLE.PRO", qbtest::FixtureBytes("content/SAMPLE.PRO"));
         prompts.AnswerFile(QString::fromStdString(cwd.Path("SAMPLE.PRO")));
     }
 };
@@ -395,11 +396,12 @@ TEST_F(RankGui, BeginRanksAndWritesTheRankedFileAndTheTable) {
                   QTest::keyClicks(w.txtRankTerm[1], "pr ice"); // the blank refused
                   QTest::keyClicks(w.txtRankWt[1], "10");
                   w.cmdBegin->click();
-                  EXPECT_EQ(ReadFile("SAMPLE.RNK"), Fixture("SAMPLE-rank-2-1-3.RNK.expected"));
+                  EXPECT_EQ(ReadFile("SAMPLE.RNK"),
+                            qbtest::FixtureBytes("content/SAMPLE-rank-2-1-3.RNK.expected"));
                   std::string table = ReadFile("SAMPLE.TBL");
                   const std::size_t dateLine = table.find("\r\n") + 2;
                   table.replace(dateLine, table.find("\r\n", dateLine) - dateLine, "DATE   TIME");
-                  EXPECT_EQ(table, Fixture("SAMPLE-rank-2-1-3.TBL.expected"));
+                  EXPECT_EQ(table, qbtest::FixtureBytes("content/SAMPLE-rank-2-1-3.TBL.expected"));
                   EXPECT_EQ(w.pnlRankTableFileName->caption(), "SAMPLE.TBL");
                   EXPECT_EQ(w.pnlOperation->caption(), "Writing Rank Table");
                   EXPECT_TRUE(w.cmdOkay->isVisible());
@@ -481,7 +483,7 @@ TEST_F(RankGui, ATableThatCannotBeWrittenTakesThisRunsRankedRecordsAway) {
 // The modal windows' close box interrupts the reading (nothing written) and Esc cancels the form; either
 // way the command ends with the window.
 TEST_F(ContentToolsGui, TheModalWindowsCloseBoxInterruptsAndEscCancels) {
-    WriteFile("SAMPLE.PRO", Fixture("SAMPLE.PRO"));
+    WriteFile("SAMPLE.PRO", qbtest::FixtureBytes("content/SAMPLE.PRO"));
     struct Case {
         int command;
         std::function<ProgressWindow*()> window;
@@ -538,7 +540,7 @@ TEST_F(ContentToolsGui, TheModalWindowsCloseBoxInterruptsAndEscCancels) {
 // The interrupt stays live once the records are read and acts in each later phase: the run ends with nothing
 // written, the earlier outputs as they were and no temporary file.
 TEST_F(ContentToolsGui, TheInterruptActsInEveryPhaseAfterTheReading) {
-    WriteFile("SAMPLE.PRO", Fixture("SAMPLE.PRO"));
+    WriteFile("SAMPLE.PRO", qbtest::FixtureBytes("content/SAMPLE.PRO"));
     const auto sort = [] { return static_cast<RecordOrderWindow*>(SortWindowIfLoaded()); };
     const auto rank = [] { return static_cast<RecordOrderWindow*>(RankWindowIfLoaded()); };
     const auto fillSort = [] { QTest::keyClicks(SortWindow().txtSortFieldTag, "AU -"); };

@@ -21,10 +21,6 @@ using qbtest::WriteFile;
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-    return ReadFile(qbtest::Fixture("content/" + name));
-}
-
 void Index(const std::string& pro, const std::string& ndx) {
     NoProgress quiet;
     PendingOutputs outputs;
@@ -33,7 +29,7 @@ void Index(const std::string& pro, const std::string& ndx) {
 }
 
 void CopyAndIndex(const std::string& fixture, const std::string& pro, const std::string& ndx) {
-    WriteFile(pro, Fixture(fixture));
+    WriteFile(pro, qbtest::FixtureBytes(std::string("content/") + fixture));
     Index(pro, ndx);
 }
 
@@ -187,8 +183,9 @@ TEST_F(ContentRun, SortsOnTheLastTaggedLineAndWritesTheSortedFile) {
         WriteSortedRecords("sort.NDX", "sort.PRO", "sort.SRT", entries, quiet, outputs);
     EXPECT_EQ(ReadFile("sort.SRT"), "an earlier sort"); // until the run commits
     outputs.Commit();
-    EXPECT_EQ(ReadFile("sort.SRT"), Fixture("sort-AU.SRT.expected"));
-    EXPECT_EQ(written.bytes, static_cast<std::int64_t>(Fixture("sort-AU.SRT.expected").size()));
+    EXPECT_EQ(ReadFile("sort.SRT"), qbtest::FixtureBytes("content/sort-AU.SRT.expected"));
+    EXPECT_EQ(written.bytes,
+              static_cast<std::int64_t>(qbtest::FixtureBytes("content/sort-AU.SRT.expected").size()));
 }
 
 TEST_F(ContentRun, SortReadingStopsOnCancelAndAnEmptyIndexSortsNothing) {
@@ -230,7 +227,7 @@ TEST_F(ContentRun, AFailedWriteLeavesTheEarlierOutputAndNoPartialOne) {
             << out;
     }
     EXPECT_EQ(ReadFile("sort.SRT"), "an earlier sort");
-    EXPECT_EQ(ReadFile("sort.PRO"), Fixture("sort.PRO"));
+    EXPECT_EQ(ReadFile("sort.PRO"), qbtest::FixtureBytes("content/sort.PRO"));
     // .PRO, .NDX, .SRT: no temporary left
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
@@ -309,12 +306,12 @@ TEST_F(ContentRun, RanksByWeightedTermsAndWritesTheRankedFileAndTable) {
     PendingOutputs outputs;
     WriteRankedRecords("SAMPLE.NDX", "SAMPLE.PRO", "SAMPLE.RNK", entries, quiet, outputs);
     // term 5 is searched (its weight box is empty) and listed with weight 0; terms 3 and 4 hold no term
-    std::string table = Fixture("SAMPLE-rank-2-1-3.TBL.expected");
+    std::string table = qbtest::FixtureBytes("content/SAMPLE-rank-2-1-3.TBL.expected");
     table.insert(table.find("\r\n\r\nRank    Input"), "\r\n 0    unrelated");
     EXPECT_EQ(RankTableText("SAMPLE", "DATE   TIME", boxes, entries), table);
     WriteRankTable("SAMPLE.TBL", table, outputs);
     outputs.Commit();
-    EXPECT_EQ(ReadFile("SAMPLE.RNK"), Fixture("SAMPLE-rank-2-1-3.RNK.expected"));
+    EXPECT_EQ(ReadFile("SAMPLE.RNK"), qbtest::FixtureBytes("content/SAMPLE-rank-2-1-3.RNK.expected"));
     EXPECT_EQ(ReadFile("SAMPLE.TBL"), table);
 }
 

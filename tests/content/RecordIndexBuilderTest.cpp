@@ -113,7 +113,7 @@ std::string CopyOf(RecordLines& records, const NdxRec& e) {
 
 // Every record copied in file order through the index, with the empty line after record 1.
 std::string CopyAll(const std::string& name = "T") {
-    RecordLines records(name + ".PRO", 16); // a tiny buffer: records cross buffer boundaries
+    RecordLines records(name + ".NDX", name + ".PRO", 16); // a tiny buffer: records cross buffer boundaries
     std::string copy;
     const std::int64_t n = IndexEntryCount(name + ".NDX");
     for (std::int64_t k = 1; k <= n; ++k)
@@ -221,7 +221,7 @@ TEST(RecordIndexBuilder, CopiesOfEveryRecordInOrderReproduceTheFile) {
 TEST(RecordIndexBuilder, RecordsCopiedOutOfOrder) {
     TempCwd cwd;
     Build(UsualFile({{"", "one"}, {"", "two"}, {"", "three"}}));
-    RecordLines records("T.PRO");
+    RecordLines records("T.NDX", "T.PRO");
     std::string copy;
     for (std::int64_t k : {3, 1, 2})
         copy += CopyOf(records, ReadIndexEntry("T.NDX", k));

@@ -367,7 +367,7 @@ TEST_F(SifterGui, TheBuildersRefusalLeavesAnEarlierIndexAndOpensNothing) {
 // Presses the indexing window's Cancel as soon as a run is under way.
 void CancelOnceIndexing() {
     QTimer::singleShot(0, [] {
-        FrmIndexing* w = IndexingWindowIfLoaded();
+        FrmIndexing* w = qbtest::LoadedWindow<FrmIndexing>();
         if (w && w->Running())
             w->cmdCancel->click();
         else

@@ -54,7 +54,7 @@ std::string Expected(const std::string& name) {
 // Acts on the keep-file dialog as soon as it is up (it runs its own modal loop).
 void WhenKeepDialogShows(std::function<void(FrmKeepFile&)> act, int triesLeft = 500) {
     QTimer::singleShot(0, [act, triesLeft] {
-        FrmKeepFile* dialog = KeepFileDialogIfLoaded();
+        FrmKeepFile* dialog = qbtest::LoadedWindow<FrmKeepFile>();
         if (dialog && dialog->isVisible()) {
             act(*dialog);
             return;

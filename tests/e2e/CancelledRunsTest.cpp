@@ -172,7 +172,7 @@ TEST_F(CancelledRuns, LeaveTheEarlierOutputsAsTheyWere) {
          [this] {
              Answer("five.PRO");
              DoCommand(kCmdStartQueryByForm);
-             QueryWindow().Box(11)->setText("alpha");
+             QueryWindow().findChild<QLineEdit*>("txt11")->setText("alpha");
              Answer("five.QRY");
              armed = true;
              QueryWindow().cmdSubmit->click();

@@ -35,7 +35,7 @@ namespace {
 // Types name into the keep-file dialog and presses Okay once the dialog runs its modal loop.
 void KeepAsWhenAsked(const QString& name) {
     QTimer::singleShot(0, [name] {
-        FrmKeepFile* dialog = KeepFileDialogIfLoaded();
+        FrmKeepFile* dialog = qbtest::LoadedWindow<FrmKeepFile>();
         if (!dialog || !dialog->isVisible()) {
             KeepAsWhenAsked(name);
             return;

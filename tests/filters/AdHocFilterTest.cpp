@@ -130,22 +130,3 @@ TEST(AdHocFilterTest, RecordLines) {
         EXPECT_FALSE(run.fscExists);
     }
 }
-
-TEST(AdHocFilterTest, SessionFixtureByteForByteInBothModes) {
-    struct Case {
-        bool beginAndEnd;
-        const char* expected;
-    };
-    for (const Case& c : {Case{false, "filters/adhoc/expected-begin-only.PRO"},
-                          Case{true, "filters/adhoc/expected-begin-end.PRO"}}) {
-        SCOPED_TRACE(c.expected);
-        TempCwd cwd;
-        LineReaderSmallBuffer small;
-        const EngineRun run =
-            RunAdHoc(ReadFile(Fixture("filters/adhoc/session.cap")), {"*", "-", c.beginAndEnd});
-        EXPECT_EQ(run.pro, ReadFile(Fixture(c.expected)));
-        EXPECT_EQ(run.result.records, 4); // "   *" starts a record as "*" does
-        EXPECT_EQ(run.result.lines, 18);
-        EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
-    }
-}

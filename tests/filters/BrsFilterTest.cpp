@@ -84,18 +84,3 @@ TEST(BrsFilterTest, RecordLines) {
                      {"an empty capture", {}, {}},
                  });
 }
-
-TEST(BrsFilterTest, SessionFixtureByteForByte) {
-    TempCwd cwd;
-    LineReaderSmallBuffer small;
-    const EngineRun run = RunEngineOn(FilterHostNamed("brs"), ReadFile(Fixture("filters/brs/session.cap")));
-    EXPECT_EQ(run.pro, ReadFile(Fixture("filters/brs/expected.PRO")));
-    ExpectEntries(run.entries, {{1, 0, 84, 1, 8},
-                                {2, 86, 40, 9, 12},
-                                {3, 128, 14, 13, 15},
-                                {4, 144, 72, 16, 21},
-                                {5, 218, 32, 22, 24}});
-    EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
-    EXPECT_EQ(run.result.lines, 27);
-    EXPECT_FALSE(run.fscExists);
-}

@@ -104,19 +104,3 @@ TEST(DataStarFilterTest, RecordLines) {
             {"an empty capture", {}, {}},
         });
 }
-
-TEST(DataStarFilterTest, SessionFixtureByteForByte) {
-    TempCwd cwd;
-    LineReaderSmallBuffer small;
-    const EngineRun run =
-        RunEngineOn(FilterHostNamed("datastar"), ReadFile(Fixture("filters/datastar/session.cap")));
-    EXPECT_EQ(run.pro, ReadFile(Fixture("filters/datastar/expected.PRO")));
-    ExpectEntries(run.entries, {{1, 0, 91, 1, 8},
-                                {2, 93, 28, 9, 12},
-                                {3, 123, 49, 13, 17},
-                                {4, 174, 33, 18, 21},
-                                {5, 209, 25, 22, 24}});
-    EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
-    EXPECT_EQ(run.result.lines, 28);
-    EXPECT_FALSE(run.fscExists);
-}

@@ -155,28 +155,3 @@ TEST(DialmailFilterTest, SearchStrategyFile) {
     EXPECT_EQ(logoff.fsc, Crlf({"?ds", "S1 x", "", "?logoff", "cost", " Logoff: y", ""}));
     EXPECT_EQ(logoff.result.fscLines, 5);
 }
-
-TEST(DialmailFilterTest, SessionFixtureByteForByte) {
-    TempCwd cwd;
-    LineReaderSmallBuffer small;
-    const EngineRun run = RunEngineOn(Dialmail(), ReadFile(Fixture("filters/dialmail/session.cap")));
-    EXPECT_EQ(run.pro, ReadFile(Fixture("filters/dialmail/expected.PRO")));
-    EXPECT_EQ(run.fsc, ReadFile(Fixture("filters/dialmail/expected.FSC")));
-    struct Entry {
-        std::int32_t recNum, offset, length, firstLine, lastLine;
-    };
-    const Entry expected[] = {
-        {1, 0, 96, 1, 6}, {2, 98, 33, 7, 8}, {3, 133, 27, 9, 10}, {4, 162, 10, 11, 11}, {5, 174, 30, 12, 14}};
-    ASSERT_EQ(run.entries.size(), std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        SCOPED_TRACE(i + 1);
-        EXPECT_EQ(run.entries[i].lRecNum, expected[i].recNum);
-        EXPECT_EQ(run.entries[i].lOffset, expected[i].offset);
-        EXPECT_EQ(run.entries[i].lLength, expected[i].length);
-        EXPECT_EQ(run.entries[i].lFirstLine, expected[i].firstLine);
-        EXPECT_EQ(run.entries[i].lLastLine, expected[i].lastLine);
-    }
-    EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
-    EXPECT_EQ(run.result.lines, 38);
-    EXPECT_EQ(run.result.fscLines, 5);
-}

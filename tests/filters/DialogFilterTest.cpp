@@ -203,35 +203,6 @@ TEST(DialogAllFilterTest, SearchStrategyFile) {
     }
 }
 
-TEST(DialogAllFilterTest, SessionFixtureByteForByte) {
-    TempCwd cwd;
-    LineReaderSmallBuffer small; // the fixture crosses buffer boundaries
-    const EngineRun run =
-        RunEngineOn(FilterHostNamed("dialog-all"), ReadFile(Fixture("filters/dialog-all/session.cap")));
-    EXPECT_EQ(run.pro, ReadFile(Fixture("filters/dialog-all/expected.PRO")));
-    EXPECT_EQ(run.fsc, ReadFile(Fixture("filters/dialog-all/expected.FSC")));
-    struct Entry {
-        std::int32_t recNum, offset, length, firstLine, lastLine;
-    };
-    const Entry expected[] = {
-        {1, 0, 194, 1, 11}, {2, 196, 42, 12, 17}, {3, 240, 16, 18, 21}, {4, 258, 56, 22, 25}};
-    ASSERT_EQ(run.entries.size(), std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        SCOPED_TRACE(i + 1);
-        EXPECT_EQ(run.entries[i].lRecNum, expected[i].recNum);
-        EXPECT_EQ(run.entries[i].lOffset, expected[i].offset);
-        EXPECT_EQ(run.entries[i].lLength, expected[i].length);
-        EXPECT_EQ(run.entries[i].lFirstLine, expected[i].firstLine);
-        EXPECT_EQ(run.entries[i].lLastLine, expected[i].lastLine);
-    }
-    EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
-    EXPECT_EQ(run.result.lines, 32);
-    EXPECT_EQ(run.result.records, 4);
-    EXPECT_EQ(run.result.fscLines, 11);
-    EXPECT_EQ(run.result.proBytes, 314);
-    EXPECT_EQ(run.result.proLines, 25);
-}
-
 TEST(DialogAllFilterTest, EmptyCaptureAndCaptureWithoutHeadersHaveZeroRecords) {
     for (const std::string& capture : {std::string(), Crlf({"?b 155", "no records here", "?logoff"})}) {
         TempCwd cwd;

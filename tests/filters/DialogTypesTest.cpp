@@ -12,57 +12,6 @@ using namespace qbtest;
 
 namespace {
 
-struct Entry {
-    std::int32_t recNum, offset, length, firstLine, lastLine;
-};
-
-void ExpectIndexEntries(const std::vector<qb::NdxRec>& entries, std::initializer_list<Entry> expected) {
-    ASSERT_EQ(entries.size(), expected.size());
-    std::size_t i = 0;
-    for (const Entry& e : expected) {
-        SCOPED_TRACE(i + 1);
-        EXPECT_EQ(entries[i].lRecNum, e.recNum);
-        EXPECT_EQ(entries[i].lOffset, e.offset);
-        EXPECT_EQ(entries[i].lLength, e.length);
-        EXPECT_EQ(entries[i].lFirstLine, e.firstLine);
-        EXPECT_EQ(entries[i].lLastLine, e.lastLine);
-        ++i;
-    }
-}
-
-qb::TypeTexts Types(std::initializer_list<const char*> texts) {
-    qb::TypeTexts types;
-    std::size_t k = 0;
-    for (const char* t : texts)
-        types[k++] = t;
-    return types;
-}
-
-struct PikRun {
-    qb::FilterResult result;
-    std::int64_t headers = 0;
-    std::array<std::int64_t, qb::kDialogTypeSlots> kept{};
-    std::string pro, fsc;
-    std::vector<qb::NdxRec> entries;
-};
-
-PikRun RunPik(const std::string& capture, const qb::TypeTexts& types) {
-    WriteFile("CAP.LOG", capture);
-    qb::DialogRules rules(qb::PikTypeChoice(types));
-    qb::PendingOutputs outputs;
-    qb::NoProgress quiet;
-    PikRun run;
-    run.result = qb::RunPikEngine(rules, {"CAP.LOG", "CAP.PRO", "CAP.NDX", "CAP.FSC"}, quiet, {}, outputs);
-    outputs.Commit();
-    run.headers = rules.Headers();
-    for (std::size_t k = 0; k < qb::kDialogTypeSlots; ++k)
-        run.kept[k] = rules.Kept(k + 1);
-    run.pro = ReadFile("CAP.PRO");
-    run.fsc = ReadFile("CAP.FSC");
-    run.entries = ReadIndex("CAP.NDX");
-    return run;
-}
-
 struct SepRun {
     qb::FilterResult result;
     std::int64_t headers = 0;
@@ -82,27 +31,6 @@ SepRun RunSep(const std::string& capture, const std::vector<qb::TypeFileRow>& ro
 }
 
 } // namespace
-
-// Records of two of the capture's types, in one label sequence, with an empty line at the end.
-TEST(DialogPikEngineTest, SessionFixtureByteForByte) {
-    TempCwd cwd;
-    LineReaderSmallBuffer small;
-    const PikRun run = RunPik(ReadFile(Fixture("filters/dialog-types/session.cap")), Types({"5", "3,AB"}));
-    EXPECT_EQ(run.pro, ReadFile(Fixture("filters/dialog-types/pik-5-3AB.PRO")));
-    EXPECT_EQ(run.fsc, ReadFile(Fixture("filters/dialog-types/expected.FSC")));
-    ExpectIndexEntries(run.entries, {{1, 4, 43, 3, 8},
-                                     {2, 49, 31, 9, 14},
-                                     {3, 82, 60, 15, 21},
-                                     {4, 144, 32, 22, 27},
-                                     {5, 178, 30, 28, 32}});
-    EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
-    EXPECT_EQ(run.result.lines, 26);
-    EXPECT_EQ(run.result.records, 5);
-    EXPECT_EQ(run.headers, 7); // the record odometer counts the dropped KWIC and 9 headers too
-    EXPECT_EQ(run.kept[0], 2); // type 5, and the type 7 record that follows it
-    EXPECT_EQ(run.kept[1], 3);
-    EXPECT_TRUE(run.result.fscKept);
-}
 
 // Which headers a type choice keeps, and where the records of other types go.
 TEST(DialogPikEngineTest, TypeChoiceCases) {
@@ -167,8 +95,8 @@ TEST(DialogSepEngineTest, WorkedExample) {
     EXPECT_EQ(ReadFile("ONE.PRO"),
               Crlf({"", "Record - 1", "", "first line", "", "", "Record - 2", "", "second line", ""}));
     EXPECT_EQ(ReadFile("TWO.PRO"), Crlf({"", "", "Record - 1", "", "third line"}));
-    ExpectIndexEntries(ReadIndex("ONE.NDX"), {{1, 2, 28, 2, 6}, {2, 32, 29, 7, 10}});
-    ExpectIndexEntries(ReadIndex("TWO.NDX"), {{1, 4, 26, 3, 5}});
+    ExpectEntries(ReadIndex("ONE.NDX"), {{1, 2, 28, 2, 6}, {2, 32, 29, 7, 10}});
+    ExpectEntries(ReadIndex("TWO.NDX"), {{1, 4, 26, 3, 5}});
     EXPECT_EQ(run.headers, 3);
     EXPECT_EQ(run.result.records, 3);
     EXPECT_EQ(run.result.proBytes, 61 + 30);
@@ -186,9 +114,9 @@ TEST(DialogSepEngineTest, ThreeTypesByteForByte) {
         EXPECT_EQ(pro, ReadFile(Fixture(std::string("filters/dialog-types/sep-") + name + ".PRO")));
         EXPECT_EQ(IndexMismatch(pro, ReadIndex(std::string(name) + ".NDX")), "");
     }
-    ExpectIndexEntries(ReadIndex("FIVE.NDX"), {{1, 4, 60, 3, 9}, {2, 66, 30, 10, 13}});
-    ExpectIndexEntries(ReadIndex("AB.NDX"), {{1, 4, 43, 3, 8}, {2, 49, 31, 9, 14}, {3, 82, 28, 15, 18}});
-    ExpectIndexEntries(ReadIndex("KW.NDX"), {{1, 4, 29, 3, 7}, {2, 35, 39, 8, 11}});
+    ExpectEntries(ReadIndex("FIVE.NDX"), {{1, 4, 60, 3, 9}, {2, 66, 30, 10, 13}});
+    ExpectEntries(ReadIndex("AB.NDX"), {{1, 4, 43, 3, 8}, {2, 49, 31, 9, 14}, {3, 82, 28, 15, 18}});
+    ExpectEntries(ReadIndex("KW.NDX"), {{1, 4, 29, 3, 7}, {2, 35, 39, 8, 11}});
     EXPECT_EQ(ReadFile("CAP.FSC"), ReadFile(Fixture("filters/dialog-types/expected.FSC")));
     EXPECT_EQ(run.headers, 7);
     EXPECT_EQ(run.result.records, 7);

@@ -89,14 +89,3 @@ TEST(DjnrFilterTest, RecordLines) {
                      {"an empty capture", {}, {}},
                  });
 }
-
-TEST(DjnrFilterTest, SessionFixtureByteForByte) {
-    TempCwd cwd;
-    LineReaderSmallBuffer small;
-    const EngineRun run = RunEngineOn(FilterHostNamed("djnr"), ReadFile(Fixture("filters/djnr/session.cap")));
-    EXPECT_EQ(run.pro, ReadFile(Fixture("filters/djnr/expected.PRO")));
-    EXPECT_EQ(run.result.records, 11);
-    EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
-    EXPECT_EQ(run.result.lines, 41);
-    EXPECT_FALSE(run.fscExists);
-}

@@ -18,6 +18,9 @@
 
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
 
 using namespace qbtest;
 
@@ -68,6 +71,23 @@ protected:
 
 const std::string kCapture = Crlf({"? logon", "== first", "a line", "== second", "b line"});
 const std::string kExpected = Crlf({"Record - 1", "", "a line", "", "Record - 2", "", "b line"});
+
+// The host table and the command table are joined by the runner name: a host without its command row would
+// never be installed, a command without its host would run nothing. Each row has exactly one partner.
+TEST(FilterHostTable, EveryHostHasOneCommandAndEveryCommandItsHost) {
+    std::map<std::string, int> commands;
+    std::set<int> codes;
+    for (const qb::FilterHostCommand& row : qb::FilterHostCommands()) {
+        EXPECT_TRUE(commands.emplace(row.tool, row.command).second) << row.tool << ": two command rows";
+        EXPECT_TRUE(codes.insert(row.command).second) << row.command << ": the command of two hosts";
+        EXPECT_NE(qb::FindFilterHost(row.tool), nullptr) << row.tool << ": a command row without a host";
+    }
+    std::set<std::string> tools;
+    for (const qb::FilterHostInfo& host : qb::FilterHosts()) {
+        EXPECT_TRUE(tools.insert(host.tool).second) << host.tool << ": two host rows";
+        EXPECT_EQ(commands.count(host.tool), 1u) << host.tool << ": a host without a command row";
+    }
+}
 
 TEST_F(MadeUpHost, ItsCommandRunsTheFilterFrame) {
     WriteFile("MADE.LOG", kCapture);

@@ -92,6 +92,34 @@ EngineRun RunEngineOn(const qb::FilterHostInfo& host, const std::string& capture
     return run;
 }
 
+qb::TypeTexts Types(std::initializer_list<const char*> texts) {
+    qb::TypeTexts types;
+    std::size_t k = 0;
+    for (const char* t : texts)
+        types[k++] = t;
+    return types;
+}
+
+PikRun RunPik(const std::string& capture, const qb::TypeTexts& types) {
+    WriteFile("CAP.LOG", capture);
+    qb::DialogRules rules(qb::PikTypeChoice(types));
+    qb::PendingOutputs outputs;
+    qb::NoProgress quiet;
+    PikRun run;
+    run.result = qb::RunPikEngine(rules, {"CAP.LOG", "CAP.PRO", "CAP.NDX", "CAP.FSC"}, quiet, {}, outputs);
+    outputs.Commit();
+    run.headers = rules.Headers();
+    for (std::size_t k = 0; k < qb::kDialogTypeSlots; ++k)
+        run.kept[k] = rules.Kept(k + 1);
+    run.proExists = FileExists("CAP.PRO");
+    run.ndxExists = FileExists("CAP.NDX");
+    run.fscExists = FileExists("CAP.FSC");
+    run.pro = ReadFile("CAP.PRO");
+    run.fsc = ReadFile("CAP.FSC");
+    run.entries = ReadIndex("CAP.NDX");
+    return run;
+}
+
 void RunSequences(const qb::FilterHostInfo& host, std::initializer_list<SequenceCase> cases) {
     for (const SequenceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +132,7 @@ void RunSequences(const qb::FilterHostInfo& host, std::initializer_list<Sequence
     }
 }
 
-void ExpectEntries(const std::vector<qb::NdxRec>& entries, std::initializer_list<ExpectedEntry> expected) {
+void ExpectEntries(const std::vector<qb::NdxRec>& entries, const std::vector<ExpectedEntry>& expected) {
     ASSERT_EQ(entries.size(), expected.size());
     std::size_t i = 0;
     for (const ExpectedEntry& e : expected) {

@@ -3,10 +3,12 @@
 // and checking an index against its processed record file.
 #include "TestSupport.h"
 
+#include "filters/DialogTypes.h"
 #include "filters/FilterHosts.h"
 #include "filters/RecordIndex.h"
 #include "platform/LineReader.h"
 
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -35,6 +37,17 @@ struct EngineRun {
 EngineRun RunEngineOn(const qb::FilterHostInfo& host, const std::string& capture,
                       const qb::FilterOptions& options = {});
 
+// The texts of a type choice's boxes, from the first on.
+qb::TypeTexts Types(std::initializer_list<const char*> texts);
+
+// A run of the Dialog specified-types engine that writes one file: the outputs as RunEngineOn reads them,
+// and the rules' counts.
+struct PikRun : EngineRun {
+    std::int64_t headers = 0;
+    std::array<std::int64_t, qb::kDialogTypeSlots> kept{};
+};
+PikRun RunPik(const std::string& capture, const qb::TypeTexts& types);
+
 // A capture given as its lines and the .PRO the host makes of it (no lines: zero records).
 struct SequenceCase {
     const char* name;
@@ -49,6 +62,6 @@ void RunSequences(const qb::FilterHostInfo& host, std::initializer_list<Sequence
 struct ExpectedEntry {
     std::int32_t recNum, offset, length, firstLine, lastLine;
 };
-void ExpectEntries(const std::vector<qb::NdxRec>& entries, std::initializer_list<ExpectedEntry> expected);
+void ExpectEntries(const std::vector<qb::NdxRec>& entries, const std::vector<ExpectedEntry>& expected);
 
 } // namespace qbtest

@@ -22,9 +22,8 @@ std::vector<std::string> AnchorSets() {
     return {sets.begin(), sets.end()};
 }
 
-// For every line length to 40 (whole blocks, an overlapping last block, lines shorter than a block) and every
-// alignment: one byte of each value at each place among bytes that are neither anchors nor need cleaning,
-// and lines whose every place takes every value.
+// On the texts of the 16-byte scans' harness, among bytes that are neither anchors nor need cleaning; the
+// bytes past the line are a tab, which a scan must not flag.
 TEST(LineScanner, SixteenBytesAtATimeAgreeWithByteByByte) {
     for (const std::string& anchors : AnchorSets()) {
         SCOPED_TRACE("anchors " + anchors);
@@ -33,29 +32,12 @@ TEST(LineScanner, SixteenBytesAtATimeAgreeWithByteByByte) {
         char plain = 'a';
         while (anchors.find(plain) != std::string::npos)
             ++plain;
-        std::string buffer(16 + 40, plain);
-        for (std::size_t length = 0; length <= 40; ++length) {
-            for (std::size_t offset = 0; offset < 16; ++offset) {
-                char* line = buffer.data() + offset;
-                const std::string_view view(line, length);
-                std::fill(buffer.begin(), buffer.end(), plain);
-                ASSERT_EQ(scanner.Scan(view), 0u) << length << "/" << offset;
-                for (std::size_t at = 0; at < length; ++at) {
-                    for (int value = 0; value < 256; ++value) {
-                        line[at] = static_cast<char>(value);
-                        ASSERT_EQ(scanner.Scan(view), scanner.ScanBytes(view))
-                            << length << "/" << offset << " byte " << value << " at " << at;
-                    }
-                    line[at] = plain;
-                }
-                for (int seed = 0; seed < 256; ++seed) {
-                    for (std::size_t j = 0; j < length; ++j)
-                        line[j] = static_cast<char>(seed + static_cast<int>(j));
-                    ASSERT_EQ(scanner.Scan(view), scanner.ScanBytes(view))
-                        << length << "/" << offset << " seed " << seed;
-                }
+        qbtest::ForEachScanText(plain, '\t', [&](const qbtest::ScanText& t) {
+            if (t.View().find_first_not_of(plain) == std::string_view::npos) {
+                ASSERT_EQ(scanner.Scan(t.View()), 0u) << t.Where();
             }
-        }
+            ASSERT_EQ(scanner.Scan(t.View()), scanner.ScanBytes(t.View())) << t.Where();
+        });
     }
 }
 

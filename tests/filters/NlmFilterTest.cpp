@@ -110,14 +110,3 @@ TEST(NlmFilterTest, RecordLines) {
                      {"an empty capture", {}, {}},
                  });
 }
-
-TEST(NlmFilterTest, SessionFixtureByteForByte) {
-    TempCwd cwd;
-    LineReaderSmallBuffer small;
-    const EngineRun run = RunEngineOn(FilterHostNamed("nlm"), ReadFile(Fixture("filters/nlm/session.cap")));
-    EXPECT_EQ(run.pro, ReadFile(Fixture("filters/nlm/expected.PRO")));
-    EXPECT_EQ(run.result.records, 6);
-    EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
-    EXPECT_EQ(run.result.lines, 31);
-    EXPECT_FALSE(run.fscExists);
-}

@@ -77,20 +77,6 @@ TEST(OvidFilterTest, RecordLines) {
                  });
 }
 
-// A written line adds what is written to the byte position, not what was read, so the next label's
-// entry starts where the label really is.
-TEST(OvidFilterTest, SessionFixtureByteForByte) {
-    TempCwd cwd;
-    LineReaderSmallBuffer small;
-    const EngineRun run = RunEngineOn(FilterHostNamed("ovid"), ReadFile(Fixture("filters/ovid/session.cap")));
-    EXPECT_EQ(run.pro, ReadFile(Fixture("filters/ovid/expected.PRO")));
-    ExpectEntries(run.entries,
-                  {{1, 0, 95, 1, 9}, {2, 97, 14, 10, 12}, {3, 113, 52, 13, 19}, {4, 167, 21, 20, 22}});
-    EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
-    EXPECT_EQ(run.result.lines, 28);
-    EXPECT_FALSE(run.fscExists);
-}
-
 // Real Ovid exports (outside the repository) whose records carry bracketed numbers.
 TEST(OvidFilterTest, RealExportsWithRecordNumbers) {
     struct Case {

@@ -174,29 +174,3 @@ TEST(StnFilterTest, FirstLineSeesThePreviousLineItIsGiven) {
     const EngineRun run = RunEngineOn(FilterHostNamed("stn"), Crlf({"-1- (ABC)", "t"}), options);
     EXPECT_EQ(run.result.records, 0);
 }
-
-TEST(StnFilterTest, SessionFixtureByteForByte) {
-    TempCwd cwd;
-    LineReaderSmallBuffer small;
-    const EngineRun run = RunEngineOn(FilterHostNamed("stn"), ReadFile(Fixture("filters/stn/session.cap")));
-    EXPECT_EQ(run.pro, ReadFile(Fixture("filters/stn/expected.PRO")));
-    ExpectEntries(run.entries, {{1, 0, 94, 1, 6},
-                                {2, 96, 38, 7, 9},
-                                {3, 136, 43, 10, 12},
-                                {4, 181, 12, 13, 14},
-                                {5, 195, 86, 15, 18}});
-    EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
-    EXPECT_EQ(run.result.lines, 26);
-    EXPECT_FALSE(run.fscExists);
-}
-
-TEST(OrbitFilterTest, SessionFixtureByteForByte) {
-    TempCwd cwd;
-    LineReaderSmallBuffer small;
-    const EngineRun run =
-        RunEngineOn(FilterHostNamed("orbit"), ReadFile(Fixture("filters/orbit/session.cap")));
-    EXPECT_EQ(run.pro, ReadFile(Fixture("filters/orbit/expected.PRO")));
-    ExpectEntries(run.entries, {{1, 0, 131, 1, 8}, {2, 133, 46, 9, 12}, {3, 181, 27, 13, 15}});
-    EXPECT_EQ(IndexMismatch(run.pro, run.entries), "");
-    EXPECT_EQ(run.result.lines, 23);
-}

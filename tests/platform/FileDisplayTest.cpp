@@ -128,7 +128,7 @@ TEST_F(Display, TopLineAndTopPositionScrollAndAnnounceTheChange) {
     for (std::int64_t position : {73, 75, 81}) {
         display.SetTopPosition(position);
         EXPECT_EQ(display.TopLine(), 10) << position;
-        EXPECT_EQ(display.TopPosition(), 73);
+        EXPECT_EQ(display.LineStartPosition(display.TopLine()), 73);
     }
     display.SetTopPosition(82);
     EXPECT_EQ(display.TopLine(), 11);

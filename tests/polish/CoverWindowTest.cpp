@@ -44,7 +44,7 @@ protected:
         SetMainFace(&main);
     }
     void TearDown() override {
-        if (FrmCover* f = CoverWindowIfLoaded(); f && !f->isHidden())
+        if (FrmCover* f = qbtest::LoadedWindow<FrmCover>(); f && !f->isHidden())
             f->cmdOkay_Click();
         WindowTest::TearDown();
     }

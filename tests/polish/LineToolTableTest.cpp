@@ -15,6 +15,9 @@
 #include "shell/RunState.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
 
 using namespace qbtest;
 
@@ -61,6 +64,24 @@ protected:
     const std::string kInput = "Record - 1\r\n\r\nTI- quiet words\r\n\r\nRecord - 2\r\n\r\nAB- more\r\n";
     const std::string kExpected = "Record - 1\r\n\r\nTI- QUIET WORDS\r\n\r\nRecord - 2\r\n\r\nAB- MORE\r\n";
 };
+
+// The line tools' table and the command table are joined by the runner name: a tool without its command
+// row would never be installed, a command without its tool would run nothing. Each row has exactly one
+// partner.
+TEST(LineToolTable, EveryToolHasOneCommandAndEveryCommandItsTool) {
+    std::map<std::string, int> commands;
+    std::set<int> codes;
+    for (const qb::LineToolCommand& row : qb::LineToolCommands()) {
+        EXPECT_TRUE(commands.emplace(row.tool, row.command).second) << row.tool << ": two command rows";
+        EXPECT_TRUE(codes.insert(row.command).second) << row.command << ": the command of two tools";
+        EXPECT_NE(qb::FindLineTool(row.tool), nullptr) << row.tool << ": a command row without a tool";
+    }
+    std::set<std::string> tools;
+    for (const qb::LineToolInfo& info : qb::LineTools()) {
+        EXPECT_TRUE(tools.insert(info.tool).second) << info.tool << ": two tool rows";
+        EXPECT_EQ(commands.count(info.tool), 1u) << info.tool << ": a tool without a command row";
+    }
+}
 
 TEST_F(MadeUpLineTool, ItsCommandRunsTheLineToolFrame) {
     FakeMain main;

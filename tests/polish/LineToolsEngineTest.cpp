@@ -71,13 +71,9 @@ std::string Lines(int from, int to, const std::string& stem) {
     return s;
 }
 
-std::string PolishFixture(const std::string& name) {
-    return Fixture("polish/" + name);
-}
-
 TEST(LineToolsEngine, FixturesByteForByteAcrossBufferSizes) {
     // With no more records than fit on one page, the output is the cleaned input.
-    std::string onePage = ReadFile(PolishFixture("pages.PRO"));
+    std::string onePage = ReadFile(Fixture("polish/pages.PRO"));
     onePage.replace(onePage.find('\t'), 1, " ");
     onePage += "\r\n";
     // The files a run writes, by name, with their expected bytes. "out" is the output of a tool that
@@ -97,33 +93,33 @@ TEST(LineToolsEngine, FixturesByteForByteAcrossBufferSizes) {
     const Replacement singleWithMarkers{ReplaceMode::Single, "", "<rec>", "</rec> "};
     const Replacement dbl{ReplaceMode::Double, "", "<rec>", "</rec> "};
     const Replacement surround{ReplaceMode::Surround, "", "<rec>", "</rec> "};
-    const std::string emptySingle = ReadFile(PolishFixture("labels-replace-single-empty.expected"));
+    const std::string emptySingle = ReadFile(Fixture("polish/labels-replace-single-empty.expected"));
     Outputs divided;
     for (const char* n : {"001", "002", "003", "004"})
         divided.emplace_back(std::string("divide.") + n,
-                             ReadFile(PolishFixture(std::string("divide.") + n + ".expected")));
+                             ReadFile(Fixture(std::string("polish/divide.") + n + ".expected")));
     const Case cases[] = {
         {"delete", "labels.txt", Make<DeleteLabelsRule>(),
-         out(ReadFile(PolishFixture("labels-delete.expected"))), 23, 5},
+         out(ReadFile(Fixture("polish/labels-delete.expected"))), 23, 5},
         {"undelimit", "labels.txt", Make<UndelimitRule>(),
-         out(ReadFile(PolishFixture("labels-undelimit.expected"))), 23, 5},
+         out(ReadFile(Fixture("polish/labels-undelimit.expected"))), 23, 5},
         {"single", "labels.txt", Make<ReplaceLabelsRule>(single),
-         out(ReadFile(PolishFixture("labels-replace-single.expected"))), 23, 5},
+         out(ReadFile(Fixture("polish/labels-replace-single.expected"))), 23, 5},
         {"single empty", "labels.txt", Make<ReplaceLabelsRule>(singleEmpty), out(emptySingle), 23, 5},
         {"single, markers typed", "labels.txt", Make<ReplaceLabelsRule>(singleWithMarkers), out(emptySingle),
          23, 5},
         {"double", "labels.txt", Make<ReplaceLabelsRule>(dbl),
-         out(ReadFile(PolishFixture("labels-replace-double.expected"))), 23, 5},
+         out(ReadFile(Fixture("polish/labels-replace-double.expected"))), 23, 5},
         {"surround", "labels.txt", Make<ReplaceLabelsRule>(surround),
-         out(ReadFile(PolishFixture("labels-replace-surround.expected"))), 23, 5},
+         out(ReadFile(Fixture("polish/labels-replace-surround.expected"))), 23, 5},
         {"line breaks", "tagged.PRO", Make<LineBreaksRule>(),
-         out(ReadFile(PolishFixture("tagged.FMT.expected"))), 24, 3},
+         out(ReadFile(Fixture("polish/tagged.FMT.expected"))), 24, 3},
         // A line that only mentions "Record - 1" in its middle, and "Record -9" without the blank, are no
         // labels: no page break before them, and no record counted.
         {"page breaks 1", "pages.PRO", Make<PageBreaksRule>(1),
-         out(ReadFile(PolishFixture("pages-1.BRK.expected"))), 17, 4},
+         out(ReadFile(Fixture("polish/pages-1.BRK.expected"))), 17, 4},
         {"page breaks 2", "pages.PRO", Make<PageBreaksRule>(2),
-         out(ReadFile(PolishFixture("pages-2.BRK.expected"))), 17, 4},
+         out(ReadFile(Fixture("polish/pages-2.BRK.expected"))), 17, 4},
         {"page breaks 5", "pages.PRO", Make<PageBreaksRule>(5), out(onePage), 17, 4},
         // Each file's first line as read (tab and UTF-8 kept), the other lines cleaned; a label as a file's
         // first line (after an empty line, or right after a label) is text of that file; the last label,
@@ -138,7 +134,7 @@ TEST(LineToolsEngine, FixturesByteForByteAcrossBufferSizes) {
             const bool oneOutput = c.outputs.size() == 1 && c.outputs[0].first == "out";
             const Ran r = [&] {
                 const qbtest::LineReaderSmallBuffer small(buffer);
-                return RunRule(PolishFixture(c.input), oneOutput ? "out" : "", *rule);
+                return RunRule(Fixture(std::string("polish/") + c.input), oneOutput ? "out" : "", *rule);
             }();
             EXPECT_EQ(r.outcome, LineRun::Outcome::Finished) << c.name;
             std::vector<std::string> names;

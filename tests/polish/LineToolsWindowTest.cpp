@@ -39,10 +39,6 @@ namespace {
 
 using qbtest::FakeMain;
 
-std::string PolishFixture(const std::string& name) {
-    return Fixture("polish/" + name);
-}
-
 // Acts on the replace dialog as soon as it is up (it runs its own modal loop).
 void WhenReplaceDialogShows(std::function<void(FrmReplaceLabels&)> act, int triesLeft = 500) {
     QTimer::singleShot(0, [act, triesLeft] {
@@ -109,11 +105,12 @@ TEST_F(LineToolsWindow, DeleteAndUndelimitCopyWithTheirRule) {
     for (const Case& c : cases) {
         Clear();
         ::remove(Path("out.txt").c_str());
-        Answer(PolishFixture("labels.txt"));
+        Answer(Fixture("polish/labels.txt"));
         Answer(Path("out.txt"));
         DoCommand(c.code);
 
-        EXPECT_EQ(ReadFile(Path("out.txt")), ReadFile(PolishFixture(c.expected))) << c.code;
+        EXPECT_EQ(ReadFile(Path("out.txt")), ReadFile(Fixture(std::string("polish/") + c.expected)))
+            << c.code;
         EXPECT_TRUE(prompts.messages.empty()) << c.code;
         EXPECT_TRUE(errors.empty()) << c.code;
         ASSERT_EQ(prompts.fileRequests.size(), 2u) << c.code;
@@ -143,7 +140,7 @@ TEST_F(LineToolsWindow, SaveStepRefusalsBreakTheLineOnce) {
     };
     const Case cases[] = {
         {{Path("empty.txt")}, FromPath(Path("empty.txt")) + "\r\nis a zero-length file."},
-        {{PolishFixture("labels.txt"), Path("earlier.txt")},
+        {{Fixture("polish/labels.txt"), Path("earlier.txt")},
          FromPath(Path("earlier.txt")) + "\r\nalready exits and would be overwritten."},
     };
     for (int code : {kCmdDeleteRecordLabels, kCmdUndelimitDialogRecords}) {
@@ -221,11 +218,12 @@ TEST_F(LineToolsWindow, ReplaceModesThroughTheDialog) {
             EXPECT_EQ(d.focusWidget(), d.txtSingleReplacement) << c.name;
             c.act(d);
         });
-        Answer(PolishFixture("labels.txt"));
+        Answer(Fixture("polish/labels.txt"));
         Answer(Path("out.txt"));
         DoCommand(kCmdReplaceRecordLabels);
 
-        EXPECT_EQ(ReadFile(Path("out.txt")), ReadFile(PolishFixture(c.expected))) << c.name;
+        EXPECT_EQ(ReadFile(Path("out.txt")), ReadFile(Fixture(std::string("polish/") + c.expected)))
+            << c.name;
         EXPECT_TRUE(prompts.messages.empty()) << c.name;
         EXPECT_TRUE(errors.empty()) << c.name;
         ASSERT_EQ(prompts.fileRequests.size(), 2u) << c.name;
@@ -248,11 +246,11 @@ TEST_F(LineToolsWindow, ReplaceWritesUtf8MarkersAsTyped) {
         qbtest::TypeText(d.txtEndingMarker, QString::fromUtf8("Ł € — "));
         d.cmdReplace->click();
     });
-    Answer(PolishFixture("labels.txt"));
+    Answer(Fixture("polish/labels.txt"));
     Answer(Path("out.txt"));
     DoCommand(kCmdReplaceRecordLabels);
     // The double replacement's expected output with these markers in place of "<rec>" and "</rec> ".
-    std::string expected = ReadFile(PolishFixture("labels-replace-double.expected"));
+    std::string expected = ReadFile(Fixture("polish/labels-replace-double.expected"));
     ReplaceAll(expected, "</rec> ", "\xC5\x81 \xE2\x82\xAC \xE2\x80\x94 ");
     ReplaceAll(expected, "<rec>", "\xE2\x80\x94 \xE2\x82\xAC \xC5\x81");
     EXPECT_TRUE(errors.empty());
@@ -293,7 +291,7 @@ TEST_F(LineToolsWindow, ReplaceCancelled) {
         EXPECT_FALSE(ReplaceLabelsForm().isVisible()) << c.name;
         EXPECT_TRUE(ReplaceLabelsForm().optSingle->isChecked()) << c.name;
         EXPECT_EQ(ReplaceLabelsForm().txtBeginningMarker->text(), "") << c.name;
-        EXPECT_FALSE(LineToolActive()) << c.name;
+        EXPECT_FALSE(qbtest::Busy<FrmRenumber>()) << c.name;
     }
 }
 
@@ -301,10 +299,10 @@ TEST_F(LineToolsWindow, LineBreaksWritesTheReformattedFile) {
     DoCommand(kCmdRemoveHardLineBreaks); // the open dialog cancelled: nothing at all
     EXPECT_TRUE(main.widget.isEnabled());
     Clear();
-    Answer(PolishFixture("tagged.PRO"));
+    Answer(Fixture("polish/tagged.PRO"));
     DoCommand(kCmdRemoveHardLineBreaks);
 
-    EXPECT_EQ(ReadFile(Path("tagged.FMT")), ReadFile(PolishFixture("tagged.FMT.expected")));
+    EXPECT_EQ(ReadFile(Path("tagged.FMT")), ReadFile(Fixture("polish/tagged.FMT.expected")));
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_TRUE(errors.empty());
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
@@ -315,7 +313,7 @@ TEST_F(LineToolsWindow, LineBreaksWritesTheReformattedFile) {
     EXPECT_EQ(form.windowTitle(), "Remove Hard Line Breaks");
     EXPECT_EQ(form.pnlRenumFile->caption(), "Reformatted File:");
     EXPECT_EQ(form.pnlFileName->caption(), "tagged.FMT");
-    EXPECT_EQ(form.pnlUnalteredFileName->caption(), FromPath(PolishFixture("tagged.PRO")));
+    EXPECT_EQ(form.pnlUnalteredFileName->caption(), FromPath(Fixture("polish/tagged.PRO")));
     EXPECT_EQ(form.pnlRecOdom->caption(), " 3 ");
     EXPECT_EQ(Rs().gsInFile, "");
 }
@@ -339,7 +337,7 @@ TEST_F(LineToolsWindow, PageBreaksAskForTheRecordsPerPage) {
         Clear();
         // A page-broken file of an earlier run is replaced without a question.
         WriteFile(Path("pages.BRK"), "earlier\r\n");
-        Answer(PolishFixture("pages.PRO"));
+        Answer(Fixture("polish/pages.PRO"));
         for (const QString& a : c.answers) {
             prompts.AnswerInput(a);
             if (&a != &c.answers.back())
@@ -347,7 +345,8 @@ TEST_F(LineToolsWindow, PageBreaksAskForTheRecordsPerPage) {
         }
         DoCommand(kCmdInsertHardPageBreaks);
 
-        EXPECT_EQ(ReadFile(Path("pages.BRK")), ReadFile(PolishFixture(c.expected))) << c.name;
+        EXPECT_EQ(ReadFile(Path("pages.BRK")), ReadFile(Fixture(std::string("polish/") + c.expected)))
+            << c.name;
         EXPECT_EQ(prompts.fileRequests.size(), 1u) << c.name;
         EXPECT_EQ(prompts.fileRequests[0].filter, ".PRO Files |*.PRO|All Files (*.*)|*.*") << c.name;
         EXPECT_EQ(prompts.inputPrompts,
@@ -371,14 +370,14 @@ TEST_F(LineToolsWindow, PageBreaksAskForTheRecordsPerPage) {
 TEST_F(LineToolsWindow, PageBreaksEndQuietlyWithoutAnAnswer) {
     for (const std::optional<QString>& answer : {std::optional<QString>(""), std::optional<QString>()}) {
         Clear();
-        Answer(PolishFixture("pages.PRO"));
+        Answer(Fixture("polish/pages.PRO"));
         prompts.AnswerInput(answer);
         DoCommand(kCmdInsertHardPageBreaks);
         EXPECT_FALSE(FileExists(Path("pages.BRK")));
         EXPECT_TRUE(prompts.messages.empty());
         EXPECT_TRUE(errors.empty());
         EXPECT_TRUE(main.widget.isEnabled());
-        EXPECT_FALSE(LineToolActive());
+        EXPECT_FALSE(qbtest::Busy<FrmRenumber>());
         EXPECT_FALSE(RenumberForm().isVisible());
         EXPECT_EQ(Rs().gsInFile, "");
         EXPECT_EQ(prompts.pending(), 0u);
@@ -427,13 +426,13 @@ TEST_F(LineToolsWindow, InputsThatWouldBeTheirOwnOutputAreRefused) {
 }
 
 TEST_F(LineToolsWindow, DivideWritesOneFilePerRecord) {
-    WriteFile(Path("divide.PRO"), ReadFile(PolishFixture("divide.PRO")));
+    WriteFile(Path("divide.PRO"), ReadFile(Fixture("polish/divide.PRO")));
     Answer(Path("divide.PRO"));
     DoCommand(kCmdDivideRecordsToFiles);
 
     for (const char* n : {"001", "002", "003", "004"})
         EXPECT_EQ(ReadFile(Path(std::string("divide.") + n)),
-                  ReadFile(PolishFixture(std::string("divide.") + n + ".expected")))
+                  ReadFile(Fixture(std::string("polish/divide.") + n + ".expected")))
             << n;
     EXPECT_FALSE(FileExists(Path("divide.005")));
     EXPECT_TRUE(prompts.messages.empty());
@@ -483,7 +482,7 @@ TEST_F(LineToolsWindow, DivideCancelledLeavesNoFileOfItsOwn) {
     EXPECT_EQ(QDir(QString::fromStdString(Path(""))).entryList(QDir::Files | QDir::Hidden).size(), 3);
     EXPECT_EQ(ReadFile(Path("in.PRO")), input);
     EXPECT_TRUE(main.widget.isEnabled());
-    EXPECT_FALSE(LineToolActive());
+    EXPECT_FALSE(qbtest::Busy<FrmRenumber>());
     EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -538,7 +537,7 @@ TEST_F(LineToolsWindow, FormatRefusals) {
         EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Critical) << c.code;
         EXPECT_FALSE(FileExists(c.output)) << c.code;
         EXPECT_TRUE(main.widget.isEnabled()) << c.code;
-        EXPECT_FALSE(LineToolActive()) << c.code;
+        EXPECT_FALSE(qbtest::Busy<FrmRenumber>()) << c.code;
     }
 }
 

@@ -80,7 +80,7 @@ TEST_F(RenumberWindow, RenumbersAndWaitsForOkay) {
     EXPECT_TRUE(form->cmdCancel->isHidden());
     EXPECT_FALSE(form->cmdOkay->isHidden());
     EXPECT_FALSE(main.widget.isEnabled());
-    EXPECT_TRUE(LineToolActive());
+    EXPECT_TRUE(qbtest::Busy<FrmRenumber>());
     EXPECT_EQ(main.PanelText(MainFace::Panel::FileSize), "351");
     EXPECT_EQ(main.PanelText(MainFace::Panel::FileLines), "21");
     EXPECT_FALSE(main.PanelText(MainFace::Panel::StartTime).isEmpty());
@@ -95,7 +95,7 @@ TEST_F(RenumberWindow, RenumbersAndWaitsForOkay) {
     // The close box acts as Okay: main window back, window unloaded.
     form->close();
     EXPECT_TRUE(main.widget.isEnabled());
-    EXPECT_FALSE(LineToolActive());
+    EXPECT_FALSE(qbtest::Busy<FrmRenumber>());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(LoadedRenumberForm(), nullptr);
 }
@@ -190,7 +190,7 @@ TEST_F(RenumberWindow, RefusalsInTheOpenAndSaveSteps) {
         EXPECT_EQ(ReadFile(Path("in.txt")), "Record - 4\r\nbody\r\n") << c.name;
         EXPECT_TRUE(main.widget.isEnabled()) << c.name;
         EXPECT_FALSE(RenumberForm().isVisible()) << c.name;
-        EXPECT_FALSE(LineToolActive()) << c.name;
+        EXPECT_FALSE(qbtest::Busy<FrmRenumber>()) << c.name;
     }
     EXPECT_EQ(Rs().gsInFile, Path("in.txt"));
     EXPECT_EQ(Rs().gsErrNum, " " + std::to_string(kErrCancel));
@@ -280,7 +280,7 @@ TEST_F(RenumberWindow, CancelDuringTheLastRepaintAbandonsTheRun) {
     EXPECT_FALSE(FileExists(Path("out.txt")));
     EXPECT_EQ(ReadFile(Path("in.txt")), input);
     EXPECT_FALSE(RenumberForm().isVisible());
-    EXPECT_FALSE(LineToolActive());
+    EXPECT_FALSE(qbtest::Busy<FrmRenumber>());
     EXPECT_TRUE(main.widget.isEnabled());
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_TRUE(errors.empty());
@@ -406,7 +406,7 @@ TEST_F(RenumberWindow, WriteErrorsEndTheRunThroughTheErrorPath) {
         EXPECT_EQ(Rs().gsErrNum, " " + std::to_string(c.error)) << c.name;
         EXPECT_FALSE(RenumberForm().isVisible()) << c.name;
         EXPECT_TRUE(main.widget.isEnabled()) << c.name;
-        EXPECT_FALSE(LineToolActive()) << c.name;
+        EXPECT_FALSE(qbtest::Busy<FrmRenumber>()) << c.name;
         EXPECT_EQ(ReadFile(Path("in.txt")), "Record - 9\r\n\r\nbody\r\n") << c.name;
         EXPECT_FALSE(FileExists(c.output)) << c.name; // nothing of the run is left
     }

@@ -2,6 +2,7 @@
 #include "Pictures.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
+#include "WindowTest.h"
 #include "filters/FrmFilter.h"
 #include "platform/Clock.h"
 #include "platform/KeyState.h"
@@ -41,6 +42,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 
 using namespace qb;
@@ -801,13 +803,15 @@ TEST_F(MainWindowTest, HandingTheMainWindowBackResetsProgressWindows) {
     qbtest::TempCwd cwd;
     static int resets = 0;
     resets = 0;
-    // A progress window that counts the resets of the main window's activation while it lives.
+    // A progress window, held by its slot, that counts the resets of the main window's activation.
     class Counting : public ProgressWindow {
     public:
         Counting() : ProgressWindow(Qt::Window, {}) {}
         void ShowProgress(std::int64_t, std::int64_t, std::int64_t) override {}
         void ResetForActivation() override { ++resets; }
-    } counting;
+    };
+    WindowSlot<Counting> counting;
+    const std::unique_ptr<Counting> deleted(&counting.Get());
 
     // A tool that keeps the main window disabled (its window waits for OK) is not reset under it.
     SetCommandRow(100, {nullptr, [] { EnableMainWindow(false); }});
@@ -841,7 +845,6 @@ TEST_F(MainWindowTest, HandingTheMainWindowBackResetsProgressWindows) {
 }
 
 TEST_F(MainWindowTest, DosCommandStartsATerminalOrSaysWhyNot) {
-    const QStringList saved = TerminalPrograms();
     struct Row {
         QStringList programs;
         QString message; // "" when a terminal starts
@@ -856,6 +859,7 @@ TEST_F(MainWindowTest, DosCommandStartsATerminalOrSaysWhyNot) {
         {{}, "Error 2 executing WinExec function.\r\nNo terminal program is set up to try."},
         {{"/nonexistent/qb-terminal", "true"}, ""}, // the second candidate starts
     };
+    const QStringList saved = SetTerminalPrograms({});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.programs.join(' ').toStdString());
         prompts.messages.clear();
@@ -973,9 +977,9 @@ TEST(WindowSlots, EveryOneOfAKindWindowIsUnloadedAndLoadsAfresh) {
         {"frmMain", [] { return static_cast<QWidget*>(&MainWindow()); },
          []() -> QWidget* { return MainWindowExists() ? &MainWindow() : nullptr; }},
         {"frmCover", [] { return static_cast<QWidget*>(&CoverWindow()); },
-         [] { return static_cast<QWidget*>(CoverWindowIfLoaded()); }},
+         [] { return static_cast<QWidget*>(qbtest::LoadedWindow<FrmCover>()); }},
         {"frmSplit", [] { return static_cast<QWidget*>(&SplitWindow()); },
-         [] { return static_cast<QWidget*>(SplitWindowIfLoaded()); }},
+         [] { return static_cast<QWidget*>(qbtest::LoadedWindow<FrmSplit>()); }},
         {"frmFileView", [] { return static_cast<QWidget*>(&FileViewWindow()); },
          [] { return static_cast<QWidget*>(FileViewWindowIfLoaded()); }},
         {"frmBigLoad", [] { return static_cast<QWidget*>(&BigLoadWindow()); },

@@ -2,6 +2,7 @@
 #include "FakeMain.h"
 #include "TestSupport.h"
 
+#include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
 #include "platform/YieldingProgress.h"
 #include "shell/MainFace.h"
@@ -39,29 +40,44 @@ protected:
     void SetUp() override {
         Rs().Reset();
         SetMainFace(&main);
+        SetPrompts(&prompts);
         main.widget.show();
         YieldingProgress::SetDefaultIntervalMs(0);
     }
-    void TearDown() override { SetMainFace(nullptr); }
+    void TearDown() override {
+        SetMainFace(nullptr);
+        SetPrompts(nullptr);
+    }
     TempCwd cwd;
+    ScriptedPrompts prompts;
     FakeMain main;
     NotingWindow window;
 };
 
 // Whatever ends a run (an error, out of memory), the window is left idle and hidden, the main window is
 // given back, this run's outputs are thrown away (an earlier file of the same name stays as it was, and no
-// temporary file is left), and the error is raised again with its number recorded.
+// temporary file is left), and the error is raised again with its number recorded. An error that carries a
+// refusal shows that refusal after the cleanup and ends as a cancel, recording nothing.
 TEST_F(RunFrameTest, FailuresAbandonTheRunAndRaiseTheirError) {
     struct Case {
         const char* name;
         std::function<void()> fail;
         int number;
+        const char* recorded; // gsErrNum after the run
+        const char* shown;    // the refusal's title, or "" for none
     };
     const Case cases[] = {
-        {"run-time error", [] { RaiseError(kErrDiskFull); }, kErrDiskFull},
-        {"out of memory", [] { throw std::bad_alloc(); }, kErrOutOfMemory},
+        {"run-time error", [] { RaiseError(kErrDiskFull); }, kErrDiskFull, " 61", ""},
+        {"out of memory", [] { throw std::bad_alloc(); }, kErrOutOfMemory, " 7", ""},
+        {"refusal",
+         [] {
+             throw RunTimeError(kErrBadRecordNumber, Refusal{"It does not fit.", "File Format Error", true});
+         },
+         kErrCancel, "", "File Format Error"},
     };
     for (const Case& c : cases) {
+        Rs().gsErrNum.clear();
+        prompts.messages.clear();
         WriteFile("EARLIER.OUT", "an earlier run's");
         RunFrame frame(window);
         int cleanups = 0;
@@ -83,14 +99,22 @@ TEST_F(RunFrameTest, FailuresAbandonTheRunAndRaiseTheirError) {
             EXPECT_EQ(e.number(), c.number) << c.name;
         }
         EXPECT_EQ(cleanups, 1) << c.name;
-        EXPECT_EQ(Rs().gsErrNum, " " + std::to_string(c.number)) << c.name;
+        EXPECT_EQ(Rs().gsErrNum, c.recorded) << c.name;
+        if (*c.shown) {
+            ASSERT_EQ(prompts.messages.size(), 1u) << c.name;
+            EXPECT_EQ(prompts.messages[0].text, "It does not fit.");
+            EXPECT_EQ(prompts.messages[0].title, c.shown);
+            EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Critical);
+        } else {
+            EXPECT_TRUE(prompts.messages.empty()) << c.name;
+        }
         EXPECT_EQ(window.phase(), ProgressWindow::Phase::Idle) << c.name;
         EXPECT_FALSE(window.isVisible()) << c.name;
         EXPECT_TRUE(main.widget.isEnabled()) << c.name;
         EXPECT_EQ(ReadFile("EARLIER.OUT"), "an earlier run's") << c.name;
         EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 1) << c.name;
     }
-    EXPECT_EQ(window.resets, 2);
+    EXPECT_EQ(window.resets, 3);
 }
 
 TEST_F(RunFrameTest, TheSinkShowsTheCountsAndStopsOnCancel) {

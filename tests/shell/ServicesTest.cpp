@@ -5,10 +5,12 @@
 #include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "platform/Screen.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <map>
@@ -124,16 +126,56 @@ TEST_F(Services, ClearStatusPanelsEmptiesTheFiveTimePanels) {
     EXPECT_EQ(main.PanelText(MainFace::Panel::StatusMsg), "x");
 }
 
-TEST_F(Services, FieldNavigationErrorAndServiceErrorBoxTexts) {
+TEST_F(Services, FieldNavigationErrorText) {
     ShowFieldNavigationError();
-    Rs().RecordError(53, "File not found");
-    ShowServiceErrorBox();
-    ASSERT_EQ(prompts.messages.size(), 2u);
+    ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "Use TAB key to advance from this field.");
     EXPECT_EQ(prompts.messages[0].title, "Field Navigation Error");
-    EXPECT_EQ(prompts.messages[1].text, "Error number  53\rFile not found");
-    EXPECT_EQ(prompts.messages[1].title, "Error");
-    EXPECT_EQ(prompts.messages[1].icon, MsgIcon::Exclamation);
+}
+
+// Every way an error is shown records it first; the cancel is recorded and never shown; only a shown error
+// sets the pointer back (a recorded one is shown by DoCommand, which does it then).
+TEST_F(Services, ReportErrorRecordsThenShowsWhereAsked) {
+    FakeMain main;
+    SetMainFace(&main);
+    struct Case {
+        const char* name;
+        int number;
+        ErrorShown shown;
+        bool cancel;
+        const char* box;    // the message box's text, or "" for none
+        const char* window; // the error-recovery window's text, or "" for none
+        bool pointerBack;
+    };
+    const Case cases[] = {
+        {"recorded", kErrFileNotFound, ErrorShown::Recorded, false, "", "", false},
+        {"box", kErrFileNotFound, ErrorShown::Box, false, "Error number  53\rFile not found", "", true},
+        {"window", kErrFileNotFound, ErrorShown::RecoveryWindow, false, "",
+         "Error number 53\r\nFile not found", true},
+        {"recorded cancel", kErrCancel, ErrorShown::Recorded, true, "", "", false},
+        {"box cancel", kErrCancel, ErrorShown::Box, true, "", "", true},
+        {"window cancel", kErrCancel, ErrorShown::RecoveryWindow, true, "", "", true},
+    };
+    for (const Case& c : cases) {
+        Rs().Reset();
+        prompts.messages.clear();
+        main.errors.clear();
+        SetPointer(Pointer::Hourglass);
+        EXPECT_EQ(ReportError(RunTimeError(c.number), c.shown), c.cancel) << c.name;
+        EXPECT_EQ(Rs().gsErrNum, " " + std::to_string(c.number)) << c.name;
+        EXPECT_EQ(Rs().gsErrDesc, ErrorDescription(c.number)) << c.name;
+        if (*c.box) {
+            ASSERT_EQ(prompts.messages.size(), 1u) << c.name;
+            EXPECT_EQ(prompts.messages[0].text, c.box) << c.name;
+            EXPECT_EQ(prompts.messages[0].title, "Error") << c.name;
+            EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Exclamation) << c.name;
+        } else {
+            EXPECT_TRUE(prompts.messages.empty()) << c.name;
+        }
+        EXPECT_EQ(main.errors, *c.window ? std::vector<QString>{c.window} : std::vector<QString>{}) << c.name;
+        EXPECT_EQ(QGuiApplication::overrideCursor() == nullptr, c.pointerBack) << c.name;
+        SetPointer(Pointer::Default);
+    }
 }
 
 TEST(PositionRuleTest, PlacesOverThePaneAndKeepsOnTheScreen) {
@@ -159,38 +201,50 @@ TEST(PositionRuleTest, PlacesOverThePaneAndKeepsOnTheScreen) {
     }
 }
 
-// A progress window as the registry sees it: it notes each reset.
-class NotedProgressWindow : public ProgressWindow {
-public:
-    NotedProgressWindow(std::string name, std::vector<std::string>& calls)
-        : ProgressWindow(Qt::Window, {}), name_(std::move(name)), calls_(calls) {}
-    void ShowProgress(std::int64_t, std::int64_t, std::int64_t) override {}
-    void ResetForActivation() override { calls_.push_back(name_); }
+// The resets of the noted progress windows, in their order.
+std::vector<int>& NotedResets() {
+    static std::vector<int> resets;
+    return resets;
+}
 
-private:
-    std::string name_;
-    std::vector<std::string>& calls_;
+// A progress window as its slot holds it: it notes each reset with its number.
+template <int N> class NotedProgressWindow : public ProgressWindow {
+public:
+    NotedProgressWindow() : ProgressWindow(Qt::Window, {}) {}
+    void ShowProgress(std::int64_t, std::int64_t, std::int64_t) override {}
+    void ResetForActivation() override { NotedResets().push_back(N); }
 };
 
-TEST_F(Services, ProgressWindowsJoinTheResetListWhileTheyLive) {
-    std::vector<std::string> calls;
+// The slots are the one list of windows: the activation loads, hidden, the windows of the slots that load
+// with the main window, and resets the progress windows that slots hold loaded (no other window; a deleted
+// one has left its slot; a slot that is gone has left the list).
+TEST_F(Services, ActivationResetsTheProgressWindowsThatSlotsHoldLoaded) {
+    const auto resetsOfOneActivation = [] {
+        NotedResets().clear();
+        ResetProgressWindows();
+        return NotedResets();
+    };
     {
-        NotedProgressWindow first("first", calls);
-        auto second = std::make_unique<NotedProgressWindow>("second", calls);
-        ResetProgressWindows();
-        EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
-        EXPECT_FALSE(AnyProgressWindowBusy());
-        second->setPhase(ProgressWindow::Phase::Finished);
-        EXPECT_TRUE(AnyProgressWindowBusy());
-        second.reset();
-        EXPECT_FALSE(AnyProgressWindowBusy());
-        calls.clear();
-        ResetProgressWindows();
-        EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+        WindowSlot<NotedProgressWindow<1>> first;
+        WindowSlot<NotedProgressWindow<2>> second;
+        WindowSlot<NotedProgressWindow<3>> withMain(Loading::WithMainWindow);
+        WindowSlot<QWidget> plain;
+        plain.Get();
+        EXPECT_EQ(resetsOfOneActivation(), std::vector<int>{3});
+        ASSERT_NE(withMain.IfLoaded(), nullptr);
+        EXPECT_TRUE(withMain.IfLoaded()->isHidden());
+        EXPECT_EQ(first.IfLoaded(), nullptr);
+
+        first.Get();
+        second.Get();
+        EXPECT_EQ(resetsOfOneActivation(), (std::vector<int>{1, 2, 3}));
+        delete second.IfLoaded();
+        EXPECT_EQ(resetsOfOneActivation(), (std::vector<int>{1, 3}));
+        delete first.IfLoaded();
+        delete withMain.IfLoaded();
+        delete plain.IfLoaded();
     }
-    calls.clear();
-    ResetProgressWindows();
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(resetsOfOneActivation().empty());
 }
 
 // ---- Dispatcher

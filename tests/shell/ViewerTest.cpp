@@ -4,6 +4,7 @@
 #include "Pictures.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
+#include "WindowTest.h"
 #include "platform/FileDisplay.h"
 #include "platform/Panel3D.h"
 #include "platform/Prompts.h"
@@ -68,7 +69,7 @@ protected:
         WriteFile("five.PRO", ReadFile(qbtest::Fixture("content/five.PRO")));
     }
     void TearDown() override {
-        if (FrmSplit* split = SplitWindowIfLoaded())
+        if (FrmSplit* split = qbtest::LoadedWindow<FrmSplit>())
             split->hide();
         if (FrmFileView* view = FileViewWindowIfLoaded()) {
             view->setEnabled(true);
