@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the tests: temporary folders, whole-file reads and writes.
 #include "platform/LineReader.h"
+#include "platform/PendingFile.h"
 #include "platform/Progress.h"
 
 #include <QString>
@@ -88,6 +89,22 @@ private:
 
 // While it lives, file permissions hold for this process even when it runs as root (as CI does): the rights
 // that would let it read or write past them are set aside, and come back at the end.
+// While it lives, the pending outputs copy an earlier file with copy and rename with rename (null: the
+// system's call), however the test ends.
+class PendingFileCalls {
+public:
+    PendingFileCalls(qb::CopyRangeCall copy, qb::RenameCall rename) {
+        qb::SetCopyRangeCallForTests(copy);
+        qb::SetRenameCallForTests(rename);
+    }
+    ~PendingFileCalls() {
+        qb::SetCopyRangeCallForTests(nullptr);
+        qb::SetRenameCallForTests(nullptr);
+    }
+    PendingFileCalls(const PendingFileCalls&) = delete;
+    PendingFileCalls& operator=(const PendingFileCalls&) = delete;
+};
+
 class PermissionsHold {
 public:
     PermissionsHold();

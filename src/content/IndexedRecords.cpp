@@ -7,13 +7,15 @@
 #include "platform/RunTimeError.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <utility>
 
 namespace qb {
 
 namespace {
 
-constexpr std::int64_t kEntriesPerBlock = 4096; // a run of marks written back in one write
 // Entries read at a time: a block of about 64 KB, read into the same buffer again and again.
 constexpr std::int64_t kEntriesPerRead = (std::int64_t{64} << 10) / kEntryBytes;
 // The keep mark's fields, iKept and sKeepFile, are the entry's last bytes.
@@ -111,39 +113,92 @@ void ClearKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t
 
 void WriteKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries, bool kept,
                       std::string_view keepFile) {
+    WritePreparedKeepMarks(PrepareKeepMarks(ndxPath, entries, kept, keepFile));
+}
+
+namespace {
+// Puts n entries together in marks' block from their heads and the mark; returns n.
+std::size_t PutMarksTogether(const KeepMarkWrites& marks, const char* heads, std::size_t n) {
+    const auto head = static_cast<std::size_t>(kMarkAt);
+    char* to = marks.block.get();
+    for (std::size_t k = 0; k < n; ++k, heads += head, to += kEntryBytes) {
+        std::memcpy(to, heads, head);
+        std::memcpy(to + head, marks.mark.data(), marks.mark.size());
+    }
+    return n;
+}
+} // namespace
+
+KeepMarkWrites PrepareKeepMarks(const std::string& ndxPath, const std::vector<std::int64_t>& entries,
+                                bool kept, std::string_view keepFile) {
+    KeepMarkWrites marks;
+    marks.ndxPath = ndxPath;
     if (entries.empty())
-        return;
-    const OpenedFile file(ndxPath, O_RDWR);
+        return marks;
+    const OpenedFile file(ndxPath, O_RDONLY);
     // Marking never lengthens the index.
     if (entries.front() < 1 || entries.back() > file.Size() / kEntryBytes)
         RaiseError(kErrInputPastEnd);
-    const std::string mark = [&] {
-        NdxRec e;
-        e.iKept = kept ? 1 : 0;
-        e.SetKeepFileName(kept ? keepFile : std::string_view());
-        return e.Encode().substr(kMarkAt);
-    }();
-    std::string block;
+    NdxRec e;
+    e.iKept = kept ? 1 : 0;
+    e.SetKeepFileName(kept ? keepFile : std::string_view());
+    marks.mark = e.Encode().substr(kMarkAt);
+    const auto head = static_cast<std::size_t>(kMarkAt);
+    const auto entryBytes = static_cast<std::size_t>(kEntryBytes);
+    std::string read;
+    marks.heads.reserve(entries.size() * head);
+    std::size_t longest = 0;
     for (std::size_t i = 0; i < entries.size();) {
-        // A run of consecutive entries is read and written back whole; a lone entry gets its mark
-        // fields alone.
         std::size_t j = i + 1;
-        while (j < entries.size() && entries[j] == entries[j - 1] + 1 &&
-               static_cast<std::int64_t>(j - i) < kEntriesPerBlock)
+        while (j < entries.size() && entries[j] == entries[j - 1] + 1)
             ++j;
-        const std::int64_t first = entries[i];
-        const std::int64_t count = static_cast<std::int64_t>(j - i);
-        if (count == 1) {
-            file.WriteAt(mark, (first - 1) * kEntryBytes + kMarkAt);
-        } else {
-            block.resize(static_cast<std::size_t>(count * kEntryBytes));
-            if (file.ReadAt(block.data(), block.size(), (first - 1) * kEntryBytes) != block.size())
+        const KeepMarkWrites::Run run{entries[i], static_cast<std::int64_t>(j - i)};
+        marks.runs.push_back(run);
+        for (std::int64_t at = 0; run.count > 1 && at < run.count; at += kEntriesPerRead) {
+            const std::int64_t n = std::min(kEntriesPerRead, run.count - at);
+            read.resize(static_cast<std::size_t>(n) * entryBytes);
+            if (file.ReadAt(read.data(), read.size(), (run.first - 1 + at) * kEntryBytes) != read.size())
                 RaiseError(kErrInputPastEnd);
-            for (std::int64_t n = 0; n < count; ++n)
-                block.replace(static_cast<std::size_t>(n * kEntryBytes + kMarkAt), mark.size(), mark);
-            file.WriteAt(block, (first - 1) * kEntryBytes);
+            for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k)
+                marks.heads.append(read, k * entryBytes, head);
         }
+        longest = std::max(longest, j - i);
         i = j;
+    }
+    marks.blockBytes = std::min(KeepMarkWrites::kMarkBlockBytes / entryBytes, longest) * entryBytes;
+    marks.block = std::make_unique_for_overwrite<char[]>(marks.blockBytes);
+    const auto firstRun = std::find_if(marks.runs.begin(), marks.runs.end(),
+                                       [](const KeepMarkWrites::Run& r) { return r.count > 1; });
+    if (firstRun != marks.runs.end())
+        marks.readyEntries = PutMarksTogether(
+            marks, marks.heads.data(),
+            std::min(marks.blockBytes / entryBytes, static_cast<std::size_t>(firstRun->count)));
+    return marks;
+}
+
+void WritePreparedKeepMarks(const KeepMarkWrites& marks) {
+    if (marks.runs.empty())
+        return;
+    const OpenedFile file(marks.ndxPath, O_RDWR);
+    const auto entryBytes = static_cast<std::size_t>(kEntryBytes);
+    const std::size_t perBlock = std::max<std::size_t>(marks.blockBytes / entryBytes, 1);
+    const char* heads = marks.heads.data();
+    std::size_t ready = marks.readyEntries;
+    for (const KeepMarkWrites::Run& run : marks.runs) {
+        if (run.count == 1) {
+            file.WriteAt(marks.mark, (run.first - 1) * kEntryBytes + kMarkAt);
+            continue;
+        }
+        for (std::size_t done = 0; done < static_cast<std::size_t>(run.count);) {
+            const std::size_t n =
+                ready > 0 ? std::exchange(ready, 0)
+                          : PutMarksTogether(marks, heads,
+                                             std::min(perBlock, static_cast<std::size_t>(run.count) - done));
+            heads += n * static_cast<std::size_t>(kMarkAt);
+            file.WriteAt(std::string_view(marks.block.get(), n * entryBytes),
+                         (run.first - 1 + static_cast<std::int64_t>(done)) * kEntryBytes);
+            done += n;
+        }
     }
 }
 

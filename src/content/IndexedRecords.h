@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -277,5 +278,28 @@ void WriteKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t
                       std::string_view keepFile);
 // Clears the marks of the given entries (numbers in increasing order, each within the index).
 void ClearKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries);
+
+// Marks to write later, made ready from the index as it is now, so that writing them takes little more
+// than the writes: a run of consecutive entries is written whole from the fields before each entry's mark
+// (as read here) and the mark, in blocks of kMarkBlockBytes, the first block of the first run already put
+// together (a run of a few thousand entries is then one write of ready bytes); a lone entry gets its mark
+// fields alone. The memory is taken here.
+struct KeepMarkWrites {
+    static constexpr std::size_t kMarkBlockBytes = std::size_t{4} << 20;
+    struct Run {
+        std::int64_t first = 0, count = 0;
+    };
+    std::string ndxPath;
+    std::string mark;              // the mark fields every entry gets
+    std::vector<Run> runs;         // in increasing order
+    std::string heads;             // of each entry of the runs of more than one, its bytes before the mark
+    std::unique_ptr<char[]> block; // where the entries are put together for their write
+    std::size_t blockBytes = 0;
+    std::size_t readyEntries = 0; // entries of the first run of more than one that block holds already
+};
+// The writes WriteKeepMarksOf would make; raises 62 when a number lies outside the index.
+KeepMarkWrites PrepareKeepMarks(const std::string& ndxPath, const std::vector<std::int64_t>& entries,
+                                bool kept, std::string_view keepFile);
+void WritePreparedKeepMarks(const KeepMarkWrites& marks);
 
 } // namespace qb

@@ -24,21 +24,42 @@ namespace {
 struct KeptRecord {
     std::int64_t entry;
     std::int32_t recNum, offset, length, firstLine, lastLine;
-    std::size_t keepFile; // into the run's list of keep files
-    std::string mark;     // the keep-file name of its mark, as the index holds it
+    std::size_t name; // into the run's list of keep-file names
+    std::string mark; // the keep-file name of its mark, as the index holds it
 };
 
 // The keep files of one run, appended to through the run's pending outputs: each keep file's new content
-// is made whole beside it and takes its name only when the write has succeeded, so a failed or killed run
-// leaves every keep file as it was and every mark set, and the same records can be written again once the
-// way is clear. The keep files and the marks change together: the marks are cleared once every keep file
-// holds its records, and a failure to clear them takes the keep files back.
+// is made whole beside it and takes its name only when the write has succeeded, so a failed run leaves
+// every keep file as it was and every mark set, and the same records can be written again once the way is
+// clear. Every keep file is locked before the first is copied, and stays locked until the marks are
+// cleared. The keep files and the marks change together: the cleared marks are made ready before the first
+// keep file takes its name and written just after the last, and a failure to write them takes the keep
+// files back.
 class KeepRun {
 public:
-    KeepRun(const std::string& ndxPath, const std::vector<std::string>& keepFiles,
-            const KeepWriteOptions& options)
-        : ndxPath_(ndxPath), keepFiles_(keepFiles), options_(options), opened_(keepFiles.size(), false),
-          lastUse_(keepFiles.size(), 0) {}
+    // names: the keep files the records name; names of one file share one keep file.
+    KeepRun(const std::string& ndxPath, const std::vector<std::string>& names,
+            const KeepWriteOptions& options, Progress& progress)
+        : ndxPath_(ndxPath), options_(options) {
+        LockWait wait{options.lockWait, [&progress] { return progress.Update(0, 0); }};
+        const std::vector<std::size_t> firsts = outputs_.LockForAppend(names, wait);
+        if (options.locked)
+            options.locked();
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            if (firsts[n] == n) {
+                fileOfName_.push_back(keepFiles_.size());
+                keepFiles_.push_back(names[n]);
+            } else {
+                fileOfName_.push_back(fileOfName_[firsts[n]]);
+            }
+        }
+        opened_.assign(keepFiles_.size(), false);
+        lastUse_.assign(keepFiles_.size(), 0);
+    }
+
+    // The keep file a name stands for, and its name as the run writes it.
+    std::size_t FileOf(std::size_t name) const { return fileOfName_[name]; }
+    const std::string& KeepFile(std::size_t keepFile) const { return keepFiles_[keepFile]; }
 
     // The keep file of a record about to be written, opened when needed.
     OutputFile& Begin(std::size_t keepFile) {
@@ -61,11 +82,13 @@ public:
         std::vector<std::int64_t> entries;
         for (const auto& w : written_)
             entries.push_back(w.entry);
-        // An index that cannot be written is found before any keep file takes its new content.
+        // An index that cannot be written is found before any keep file takes its new content, and the
+        // cleared marks are ready, so that they follow the renames at once.
         ::close(OpenRegularFile(ndxPath_, O_RDWR));
+        const KeepMarkWrites cleared = PrepareKeepMarks(ndxPath_, entries, false, {});
         outputs_.Commit([&] {
             try {
-                ClearKeepMarksOf(ndxPath_, entries);
+                WritePreparedKeepMarks(cleared);
             } catch (...) {
                 RestoreMarks();
                 throw;
@@ -121,11 +144,12 @@ private:
     }
 
     const std::string& ndxPath_;
-    const std::vector<std::string>& keepFiles_;
     const KeepWriteOptions options_;
     PendingOutputs outputs_;
-    std::vector<bool> opened_;      // per keep file: opened before in this run
-    std::vector<std::size_t> open_; // the keep files open now
+    std::vector<std::string> keepFiles_;  // one name for each keep file
+    std::vector<std::size_t> fileOfName_; // per name the records give: its keep file
+    std::vector<bool> opened_;            // per keep file: opened before in this run
+    std::vector<std::size_t> open_;       // the keep files open now
     std::vector<std::uint64_t> lastUse_;
     std::uint64_t clock_ = 0;
     std::vector<Written> written_; // the records written
@@ -169,10 +193,10 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
                                      Progress& progress,
                                      const std::function<void(const std::string&)>& onKeepFile,
                                      const KeepWriteOptions& options) {
-    // The kept entries, read in one pass; keep files that name one file share one output.
+    // The kept entries, read in one pass, and the names of their keep files.
     std::vector<KeptRecord> kept;
-    std::vector<std::string> keepFiles;
-    std::map<std::string, std::size_t> byName, byFile;
+    std::vector<std::string> names;
+    std::map<std::string, std::size_t> byName;
     ForEachIndexEntry(ndxPath, numRecs, [&](std::int64_t k, std::string_view raw) {
         if (!NdxRec::KeptIn(raw))
             return;
@@ -182,10 +206,8 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
         if (known == byName.end()) {
             if (CheckKeepFileName(name, ownFiles).fault != KeepNameFault::None)
                 throw RunTimeError(kErrBadFileName, ErrorDescription(kErrBadFileName) + ": \"" + name + "\"");
-            const auto [file, added] = byFile.emplace(CanonicalName(name), keepFiles.size());
-            if (added)
-                keepFiles.push_back(name);
-            known = byName.emplace(name, file->second).first;
+            known = byName.emplace(name, names.size()).first;
+            names.push_back(name);
         }
         kept.push_back(
             {k, e.lRecNum, e.lOffset, e.lLength, e.lFirstLine, e.lLastLine, known->second, e.KeepFileName()});
@@ -195,16 +217,17 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
     if (kept.empty())
         return written;
     RecordLines reader(ndxPath, proPath, LineReader::DefaultBufferBytes());
-    KeepRun run(ndxPath, keepFiles, options);
+    KeepRun run(ndxPath, names, options, progress);
     NdxRec entry;
-    std::size_t shownFile = keepFiles.size();
+    std::size_t shownFile = names.size();
     std::int64_t line = 0;
     for (const KeptRecord& record : kept) {
-        OutputFile& file = run.Begin(record.keepFile);
-        if (record.keepFile != shownFile) {
-            shownFile = record.keepFile;
+        const std::size_t keepFile = run.FileOf(record.name);
+        OutputFile& file = run.Begin(keepFile);
+        if (keepFile != shownFile) {
+            shownFile = keepFile;
             if (onKeepFile)
-                onKeepFile(keepFiles[shownFile]);
+                onKeepFile(run.KeepFile(shownFile));
         }
         ++written.records;
         entry.lRecNum = record.recNum;

@@ -3,6 +3,7 @@
 // record file to them and clears each record's keep mark once the record is safely in its keep file.
 #include "platform/Progress.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,11 @@ struct KeepWriteOptions {
     // Keep files held open at once; one more closes the one used longest ago.
     std::size_t openKeepFiles = 8;
     std::size_t keepFileBufferBytes = std::size_t{1} << 20;
+    // How long the run waits for another run that holds one of its keep files.
+    std::chrono::milliseconds lockWait{10000};
+    // Told once every keep file is locked, before the first is copied: from there on the run is not
+    // stopped by its progress.
+    std::function<void()> locked;
 };
 
 struct KeptRecordsWritten {
@@ -60,10 +66,17 @@ struct KeptRecordsWritten {
 //
 // Each keep file's new content (its earlier content and the records) is made whole under a temporary name
 // and takes the keep file's name when every keep file is written; the marks are then cleared. A run that
-// fails, or is killed at any moment, leaves every keep file as it was (a keep file the run would create is
-// not there) and every mark set, and the error is raised; an index that cannot be written stops the run
-// before any keep file changes. A run waits while another run writes to one of its keep files. A name
-// CheckKeepFileName refuses raises 52 before anything is written.
+// fails leaves every keep file as it was (a keep file the run would create is not there) and every mark
+// set, and the error is raised; an index that cannot be written stops the run before any keep file changes.
+// A run killed before its first keep file takes its name leaves the same; one killed after the last leaves
+// every keep file whole, and the marks cleared except where the kill fell between the renames and the
+// writing of the cleared marks (the marks then stay set, and a later write adds those records again).
+//
+// Names of one file (links, device and inode) are one keep file. Every keep file is locked before the first
+// is copied; a run waits, up to options.lockWait and calling progress.Update(0, 0) meanwhile, while another
+// run writes to one of its keep files, and ends with error 55 naming the keep file when the wait runs out,
+// or with the cancel error (32755) when the progress says stop; either changes nothing.
+// A name CheckKeepFileName refuses raises 52 before anything is written.
 //
 // progress.Update gets the line within the record being written and the records written so far (that one
 // included); onKeepFile is told the keep file's name whenever it changes.

@@ -149,11 +149,27 @@ void WriteKeptRecords() {
                             fileShown = true;
                         }
                     });
-                    AppendKeptRecords(SiftedIndex(), rs.gsProFile, rs.glNumRecs, OwnFiles(), frame.Sink(),
-                                      [&](const std::string& name) {
-                                          keepFile = name;
-                                          fileShown = false;
-                                      });
+                    // While it waits for a keep file another run holds, Cancel (the close box, Esc) stops it.
+                    KeepWriteOptions options;
+                    auto interruptible = [&](bool on) {
+                        frame.SetInterruptible(on);
+                        window.SetInterruptible(on);
+                    };
+                    options.locked = [&] { interruptible(false); };
+                    interruptible(true);
+                    try {
+                        AppendKeptRecords(
+                            SiftedIndex(), rs.gsProFile, rs.glNumRecs, OwnFiles(), frame.Sink(),
+                            [&](const std::string& name) {
+                                keepFile = name;
+                                fileShown = false;
+                            },
+                            options);
+                    } catch (...) {
+                        interruptible(false); // the window is shared with the other writers
+                        throw;
+                    }
+                    interruptible(false);
                     window.ResetForRun();
                     frame.HideWindow();
                 },

@@ -15,12 +15,6 @@ namespace qb {
 
 // ---- OutputFile
 
-OutputFile::OutputFile(const std::string& path, Mode mode, std::size_t bufferBytes, OutputBuffer reuse)
-    : OutputFile(-1, path, bufferBytes, std::move(reuse)) {
-    int flags = O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : O_TRUNC);
-    fd_ = OpenRegularFile(path, flags);
-}
-
 OutputFile::OutputFile(int fd, const std::string& path, std::size_t bufferBytes, OutputBuffer reuse)
     : path_(path), fd_(fd), bufBytes_(std::min<std::size_t>(bufferBytes ? bufferBytes : 1, 64 << 10)),
       maxBufBytes_(bufferBytes ? bufferBytes : 1) {

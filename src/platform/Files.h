@@ -18,12 +18,9 @@ struct OutputBuffer {
 // Buffered sequential writer. Every failed write or close raises (61 disk full, 70, 75, 57).
 class OutputFile {
 public:
-    enum class Mode { Truncate, Append };
-    // reuse: a buffer to write through, when it is no smaller than the first buffer and no larger than
-    // bufferBytes.
-    OutputFile(const std::string& path, Mode mode, std::size_t bufferBytes = std::size_t{1} << 20,
-               OutputBuffer reuse = {});
     // Writes through a descriptor already open for writing (path names it in messages); the object owns it.
+    // Every output of a run comes from its pending outputs (platform/PendingFile.h). reuse: a buffer to
+    // write through, when it is no smaller than the first buffer and no larger than bufferBytes.
     OutputFile(int fd, const std::string& path, std::size_t bufferBytes, OutputBuffer reuse = {});
     ~OutputFile(); // closes quietly; call Close() to learn of errors
     OutputFile(const OutputFile&) = delete;

@@ -1,27 +1,23 @@
 #include "platform/PendingFile.h"
 
+#include "platform/EarlierCopy.h"
 #include "platform/EndSignals.h"
-#include "platform/RawIO.h"
+#include "platform/FileLocks.h"
 #include "platform/RunTimeError.h"
+#include "platform/TemporaryFiles.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qb {
 
 namespace {
-
-constexpr const char* kTemporaryPrefix = ".qb~";
 
 // The folder part of a path, with its slash ("" for a bare name).
 std::string FolderOf(const std::string& path) {
@@ -45,116 +41,27 @@ std::string FollowLinks(std::string path) {
     RaiseFromErrno(ELOOP, kErrPathFileAccess);
 }
 
-// A new empty file in folder under a short name of its own, so that a final name as long as the system
-// allows still has room for it: its descriptor, opened by the exclusive create itself, so nothing can be put
-// in its place before it is written. Takes the permissions of the file it will replace, if there is one.
-int CreateTemporary(const std::string& folder, const std::string& replaced, std::string& temp) {
-    static unsigned next = 0;
-    const std::string stem = folder + kTemporaryPrefix + std::to_string(::getpid()) + "-";
-    for (int attempt = 0;; ++attempt) {
-        temp = stem + std::to_string(next++);
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0) {
-            struct stat st {};
-            if (::stat(replaced.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                ::fchmod(fd, st.st_mode & 07777);
-            return fd;
-        }
-        if (errno != EEXIST || attempt > 1000)
-            RaiseFromErrno(errno, kErrPathFileAccess);
-    }
+RenameCall gRename = nullptr; // tests' stand-in for rename
+
+int Rename(const char* from, const char* to) {
+    return gRename ? gRename(from, to) : std::rename(from, to);
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+// The mode a new file of the user gets.
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
-// The earlier file of an appended output, opened (created empty when missing) and locked against other
-// runs appending to it. A run that held the lock may have put a new file in its place meanwhile: the lock
-// is taken again on the file the name now holds.
-int LockEarlierFile(const std::string& target, bool& created) {
-    for (;;) {
-        created = false;
-        int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-        if (fd < 0 && errno == ENOENT) {
-            fd = ::open(target.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-            if (fd < 0 && errno == EEXIST)
-                continue;
-            created = fd >= 0;
-        }
-        if (fd < 0)
-            RaiseFromErrno(errno, kErrPathFileAccess);
-        struct stat held {};
-        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+// Descriptors closed when they go out of scope, unless released.
+struct Descriptors {
+    ~Descriptors() {
+        for (const int fd : fds)
             ::close(fd);
-            RaiseError(kErrPathFileAccess);
-        }
-        // Waited for in steps, so that a run ended meanwhile ends at once.
-        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int err = errno;
-            if (err != EWOULDBLOCK && err != EINTR) {
-                ::close(fd);
-                RaiseFromErrno(err, kErrPathFileAccess);
-            }
-            if (EndSignalPending() != 0) {
-                if (created)
-                    std::remove(target.c_str());
-                ::close(fd);
-                EndOnSignal();
-            }
-            const struct timespec pause { 0, 20'000'000 };
-            ::nanosleep(&pause, nullptr);
-        }
-        struct stat named {};
-        if (::stat(target.c_str(), &named) == 0 && SameFile(named, held))
-            return fd;
-        ::close(fd);
     }
-}
-
-// Copies the first bytes of from into to, at to's position: in the kernel where the file system can, else
-// through a buffer.
-void CopyEarlierContent(int from, int to, std::int64_t bytes) {
-    off_t at = 0;
-    while (at < bytes) {
-        const ssize_t n = ::copy_file_range(from, &at, to, nullptr, static_cast<std::size_t>(bytes - at), 0);
-        if (n > 0)
-            continue;
-        if (n == 0)
-            return; // the file was cut short under us: what is there is what there was
-        if (errno == EINTR)
-            continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
-            RaiseFromErrno(errno, kErrDeviceIO);
-        std::string block(std::size_t{1} << 20, '\0');
-        while (at < bytes) {
-            const std::size_t got =
-                ReadAt(from, block.data(), std::min(block.size(), static_cast<std::size_t>(bytes - at)), at);
-            if (got == 0)
-                return;
-            WriteAll(to, std::string_view(block.data(), got));
-            at += static_cast<off_t>(got);
-        }
-    }
-}
-
-// The process of a temporary name (".qb~PID-N", nothing more), or 0.
-pid_t TemporaryOwner(std::string_view name) {
-    const std::string_view prefix = kTemporaryPrefix;
-    if (name.substr(0, prefix.size()) != prefix)
-        return 0;
-    name.remove_prefix(prefix.size());
-    const std::size_t dash = name.find('-');
-    auto allDigits = [](std::string_view part) {
-        return !part.empty() && part.size() <= 10 &&
-               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (dash == std::string_view::npos || !allDigits(name.substr(0, dash)) ||
-        !allDigits(name.substr(dash + 1)))
-        return 0;
-    const long long pid = std::stoll(std::string(name.substr(0, dash)));
-    return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
-}
+    std::vector<int> fds;
+};
 
 PendingOutputs* gNewestSet = nullptr;
 
@@ -165,20 +72,32 @@ bool NameTooLong(const std::string& path) {
 
 } // namespace
 
+void SetRenameCallForTests(RenameCall call) {
+    gRename = call;
+}
+
 struct PendingOutputs::Entry {
     ~Entry() {
-        if (lock >= 0)
-            ::close(lock); // the lock goes with it
+        for (const int fd : {held, earlier, folder})
+            if (fd >= 0)
+                ::close(fd); // the locks go with them
     }
     bool appended = false;
     std::string path;                // as the run names it
+    std::vector<std::string> others; // appended: other names of the same file
     std::string target;              // path with its links followed: the file replaced at Commit
     std::string temp;                // where it is written until then
-    struct stat written {};          // the temporary file, to know it again when it is opened again
+    int held = -1;                   // the temporary file (its name, once renamed), locked
+    mode_t mode = 0600;              // its mode once it takes its name
     std::unique_ptr<OutputFile> out; // null once closed
-    int lock = -1;                   // appended: the earlier file, held locked
-    bool created = false;            // appended: the run created the earlier file (empty), to lock it
-    std::int64_t earlierLength = 0;  // appended: its length before the run
+    // Appended: the earlier file, locked (-1 when there was none: the folder is locked instead), its
+    // device and inode (the folder's, with the name in it, when there was none), and its length.
+    int earlier = -1;
+    int folder = -1; // the folder, locked, for the first missing file of that folder
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string name;
+    std::int64_t earlierLength = 0;
     bool withdrawn = false;
     bool renamed = false;
 };
@@ -204,29 +123,13 @@ void DiscardEveryPendingOutput() {
         set->Discard();
 }
 
-void RemoveLeftTemporaryFiles(const std::string& folder) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return;
-    const pid_t self = ::getpid();
-    while (const dirent* item = ::readdir(dir)) {
-        const pid_t owner = TemporaryOwner(item->d_name);
-        if (owner == 0 || owner == self)
-            continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid())
-            continue;
-        if (::kill(owner, 0) != 0 && errno == ESRCH)
-            ::unlinkat(::dirfd(dir), item->d_name, 0);
-    }
-    ::closedir(dir);
-}
-
 PendingOutputs::Entry* PendingOutputs::Find(const std::string& path) const {
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-        if ((*it)->path == path && !(*it)->withdrawn)
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        const Entry& e = **it;
+        if (!e.withdrawn &&
+            (e.path == path || std::find(e.others.begin(), e.others.end(), path) != e.others.end()))
             return it->get();
+    }
     return nullptr;
 }
 
@@ -241,6 +144,9 @@ OutputFile& PendingOutputs::Create(const std::string& finalPath, std::size_t buf
     entries_.push_back(std::move(entry));
     Entry& e = *entries_.back();
     const int fd = Temporary(e);
+    // The file it replaces keeps its permissions.
+    struct stat st {};
+    e.mode = ::stat(e.target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : NewFileMode();
     e.out = std::make_unique<OutputFile>(fd, e.temp, bufferBytes, std::move(spare_));
     return *e.out;
 }
@@ -251,9 +157,122 @@ int PendingOutputs::Temporary(Entry& e) {
         RemoveLeftTemporaryFiles(folder);
         tidied_.push_back(folder);
     }
-    const int fd = CreateTemporary(folder, e.target, e.temp);
-    ::fstat(fd, &e.written);
+    const int fd = CreateTemporary(folder, e.temp);
+    // The lock is held through a descriptor of its own, so that it outlasts the output's closing.
+    e.held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (e.held < 0) {
+        const int err = errno;
+        ::close(fd);
+        std::remove(e.temp.c_str());
+        e.temp.clear();
+        RaiseFromErrno(err, kErrTooManyFiles);
+    }
     return fd;
+}
+
+std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::string>& paths,
+                                                       const LockWait& wait) {
+    const auto until = std::chrono::steady_clock::now() + wait.bound;
+    struct Wanted {
+        std::string target;
+        int fd;
+        struct stat st;
+        std::string name;  // in its folder, when the file is missing (st is the folder's)
+        std::size_t first; // the first path naming the same file
+        Entry* known;      // the set's entry of that file, when it has one
+    };
+    for (;;) {
+        Descriptors opened;
+        std::vector<Wanted> wanted;
+        for (const std::string& path : paths) {
+            Wanted w{FollowLinks(path), -1, {}, {}, wanted.size(), nullptr};
+            w.fd = ::open(w.target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+            if (w.fd < 0 && errno == ENOENT) {
+                // Nothing takes a missing file's name before the commit: its folder is locked instead.
+                const std::string folder = FolderOf(w.target);
+                w.name = w.target.substr(folder.size());
+                w.fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            }
+            if (w.fd < 0)
+                RaiseFromErrno(errno, kErrPathFileAccess);
+            opened.fds.push_back(w.fd);
+            if (::fstat(w.fd, &w.st) != 0 || (w.name.empty() && !S_ISREG(w.st.st_mode)))
+                RaiseError(kErrPathFileAccess);
+            for (const Wanted& other : wanted)
+                if (SameInode(other.st, w.st) && other.name == w.name) {
+                    w.first = other.first;
+                    break;
+                }
+            for (const auto& e : entries_)
+                if (e->appended && e->dev == w.st.st_dev && e->ino == w.st.st_ino && e->name == w.name)
+                    w.known = e.get();
+            wanted.push_back(std::move(w));
+        }
+        // One lock a file (or folder), taken in the order of device and inode; what the set holds already
+        // is not taken again.
+        std::vector<const Wanted*> order;
+        for (const Wanted& w : wanted) {
+            bool held = w.known != nullptr;
+            for (const auto& e : entries_)
+                held = held || (e->appended && e->dev == w.st.st_dev && e->ino == w.st.st_ino);
+            for (const Wanted* o : order)
+                held = held || SameInode(o->st, w.st);
+            if (!held)
+                order.push_back(&w);
+        }
+        std::sort(order.begin(), order.end(), [](const Wanted* a, const Wanted* b) {
+            return std::pair(a->st.st_dev, a->st.st_ino) < std::pair(b->st.st_dev, b->st.st_ino);
+        });
+        for (const Wanted* w : order)
+            if (!WaitForLock(w->fd, until, wait))
+                throw RunTimeError(kErrFileAlreadyOpen,
+                                   ErrorDescription(kErrFileAlreadyOpen) + ": \"" +
+                                       paths[static_cast<std::size_t>(w - wanted.data())] + "\"");
+        // A run that held a lock may have put a new file in the name's place meanwhile, or created it: the
+        // names are looked at again, and the locks taken again on what they now hold.
+        bool moved = false;
+        for (const Wanted& w : wanted) {
+            struct stat now {};
+            const int found = ::stat(w.target.c_str(), &now);
+            moved = moved || (w.name.empty() ? found != 0 || !SameInode(now, w.st) : found == 0);
+        }
+        if (moved)
+            continue;
+        std::vector<std::size_t> firsts;
+        for (Wanted& w : wanted) {
+            firsts.push_back(w.first);
+            if (w.known) {
+                if (w.known->path != paths[firsts.size() - 1])
+                    w.known->others.push_back(paths[firsts.size() - 1]);
+                continue;
+            }
+            if (w.first != firsts.size() - 1) {
+                Find(paths[w.first])->others.push_back(paths[firsts.size() - 1]);
+                continue;
+            }
+            // Its new content replaces it, but only where it could have been written to in place.
+            if (w.name.empty() && ::faccessat(AT_FDCWD, w.target.c_str(), W_OK, AT_EACCESS) != 0)
+                RaiseFromErrno(errno, kErrPathFileAccess);
+            auto entry = std::make_unique<Entry>();
+            entry->appended = true;
+            entry->path = paths[firsts.size() - 1];
+            entry->target = w.target;
+            entry->dev = w.st.st_dev;
+            entry->ino = w.st.st_ino;
+            entry->name = w.name;
+            entry->earlierLength = w.name.empty() ? static_cast<std::int64_t>(w.st.st_size) : 0;
+            // The descriptor that holds the lock goes with the entry; a folder's lock goes with the first
+            // entry of that folder.
+            const auto fd = std::find(opened.fds.begin(), opened.fds.end(), w.fd);
+            if (std::find_if(order.begin(), order.end(), [&](const Wanted* o) { return o == &w; }) !=
+                order.end()) {
+                (w.name.empty() ? entry->earlier : entry->folder) = w.fd;
+                opened.fds.erase(fd);
+            }
+            entries_.push_back(std::move(entry));
+        }
+        return firsts;
+    }
 }
 
 OutputFile& PendingOutputs::Append(const std::string& path, std::size_t bufferBytes) {
@@ -261,35 +280,23 @@ OutputFile& PendingOutputs::Append(const std::string& path, std::size_t bufferBy
     if (e && !e->appended)
         RaiseError(kErrFileAlreadyOpen);
     if (!e) {
-        auto entry = std::make_unique<Entry>();
-        entry->appended = true;
-        entry->path = path;
-        entry->target = FollowLinks(path);
-        entries_.push_back(std::move(entry));
-        e = entries_.back().get();
-        e->lock = LockEarlierFile(e->target, e->created);
-        // Its new content replaces it, but only where it could have been written to in place.
-        if (!e->created && ::faccessat(AT_FDCWD, e->target.c_str(), W_OK, AT_EACCESS) != 0)
-            RaiseFromErrno(errno, kErrPathFileAccess);
-        struct stat st {};
-        ::fstat(e->lock, &st);
-        e->earlierLength = static_cast<std::int64_t>(st.st_size);
+        LockForAppend({path});
+        e = Find(path);
+    }
+    if (e->temp.empty()) {
         const int fd = Temporary(*e);
         auto out = std::make_unique<OutputFile>(fd, e->temp, bufferBytes, std::move(spare_));
-        CopyEarlierContent(e->lock, fd, e->earlierLength);
+        struct stat earlier {};
+        e->mode =
+            e->earlier >= 0 && ::fstat(e->earlier, &earlier) == 0 ? earlier.st_mode & 07777 : NewFileMode();
+        if (e->earlier >= 0)
+            CopyEarlierContent(e->earlier, fd, e->earlierLength);
         e->out = std::move(out);
-        return *e->out;
-    }
-    if (!e->out) {
-        // Opened again by name: only as the very file the run created.
-        const int fd = ::open(e->temp.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !SameFile(st, e->written)) {
-            const int err = fd < 0 ? errno : EEXIST;
-            if (fd >= 0)
-                ::close(fd);
-            RaiseFromErrno(err, kErrPathFileAccess);
-        }
+    } else if (!e->out) {
+        // Opened again: the very file the run created, at its end.
+        const int fd = ::fcntl(e->held, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            RaiseFromErrno(errno, kErrTooManyFiles);
         e->out = std::make_unique<OutputFile>(fd, e->temp, bufferBytes, std::move(spare_));
     }
     return *e->out;
@@ -320,17 +327,27 @@ bool PendingOutputs::Holds(const std::string& path) const {
     return Find(path) != nullptr;
 }
 
-std::vector<std::string> PendingOutputs::Paths() const {
-    std::vector<std::string> paths;
-    for (const auto& e : entries_)
-        if (!e->appended && !e->withdrawn)
-            paths.push_back(e->path);
-    return paths;
-}
-
 std::string PendingOutputs::WrittenPath(const std::string& path) const {
     const Entry* e = Find(path);
     return e ? e->temp : path;
+}
+
+void PendingOutputs::UndoRenamed() {
+    for (const auto& e : entries_) {
+        if (!e->appended || !e->renamed)
+            continue;
+        // Through the run's own descriptor, under its lock: only what this run made is undone, whatever
+        // the name holds by now.
+        struct stat held {
+        }, named{};
+        if (e->earlier >= 0)
+            static_cast<void>(::ftruncate(e->held, e->earlierLength));
+        else if (::fstat(e->held, &held) == 0 && ::stat(e->target.c_str(), &named) == 0 &&
+                 SameInode(held, named))
+            std::remove(e->target.c_str());
+        e->renamed = false;
+        e->temp.clear(); // nothing left to remove
+    }
 }
 
 void PendingOutputs::Commit(const std::function<void()>& andThen) {
@@ -349,35 +366,43 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
         if (NameTooLong(e->target))
             RaiseFromErrno(ENAMETOOLONG, kErrPathFileAccess);
     }
+    // Private while it was written, it takes its final mode as it takes its name.
+    for (const auto& e : entries_)
+        if (!e->withdrawn && e->held >= 0)
+            ::fchmod(e->held, e->mode);
     // A signal that came before the first rename ends the run without a result, as one during it does.
     EndIfSignalled();
+    // The error that ended the run is the one to report; the undoing is as far as it can go.
+    auto undone = [this] {
+        UndoRenamed();
+        Discard();
+    };
     for (const auto& e : entries_) {
-        if (e->withdrawn)
+        if (e->withdrawn || e->temp.empty())
             continue;
-        if (std::rename(e->temp.c_str(), e->target.c_str()) != 0)
-            RaiseFromErrno(errno, kErrPathFileAccess);
+        if (Rename(e->temp.c_str(), e->target.c_str()) != 0) {
+            const int err = errno;
+            undone();
+            RaiseFromErrno(err, kErrPathFileAccess);
+        }
         e->renamed = true;
     }
     for (const auto& e : entries_) {
         if (!e->withdrawn || Holds(e->path))
             continue;
         struct stat st {};
-        if (::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && std::remove(e->target.c_str()) != 0)
-            RaiseFromErrno(errno, kErrPathFileAccess);
+        if (::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            std::remove(e->target.c_str()) != 0) {
+            const int err = errno;
+            undone();
+            RaiseFromErrno(err, kErrPathFileAccess);
+        }
     }
     if (andThen) {
         try {
             andThen();
         } catch (...) {
-            // Still locked: no other run has appended since, so cutting back restores the earlier file.
-            for (const auto& e : entries_) {
-                if (!e->appended || !e->renamed)
-                    continue;
-                const int undone = e->created ? std::remove(e->target.c_str())
-                                              : ::truncate(e->target.c_str(), e->earlierLength);
-                static_cast<void>(undone); // the error that ended the run is the one to report
-            }
-            entries_.clear();
+            undone();
             throw;
         }
     }
@@ -386,25 +411,14 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
 
 int PendingOutputs::Discard() {
     int firstError = 0;
-    auto failed = [&firstError](int err) {
-        if (firstError == 0)
-            firstError = err;
-    };
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
         Entry& e = **it;
         if (e.out)
             e.out->Drop();
         e.out.reset();
         if (!e.renamed && !e.withdrawn && !e.temp.empty() && std::remove(e.temp.c_str()) != 0 &&
-            errno != ENOENT)
-            failed(errno);
-        // The empty file made to be locked goes, unless another file has taken its name since.
-        struct stat held {
-        }, named{};
-        if (e.created && !e.renamed && e.lock >= 0 && ::fstat(e.lock, &held) == 0 &&
-            ::stat(e.target.c_str(), &named) == 0 && SameFile(held, named) && named.st_size == 0 &&
-            std::remove(e.target.c_str()) != 0 && errno != ENOENT)
-            failed(errno);
+            errno != ENOENT && firstError == 0)
+            firstError = errno;
     }
     entries_.clear();
     return firstError;

@@ -4,13 +4,22 @@
 // fails, is refused or keeps nothing leaves every earlier file of those names as it was, and no temporary
 // file. A file the run appends to (a keep file) is made whole the same way: its earlier content is copied
 // into the temporary file, the run appends there, and the whole takes the name at the end.
+//
+// Every temporary file is created private (0600), stays so while it is written, and takes its final mode on
+// its descriptor at the commit (the mode of the file it replaces, else the user's default). The run holds an
+// flock on it from its creation to the end of its commit or discard; the lock goes with the file when it
+// takes its final name, so a file the run appended to stays locked until the run's commit is over.
+#include "platform/EarlierCopy.h"
+#include "platform/FileLocks.h"
 #include "platform/Files.h"
+#include "platform/TemporaryFiles.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace qb {
@@ -32,10 +41,17 @@ public:
     // is a link is followed, so the file the link names is the one replaced. A name the run already
     // writes raises 55 (file already open).
     OutputFile& Create(const std::string& finalPath, std::size_t bufferBytes = kBufferBytes);
-    // A file the run appends to (created when missing): its content so far is copied into a temporary
-    // file, which takes its name at Commit, so a kill at any moment leaves the earlier file or the whole new
-    // one. The run holds a lock on it from the copy to the end of Commit or Discard; a second run appending
-    // to the same file waits for it. After Close it may be opened again; it appends on.
+    // The files the run will append to, locked before any of them is copied: names of one file (links,
+    // device and inode) are one file, and the locks are taken in one order (by device and inode; a missing
+    // file by its folder, which stays locked so that no other run creates it meanwhile), so that runs
+    // waiting for each other's files cannot wait for ever. A lock another run holds is waited for as wait
+    // says; one still held at its end raises 55 naming the file, with nothing locked. Returns, for each
+    // path, the index of the first path that names the same file.
+    std::vector<std::size_t> LockForAppend(const std::vector<std::string>& paths, const LockWait& wait = {});
+    // A file the run appends to (created when missing), locked as LockForAppend does when it is not yet:
+    // its content so far is copied into a temporary file, which takes its name at Commit, so a kill leaves
+    // the earlier file (no file, when there was none) or the whole new one. A copy that does not hold
+    // exactly the earlier file's bytes raises 57. After Close it may be opened again; it appends on.
     OutputFile& Append(const std::string& path, std::size_t bufferBytes = kBufferBytes);
     // Closes the output of path now (a failed close raises); it stays in the set.
     void Close(const std::string& path);
@@ -45,8 +61,6 @@ public:
 
     // True when path is an output of the set that is not withdrawn.
     bool Holds(const std::string& path) const;
-    // The final paths of the created outputs not withdrawn, in the order they were created.
-    std::vector<std::string> Paths() const;
     // Where the bytes written so far for path are, to read them back within the run: its temporary file,
     // else path itself.
     std::string WrittenPath(const std::string& path) const;
@@ -55,9 +69,10 @@ public:
     // created or appended output takes its final name, in the order they were created, and the withdrawn
     // names are removed. A final name that cannot be taken (a folder is there, a name too long) raises
     // before any output is renamed, and a signal that asks the program to end, noted by then, ends it there
-    // (EndOnSignal) with every output discarded. Then andThen runs, the appended files still locked; when it
-    // raises, every appended file goes back to its earlier content (one the run created goes) and the error
-    // is raised again.
+    // (EndOnSignal) with every output discarded. Then andThen runs, the appended files still locked (the lock
+    // moved with each to its name). When a rename or andThen fails, every appended file already renamed goes
+    // back to its earlier content through the run's own descriptor (one the run created goes, while its name
+    // is still the run's file), and the error is raised again.
     void Commit(const std::function<void()>& andThen = {});
     // The run ends without a result: every output is closed and the temporary files are removed. Returns
     // the errno of the first step that failed, or 0.
@@ -68,8 +83,10 @@ public:
 private:
     struct Entry;
     Entry* Find(const std::string& path) const;
-    // The temporary file of e, in its target's folder, opened for writing.
+    // The temporary file of e, in its target's folder, opened for writing and locked.
     int Temporary(Entry& e);
+    // Puts back the appended files already renamed, as far as it can.
+    void UndoRenamed();
 
     std::vector<std::unique_ptr<Entry>> entries_;
     OutputBuffer spare_;              // the buffer of the output closed last, for the next one
@@ -82,9 +99,10 @@ private:
 // Discards every set alive: the program is about to end without finishing its runs.
 void DiscardEveryPendingOutput();
 
-// Removes the temporary files in folder ("" for the current one) that a process of this user left when it
-// ended without cleaning up: names of exactly the temporary pattern, whose process is gone.
-void RemoveLeftTemporaryFiles(const std::string& folder);
+// Tests: a stand-in for the system call that renames an output, to fail it at will; null puts the system's
+// call back.
+using RenameCall = int (*)(const char* from, const char* to);
+void SetRenameCallForTests(RenameCall call);
 
 // A run with one output: the set of one file.
 class PendingFile {

@@ -114,7 +114,6 @@ public:
     std::int64_t Lines() const { return lines_; }
     std::int64_t Records() const { return records_; }
     const std::string& OutputPath() const { return outPath_; } // the current (or last) output
-    std::vector<std::string> CreatedPaths() const { return outputs_.Paths(); }
     const std::string& Refusal() const { return refusal_; }
     const std::string& NoticeTitle() const { return noticeTitle_; }
     const std::string& NoticeText() const { return noticeText_; }

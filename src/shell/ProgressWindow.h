@@ -29,6 +29,9 @@ public:
     ProgressWindow(Qt::WindowFlags flags, Behaviour behaviour);
     ~ProgressWindow() override;
 
+    // A run in phases, only some of which may be stopped: whether the close box and Esc interrupt it now.
+    void SetInterruptible(bool interruptible) { behaviour_.interruptible = interruptible; }
+
     Phase phase() const { return phase_; }
     void setPhase(Phase p);
     bool Running() const { return phase_ == Phase::Running; }

@@ -894,52 +894,92 @@ std::string KeptManyRecords() {
     return pro;
 }
 
-// SIGKILL at any moment of a keep-write leaves the keep file either as it was or whole with every record;
-// a later write then finishes the job, and no temporary file of the killed run stays.
+// The entries of index whose keep mark is set.
+std::vector<std::size_t> MarkedEntries(const std::string& index) {
+    std::vector<std::size_t> marked;
+    for (std::size_t at = 0; at + qb::NdxRec::kBytes <= index.size(); at += qb::NdxRec::kBytes)
+        if (qb::NdxRec::KeptIn(std::string_view(index).substr(at, qb::NdxRec::kBytes)))
+            marked.push_back(at / qb::NdxRec::kBytes + 1);
+    return marked;
+}
+
+// SIGKILL at any moment of a keep-write leaves the keep file either as it was (no file, where the write
+// would have created it) with every mark set, or whole with every record; a later write then finishes the
+// job, and no temporary file of the killed run stays. With the keep file whole, the marks are cleared but
+// where the kill fell between the rename and their clearing: then they are as the write found them, entry
+// by entry (those written before the kill cleared, the rest untouched).
 TEST(RunnerEnds, AKeepWriteKilledAtAnyMomentLeavesTheEarlierOrTheWholeNewKeepFile) {
     TempCwd cwd;
     const std::string pro = KeptManyRecords();
     const std::string marked = ReadFile("many.NDX");
-    const std::string earlier = std::string(4 << 20, 'e') + "\r\n";
-    const std::string whole = earlier + pro;
-    // When to kill: as soon as it starts, once its temporary file is there, once the earlier keep file is
-    // copied, half-way through the records, and once the keep file has its new content.
-    const std::function<bool()> points[] = {
-        [] { return true; },
-        [] { return !TemporaryFiles().empty(); },
-        [&] {
-            const auto t = TemporaryFiles();
-            return !t.empty() && t.begin()->second > static_cast<qint64>(earlier.size());
-        },
-        [&] {
-            const auto t = TemporaryFiles();
-            return !t.empty() && t.begin()->second > static_cast<qint64>(earlier.size() + pro.size() / 2);
-        },
-        [] { return qbtest::FileExists("k.kep") && QFileInfo("k.kep").size() > (4 << 20) + 2; },
-    };
-    int point = 0;
-    for (const auto& reached : points) {
-        ++point;
-        WriteFile("many.NDX", marked);
-        WriteFile("k.kep", earlier);
-        const pid_t pid = StartBench({"keep-write", "many.PRO"});
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (reached()) {
-                ::kill(pid, SIGKILL);
-                status = WaitFor(pid);
-                break;
+    ASSERT_EQ(RunBench({"keep-write", "many.PRO"}).status, 0);
+    const std::string clean = ReadFile("many.NDX");
+    const std::vector<std::size_t> allMarked = MarkedEntries(marked);
+    for (const bool earlierFile : {true, false}) {
+        const std::string earlier = earlierFile ? std::string(4 << 20, 'e') + "\r\n" : "";
+        const auto earlierSize = static_cast<qint64>(earlier.size());
+        const std::string whole = earlier + pro;
+        // When to kill: as soon as it starts, once its temporary file is there, once the earlier keep file
+        // is copied, half-way through the records, and once the keep file has its new content.
+        const std::function<bool()> points[] = {
+            [] { return true; },
+            [] { return !TemporaryFiles().empty(); },
+            [&] {
+                const auto t = TemporaryFiles();
+                return !t.empty() && t.begin()->second > earlierSize;
+            },
+            [&] {
+                const auto t = TemporaryFiles();
+                return !t.empty() && t.begin()->second > earlierSize + static_cast<qint64>(pro.size() / 2);
+            },
+            [&] { return qbtest::FileExists("k.kep") && QFileInfo("k.kep").size() > earlierSize + 2; },
+        };
+        int point = 0;
+        for (const auto& reached : points) {
+            const std::string name = std::string(earlierFile ? "onto a keep file" : "a new keep file") +
+                                     ", point " + std::to_string(++point);
+            WriteFile("many.NDX", marked);
+            ::unlink("k.kep");
+            if (earlierFile)
+                WriteFile("k.kep", earlier);
+            const pid_t pid = StartBench({"keep-write", "many.PRO"});
+            int status = 0;
+            bool killed = false;
+            while (::waitpid(pid, &status, WNOHANG) == 0) {
+                if (reached()) {
+                    ::kill(pid, SIGKILL);
+                    status = WaitFor(pid);
+                    killed = true;
+                    break;
+                }
+                ::usleep(200);
             }
-            ::usleep(200);
+            EXPECT_TRUE(killed) << name << ": the run ended before the point was reached";
+            const bool kept = qbtest::FileExists("k.kep");
+            const std::string keep = kept ? ReadFile("k.kep") : "";
+            const std::string index = ReadFile("many.NDX");
+            if (kept == earlierFile && keep == earlier) {
+                EXPECT_EQ(index, marked) << name;
+                EXPECT_EQ(RunBench({"keep-write", "many.PRO"}).status, 0) << name;
+                EXPECT_EQ(ReadFile("k.kep"), whole) << name;
+                EXPECT_EQ(ReadFile("many.NDX"), clean) << name;
+                EXPECT_TRUE(TemporaryFiles().empty()) << name;
+            } else {
+                EXPECT_TRUE(kept && keep == whole) << name << ": " << keep.size() << " bytes";
+                // Cleared, or (the kill between the rename and the clearing) a tail of the marks left; each
+                // entry as it was cleared or as it was marked, but for one the kill cut through.
+                const std::vector<std::size_t> left = MarkedEntries(index);
+                EXPECT_TRUE(std::equal(left.rbegin(), left.rend(), allMarked.rbegin())) << name;
+                ASSERT_EQ(index.size(), marked.size()) << name;
+                std::size_t torn = 0;
+                for (std::size_t at = 0; at < index.size(); at += qb::NdxRec::kBytes) {
+                    const std::string_view e = std::string_view(index).substr(at, qb::NdxRec::kBytes);
+                    torn += e != std::string_view(clean).substr(at, qb::NdxRec::kBytes) &&
+                            e != std::string_view(marked).substr(at, qb::NdxRec::kBytes);
+                }
+                EXPECT_LE(torn, 1u) << name;
+            }
         }
-        const std::string kept = ReadFile("k.kep");
-        EXPECT_TRUE(kept == earlier || kept == whole) << "point " << point << ": " << kept.size() << " bytes";
-        if (kept == earlier) {
-            EXPECT_EQ(ReadFile("many.NDX"), marked) << "point " << point;
-            EXPECT_EQ(RunBench({"keep-write", "many.PRO"}).status, 0) << "point " << point;
-            EXPECT_EQ(ReadFile("k.kep"), whole) << "point " << point;
-        }
-        EXPECT_TRUE(TemporaryFiles().empty() || kept != earlier) << "point " << point;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "content/IndexedRecords.h"
 #include "TestSupport.h"
 #include "content/RecordIndexBuilder.h"
+#include "platform/PendingFile.h"
 
 #include <array>
 #include <functional>
@@ -191,6 +192,37 @@ TEST(KeepMarks, OnlyMarkedEntriesAreClearedWithinTheCount) {
     EXPECT_EQ(KeptEntryNumbers("T.NDX", 3), (std::vector<std::int32_t>{3}));
 }
 
+// Marks made ready before they are written: runs longer than a block, lone entries and runs after them are
+// set or cleared exactly, every other byte of each entry as it was.
+TEST(KeepMarks, MarksMadeReadyAreWrittenEntryByEntry) {
+    TempCwd cwd;
+    const std::int64_t perBlock = static_cast<std::int64_t>(KeepMarkWrites::kMarkBlockBytes / NdxRec::kBytes);
+    std::vector<NdxRec> entries(static_cast<std::size_t>(2 * perBlock + 40));
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        entries[k].lRecNum = static_cast<std::int32_t>(k + 1);
+        entries[k].lOffset = static_cast<std::int32_t>(k * 7);
+        entries[k].lFirstLine = static_cast<std::int32_t>(k * 3);
+        entries[k].lLastLine = static_cast<std::int32_t>(k * 3 + 2);
+    }
+    WriteFile("T.NDX", Encode(entries));
+    std::vector<std::int64_t> chosen;
+    for (std::int64_t k = 2; k <= 2 * perBlock + 5; ++k) // a run over three blocks
+        chosen.push_back(k);
+    for (const std::int64_t k : {2 * perBlock + 9, 2 * perBlock + 12, 2 * perBlock + 13, 2 * perBlock + 40})
+        chosen.push_back(k); // lone entries and a short run, the last entry among them
+    for (const bool kept : {true, false}) {
+        const KeepMarkWrites marks = PrepareKeepMarks("T.NDX", chosen, kept, "k.kep");
+        std::vector<NdxRec> expected = entries;
+        for (const std::int64_t k : chosen) {
+            expected[static_cast<std::size_t>(k - 1)].iKept = kept ? 1 : 0;
+            expected[static_cast<std::size_t>(k - 1)].SetKeepFileName(kept ? "k.kep" : "");
+        }
+        WritePreparedKeepMarks(marks);
+        EXPECT_EQ(ReadFile("T.NDX"), Encode(expected)) << kept;
+    }
+    EXPECT_EQ(ReadFile("T.NDX"), Encode(entries));
+}
+
 TEST(KeepMarks, ClearingAMissingIndexCreatesNone) {
     TempCwd cwd;
     EXPECT_EQ(ClearIndexKeepMarks("none.NDX", 5), 0);
@@ -257,14 +289,16 @@ TEST(MappedRecordLines, CopiesEachLineWithCrLfAsWritingLineByLineDoes) {
         for (std::int64_t start : {0, 3, 12, 14, 16, 23, 999}) {
             for (std::int64_t lines : {0, 1, 2, 3, 50}) {
                 const RecordSpan span{start, lines, false};
-                OutputFile byLine("line.out", OutputFile::Mode::Truncate);
-                const std::int64_t want = mapped.Read(span, [&](std::string_view l) { byLine.WriteLine(l); });
-                byLine.Close();
-                OutputFile copied("copy.out", OutputFile::Mode::Truncate);
-                EXPECT_EQ(mapped.CopyTo(span, copied), want) << start << " " << lines;
-                copied.Close();
+                PendingFile byLine("line.out");
+                const std::int64_t want =
+                    mapped.Read(span, [&](std::string_view l) { byLine.Out().WriteLine(l); });
+                const std::int64_t byLineBytes = byLine.Out().BytesWritten();
+                byLine.Commit();
+                PendingFile copied("copy.out");
+                EXPECT_EQ(mapped.CopyTo(span, copied.Out()), want) << start << " " << lines;
+                EXPECT_EQ(copied.Out().BytesWritten(), byLineBytes);
+                copied.Commit();
                 EXPECT_EQ(ReadFile("copy.out"), ReadFile("line.out")) << start << " " << lines;
-                EXPECT_EQ(copied.BytesWritten(), byLine.BytesWritten());
             }
         }
     }

@@ -5,12 +5,16 @@
 #include "content/IndexedRecords.h"
 #include "content/RecordIndexBuilder.h"
 #include "platform/LineReader.h"
+#include "platform/PendingFile.h"
 #include "platform/RunTimeError.h"
 
 #include <QDir>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -363,6 +367,150 @@ TEST(KeepWriterFullDisk, AKeepFileTheRunCreatedGoesWhenNothingOfItIsSafe) {
     EXPECT_EQ(error, kErrDiskFull);
     EXPECT_FALSE(FileExists("new.kep"));
     EXPECT_EQ(ReadFile("big.NDX"), marked);
+}
+
+// A commit that fails part-way (the second keep file cannot be replaced: another user's file in a sticky
+// folder, or one only appendable) leaves every keep file as it was and every mark set, however often it is
+// tried; once the way is clear, each record follows once.
+int gRenames = 0;
+int RenameFailingAtTheSecond(const char* from, const char* to) {
+    if (++gRenames == 2) {
+        errno = EPERM;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+TEST_F(KeepWriter, ACommitThatFailsAtTheSecondKeepFileLeavesEveryKeepFileAsItWas) {
+    WriteFile("K1.kep", "one\r\n");
+    WriteFile("K2.kep", "two\r\n");
+    Keep(1, "K1.kep");
+    Keep(2, "K2.kep");
+    Keep(3, "NEW.kep");
+    const std::string marked = ReadFile("five.NDX");
+    const auto before = qbtest::FolderContents();
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        gRenames = 0;
+        int error = 0;
+        try {
+            const qbtest::PendingFileCalls calls(nullptr, RenameFailingAtTheSecond);
+            Write();
+        } catch (const RunTimeError& e) {
+            error = e.number();
+        }
+        EXPECT_EQ(error, kErrPermissionDenied) << attempt;
+        EXPECT_EQ(qbtest::FolderContents(), before) << attempt;
+    }
+    Write();
+    EXPECT_EQ(ReadFile("K1.kep"), "one\r\n" + kRec[1]);
+    EXPECT_EQ(ReadFile("K2.kep"), "two\r\n" + kRec[2]);
+    EXPECT_EQ(ReadFile("NEW.kep"), kRec[3]);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
+// A file system that cannot copy the earlier keep file in the kernel (copies nothing at first, or refuses
+// with EIO or EPERM) loses none of its records: the copy goes on through a buffer.
+ssize_t CopyNothing(int, off_t*, int, off_t*, std::size_t, unsigned) {
+    return 0;
+}
+ssize_t CopyEio(int, off_t*, int, off_t*, std::size_t, unsigned) {
+    errno = EIO;
+    return -1;
+}
+ssize_t CopyEperm(int, off_t*, int, off_t*, std::size_t, unsigned) {
+    errno = EPERM;
+    return -1;
+}
+
+TEST_F(KeepWriter, AnEarlierKeepFileTheKernelCannotCopyKeepsItsRecords) {
+    const std::string old(5000, 'o');
+    for (const CopyRangeCall copy : {CopyNothing, CopyEio, CopyEperm}) {
+        WriteFile("five.NDX", clean);
+        WriteFile("k.kep", old + "\r\n");
+        Keep(2, "k.kep");
+        {
+            const qbtest::PendingFileCalls calls(copy, nullptr);
+            Write();
+        }
+        EXPECT_EQ(ReadFile("k.kep"), old + "\r\n" + kRec[2]);
+        EXPECT_EQ(ReadFile("five.NDX"), clean);
+    }
+}
+
+// Names of one file (a hard link, a symbolic link) are one keep file: the write neither waits for itself nor
+// copies the file twice.
+TEST_F(KeepWriter, NamesOfOneFileAreOneKeepFile) {
+    WriteFile("a.kep", "earlier\r\n");
+    ASSERT_EQ(::link("a.kep", "b.kep"), 0);
+    ASSERT_EQ(::symlink("a.kep", "c.kep"), 0);
+    Keep(1, "a.kep");
+    Keep(2, "b.kep");
+    Keep(3, "c.kep");
+    KeepWriteOptions noWait;
+    noWait.lockWait = std::chrono::milliseconds(0);
+    EXPECT_EQ(Write(noWait).records, 3);
+    EXPECT_EQ(ReadFile("a.kep"), "earlier\r\n" + kRec[1] + kRec[2] + kRec[3]);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
+// A keep file another run is writing is waited for, with the progress told meanwhile (the window repaints
+// and yields there); a wait that runs out ends the write with the keep file named, nothing changed.
+class ReleasingProgress final : public Progress {
+public:
+    explicit ReleasingProgress(std::function<void()> atWait) : atWait_(std::move(atWait)) {}
+    bool Update(std::int64_t lines, std::int64_t records) override {
+        if (lines == 0 && records == 0 && atWait_) {
+            atWait_();
+            atWait_ = nullptr;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> atWait_;
+};
+
+TEST_F(KeepWriter, AKeepFileAnotherRunWritesIsWaitedForUpToABound) {
+    WriteFile("b.kep", "earlier\r\n");
+    for (const bool released : {true, false}) {
+        WriteFile("five.NDX", clean);
+        Keep(1, "a.kep");
+        Keep(2, "b.kep");
+        const std::string marked = ReadFile("five.NDX");
+        auto other = std::make_unique<PendingOutputs>();
+        other->Append("b.kep").Write("another run's\r\n");
+        bool waited = false;
+        ReleasingProgress progress([&] {
+            // The probe: b.kep is the other run's still, and the writer holds a.kep's folder, not b.kep.
+            const int fd = ::open("b.kep", O_RDONLY);
+            EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            ::close(fd);
+            waited = true;
+            if (released)
+                other->Commit();
+        });
+        KeepWriteOptions options;
+        options.lockWait = released ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(0);
+        std::string error;
+        try {
+            AppendKeptRecords("five.NDX", "five.PRO", 5, kOwnFiles, progress, nullptr, options);
+        } catch (const RunTimeError& e) {
+            error = e.what();
+        }
+        EXPECT_TRUE(waited);
+        if (released) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(ReadFile("b.kep"), "earlier\r\nanother run's\r\n" + kRec[2]);
+            EXPECT_EQ(ReadFile("a.kep"), kRec[1]);
+            EXPECT_EQ(ReadFile("five.NDX"), clean);
+            ::unlink("a.kep");
+        } else {
+            EXPECT_EQ(error, "File already open: \"b.kep\"");
+            EXPECT_FALSE(FileExists("a.kep"));
+            EXPECT_EQ(ReadFile("five.NDX"), marked);
+        }
+        other.reset();
+    }
 }
 
 } // namespace

@@ -11,10 +11,12 @@
 #include "content/SifterState.h"
 #include "filters/FilterCommands.h"
 #include "platform/Panel3D.h"
+#include "platform/PendingFile.h"
 #include "platform/Prompts.h"
 #include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
+#include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/ToolBarButton.h"
 
@@ -29,8 +31,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -409,6 +414,117 @@ TEST_F(SifterKeep, AFailedWriteIsReportedAndUndoneWithEveryMarkLeft) {
     EXPECT_EQ(ReadFile("dir.kep"), Expected("five-kept-2.expected"));
     EXPECT_EQ(ReadFile("c.kep"), "Record - 3\r\n\r\nTI- Gamma three\r\n\r\n");
     EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
+// The second keep file cannot be replaced (only appendable, or another user's in a sticky folder): every
+// try reports the error and leaves both keep files as they were, with every mark set; none adds record 1 to
+// the first again, and the write once the way is clear gives each record once.
+int gRenames = 0;
+int RenameFailingAtTheSecond(const char* from, const char* to) {
+    if (++gRenames == 2) {
+        errno = EPERM;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+TEST_F(SifterKeep, AWriteWhoseSecondKeepFileCannotBeReplacedLeavesEveryKeepFileAsItWas) {
+    Open("five.PRO");
+    WriteFile("K1.kep", "one\r\n");
+    WriteFile("K2.kep", "two\r\n");
+    KeepAs("K1.kep"); // record 1
+    KeepAs("K2.kep"); // record 2
+    const std::string marked = ReadFile("five.NDX");
+    for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
+        gRenames = 0;
+        {
+            const qbtest::PendingFileCalls calls(nullptr, RenameFailingAtTheSecond);
+            DoCommand(kCmdWriteKeptRecords);
+        }
+        ASSERT_EQ(errors.size(), attempt);
+        EXPECT_EQ(errors.back(), "Error number 70\r\nPermission denied");
+        EXPECT_EQ(ReadFile("K1.kep"), "one\r\n") << attempt;
+        EXPECT_EQ(ReadFile("K2.kep"), "two\r\n") << attempt;
+        EXPECT_EQ(ReadFile("five.NDX"), marked) << attempt;
+        EXPECT_TRUE(SifterIsOpen());
+    }
+    DoCommand(kCmdWriteKeptRecords);
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(ReadFile("K1.kep"), "one\r\nRecord - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
+    EXPECT_EQ(ReadFile("K2.kep"), "two\r\n" + Expected("five-kept-2.expected"));
+}
+
+// A keep file another run is writing: the write waits for it with frmWriting shown and repainted, then
+// appends after the other run's records.
+TEST_F(SifterKeep, AWriteWaitsForAKeepFileAnotherRunWritesWithItsWindowShown) {
+    Open("five.PRO");
+    WriteFile("a.kep", "earlier\r\n");
+    KeepAs("a.kep"); // record 1
+    auto other = std::make_unique<PendingOutputs>();
+    other->Append("a.kep").Write("another run's\r\n");
+    bool waited = false;
+    SetRunYieldHook([&](std::int64_t) {
+        if (waited)
+            return;
+        waited = true;
+        EXPECT_TRUE(WritingWindow().isVisible());
+        const int fd = ::open("a.kep", O_RDONLY);
+        EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0); // the probe: the other run holds it still
+        ::close(fd);
+        other->Commit();
+    });
+    DoCommand(kCmdWriteKeptRecords);
+    SetRunYieldHook({});
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("a.kep"),
+              "earlier\r\nanother run's\r\nRecord - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
+}
+
+// Cancel while the write waits for a keep file another run holds (the close box or Esc of frmWriting): the
+// write ends at once with nothing changed and no error, every mark set; once the keep file is written, the
+// window is an uninterruptible writer's again.
+TEST_F(SifterKeep, CancelWhileAWriteWaitsForAKeepFileChangesNothing) {
+    struct Row {
+        const char* name;
+        std::function<void()> cancel;
+    } rows[] = {
+        {"close box", [] { WritingWindow().close(); }},
+        {"Esc", [] { QTest::keyClick(&WritingWindow(), Qt::Key_Escape); }},
+    };
+    Open("five.PRO");
+    WriteFile("a.kep", "earlier\r\n");
+    KeepAs("a.kep"); // record 1
+    const std::string marked = ReadFile("five.NDX");
+    for (const Row& row : rows) {
+        PendingOutputs other;
+        other.Append("a.kep").Write("another run's\r\n");
+        int yields = 0;
+        SetRunYieldHook([&](std::int64_t) {
+            if (++yields == 1)
+                row.cancel();
+        });
+        DoCommand(kCmdWriteKeptRecords);
+        SetRunYieldHook({});
+        EXPECT_EQ(yields, 1) << row.name; // stopped at the yield Cancel was pressed in
+        EXPECT_TRUE(errors.empty()) << row.name;
+        EXPECT_EQ(ReadFile("a.kep"), "earlier\r\n") << row.name;
+        EXPECT_EQ(ReadFile("five.NDX"), marked) << row.name;
+        EXPECT_TRUE(SifterIsOpen()) << row.name;
+        EXPECT_FALSE(WritingWindow().isVisible()) << row.name;
+        other.Discard();
+    }
+    // Not waiting, the write runs to its end whatever is pressed.
+    bool pressed = false;
+    SetRunYieldHook([&](std::int64_t) {
+        pressed = true;
+        WritingWindow().close();
+    });
+    DoCommand(kCmdWriteKeptRecords);
+    SetRunYieldHook({});
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("a.kep"), "earlier\r\nRecord - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
 }
 
 // An index the user may not write: every try reports the error and leaves the keep file as it was, byte for

@@ -1,10 +1,13 @@
 #include "platform/Files.h"
 #include "TestSupport.h"
 #include "platform/LineReader.h"
+#include "platform/RawIO.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +16,13 @@ using qbtest::ReadFile;
 using qbtest::TempCwd;
 
 namespace {
+
+// An output of a file opened as every writer opens one (OpenRegularFile), truncated or appended to.
+enum class Mode { Truncate, Append };
+std::unique_ptr<OutputFile> Output(const std::string& path, Mode mode, std::size_t bufferBytes = 1 << 20) {
+    const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : O_TRUNC));
+    return std::make_unique<OutputFile>(fd, path, bufferBytes);
+}
 
 int ErrorOf(const std::function<void()>& f) {
     try {
@@ -26,14 +36,14 @@ int ErrorOf(const std::function<void()>& f) {
 TEST(OutputFiles, TruncateAppendAndReadBack) {
     TempCwd cwd;
     {
-        OutputFile out(cwd.Path("out.txt"), OutputFile::Mode::Truncate);
-        out.WriteLine("first");
-        out.Close();
+        const auto out = Output(cwd.Path("out.txt"), Mode::Truncate);
+        out->WriteLine("first");
+        out->Close();
     }
     {
-        OutputFile out(cwd.Path("out.txt"), OutputFile::Mode::Append);
-        out.WriteLine("second");
-        out.Close();
+        const auto out = Output(cwd.Path("out.txt"), Mode::Append);
+        out->WriteLine("second");
+        out->Close();
     }
     EXPECT_EQ(ReadFile(cwd.Path("out.txt")), "first\r\nsecond\r\n");
 
@@ -46,16 +56,15 @@ TEST(OutputFiles, TruncateAppendAndReadBack) {
 TEST(OutputFiles, OpenErrorsCarryClassicNumbers) {
     TempCwd cwd;
     EXPECT_EQ(ErrorOf([&] { LineReader in(cwd.Path("missing.txt")); }), kErrFileNotFound);
-    EXPECT_EQ(ErrorOf([&] { OutputFile out(cwd.Path("no/such/dir/x.txt"), OutputFile::Mode::Truncate); }),
-              kErrFileNotFound);
-    EXPECT_EQ(ErrorOf([&] { OutputFile out(cwd.dir().path().toStdString(), OutputFile::Mode::Truncate); }),
-              kErrPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { Output(cwd.Path("no/such/dir/x.txt"), Mode::Truncate); }), kErrFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { Output(cwd.dir().path().toStdString(), Mode::Truncate); }), kErrPathFileAccess);
 }
 
 TEST(OutputFiles, FullDiskIsErrorSixtyOneAtWriteOrClose) {
     TempCwd cwd;
     const qbtest::DiskFullAfter full(12);
-    OutputFile out(cwd.Path("full.txt"), OutputFile::Mode::Truncate, 16);
+    const auto output = Output(cwd.Path("full.txt"), Mode::Truncate, 16);
+    OutputFile& out = *output;
     EXPECT_EQ(ErrorOf([&] {
                   out.WriteLine("0123456789");
                   out.WriteLine("0123456789");
@@ -73,10 +82,8 @@ TEST(OutputFiles, AnythingButARegularFileIsRefusedWithoutWaiting) {
     const std::string folder = cwd.dir().path().toStdString();
     for (const std::string& path : {std::string("fifo"), folder, std::string("/dev/null")}) {
         EXPECT_EQ(ErrorOf([&] { LineReader reader(path); }), kErrPathFileAccess) << path;
-        EXPECT_EQ(ErrorOf([&] { OutputFile out(path, OutputFile::Mode::Truncate); }), kErrPathFileAccess)
-            << path;
-        EXPECT_EQ(ErrorOf([&] { OutputFile out(path, OutputFile::Mode::Append); }), kErrPathFileAccess)
-            << path;
+        EXPECT_EQ(ErrorOf([&] { Output(path, Mode::Truncate); }), kErrPathFileAccess) << path;
+        EXPECT_EQ(ErrorOf([&] { Output(path, Mode::Append); }), kErrPathFileAccess) << path;
         EXPECT_EQ(LineCount(path), -1) << path;
         EXPECT_EQ(Exist(path), 0) << path;
         EXPECT_TRUE(IsNonRegularFile(path)) << path;
@@ -88,7 +95,8 @@ TEST(OutputFiles, AnythingButARegularFileIsRefusedWithoutWaiting) {
 
 TEST(OutputFiles, LargeWritesCrossTheBuffer) {
     TempCwd cwd;
-    OutputFile out(cwd.Path("big.txt"), OutputFile::Mode::Truncate, 8);
+    const auto output = Output(cwd.Path("big.txt"), Mode::Truncate, 8);
+    OutputFile& out = *output;
     std::string expected;
     for (int i = 0; i < 50; ++i) {
         std::string s(static_cast<std::size_t>(i % 13), static_cast<char>('a' + i % 26));
@@ -103,7 +111,8 @@ TEST(OutputFiles, LargeWritesCrossTheBuffer) {
 // The buffer starts small and grows to its full size: writes of every size come out in order.
 TEST(OutputFiles, TheBufferGrowsWithTheOutput) {
     TempCwd cwd;
-    OutputFile out(cwd.Path("grown.txt"), OutputFile::Mode::Truncate);
+    const auto output = Output(cwd.Path("grown.txt"), Mode::Truncate);
+    OutputFile& out = *output;
     std::string expected;
     for (std::size_t size :
          {std::size_t{10}, std::size_t{70000}, std::size_t{3}, std::size_t{200000}, std::size_t{2} << 20,

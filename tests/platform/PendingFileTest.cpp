@@ -6,9 +6,12 @@
 #include "platform/RunTimeError.h"
 
 #include <QDir>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +23,15 @@ using qbtest::TempCwd;
 using qbtest::WriteFile;
 
 namespace {
+
+// The lock probe: true when a run holds the lock of path (a file, or a folder), found without waiting.
+bool Locked(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    EXPECT_GE(fd, 0) << path;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
 
 TEST(PendingOutputs, AnEndWithoutCommitLeavesEveryEarlierFileAsItWas) {
     struct Case {
@@ -77,7 +89,8 @@ TEST(PendingOutputs, CommitGivesEveryOutputItsNameAndLeavesNoTemporaryFile) {
     outputs.Create("GONE.FSC").Write("nothing counted");
     outputs.Withdraw("GONE.FSC"); // the run's result holds no such file
     outputs.Append("K.KEP").Write("appended\r\n");
-    EXPECT_EQ(outputs.Paths(), (std::vector<std::string>{"A.OUT", std::string(255, 'n'), "LINK.OUT"}));
+    EXPECT_TRUE(outputs.Holds("A.OUT"));
+    EXPECT_FALSE(outputs.Holds("GONE.FSC"));
     EXPECT_EQ(ReadFile(outputs.WrittenPath("A.OUT")), ""); // still in its buffer
     EXPECT_THROW(outputs.Create("A.OUT"), RunTimeError);   // one output per name
     outputs.Commit();
@@ -145,26 +158,36 @@ pid_t EndedProcess() {
 }
 
 // Temporary files that a killed run left go when a later run writes into their folder; nothing else does:
-// not a live process's file, not this process's own, not a name that only looks like one.
-TEST(PendingOutputs, TemporaryFilesOfEndedProcessesGoWhenARunWritesIntoTheirFolder) {
+// not a file a live run holds locked (whatever its name's process number says: the run may be on another
+// machine, or in a container), not this process's own, not a name that only looks like one.
+TEST(PendingOutputs, TemporaryFilesNoRunHoldsGoWhenARunWritesIntoTheirFolder) {
     TempCwd cwd;
     const std::string dead = std::to_string(EndedProcess());
     const std::string live = std::to_string(::getppid());
     struct Row {
         std::string name;
+        bool locked; // held by a live run
         bool stays;
     } rows[] = {
-        {".qb~" + dead + "-0", false},
-        {".qb~" + dead + "-17", false},
-        {".qb~" + live + "-0", true},     // its run is still going
-        {".qb~" + dead + "-0x", true},    // not the pattern
-        {".qb~" + dead, true},            // not the pattern
-        {"x.qb~" + dead + "-1", true},    // not the pattern
-        {".qb~" + dead + "-2.kep", true}, // not the pattern
-        {".qb~-" + dead + "-3", true},    // not the pattern
+        {".qb~" + dead + "-0", false, false},
+        {".qb~" + dead + "-17", false, false},
+        {".qb~" + live + "-0", false, false},    // a process of that number lives, but holds nothing
+        {".qb~" + dead + "-1", true, true},      // a run elsewhere, whose number means nothing here
+        {".qb~" + live + "-1", true, true},      // its run is still going
+        {".qb~" + dead + "-0x", false, true},    // not the pattern
+        {".qb~" + dead, false, true},            // not the pattern
+        {"x.qb~" + dead + "-1", false, true},    // not the pattern
+        {".qb~" + dead + "-2.kep", false, true}, // not the pattern
+        {".qb~-" + dead + "-3", false, true},    // not the pattern
     };
-    for (const Row& row : rows)
+    std::vector<int> holds;
+    for (const Row& row : rows) {
         WriteFile(row.name, "left");
+        if (row.locked) {
+            holds.push_back(::open(row.name.c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(holds.back(), LOCK_EX | LOCK_NB), 0);
+        }
+    }
     ASSERT_EQ(::symlink("elsewhere", (".qb~" + dead + "-4").c_str()), 0); // a link is no file of ours
     PendingOutputs own;
     own.Create("OWN.OUT").Write("this process's run, still going");
@@ -181,6 +204,42 @@ TEST(PendingOutputs, TemporaryFilesOfEndedProcessesGoWhenARunWritesIntoTheirFold
     EXPECT_EQ(::lstat((".qb~" + dead + "-4").c_str(), &st), 0);
     EXPECT_EQ(ReadFile(own.WrittenPath("OWN.OUT")), "");
     EXPECT_TRUE(qbtest::FileExists("sub/.qb~" + dead + "-5")); // no run wrote there
+    for (const int fd : holds)
+        ::close(fd);
+}
+
+// A temporary file is private while it is written, whatever the user's umask, and held locked; it takes
+// the mode of the file it replaces (or the user's default) with its name.
+TEST(PendingOutputs, ATemporaryFileIsPrivateAndLockedUntilItTakesItsName) {
+    TempCwd cwd;
+    const mode_t savedMask = ::umask(0);
+    WriteFile("A.OUT", "earlier a");
+    ::chmod("A.OUT", 0644);
+    WriteFile("K.KEP", "kept\r\n");
+    ::chmod("K.KEP", 0664);
+    struct Row {
+        const char* name;
+        bool append;
+        mode_t final;
+    } rows[] = {
+        {"A.OUT", false, 0644}, {"NEW.OUT", false, 0666}, {"K.KEP", true, 0664}, {"NEW.KEP", true, 0666}};
+    PendingOutputs outputs;
+    for (const Row& row : rows) {
+        OutputFile& out = row.append ? outputs.Append(row.name) : outputs.Create(row.name);
+        out.Write("written\r\n");
+        out.Flush();
+        struct stat st {};
+        ASSERT_EQ(::stat(outputs.WrittenPath(row.name).c_str(), &st), 0) << row.name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << row.name;
+        EXPECT_TRUE(Locked(outputs.WrittenPath(row.name))) << row.name;
+    }
+    outputs.Commit();
+    ::umask(savedMask);
+    for (const Row& row : rows) {
+        struct stat st {};
+        ASSERT_EQ(::stat(row.name, &st), 0) << row.name;
+        EXPECT_EQ(st.st_mode & 0777, row.final) << row.name;
+    }
 }
 
 // An appended file takes its new content whole at the commit; until then its name holds the earlier file.
@@ -222,7 +281,10 @@ TEST(PendingOutputs, AFailureAfterTheRenamesTakesTheAppendedFilesBack) {
     EXPECT_EQ(FolderContents(), before);
 }
 
-// Two runs appending to one file: the second waits for the first to commit, then appends after it.
+// Two runs appending to one file: the second waits for the first to commit, then appends after it. The
+// first holds the lock from its first Append (on the earlier file, or on the folder of one it creates, whose
+// name nothing takes before the commit) to the end of its commit; the lock moves with the file at the
+// rename.
 TEST(PendingOutputs, ASecondRunAppendingToAFileWaitsForTheFirst) {
     TempCwd cwd;
     WriteFile("K.KEP", "kept\r\n");
@@ -230,25 +292,260 @@ TEST(PendingOutputs, ASecondRunAppendingToAFileWaitsForTheFirst) {
         const std::string name = existing ? "K.KEP" : "NEW.KEP";
         PendingOutputs first;
         first.Append(name).Write("first\r\n");
+        EXPECT_TRUE(Locked(existing ? name : ".")) << name;
+        EXPECT_EQ(qbtest::FileExists(name), existing) << name;
+        int waiting[2];
+        ASSERT_EQ(::pipe(waiting), 0);
         const pid_t second = ::fork();
         if (second == 0) {
             // Another program: none of this one's files, so not its lock either.
             for (int fd = 3; fd < 1024; ++fd)
-                ::close(fd);
+                if (fd != waiting[1])
+                    ::close(fd);
+            bool told = false;
             PendingOutputs outputs;
+            outputs.LockForAppend({name}, {std::chrono::seconds(60), [&] {
+                                               if (!told)
+                                                   told = ::write(waiting[1], "w", 1) == 1;
+                                               return false;
+                                           }});
             outputs.Append(name).Write("second\r\n");
             outputs.Commit();
-            ::_exit(0);
+            ::_exit(told ? 0 : 2);
         }
-        ::usleep(300'000);
+        ::close(waiting[1]);
+        char c = 0;
+        EXPECT_EQ(::read(waiting[0], &c, 1), 1) << name << ": the second run did not wait";
+        ::close(waiting[0]);
+        first.Commit([&] { EXPECT_TRUE(Locked(name)) << name << ": the lock did not move with the file"; });
         int status = 0;
-        EXPECT_EQ(::waitpid(second, &status, WNOHANG), 0) << name << ": the second run did not wait";
-        first.Commit();
         ASSERT_EQ(::waitpid(second, &status, 0), second);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
         EXPECT_EQ(ReadFile(name), (existing ? "kept\r\n" : "") + std::string("first\r\nsecond\r\n")) << name;
     }
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// The wait for another run's lock is bounded and may be stopped: either ends the run with nothing locked
+// and nothing written, the message naming the file.
+TEST(PendingOutputs, AWaitForALockEndsAtItsBoundOrWhenStopped) {
+    TempCwd cwd;
+    WriteFile("K.KEP", "kept\r\n");
+    WriteFile("OTHER.KEP", "free\r\n");
+    struct Row {
+        const char* name;
+        LockWait wait;
+        int error;
+    } rows[] = {
+        {"K.KEP", {std::chrono::milliseconds(0), nullptr}, kErrFileAlreadyOpen},
+        {"NEW.KEP", {std::chrono::milliseconds(0), nullptr}, kErrFileAlreadyOpen},
+        {"K.KEP", {std::chrono::seconds(60), [] { return true; }}, kErrCancel},
+    };
+    for (const Row& row : rows) {
+        PendingOutputs first;
+        first.Append(row.name).Write("first\r\n");
+        const auto before = FolderContents();
+        PendingOutputs second; // locks are the open file's: a second set of this process waits as well
+        int error = 0;
+        std::string description;
+        try {
+            second.LockForAppend({"OTHER.KEP", row.name}, row.wait);
+        } catch (const RunTimeError& e) {
+            error = e.number();
+            description = e.description();
+        }
+        EXPECT_EQ(error, row.error) << row.name;
+        if (error == kErrFileAlreadyOpen) {
+            EXPECT_NE(description.find(std::string("\"") + row.name + "\""), std::string::npos)
+                << description;
+        }
+        EXPECT_EQ(FolderContents(), before) << row.name;
+        first.Discard();
+        EXPECT_FALSE(Locked(".")) << row.name << ": the stopped run still holds the folder";
+    }
+}
+
+// Names of one file are one file: a hard link or a symbolic link of a file the run appends to gives the
+// same output, and the run never waits for itself. Missing names share their folder's lock.
+TEST(PendingOutputs, NamesOfOneFileAreOneAppendedFile) {
+    TempCwd cwd;
+    WriteFile("a.kep", "kept\r\n");
+    ASSERT_EQ(::link("a.kep", "hard.kep"), 0);
+    ASSERT_EQ(::symlink("a.kep", "soft.kep"), 0);
+    PendingOutputs outputs;
+    const LockWait noWait{std::chrono::milliseconds(0), nullptr};
+    EXPECT_EQ(
+        outputs.LockForAppend({"new1.kep", "a.kep", "hard.kep", "new2.kep", "soft.kep", "new1.kep"}, noWait),
+        (std::vector<std::size_t>{0, 1, 1, 3, 1, 0}));
+    EXPECT_EQ(outputs.LockForAppend({"hard.kep"}, noWait), std::vector<std::size_t>{0}); // held already
+    EXPECT_EQ(&outputs.Append("hard.kep"), &outputs.Append("a.kep"));
+    outputs.Append("soft.kep").Write("once\r\n");
+    outputs.Append("new2.kep").Write("new\r\n");
+    outputs.Commit();
+    EXPECT_EQ(ReadFile("a.kep"), "kept\r\nonce\r\n");
+    EXPECT_EQ(ReadFile("new2.kep"), "new\r\n");
+    EXPECT_FALSE(qbtest::FileExists("new1.kep")); // locked, never opened: not created
+}
+
+// Runs that want the same files take their locks in one order, so that they cannot wait for each other:
+// while a run waits for a file, it holds none of its files that come later in that order.
+TEST(PendingOutputs, LocksAreTakenInOneOrder) {
+    TempCwd cwd;
+    WriteFile("k1.kep", "one\r\n");
+    WriteFile("k2.kep", "two\r\n");
+    struct stat one {
+    }, two{};
+    ::stat("k1.kep", &one);
+    ::stat("k2.kep", &two);
+    const std::string low = one.st_ino < two.st_ino ? "k1.kep" : "k2.kep";
+    const std::string high = low == "k1.kep" ? "k2.kep" : "k1.kep";
+    for (const bool lowFirst : {true, false}) {
+        PendingOutputs holder;
+        holder.LockForAppend({low});
+        PendingOutputs run;
+        bool probed = false;
+        run.LockForAppend(lowFirst ? std::vector<std::string>{low, high}
+                                   : std::vector<std::string>{high, low},
+                          {std::chrono::seconds(60), [&] {
+                               EXPECT_FALSE(Locked(high)) << "names in the order " << lowFirst;
+                               probed = true;
+                               holder.Discard(); // the holder ends; the run goes on
+                               return false;
+                           }});
+        EXPECT_TRUE(probed);
+        EXPECT_TRUE(Locked(low));
+        EXPECT_TRUE(Locked(high));
+    }
+}
+
+// The earlier file is copied in the kernel where the file system can, else through a buffer: a first call
+// that copies nothing, and every error of a file system that cannot, go on through the buffer; a copy that
+// does not hold exactly the earlier bytes ends the run, nothing changed.
+int gCopyErrno = 0;
+int gCopyCalls = 0;
+ssize_t CopyFailing(int, off_t*, int, off_t*, std::size_t, unsigned) {
+    ++gCopyCalls;
+    errno = gCopyErrno;
+    return gCopyErrno == 0 ? 0 : -1;
+}
+// Copies 1000 bytes, then nothing more: the earlier file cut short under the run.
+ssize_t CopyCutShort(int from, off_t* at, int to, off_t*, std::size_t bytes, unsigned) {
+    ++gCopyCalls;
+    if (*at >= 1000)
+        return 0;
+    return ::copy_file_range(from, at, to, nullptr, std::min<std::size_t>(bytes, 1000), 0);
+}
+
+TEST(PendingOutputs, AnEarlierFileIsCopiedWholeOrTheRunEnds) {
+    struct Row {
+        const char* name;
+        CopyRangeCall copy;
+        int err;
+        int error; // 0: the copy is whole
+    } rows[] = {
+        {"nothing copied at first", CopyFailing, 0, 0},
+        {"EXDEV", CopyFailing, EXDEV, 0},
+        {"EINVAL", CopyFailing, EINVAL, 0},
+        {"ENOSYS", CopyFailing, ENOSYS, 0},
+        {"EOPNOTSUPP", CopyFailing, EOPNOTSUPP, 0},
+        {"EIO", CopyFailing, EIO, 0},
+        {"EPERM", CopyFailing, EPERM, 0},
+        {"EBADF", CopyFailing, EBADF, kErrDeviceIO},
+        {"cut short", CopyCutShort, 0, kErrDeviceIO},
+    };
+    const std::string earlier = std::string(3 << 20, 'e') + "\r\n"; // more than one buffer
+    for (const Row& row : rows) {
+        TempCwd cwd;
+        WriteFile("K.KEP", earlier);
+        gCopyErrno = row.err;
+        gCopyCalls = 0;
+        int error = 0;
+        {
+            const qbtest::PendingFileCalls calls(row.copy, nullptr);
+            PendingOutputs outputs;
+            try {
+                outputs.Append("K.KEP").Write("appended\r\n");
+                outputs.Commit();
+            } catch (const RunTimeError& e) {
+                error = e.number();
+            }
+        }
+        EXPECT_GT(gCopyCalls, 0) << row.name;
+        EXPECT_EQ(error, row.error) << row.name;
+        EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{
+                                        {"K.KEP", row.error == 0 ? earlier + "appended\r\n" : earlier}}))
+            << row.name;
+    }
+}
+
+// A rename that fails part-way through the commit, or what follows the renames: every appended file
+// already renamed goes back to what it held (one the run created goes), and a second try gives each record
+// once.
+int gRenames = 0;
+int gFailAtRename = 0;
+int RenameFailing(const char* from, const char* to) {
+    if (++gRenames == gFailAtRename) {
+        errno = EPERM;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+TEST(PendingOutputs, AFailedCommitPutsBackEveryFileAlreadyRenamed) {
+    for (const int failAt : {1, 2, 3, 4}) { // 4: the renames go through, what follows them fails
+        TempCwd cwd;
+        WriteFile("K1.KEP", "one\r\n");
+        WriteFile("K2.KEP", "two\r\n");
+        const auto before = FolderContents();
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            gRenames = 0;
+            gFailAtRename = attempt == 1 ? failAt : 0;
+            bool failed = false;
+            {
+                const qbtest::PendingFileCalls calls(nullptr, RenameFailing);
+                PendingOutputs outputs;
+                outputs.Append("K1.KEP").Write("record 1\r\n");
+                outputs.Append("NEW.KEP").Write("record 2\r\n");
+                outputs.Append("K2.KEP").Write("record 3\r\n");
+                try {
+                    outputs.Commit([&] {
+                        if (gFailAtRename == 4)
+                            RaiseError(kErrPermissionDenied);
+                    });
+                } catch (const RunTimeError&) {
+                    failed = true;
+                }
+            }
+            EXPECT_EQ(failed, attempt == 1) << failAt;
+            if (attempt == 1) {
+                EXPECT_EQ(FolderContents(), before) << "failed at " << failAt;
+            }
+        }
+        EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{{"K1.KEP", "one\r\nrecord 1\r\n"},
+                                                                        {"NEW.KEP", "record 2\r\n"},
+                                                                        {"K2.KEP", "two\r\nrecord 3\r\n"}}))
+            << "failed at " << failAt;
+    }
+}
+
+// The undoing touches only what the run made: a file another program has put in the name's place since the
+// rename is left as it is.
+TEST(PendingOutputs, AFailedCommitNeverCutsAnotherFileOfTheName) {
+    TempCwd cwd;
+    WriteFile("K.KEP", "kept\r\n");
+    PendingOutputs outputs;
+    outputs.Append("K.KEP").Write("appended\r\n");
+    outputs.Append("NEW.KEP").Write("appended\r\n");
+    EXPECT_THROW(outputs.Commit([] {
+        for (const char* name : {"K.KEP", "NEW.KEP"}) {
+            WriteFile("other", "another program's file, longer than the earlier one\r\n");
+            ASSERT_EQ(std::rename("other", name), 0);
+        }
+        RaiseError(kErrPermissionDenied);
+    }),
+                 RunTimeError);
+    const std::string other = "another program's file, longer than the earlier one\r\n";
+    EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{{"K.KEP", other}, {"NEW.KEP", other}}));
 }
 
 } // namespace

@@ -37,16 +37,30 @@ struct Ran {
     std::vector<std::string> created;
 };
 
-// Runs a rule over input into out (or into the files the rule creates, when out is "").
+// The files the current folder gained since before.
+std::vector<std::string> NewFiles(const std::map<std::string, std::string>& before) {
+    std::vector<std::string> added;
+    for (const auto& [name, bytes] : qbtest::FolderContents())
+        if (!before.contains(name))
+            added.push_back(name);
+    return added;
+}
+
+// Runs a rule over input into out (or into the files the rule creates, when out is ""), in the current
+// folder; created: the files the folder holds after the run that it did not before.
 Ran RunRule(const std::string& input, const std::string& out, LineRule& rule) {
+    const auto before = qbtest::FolderContents();
     LineRun run(input, out);
     NoProgress progress;
     run.Open();
     const LineRun::Outcome outcome = run.Run(rule, progress);
     run.CloseQuietly();
-    const Ran ran{outcome, run.Lines(), run.Records(), run.Refusal(), run.CreatedPaths()};
+    Ran ran{outcome, run.Lines(), run.Records(), run.Refusal(), {}};
     if (outcome == LineRun::Outcome::Finished)
         run.CommitOutputs();
+    else
+        run.DiscardOutputs();
+    ran.created = NewFiles(before);
     return ran;
 }
 
@@ -280,9 +294,10 @@ TEST(LineToolsEngine, DivideStopsAtTheFilesLimit) {
     EXPECT_EQ(run.Run(rule, progress), LineRun::Outcome::Finished);
     EXPECT_EQ(run.NoticeTitle(), kFilesLimitTitle);
     EXPECT_EQ(run.NoticeText(), kFilesLimitText);
-    EXPECT_EQ(run.CreatedPaths().size(), 999u);
     EXPECT_EQ(run.Records(), 1000); // the run stops at the 1000th record's first line
+    const auto before = qbtest::FolderContents();
     run.CommitOutputs();
+    EXPECT_EQ(NewFiles(before).size(), 999u);
     EXPECT_EQ(ReadFile(cwd.Path("many.999")), "body 999\r\n");
     EXPECT_FALSE(FileExists(cwd.Path("many.1000")));
 }

@@ -5,6 +5,7 @@
 #include "platform/RunTimeError.h"
 #include "polish/Renumber.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,8 +135,8 @@ TEST(RenumberEngine, OutputThatIsTheInputIsRefused) {
             error = e.number();
         }
         EXPECT_EQ(error, kErrPathFileAccess) << out;
-        EXPECT_TRUE(run.CreatedPaths().empty()) << out;
         run.DiscardOutputs();
+        EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 3) << out; // in, soft and hard
         EXPECT_EQ(ReadFile(cwd.Path("in.txt")), input) << out;
     }
     EXPECT_FALSE(SameFile(cwd.Path("new.txt"), cwd.Path("in.txt")));
@@ -157,8 +158,7 @@ TEST(RenumberEngine, ARunThatFailsDeletesItsOutput) {
         error = e.number();
     }
     EXPECT_EQ(error, kErrDiskFull);
-    EXPECT_FALSE(qbtest::FileExists(cwd.Path("out.txt")));
-    EXPECT_TRUE(run.CreatedPaths().empty());
+    EXPECT_EQ(qbtest::FolderContents().size(), 1u) << "only in.txt"; // no output, no temporary file
 }
 
 // Neither a folder nor a FIFO is read or written: the run is refused before its output exists, and a FIFO

@@ -1,0 +1,28 @@
+#pragma once
+// The locks by which runs keep off each other's files: flock, held by a run on its files (platform/
+// PendingFile.h), waited for a bounded time.
+#include <chrono>
+#include <functional>
+#include <sys/stat.h>
+
+namespace qb {
+
+// How a run waits for the lock another run holds on a file it would append to.
+struct LockWait {
+    std::chrono::milliseconds bound{10000};
+    // Called about every 20 ms while the run waits (to repaint and yield); true stops the wait, and the run
+    // ends with the cancel error.
+    std::function<bool()> whileWaiting;
+};
+
+// True when a and b are one file: one device and inode.
+inline bool SameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Takes the exclusive lock of fd, waiting for another run's as wait says, until until at the latest: false
+// when the wait ended without it. A signal that ends the program ends it here; wait.whileWaiting stopping
+// the wait raises the cancel error.
+bool WaitForLock(int fd, std::chrono::steady_clock::time_point until, const LockWait& wait);
+
+} // namespace qb
