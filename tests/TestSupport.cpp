@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <dirent.h>
 #include <fstream>
 #include <linux/capability.h>
@@ -221,6 +223,24 @@ void ForEachScanText(char fill, char beyond, const std::function<void(const Scan
         }
     }
     ::munmap(mapped, 2 * page);
+}
+
+namespace {
+int gRenames = 0;
+int gFailAtRename = 0;
+} // namespace
+
+void FailRenameAt(int n) {
+    gRenames = 0;
+    gFailAtRename = n;
+}
+
+int RenameFailingAsSet(const char* from, const char* to) {
+    if (++gRenames == gFailAtRename) {
+        errno = EPERM;
+        return -1;
+    }
+    return std::rename(from, to);
 }
 
 } // namespace qbtest

@@ -105,6 +105,11 @@ public:
     PendingFileCalls& operator=(const PendingFileCalls&) = delete;
 };
 
+// A rename call for PendingFileCalls that fails with EPERM (a file that may not be replaced) at its n-th call
+// after FailRenameAt(n), and renames as the system does otherwise; n 0 never fails.
+void FailRenameAt(int n);
+int RenameFailingAsSet(const char* from, const char* to);
+
 class PermissionsHold {
 public:
     PermissionsHold();

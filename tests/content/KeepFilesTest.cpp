@@ -372,15 +372,6 @@ TEST(KeepWriterFullDisk, AKeepFileTheRunCreatedGoesWhenNothingOfItIsSafe) {
 // A commit that fails part-way (the second keep file cannot be replaced: another user's file in a sticky
 // folder, or one only appendable) leaves every keep file as it was and every mark set, however often it is
 // tried; once the way is clear, each record follows once.
-int gRenames = 0;
-int RenameFailingAtTheSecond(const char* from, const char* to) {
-    if (++gRenames == 2) {
-        errno = EPERM;
-        return -1;
-    }
-    return std::rename(from, to);
-}
-
 TEST_F(KeepWriter, ACommitThatFailsAtTheSecondKeepFileLeavesEveryKeepFileAsItWas) {
     WriteFile("K1.kep", "one\r\n");
     WriteFile("K2.kep", "two\r\n");
@@ -390,10 +381,10 @@ TEST_F(KeepWriter, ACommitThatFailsAtTheSecondKeepFileLeavesEveryKeepFileAsItWas
     const std::string marked = ReadFile("five.NDX");
     const auto before = qbtest::FolderContents();
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        gRenames = 0;
+        qbtest::FailRenameAt(2);
         int error = 0;
         try {
-            const qbtest::PendingFileCalls calls(nullptr, RenameFailingAtTheSecond);
+            const qbtest::PendingFileCalls calls(nullptr, qbtest::RenameFailingAsSet);
             Write();
         } catch (const RunTimeError& e) {
             error = e.number();

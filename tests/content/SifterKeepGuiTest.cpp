@@ -419,15 +419,6 @@ TEST_F(SifterKeep, AFailedWriteIsReportedAndUndoneWithEveryMarkLeft) {
 // The second keep file cannot be replaced (only appendable, or another user's in a sticky folder): every
 // try reports the error and leaves both keep files as they were, with every mark set; none adds record 1 to
 // the first again, and the write once the way is clear gives each record once.
-int gRenames = 0;
-int RenameFailingAtTheSecond(const char* from, const char* to) {
-    if (++gRenames == 2) {
-        errno = EPERM;
-        return -1;
-    }
-    return std::rename(from, to);
-}
-
 TEST_F(SifterKeep, AWriteWhoseSecondKeepFileCannotBeReplacedLeavesEveryKeepFileAsItWas) {
     Open("five.PRO");
     WriteFile("K1.kep", "one\r\n");
@@ -436,9 +427,9 @@ TEST_F(SifterKeep, AWriteWhoseSecondKeepFileCannotBeReplacedLeavesEveryKeepFileA
     KeepAs("K2.kep"); // record 2
     const std::string marked = ReadFile("five.NDX");
     for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
-        gRenames = 0;
+        qbtest::FailRenameAt(2);
         {
-            const qbtest::PendingFileCalls calls(nullptr, RenameFailingAtTheSecond);
+            const qbtest::PendingFileCalls calls(nullptr, qbtest::RenameFailingAsSet);
             DoCommand(kCmdWriteKeptRecords);
         }
         ASSERT_EQ(errors.size(), attempt);

@@ -74,6 +74,16 @@ std::string IndexMismatch(const std::string& pro, const std::vector<qb::NdxRec>&
     return why.str();
 }
 
+// What a run left in the current folder under the names CAP.PRO, CAP.NDX and CAP.FSC.
+static void ReadOutputs(EngineRun& run) {
+    run.proExists = FileExists("CAP.PRO");
+    run.ndxExists = FileExists("CAP.NDX");
+    run.fscExists = FileExists("CAP.FSC");
+    run.pro = ReadFile("CAP.PRO");
+    run.fsc = ReadFile("CAP.FSC");
+    run.entries = ReadIndex("CAP.NDX");
+}
+
 EngineRun RunEngineOn(const qb::FilterHostInfo& host, const std::string& capture,
                       const qb::FilterOptions& options) {
     WriteFile("CAP.LOG", capture);
@@ -83,12 +93,7 @@ EngineRun RunEngineOn(const qb::FilterHostInfo& host, const std::string& capture
     run.result =
         qb::RunHostFilter(host, {"CAP.LOG", "CAP.PRO", "CAP.NDX", "CAP.FSC"}, quiet, options, outputs);
     outputs.Commit(); // the engine's outputs as a run that went through leaves them
-    run.proExists = FileExists("CAP.PRO");
-    run.ndxExists = FileExists("CAP.NDX");
-    run.fscExists = FileExists("CAP.FSC");
-    run.pro = ReadFile("CAP.PRO");
-    run.fsc = ReadFile("CAP.FSC");
-    run.entries = ReadIndex("CAP.NDX");
+    ReadOutputs(run);
     return run;
 }
 
@@ -111,12 +116,7 @@ PikRun RunPik(const std::string& capture, const qb::TypeTexts& types) {
     run.headers = rules.Headers();
     for (std::size_t k = 0; k < qb::kDialogTypeSlots; ++k)
         run.kept[k] = rules.Kept(k + 1);
-    run.proExists = FileExists("CAP.PRO");
-    run.ndxExists = FileExists("CAP.NDX");
-    run.fscExists = FileExists("CAP.FSC");
-    run.pro = ReadFile("CAP.PRO");
-    run.fsc = ReadFile("CAP.FSC");
-    run.entries = ReadIndex("CAP.NDX");
+    ReadOutputs(run);
     return run;
 }
 

@@ -481,16 +481,6 @@ TEST(PendingOutputs, AnEarlierFileIsCopiedWholeOrTheRunEnds) {
 // A rename that fails part-way through the commit, or what follows the renames: every appended file
 // already renamed goes back to what it held (one the run created goes), and a second try gives each record
 // once.
-int gRenames = 0;
-int gFailAtRename = 0;
-int RenameFailing(const char* from, const char* to) {
-    if (++gRenames == gFailAtRename) {
-        errno = EPERM;
-        return -1;
-    }
-    return std::rename(from, to);
-}
-
 TEST(PendingOutputs, AFailedCommitPutsBackEveryFileAlreadyRenamed) {
     for (const int failAt : {1, 2, 3, 4}) { // 4: the renames go through, what follows them fails
         TempCwd cwd;
@@ -498,18 +488,18 @@ TEST(PendingOutputs, AFailedCommitPutsBackEveryFileAlreadyRenamed) {
         WriteFile("K2.KEP", "two\r\n");
         const auto before = FolderContents();
         for (int attempt = 1; attempt <= 2; ++attempt) {
-            gRenames = 0;
-            gFailAtRename = attempt == 1 ? failAt : 0;
+            const int failAtRename = attempt == 1 ? failAt : 0;
+            qbtest::FailRenameAt(failAtRename);
             bool failed = false;
             {
-                const qbtest::PendingFileCalls calls(nullptr, RenameFailing);
+                const qbtest::PendingFileCalls calls(nullptr, qbtest::RenameFailingAsSet);
                 PendingOutputs outputs;
                 outputs.Append("K1.KEP").Write("record 1\r\n");
                 outputs.Append("NEW.KEP").Write("record 2\r\n");
                 outputs.Append("K2.KEP").Write("record 3\r\n");
                 try {
-                    outputs.Commit([&] {
-                        if (gFailAtRename == 4)
+                    outputs.Commit([failAtRename] {
+                        if (failAtRename == 4)
                             RaiseError(kErrPermissionDenied);
                     });
                 } catch (const RunTimeError&) {
