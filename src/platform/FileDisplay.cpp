@@ -382,10 +382,10 @@ std::int64_t FileDisplay::ColumnOf(std::int64_t k, std::int64_t offset) const {
     return ShownText(index_->LineText(k, 0, bytes)).size();
 }
 
-QString FileDisplay::RowText(std::int64_t line) const {
+FileDisplay::Row FileDisplay::RowInView(std::int64_t line) const {
     if (!index_ || line < 1 || line > index_->Lines())
         return {};
-    return ShownRow(line - 1, FirstColumn(), ColumnsInView()).text;
+    return ShownRow(line - 1, FirstColumn(), ColumnsInView());
 }
 
 void FileDisplay::paintEvent(QPaintEvent* event) {
@@ -401,7 +401,6 @@ void FileDisplay::paintEvent(QPaintEvent* event) {
     const int lineHeight = std::max(1, fm.height());
     const std::int64_t firstCol = FirstColumn();
     const int x0 = kMargin + static_cast<int>(firstCol * CharWidth()) - horizontalScrollBar()->value();
-    const std::int64_t cols = ColumnsInView();
     const int rows = viewport()->height() / lineHeight + 1;
     const std::int64_t selFrom = selStart_ - 1;
     const std::int64_t selTo = selStart_ > 0 ? selFrom + selLength_ : -1;
@@ -409,7 +408,7 @@ void FileDisplay::paintEvent(QPaintEvent* event) {
         const std::int64_t k = top_ + r;
         if (k >= index_->Lines())
             break;
-        const Row row = ShownRow(k, firstCol, cols);
+        const Row row = RowInView(k + 1);
         const int y = r * lineHeight;
         painter.setPen(pal.color(QPalette::Text));
         painter.drawText(x0, y + fm.ascent(), row.text);

@@ -59,9 +59,15 @@ public:
     std::int64_t LineCount();
     // Rows of text the display shows at once.
     int VisibleLines() const;
-    // The text the display shows on the row of line (from 1), from the first column in view on, with the
-    // controls as painted (a tab as a blank, other controls as a middle dot).
-    QString RowText(std::int64_t line) const;
+    // What the display paints on the row of a line: the text from the first column in view on, with the
+    // controls as painted (a tab as a blank, other controls as a middle dot), and for each UTF-16 unit the
+    // file offset of its character, then the offset after the last.
+    struct Row {
+        QString text;
+        std::vector<std::int64_t> unitStarts;
+    };
+    // The row of line (from 1) as it is painted now; an empty row for a line the file does not have.
+    Row RowInView(std::int64_t line) const;
     // Paint events so far (the benchmark waits for the first screen).
     std::int64_t PaintCount() const { return paints_; }
 
@@ -86,12 +92,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // The shown text of line k (0-based) from column firstCol, about cols columns of it, and for each UTF-16
-    // unit the file offset of its character, then the offset after the last.
-    struct Row {
-        QString text;
-        std::vector<std::int64_t> unitStarts;
-    };
+    // The row of line k (0-based) from column firstCol, about cols columns of it.
     Row ShownRow(std::int64_t k, std::int64_t firstCol, std::int64_t cols) const;
     // The column at which the character at file offset `offset` of line k is shown.
     std::int64_t ColumnOf(std::int64_t k, std::int64_t offset) const;

@@ -185,11 +185,11 @@ TEST_F(Display, Utf8ColumnsAreCharactersAlsoWhenScrolledSideways) {
     Load("cols.txt", "M\xC3\xBCller, Jos\xC3\xA9, \xC5\x81\xC3\xB3"
                      "d\xC5\xBA\tend\x01\r\nMueller, Jose\r\n" +
                          std::string(300, 'x') + " Jos\xE9\r\n");
-    EXPECT_EQ(display.RowText(1), QString::fromUtf8("Müller, José, Łódź end·"));
+    EXPECT_EQ(display.RowInView(1).text, QString::fromUtf8("Müller, José, Łódź end·"));
     const int m = display.fontMetrics().horizontalAdvance(QLatin1Char('M'));
     display.horizontalScrollBar()->setValue(3 * m);
-    EXPECT_EQ(display.RowText(1), QString::fromUtf8("ler, José, Łódź end·"));
-    EXPECT_EQ(display.RowText(2), "ller, Jose");
+    EXPECT_EQ(display.RowInView(1).text, QString::fromUtf8("ler, José, Łódź end·"));
+    EXPECT_EQ(display.RowInView(2).text, "ller, Jose");
     display.horizontalScrollBar()->setValue(0);
     display.SetSearchText(QString::fromUtf8("José"));
     EXPECT_EQ(display.SelectedText(), "Jos\xC3\xA9");
@@ -197,7 +197,8 @@ TEST_F(Display, Utf8ColumnsAreCharactersAlsoWhenScrolledSideways) {
     display.SetSearchText(QString::fromUtf8("José"));
     EXPECT_EQ(display.SelectedLine(), 3);
     EXPECT_EQ(display.SelectedText(), "Jos\xE9");
-    EXPECT_TRUE(display.RowText(3).contains(QString::fromUtf8("José"))) << display.RowText(3).toStdString();
+    EXPECT_TRUE(display.RowInView(3).text.contains(QString::fromUtf8("José")))
+        << display.RowInView(3).text.toStdString();
 }
 
 TEST_F(Display, PaintsOnlyWhatIsVisibleOfAHugeLine) {

@@ -445,8 +445,8 @@ TEST_F(Viewer, Utf8TextIsShownFoundAndCopiedAsWritten) {
                               "d\xC5\xBA \xE2\x82\xAC 5\r\n";
     WriteFile("utf8.PRO", bytes);
     Open("utf8.PRO");
-    EXPECT_EQ(D().RowText(3), QString::fromUtf8("AU- Müller, José"));
-    EXPECT_EQ(D().RowText(4), QString::fromUtf8("TI- Café au lait, Łódź € 5"));
+    EXPECT_EQ(D().RowInView(3).text, QString::fromUtf8("AU- Müller, José"));
+    EXPECT_EQ(D().RowInView(4).text, QString::fromUtf8("TI- Café au lait, Łódź € 5"));
 
     prompts.AnswerInput(QString::fromUtf8("José"));
     Button(4); // Find
