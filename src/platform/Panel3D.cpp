@@ -1,4 +1,6 @@
 #include "platform/Panel3D.h"
+#include "platform/FileText.h"
+#include "platform/Paths.h"
 
 #include <QPainter>
 
@@ -6,13 +8,14 @@ namespace qb {
 
 namespace {
 
-// A path without the blanks after it (a keep-file name is padded with them): they show nothing, and would
-// only elide a short name.
+// A path as the program shows a name: its bytes that are not UTF-8 as their Windows-1252 characters, as
+// every view shows them, and without the blanks after it (a keep-file name is padded with them): they show
+// nothing, and would only elide a short name.
 QString PathText(const QString& caption) {
     qsizetype end = caption.size();
     while (end > 0 && caption.at(end - 1) == ' ')
         --end;
-    return caption.left(end);
+    return ShownText(ToPath(caption.left(end)));
 }
 
 } // namespace
@@ -60,7 +63,8 @@ QString Panel3D::shownCaption() const {
 void Panel3D::UpdatePathTip() {
     if (!path_)
         return;
-    const QString tip = shownCaption() == PathText(caption_) ? QString() : caption_.trimmed();
+    const QString whole = PathText(caption_);
+    const QString tip = shownCaption() == whole ? QString() : whole.trimmed();
     if (tip != toolTip())
         setToolTip(tip);
 }

@@ -15,6 +15,7 @@
 #include "filters/FrmTypeChoice.h"
 #include "platform/FormParts.h"
 #include "platform/Panel3D.h"
+#include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "platform/YieldingProgress.h"
 #include "polish/FrmCover.h"
@@ -224,6 +225,9 @@ TEST(Captions, LongPathsAreElidedInTheMiddle) {
     keptTo->setCaption("a.kep" + QString(250, ' '));
     EXPECT_EQ(keptTo->shownCaption().toStdString(), "a.kep");
     EXPECT_EQ(keptTo->toolTip(), "");
+    // A name whose bytes are not UTF-8 shows them as the views show such bytes, as Windows-1252 characters.
+    keptTo->setCaption(qb::FromPath("caf\xe9.kep"));
+    EXPECT_EQ(keptTo->shownCaption(), QString::fromUtf8("caf\xc3\xa9.kep"));
     keptTo->setCaption("");
 }
 
