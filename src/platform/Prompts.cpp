@@ -236,26 +236,32 @@ QString ProgramFileDialog::ChosenName() const {
     return files.isEmpty() ? QString() : ChosenFileName(files.first());
 }
 
-void ProgramFileDialog::accept() {
-    found_.clear();
+QString ProgramFileDialog::FoundAsShown() const {
     const QStringList files = selectedFiles();
-    if (files.size() == 1) {
-        const QString named = ChosenFileName(files.first());
-        const std::string bytes = ToPath(named);
-        struct stat st {};
-        // A folder so named cannot be opened in the dialog: the toolkit reads its name as UTF-8.
-        if (named != files.first() && ::stat(bytes.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-            if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite) &&
-                Prompt().Message(ShownText(std::filesystem::path(bytes).filename().string()) +
-                                     " already exists.\nDo you want to replace it?",
-                                 windowTitle(), MsgIcon::Exclamation, MsgButtons::YesNo) != MsgAnswer::Yes)
-                return;
-            found_ = named;
-            QDialog::accept();
-            return;
-        }
+    if (files.size() != 1)
+        return {};
+    const QString named = ChosenFileName(files.first());
+    struct stat st {};
+    // A folder so named cannot be opened in the dialog: the toolkit reads its name as UTF-8.
+    if (named == files.first() || ::stat(ToPath(named).c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return {};
+    return named;
+}
+
+void ProgramFileDialog::accept() {
+    found_ = FoundAsShown();
+    if (found_.isEmpty()) {
+        QFileDialog::accept();
+        return;
     }
-    QFileDialog::accept();
+    if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite) &&
+        Prompt().Message(ShownText(std::filesystem::path(ToPath(found_)).filename().string()) +
+                             " already exists.\nDo you want to replace it?",
+                         windowTitle(), MsgIcon::Exclamation, MsgButtons::YesNo) != MsgAnswer::Yes) {
+        found_.clear();
+        return;
+    }
+    QDialog::accept();
 }
 
 void ProgramFileDialog::showEvent(QShowEvent* event) {
@@ -274,14 +280,7 @@ void ProgramFileDialog::EnableForFoundName() {
     QPushButton* accept = buttons ? buttons->button(acceptMode() == AcceptOpen ? QDialogButtonBox::Open
                                                                                : QDialogButtonBox::Save)
                                   : nullptr;
-    if (!accept || accept->isEnabled())
-        return;
-    const QStringList files = selectedFiles();
-    if (files.size() != 1)
-        return;
-    const QString named = ChosenFileName(files.first());
-    struct stat st {};
-    if (named != files.first() && ::stat(ToPath(named).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    if (accept && !accept->isEnabled() && !FoundAsShown().isEmpty())
         accept->setEnabled(true);
 }
 

@@ -89,6 +89,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The file a single typed name stands for, found as the program shows names (ChosenFileName) where the
+    // toolkit could not find it as typed; empty when there is none, or it is a folder.
+    QString FoundAsShown() const;
     // The toolkit disables its Open button for a typed name it does not find; one found as the program shows
     // names is there.
     void EnableForFoundName();
