@@ -18,6 +18,7 @@
 #include "shell/RunState.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace qb {
 
@@ -157,7 +158,9 @@ void WriteKeptRecords() {
                     };
                     options.locked = [&] { interruptible(false); };
                     interruptible(true);
-                    try {
+                    {
+                        // The window is shared with the other writers, which have no interrupt.
+                        const auto uninterruptible = qScopeGuard([&] { interruptible(false); });
                         AppendKeptRecords(
                             SiftedIndex(), rs.gsProFile, rs.glNumRecs, OwnFiles(), frame.Sink(),
                             [&](const std::string& name) {
@@ -165,11 +168,7 @@ void WriteKeptRecords() {
                                 fileShown = false;
                             },
                             options);
-                    } catch (...) {
-                        interruptible(false); // the window is shared with the other writers
-                        throw;
                     }
-                    interruptible(false);
                     window.ResetForRun();
                     frame.HideWindow();
                 },
