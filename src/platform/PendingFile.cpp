@@ -212,7 +212,7 @@ std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::st
         // is not taken again.
         std::vector<const Wanted*> order;
         for (const Wanted& w : wanted) {
-            bool held = w.known != nullptr;
+            bool held = false;
             for (const auto& e : entries_)
                 held = held || (e->appended && e->dev == w.st.st_dev && e->ino == w.st.st_ino);
             for (const Wanted* o : order)
