@@ -17,7 +17,6 @@
 #include "ContentToolArgs.h"
 
 #include "content/DictionList.h"
-#include "content/IndexedRecords.h"
 #include "content/KeepFiles.h"
 #include "content/QueryEngine.h"
 #include "content/RankEngine.h"
@@ -26,12 +25,16 @@
 #include "content/Reorder.h"
 #include "content/SifterState.h"
 #include "content/SortEngine.h"
-#include "filters/RecordIndex.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/IndexFile.h"
+#include "records/IndexFit.h"
+#include "records/KeepMarks.h"
+#include "records/MappedRecordLines.h"
+#include "records/RecordIndex.h"
 
 #include <algorithm>
 #include <cerrno>

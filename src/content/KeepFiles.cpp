@@ -1,13 +1,15 @@
 #include "content/KeepFiles.h"
 
-#include "content/IndexedRecords.h"
-#include "filters/RecordIndex.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
 #include "platform/RawIO.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/IndexFile.h"
+#include "records/KeepMarks.h"
+#include "records/RecordIndex.h"
+#include "records/RecordLines.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -128,7 +130,7 @@ private:
         const std::string copy = outputs_.WrittenPath(path);
         const std::int64_t length = FileSize(copy);
         if (length > 0) {
-            const std::string last = ReadRecordBytes(copy, length - 1, 1);
+            const std::string last = ReadFileBytes(copy, length - 1, 1);
             if (last != "\n" && last != "\r")
                 out.Write("\r\n");
         }

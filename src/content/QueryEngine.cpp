@@ -1,10 +1,12 @@
 #include "content/QueryEngine.h"
 
-#include "content/IndexedRecords.h"
-#include "filters/RecordIndex.h"
 #include "platform/Files.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/IndexFit.h"
+#include "records/RecordCopy.h"
+#include "records/RecordIndex.h"
+#include "records/RecordLines.h"
 
 namespace qb {
 

@@ -1,10 +1,13 @@
 #include "content/RankEngine.h"
 
 #include "content/GapOrder.h"
-#include "content/IndexedRecords.h"
 #include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/IndexFile.h"
+#include "records/IndexedRecords.h"
+#include "records/RecordCopy.h"
+#include "records/RecordSpan.h"
 
 #include <QDateTime>
 #include <QLocale>

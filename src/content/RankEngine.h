@@ -2,8 +2,9 @@
 // Ranking by weighted terms without its window: the checks on what is typed into the rank window, the
 // weighing of every record, the rank order, the ranked record file (.RNK) and the rank table (.TBL).
 #include "content/FieldSplitter.h"
-#include "content/IndexedRecords.h"
+#include "platform/PendingFile.h"
 #include "platform/Progress.h"
+#include "records/IndexedRecords.h"
 
 #include <array>
 #include <cstdint>

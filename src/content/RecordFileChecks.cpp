@@ -1,9 +1,10 @@
 #include "content/RecordFileChecks.h"
 
-#include "content/IndexedRecords.h"
 #include "content/RecordIndexBuilder.h"
 #include "platform/Paths.h"
+#include "platform/RawIO.h"
 #include "platform/Routines.h"
+#include "records/IndexFit.h"
 
 #include <QStringList>
 
@@ -21,15 +22,6 @@ std::optional<RecordFileRefusal> IndexFitRefusal(const std::string& ndxPath, con
         return std::nullopt;
     return UnfitIndexRefusal(ndxPath, proPath);
 }
-
-RecordFileRefusal UnfitIndexRefusal(const std::string& ndxPath, const std::string& proPath) {
-    return RecordFileRefusal{"The index\r\n" + FromPath(ndxPath) + "\r\ndoes not fit the record file\r\n" +
-                                 FromPath(proPath) + ".",
-                             "File Format Error", true};
-}
-
-IndexMismatch::IndexMismatch(const std::string& ndxPath, const std::string& proPath)
-    : RunTimeError(kErrBadRecordNumber, UnfitIndexRefusal(ndxPath, proPath)) {}
 
 std::optional<RecordFileRefusal> RefuseRecordFile(const std::string& path, const QString& toolLine) {
     const QString shown = FromPath(path);

@@ -17,10 +17,6 @@ using RecordFileRefusal = Refusal;
 // be opened raises its run-time error.
 std::optional<RecordFileRefusal> RefuseRecordFile(const std::string& path, const QString& toolLine);
 
-// The refusal of an index that does not fit its record file, found by the fit check or by a reading
-// (IndexMismatch carries it).
-RecordFileRefusal UnfitIndexRefusal(const std::string& ndxPath, const std::string& proPath);
-
 // The one check of an index that a tool reads without building it (one the user picked, or one a run finds
 // in place): the refusal of an index that does not fit its record file, or none.
 std::optional<RecordFileRefusal> IndexFitRefusal(const std::string& ndxPath, const std::string& proPath);

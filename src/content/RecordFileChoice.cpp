@@ -1,7 +1,6 @@
 #include "content/RecordFileChoice.h"
 
 #include "content/FrmIndexing.h"
-#include "content/IndexedRecords.h"
 #include "content/RecordIndexBuilder.h"
 #include "platform/CommonDialog.h"
 #include "platform/Paths.h"
@@ -9,6 +8,7 @@
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "platform/YieldingProgress.h"
+#include "records/IndexFile.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 

@@ -1,11 +1,12 @@
 #include "content/RecordIndexBuilder.h"
 
-#include "filters/RecordIndex.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/RecordIndex.h"
+#include "records/RecordLabel.h"
 
 #include <cerrno>
 #include <climits>
@@ -17,8 +18,6 @@
 namespace qb {
 
 namespace {
-
-constexpr std::string_view kLabel = "Record - ";
 
 NdxRec Entry(std::int64_t record, std::int64_t offset, std::int64_t length, std::int64_t firstLine,
              std::int64_t lastLine) {
@@ -41,10 +40,6 @@ struct Label {
 };
 
 } // namespace
-
-bool IsContentRecordLabel(std::string_view line) {
-    return line.substr(0, kLabel.size()) == kLabel;
-}
 
 std::string IndexNameRefusal(const std::string& proPath, const std::string& ndxPath) {
     if (SameFile(ndxPath, proPath))

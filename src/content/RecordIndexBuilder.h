@@ -9,9 +9,6 @@
 
 namespace qb {
 
-// The content tools' label test: "Record - " (with the blank) at column 1, case-sensitive.
-bool IsContentRecordLabel(std::string_view line);
-
 struct IndexBuildResult {
     enum class Outcome { Built, Cancelled, TooFewLabels, IndexNameRefused };
     Outcome outcome = Outcome::Built;

@@ -1,8 +1,10 @@
 #include "content/Reorder.h"
 
-#include "content/IndexedRecords.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/IndexFile.h"
+#include "records/RecordCopy.h"
+#include "records/RecordLines.h"
 
 #include <algorithm>
 

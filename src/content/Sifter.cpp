@@ -1,14 +1,17 @@
 #include "content/Sifter.h"
 
 #include "content/FrmSift.h"
-#include "content/IndexedRecords.h"
 #include "content/RecordFileChoice.h"
 #include "content/SifterState.h"
-#include "filters/RecordIndex.h"
 #include "platform/FileText.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
+#include "platform/RawIO.h"
 #include "platform/RunTimeError.h"
+#include "records/IndexFile.h"
+#include "records/KeepMarks.h"
+#include "records/RecordIndex.h"
+#include "records/RecordSpan.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/Placement.h"
@@ -144,7 +147,7 @@ void ShowRecord(bool ordView) {
         entry = ReadIndexEntry(rs.gsNdxFile, record);
         const bool partial = entry.lLength >= kMaxDisplayBytes;
         const std::string bytes =
-            ReadRecordBytes(rs.gsProFile, RecordStartByte(entry), partial ? kMaxDisplayBytes : entry.lLength);
+            ReadFileBytes(rs.gsProFile, RecordStartByte(entry), partial ? kMaxDisplayBytes : entry.lLength);
         const std::int32_t order = ordView ? rs.glCurRec : PositionOfRecord(rs.glCurRec);
         // A long record's last character may be cut: it is left out rather than shown as other letters.
         const std::string_view shown(bytes.data(), partial ? WholeCharsLength(bytes) : bytes.size());

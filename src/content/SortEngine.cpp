@@ -1,9 +1,13 @@
 #include "content/SortEngine.h"
 
 #include "content/GapOrder.h"
-#include "content/IndexedRecords.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/IndexFile.h"
+#include "records/IndexedRecords.h"
+#include "records/MappedRecordLines.h"
+#include "records/RecordCopy.h"
+#include "records/RecordSpan.h"
 
 #include <algorithm>
 #include <optional>

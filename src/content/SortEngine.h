@@ -1,8 +1,10 @@
 #pragma once
 // Sorting on a tagged field without its window: the key of each record (the text after the tag on the
 // record's last line that starts with it), the order of the keys, and the sorted record file (.SRT).
-#include "content/IndexedRecords.h"
+#include "platform/PendingFile.h"
 #include "platform/Progress.h"
+#include "records/IndexedRecords.h"
+#include "records/MappedRecordLines.h"
 
 #include <cstdint>
 #include <string>

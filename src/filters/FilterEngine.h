@@ -2,10 +2,10 @@
 // The filter engine: reads a capture line by line, cleans every line, hands it to one host's rules and
 // writes the processed record file, its record index and (Dialog) the search strategy file. Plain C++:
 // the windows drive it through a Progress sink, the tests and the headless runner drive it directly.
-#include "filters/RecordWriter.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
 #include "platform/Progress.h"
+#include "records/RecordWriter.h"
 
 #include <array>
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "platform/RunTimeError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,6 +66,31 @@ void WriteAll(int fd, std::string_view bytes) {
             RaiseFromErrno(errno, kErrDeviceIO);
         done += static_cast<std::size_t>(w);
     }
+}
+
+OpenedFile::OpenedFile(const std::string& path, int flags) : fd_(OpenRegularFile(path, flags)) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        const int err = errno;
+        ::close(fd_);
+        RaiseFromErrno(err, kErrDeviceIO);
+    }
+    size_ = static_cast<std::int64_t>(st.st_size);
+}
+
+OpenedFile::~OpenedFile() {
+    ::close(fd_);
+}
+
+std::int64_t ReadableFileLength(const std::string& path) {
+    return OpenedFile(path, O_RDONLY).Size();
+}
+
+std::string ReadFileBytes(const std::string& path, std::int64_t offset, std::int64_t maxBytes) {
+    const OpenedFile file(path, O_RDONLY);
+    std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, maxBytes)), '\0');
+    bytes.resize(file.ReadAt(bytes.data(), bytes.size(), offset));
+    return bytes;
 }
 
 } // namespace qb

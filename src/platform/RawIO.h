@@ -20,4 +20,31 @@ void WriteAt(int fd, std::string_view bytes, std::int64_t offset);
 // Writes every byte at the file's current position.
 void WriteAll(int fd, std::string_view bytes);
 
+// A file descriptor opened for reading or for reading and writing, closed on every path.
+class OpenedFile {
+public:
+    OpenedFile(const std::string& path, int flags);
+    ~OpenedFile();
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+
+    std::int64_t Size() const { return size_; }
+    int Descriptor() const { return fd_; }
+
+    // Reads up to count bytes at offset; fewer at the end of the file.
+    std::size_t ReadAt(char* into, std::size_t count, std::int64_t offset) const {
+        return qb::ReadAt(fd_, into, count, offset);
+    }
+    void WriteAt(std::string_view bytes, std::int64_t offset) const { qb::WriteAt(fd_, bytes, offset); }
+
+private:
+    int fd_ = -1;
+    std::int64_t size_ = 0;
+};
+
+// The length of a file opened for reading; raises 53 (not found), 70 or 75 when it cannot be opened.
+std::int64_t ReadableFileLength(const std::string& path);
+// Up to maxBytes bytes of a file from offset (fewer at the end of the file).
+std::string ReadFileBytes(const std::string& path, std::int64_t offset, std::int64_t maxBytes);
+
 } // namespace qb

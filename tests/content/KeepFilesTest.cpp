@@ -2,11 +2,11 @@
 // marks only once they are safely written.
 #include "content/KeepFiles.h"
 #include "TestSupport.h"
-#include "content/IndexedRecords.h"
 #include "content/RecordIndexBuilder.h"
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
 #include "platform/RunTimeError.h"
+#include "records/KeepMarks.h"
 
 #include <QDir>
 #include <cerrno>

@@ -1,10 +1,11 @@
 // The record index builder against its table of entry values, and the record copy through the index.
 #include "content/RecordIndexBuilder.h"
 #include "TestSupport.h"
-#include "content/IndexedRecords.h"
 #include "platform/Files.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/IndexFile.h"
+#include "records/RecordLines.h"
 
 #include <QDir>
 #include <functional>

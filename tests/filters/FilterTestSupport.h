@@ -5,8 +5,8 @@
 
 #include "filters/DialogTypes.h"
 #include "filters/FilterHosts.h"
-#include "filters/RecordIndex.h"
 #include "platform/LineReader.h"
+#include "records/RecordIndex.h"
 
 #include <array>
 #include <initializer_list>

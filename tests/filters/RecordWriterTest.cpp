@@ -5,9 +5,9 @@
 
 #include "filters/FilterEngine.h"
 #include "filters/FilterNames.h"
-#include "filters/RecordWriter.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/RecordWriter.h"
 
 #include <gtest/gtest.h>
 

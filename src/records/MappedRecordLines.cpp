@@ -1,6 +1,7 @@
 // The record file mapped into memory, for the readers that reach records in an order of their own.
-#include "content/IndexFileAccess.h"
-#include "content/IndexedRecords.h"
+#include "records/MappedRecordLines.h"
+
+#include "platform/RawIO.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "filters/RecordWriter.h"
+#include "records/RecordWriter.h"
 
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"

@@ -1,10 +1,10 @@
-// The index's entries: read by number or in blocks, and the keep marks written into them.
-#include "content/IndexedRecords.h"
+// The keep marks written into the index's entries.
+#include "records/KeepMarks.h"
 
-#include "content/IndexFileAccess.h"
 #include "platform/RawIO.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/IndexFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,62 +16,10 @@ namespace qb {
 
 namespace {
 
-// Entries read at a time: a block of about 64 KB, read into the same buffer again and again.
-constexpr std::int64_t kEntriesPerRead = (std::int64_t{64} << 10) / kEntryBytes;
 // The keep mark's fields, iKept and sKeepFile, are the entry's last bytes.
 constexpr std::int64_t kMarkAt = static_cast<std::int64_t>(NdxRec::kKeptAt);
 
 } // namespace
-
-void ScanEntries(const OpenedFile& file, std::int64_t limit,
-                 const std::function<void(std::int64_t, std::string_view)>& visit) {
-    const std::int64_t count = std::min(limit, file.Size() / kEntryBytes);
-    std::string block;
-    for (std::int64_t at = 0; at < count; at += kEntriesPerRead) {
-        const std::int64_t n = std::min(kEntriesPerRead, count - at);
-        block.resize(static_cast<std::size_t>(n * kEntryBytes));
-        const std::size_t got = file.ReadAt(block.data(), block.size(), at * kEntryBytes);
-        const std::int64_t whole = static_cast<std::int64_t>(got) / kEntryBytes;
-        for (std::int64_t i = 0; i < whole; ++i)
-            visit(at + i + 1, std::string_view(block).substr(static_cast<std::size_t>(i * kEntryBytes),
-                                                             static_cast<std::size_t>(kEntryBytes)));
-        if (whole < n)
-            return;
-    }
-}
-
-std::int64_t ReadableFileLength(const std::string& path) {
-    return OpenedFile(path, O_RDONLY).Size();
-}
-
-std::int64_t IndexEntryCount(const std::string& ndxPath) {
-    return OpenedFile(ndxPath, O_RDONLY).Size() / kEntryBytes;
-}
-
-NdxRec ReadIndexEntry(const std::string& ndxPath, std::int64_t k) {
-    const OpenedFile file(ndxPath, O_RDONLY);
-    std::string raw(NdxRec::kBytes, '\0');
-    if (k < 1 || file.ReadAt(raw.data(), raw.size(), (k - 1) * kEntryBytes) != raw.size())
-        RaiseError(kErrInputPastEnd);
-    return NdxRec::Decode(raw);
-}
-
-void ForEachIndexEntry(const std::string& ndxPath, std::int64_t limit,
-                       const std::function<void(std::int64_t, std::string_view)>& visit) {
-    ScanEntries(OpenedFile(ndxPath, O_RDONLY), limit, visit);
-}
-
-std::vector<RecordSpan> ReadRecordSpans(const std::string& ndxPath, std::int64_t limit) {
-    const OpenedFile file(ndxPath, O_RDONLY);
-    std::vector<RecordSpan> spans;
-    spans.reserve(static_cast<std::size_t>(std::min(limit, file.Size() / kEntryBytes)));
-    NdxRec e;
-    ScanEntries(file, limit, [&](std::int64_t, std::string_view raw) {
-        NdxRec::DecodeTo(raw, e);
-        spans.push_back(RecordSpan::Of(e));
-    });
-    return spans;
-}
 
 bool EntryHasKeepMark(std::string_view raw) {
     return raw.size() >= NdxRec::kBytes && (NdxRec::KeptIn(raw) || NdxRec::KeepFileNamedIn(raw));
@@ -105,10 +53,6 @@ NdxRec WriteKeepMark(const std::string& ndxPath, std::int64_t k, bool kept, std:
     const std::string bytes = e.Encode();
     file.WriteAt(std::string_view(bytes).substr(kMarkAt), (k - 1) * kEntryBytes + kMarkAt);
     return e;
-}
-
-void ClearKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries) {
-    WriteKeepMarksOf(ndxPath, entries, false, {});
 }
 
 void WriteKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries, bool kept,

@@ -1,4 +1,4 @@
-#include "filters/RecordIndex.h"
+#include "records/RecordIndex.h"
 
 #include <cstring>
 

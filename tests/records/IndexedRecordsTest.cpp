@@ -1,8 +1,14 @@
 // Reading through an index: the check that an index fits its record file, record bytes, keep marks.
-#include "content/IndexedRecords.h"
+#include "records/IndexedRecords.h"
 #include "TestSupport.h"
 #include "content/RecordIndexBuilder.h"
 #include "platform/PendingFile.h"
+#include "platform/RawIO.h"
+#include "records/IndexFile.h"
+#include "records/IndexFit.h"
+#include "records/KeepMarks.h"
+#include "records/MappedRecordLines.h"
+#include "records/RecordSpan.h"
 
 #include <array>
 #include <functional>
@@ -168,9 +174,9 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
 TEST(IndexCheck, RecordBytesForDisplay) {
     TempCwd cwd;
     WriteFile("T.PRO", kPro);
-    EXPECT_EQ(ReadRecordBytes("T.PRO", 21, 20), "Record - 2\r\n\r\nbb\r\n\r\n");
-    EXPECT_EQ(ReadRecordBytes("T.PRO", 55, 100), "c\r\n");
-    EXPECT_EQ(ReadRecordBytes("T.PRO", 58, 10), "");
+    EXPECT_EQ(ReadFileBytes("T.PRO", 21, 20), "Record - 2\r\n\r\nbb\r\n\r\n");
+    EXPECT_EQ(ReadFileBytes("T.PRO", 55, 100), "c\r\n");
+    EXPECT_EQ(ReadFileBytes("T.PRO", 58, 10), "");
 }
 
 TEST(KeepMarks, OnlyMarkedEntriesAreClearedWithinTheCount) {

@@ -1,13 +1,25 @@
 // The fit of an index to its record file.
-#include "content/IndexFileAccess.h"
-#include "content/IndexedRecords.h"
-#include "content/RecordIndexBuilder.h"
+#include "records/IndexFit.h"
+
+#include "platform/Paths.h"
+#include "records/IndexFile.h"
+#include "records/RecordLabel.h"
+#include "records/RecordLines.h"
 
 #include <algorithm>
 #include <climits>
 #include <fcntl.h>
 
 namespace qb {
+
+Refusal UnfitIndexRefusal(const std::string& ndxPath, const std::string& proPath) {
+    return Refusal{"The index\r\n" + FromPath(ndxPath) + "\r\ndoes not fit the record file\r\n" +
+                       FromPath(proPath) + ".",
+                   "File Format Error", true};
+}
+
+IndexMismatch::IndexMismatch(const std::string& ndxPath, const std::string& proPath)
+    : RunTimeError(kErrBadRecordNumber, UnfitIndexRefusal(ndxPath, proPath)) {}
 
 bool IndexFit::Fits(std::int64_t k, const NdxRec& e) {
     const std::int64_t start = RecordStartByte(e);

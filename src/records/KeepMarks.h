@@ -1,0 +1,55 @@
+#pragma once
+// The sifter's keep marks, the last two fields of each index entry: read, set and cleared in place.
+#include "records/RecordIndex.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb {
+
+// Keep marks. An entry is marked when iKept is not 0 or its keep-file name is not all blanks.
+bool EntryHasKeepMark(std::string_view raw);
+// Clears the marks of entries 1 to min(numRecs, entries in the file); only marked entries are rewritten, and
+// nothing is done when the index does not exist. Returns how many entries were cleared.
+std::int64_t ClearIndexKeepMarks(const std::string& ndxPath, std::int64_t numRecs);
+// Numbers of the entries whose iKept is not 0, in increasing order.
+std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int64_t numRecs);
+// Sets entry k's keep mark (iKept 1 and the name, or 0 and blanks) and writes only those two fields back, so
+// the entry's other fields stay as they are on disk. Returns the entry as it now stands; raises 62 when the
+// index has no entry k.
+NdxRec WriteKeepMark(const std::string& ndxPath, std::int64_t k, bool kept, std::string_view keepFile);
+// Sets the marks of the given entries (numbers in increasing order) as WriteKeepMark does, a run of
+// consecutive entries in one write; raises 62 when a number lies outside the index.
+void WriteKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries, bool kept,
+                      std::string_view keepFile);
+// Clears the marks of the given entries (numbers in increasing order, each within the index).
+void ClearKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries);
+
+// Marks to write later, made ready from the index as it is now, so that writing them takes little more
+// than the writes: a run of consecutive entries is written whole from the fields before each entry's mark
+// (as read here) and the mark, in blocks of kMarkBlockBytes, the first block of the first run already put
+// together (a run of a few thousand entries is then one write of ready bytes); a lone entry gets its mark
+// fields alone. The memory is taken here.
+struct KeepMarkWrites {
+    static constexpr std::size_t kMarkBlockBytes = std::size_t{4} << 20;
+    struct Run {
+        std::int64_t first = 0, count = 0;
+    };
+    std::string ndxPath;
+    std::string mark;              // the mark fields every entry gets
+    std::vector<Run> runs;         // in increasing order
+    std::string heads;             // of each entry of the runs of more than one, its bytes before the mark
+    std::unique_ptr<char[]> block; // where the entries are put together for their write
+    std::size_t blockBytes = 0;
+    std::size_t readyEntries = 0; // entries of the first run of more than one that block holds already
+};
+// The writes WriteKeepMarksOf would make; raises 62 when a number lies outside the index.
+KeepMarkWrites PrepareKeepMarks(const std::string& ndxPath, const std::vector<std::int64_t>& entries,
+                                bool kept, std::string_view keepFile);
+void WritePreparedKeepMarks(const KeepMarkWrites& marks);
+
+} // namespace qb

@@ -1,0 +1,80 @@
+#pragma once
+// The record file mapped into memory, for the readers that reach records in an order of their own.
+#include "records/RecordSpan.h"
+#include "platform/Files.h"
+#include "platform/LineEnds.h"
+#include "platform/MappedFiles.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+// The reader for records taken in an order of their own (ranked, sorted): the record file mapped into memory,
+// so that reaching a record costs no read of its own. Lines end as the line reader ends them (CR LF, a lone
+// CR or a lone LF; no empty line after a last line end). A pass that reads every record before such an order
+// reads them through the same mapping (the sort's keys): the pages of a new mapping cost the most when they
+// are first reached, and a read into a buffer would copy the file once more.
+class MappedRecordLines {
+public:
+    explicit MappedRecordLines(const std::string& proPath);
+    ~MappedRecordLines();
+    MappedRecordLines(const MappedRecordLines&) = delete;
+    MappedRecordLines& operator=(const MappedRecordLines&) = delete;
+
+    // Calls onLine with each of the span's lines (without their line ends; a span cut short by the end of the
+    // file gives fewer lines, never invented empty ones) and returns how many there were. The fit of the
+    // record is not checked: the readers that take records in an order of their own have checked it in a
+    // pass in index order.
+    std::int64_t Read(const RecordSpan& span, const std::function<void(std::string_view line)>& onLine) const;
+    // As Read, onLine(line, lineEnd) also getting the line end that follows the line (empty for an unended
+    // last line), and where the lines ended; called inline, for the loops over every line of a file.
+    template <typename OnLine> LinesRead ForEachLine(const RecordSpan& span, OnLine&& onLine) const;
+    // Writes the span's lines to out, each with CR LF, and returns how many there were. Lines that already
+    // end in CR LF go out as they stand, a run of them in one write.
+    std::int64_t CopyTo(const RecordSpan& span, OutputFile& out) const;
+    // The file's bytes from offset on (none past the end).
+    std::string_view BytesFrom(std::int64_t offset) const;
+    // Starts loading bytes [from, to) of the file into the cache, for a record that will be read soon.
+    void Prefetch(std::int64_t from, std::int64_t to) const;
+    std::int64_t Size() const { return static_cast<std::int64_t>(size_); }
+    // Raises 62 when another program has cut the file short since it was mapped: what was read of the
+    // missing part was zeros, so nothing read since may be written.
+    void RaiseIfCut() const {
+        if (mapping_)
+            mapping_->RaiseIfCut();
+    }
+
+private:
+    std::optional<ReadOnlyMapping> mapping_;
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+template <typename OnLine>
+LinesRead MappedRecordLines::ForEachLine(const RecordSpan& span, OnLine&& onLine) const {
+    if (span.start < 0 || static_cast<std::uint64_t>(span.start) >= size_)
+        return {};
+    const char* p = data_ + span.start;
+    const char* const end = data_ + size_;
+    const char* textEnd = p;
+    std::int64_t done = 0;
+    while (done < span.lines && p < end) {
+        const char* found = FindLineEnd(p, end);
+        const char* e = found ? found : end;
+        const char* next = e;
+        if (e < end)
+            next += (*e == '\r' && e + 1 < end && e[1] == '\n') ? 2 : 1;
+        onLine(std::string_view(p, static_cast<std::size_t>(e - p)),
+               std::string_view(e, static_cast<std::size_t>(next - e)));
+        ++done;
+        textEnd = e;
+        p = next;
+    }
+    return {done, textEnd - data_, p - data_};
+}
+
+} // namespace qb

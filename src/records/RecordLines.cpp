@@ -1,0 +1,54 @@
+// The copiers' reader: records reached by position and read line by line.
+#include "records/RecordLines.h"
+
+#include "records/IndexFit.h"
+#include "records/RecordLabel.h"
+
+namespace qb {
+
+RecordLines::RecordLines(const std::string& ndxPath, const std::string& proPath, std::size_t bufferBytes)
+    : ndxPath_(ndxPath), proPath_(proPath), reader_(proPath, bufferBytes),
+      readOnLimit_(static_cast<std::int64_t>(bufferBytes)) {}
+
+void RecordLines::MoveTo(std::int64_t start) {
+    if (reader_.Position() == start)
+        return;
+    // A record a little further on (records taken in file order with some left out between them) is reached
+    // by reading on through the lines between: a seek would throw away the buffer and read it again.
+    if (start > reader_.Position() && start - reader_.Position() <= readOnLimit_) {
+        std::string_view skipped;
+        while (reader_.Position() < start && reader_.NextView(skipped)) {
+        }
+        if (reader_.Position() == start)
+            return;
+    }
+    reader_.Seek(start);
+}
+
+std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::string_view)>& onLine) {
+    const RecordSpan span = RecordSpan::Of(e);
+    MoveTo(span.start);
+    LinesRead read;
+    bool labelled = false;
+    std::string_view line;
+    while (read.lines < span.lines) {
+        const std::int64_t lineStart = reader_.Position();
+        if (!reader_.NextView(line))
+            break;
+        if (!labelled) {
+            // Record 1 may have empty lines before its label (StartsWithLabel).
+            labelled = IsContentRecordLabel(line);
+            if (!labelled && !(span.first && line.empty()))
+                throw IndexMismatch(ndxPath_, proPath_);
+        }
+        onLine(line);
+        ++read.lines;
+        read.textEnd = lineStart + static_cast<std::int64_t>(line.size());
+    }
+    read.end = reader_.Position();
+    if (!labelled || !LinesEndWithBytes(span, read))
+        throw IndexMismatch(ndxPath_, proPath_);
+    return read.lines;
+}
+
+} // namespace qb

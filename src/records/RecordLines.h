@@ -1,0 +1,41 @@
+#pragma once
+// The copiers' reader of a record file: records reached by position and read line by line.
+#include "records/RecordIndex.h"
+#include "records/RecordSpan.h"
+#include "platform/LineReader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+// The copiers' reader: a record file opened for reading, positioned at each record's start byte and read line
+// by line. Records taken in file order are read on without seeking.
+class RecordLines {
+public:
+    // ndxPath: the index the entries come from, named in the refusal of a record out of its place.
+    RecordLines(const std::string& ndxPath, const std::string& proPath,
+                std::size_t bufferBytes = std::size_t{256} << 10);
+
+    // The byte the next line is read from.
+    std::int64_t Position() const { return reader_.Position(); }
+
+    // Calls onLine with each of the record's lines (without their line ends) and returns how many there were.
+    // The record must fit (StartsWithLabel, LinesEndWithBytes): IndexMismatch otherwise, before onLine sees a
+    // line that is not empty when the label is not there, after the last line when the lines and bytes
+    // disagree.
+    std::int64_t Read(const NdxRec& e, const std::function<void(std::string_view line)>& onLine);
+
+private:
+    void MoveTo(std::int64_t start);
+
+    std::string ndxPath_;
+    std::string proPath_;
+    LineReader reader_;
+    std::int64_t readOnLimit_;
+};
+
+} // namespace qb
