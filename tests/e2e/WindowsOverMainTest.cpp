@@ -38,6 +38,7 @@
 using namespace qb;
 using qbtest::ReadFile;
 using qbtest::TempCwd;
+using qbtest::When;
 using qbtest::WriteFile;
 
 namespace {
@@ -55,18 +56,6 @@ std::string Ownership(const QWidget& w) {
     if (!w.isEnabled())
         problems += " disabled;";
     return problems;
-}
-
-// Acts from the event loop once ready() holds: a modal window runs its own loop inside the command.
-void When(std::function<bool()> ready, std::function<void()> act, int triesLeft = 500) {
-    QTimer::singleShot(0, [ready, act, triesLeft] {
-        if (ready())
-            act();
-        else if (triesLeft > 0)
-            When(ready, act, triesLeft - 1);
-        else
-            ADD_FAILURE() << "the window did not come";
-    });
 }
 
 // A key pressed as the keyboard does: to the widget that has the focus, in the active window.
