@@ -10,6 +10,8 @@
 #include "shell/SharedDialogs.h"
 #include "shell/WindowSlot.h"
 
+#include <QTimer>
+
 namespace qbtest {
 
 void ForgetWindowState() {
@@ -28,6 +30,17 @@ void ForgetWindowState() {
     qb::ResetCommonDialog();
     qb::Rs().Reset();
     qb::YieldingProgress::SetDefaultIntervalMs(yieldInterval);
+}
+
+void When(std::function<bool()> ready, std::function<void()> act, int triesLeft) {
+    QTimer::singleShot(0, [ready, act, triesLeft] {
+        if (ready())
+            act();
+        else if (triesLeft > 0)
+            When(ready, act, triesLeft - 1);
+        else
+            ADD_FAILURE() << "the moment to act did not come";
+    });
 }
 
 void WindowTest::SetUp() {

@@ -7,6 +7,7 @@
 #include "shell/WindowSlot.h"
 
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -32,6 +33,10 @@ template <class W> bool Busy() {
     const W* window = LoadedWindow<W>();
     return window && window->phase() != qb::ProgressWindow::Phase::Idle;
 }
+
+// Acts from the event loop once ready() holds (a modal window runs its own loop inside the command, a run
+// yields to it); a test fails when the moment does not come.
+void When(std::function<bool()> ready, std::function<void()> act, int triesLeft = 500);
 
 class WindowTest : public ::testing::Test {
 protected:

@@ -89,7 +89,7 @@ void FrmDiction::ShowResult(const QString& dicFile) {
     pnlDicFile->setCaption(" " + dicFile);
     cmdCancel->hide();
     cmdOkay->show();
-    cmdOkay->setFocus();
+    TakeFocusOn(cmdOkay);
 }
 
 void FrmDiction::cmdOkay_Click() {

@@ -287,13 +287,13 @@ void FrmQBF::cmdHelp_Click() {
 }
 
 void FrmQBF::mouseMoveEvent(QMouseEvent* event) {
-    SetStatusHint(""); // the pointer over the window's background
+    SetStatusHint(this, ""); // the pointer over the window's background
     ProgressWindow::mouseMoveEvent(event);
 }
 
 void FrmQBF::showEvent(QShowEvent* event) {
     ProgressWindow::showEvent(event);
-    SetStatusHint("Enter the key words, observing the OR, AND and NOT operators.");
+    SetStatusHint(this, "Enter the key words, observing the OR, AND and NOT operators.");
 }
 
 bool FrmQBF::eventFilter(QObject* watched, QEvent* event) {
@@ -319,13 +319,13 @@ bool FrmQBF::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::MouseMove:
         if (isBox)
-            SetStatusHint(kBoxHints[at - txt.begin()]);
+            SetStatusHint(this, kBoxHints[at - txt.begin()]);
         else if (watched == cmdSubmit)
-            SetStatusHint("Submit the query and have 'hit' records written to a new file.");
+            SetStatusHint(this, "Submit the query and have 'hit' records written to a new file.");
         else if (watched == cmdCancel)
-            SetStatusHint("Abandon this query.");
+            SetStatusHint(this, "Abandon this query.");
         else if (watched == cmdCancel2)
-            SetStatusHint("Interrupt and abandon this query.");
+            SetStatusHint(this, "Interrupt and abandon this query.");
         break;
     default:
         break;
@@ -409,6 +409,7 @@ void RunQuery() {
             ClearQuery();
             window.cmdCancel2->hide();
             window.cmdOkay->show();
+            TakeFocusOn(window.cmdOkay);
             frame.ShowFinished();
         },
         [&] { frame.Abandon(); });

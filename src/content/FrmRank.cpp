@@ -149,7 +149,7 @@ void FrmRank::showEvent(QShowEvent* event) {
 
 bool FrmRank::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove && watched->objectName() == "SSPanel1")
-        SetStatusHint("");
+        SetStatusHint(this, "");
     if (event->type() != QEvent::KeyPress)
         return RecordOrderWindow::eventFilter(watched, event);
     const bool term = std::find(txtRankTerm.begin(), txtRankTerm.end(), watched) != txtRankTerm.end();

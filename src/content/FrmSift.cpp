@@ -456,6 +456,12 @@ bool FrmSift::HandleKey(QKeyEvent* key) {
         mnuKeep_Click(3);
         return true;
     }
+    // The key the Write Kept Records item names in its caption; bound here so that the caption shows no
+    // second shortcut beside it.
+    if (ctrl && key->key() == Qt::Key_K) {
+        mnuKeep_Click(5);
+        return true;
+    }
     // The character handler: plain typed letters, either case.
     if (alt || ctrl || key->text().size() != 1)
         return false;

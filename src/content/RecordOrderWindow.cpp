@@ -159,6 +159,7 @@ void RunRecordOrder(RecordOrderWindow& window, const RecordOrderSteps& steps) {
             window.pnlProgress->setFloodPercent(100);
             window.cmdCancel2->hide();
             window.cmdOkay->show();
+            TakeFocusOn(window.cmdOkay);
             frame.FinishPanels();
             frame.ShowFinished();
         },

@@ -28,7 +28,7 @@ WindowSlot<FrmFilter> gForm(Loading::WithMainWindow);
 
 } // namespace
 
-FrmFilter::FrmFilter() : ProgressWindow(Qt::Window, {.interruptible = true, .okayWhenIdle = true}) {
+FrmFilter::FrmFilter() : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenIdle = true}) {
     setObjectName("frmFilter");
     setWindowTitle("Filtering");
     setFixedSize(TwipsToPixelsX(kFormWidth), TwipsToPixelsY(kFormHeight));
@@ -100,8 +100,8 @@ void FrmFilter::ShowFinished(const QString& in, const QString& pro, const QStrin
     cmdOkay->setVisible(true);
     cmdOkay->setEnabled(true);
     cmdCancel->setVisible(false);
-    cmdOkay->setFocus();
-    SetStatusHint(""); // the hint of a run under way, or of the Cancel button now gone
+    TakeFocusOn(cmdOkay);
+    SetStatusHint(this, ""); // the hint of a run under way, or of the Cancel button now gone
 }
 
 void FrmFilter::ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) {
@@ -121,20 +121,20 @@ void FrmFilter::cmdOkay_Click() {
 
 void FrmFilter::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    SetStatusHint(" Quillbrook is cleaning up a search.");
+    SetStatusHint(this, " Quillbrook is cleaning up a search.");
 }
 
 void FrmFilter::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    SetStatusHint("");
+    SetStatusHint(this, "");
 }
 
 bool FrmFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
         if (watched == cmdCancel)
-            SetStatusHint("Interrupt and quit this filtering.");
+            SetStatusHint(this, "Interrupt and quit this filtering.");
         else
-            SetStatusHint("Quillbrook is filtering a search.");
+            SetStatusHint(this, "Quillbrook is filtering a search.");
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "filters/FrmTypeChoice.h"
 
 #include "filters/FilterEngine.h"
+#include "platform/FormParts.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
 #include "platform/Prompts.h"
@@ -50,7 +51,7 @@ WindowSlot<FrmSepTypes> gSep(Loading::WithMainWindow);
 // ---- What both windows share
 
 FrmTypeChoice::FrmTypeChoice(const char* name, const QString& caption, Texts texts)
-    : ProgressWindow(Qt::Window, {.interruptible = true, .okayWhenIdle = false}), texts_(std::move(texts)) {
+    : ProgressWindow(Qt::Dialog, {.interruptible = true, .okayWhenIdle = false}), texts_(std::move(texts)) {
     setObjectName(name);
     setWindowTitle(caption);
     UseDesignFont(this);
@@ -230,7 +231,7 @@ bool FrmTypeChoice::eventFilter(QObject* watched, QEvent* event) {
             break;
         if (IsTypeBox(watched)) {
             if (!SequenceCheck(texts_.typeSequence))
-                SetStatusHint(texts_.typeFocusHint);
+                SetStatusHint(this, texts_.typeFocusHint);
         } else if (auto* box = qobject_cast<QLineEdit*>(watched); box && box != txtHowManyTypes) {
             OwnBoxFocus(box);
         }
@@ -238,9 +239,9 @@ bool FrmTypeChoice::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
     case QEvent::Enter:
         if (IsTypeBox(watched)) {
-            SetStatusHint(texts_.typeMoveHint);
+            SetStatusHint(this, texts_.typeMoveHint);
         } else if (const auto it = moveHints_.find(watched); it != moveHints_.end()) {
-            SetStatusHint(it->second);
+            SetStatusHint(this, it->second);
         }
         break;
     default:
@@ -367,11 +368,11 @@ QPushButton* FrmPikTypes::LiveExitButton() const {
 
 void FrmPikTypes::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    SetStatusHint(" Choose which Dialog online TYPES to include in a cleaned-up file.");
+    SetStatusHint(this, " Choose which Dialog online TYPES to include in a cleaned-up file.");
 }
 
 void FrmPikTypes::cmdBegin_Click() {
-    SetStatusHint(" Quillbrook is filtering a search.");
+    SetStatusHint(this, " Quillbrook is filtering a search.");
     // The count and the types are checked here too: a pasted count has passed no key check.
     if (const auto refusal = PikChoiceRefusal(BoxBytes(txtHowManyTypes), Types())) {
         Refuse(*refusal);
@@ -412,7 +413,7 @@ void FrmPikTypes::ShowResult() {
     cmdOkay->setEnabled(true);
     cmdCancel[1]->setEnabled(false);
     cmdOkay->raise();
-    cmdOkay->setFocus();
+    TakeFocusOn(cmdOkay);
 }
 
 // ---- frmSepTypes
@@ -559,7 +560,7 @@ bool FrmSepTypes::OwnBoxKey(QLineEdit*, QKeyEvent* event) {
 
 void FrmSepTypes::OwnBoxFocus(QLineEdit*) {
     if (!SequenceCheck("It is necessary to specify the number of types before naming files for them."))
-        SetStatusHint(kFileHint);
+        SetStatusHint(this, kFileHint);
 }
 
 void FrmSepTypes::FileBoxChanged(QLineEdit* box) {
@@ -571,12 +572,12 @@ void FrmSepTypes::FileBoxChanged(QLineEdit* box) {
         box->setText(box->text().left(static_cast<qsizetype>(kMaxTypeFileName)));
         return;
     }
-    SetStatusHint("The base file name of the file for the adjacent type.");
+    SetStatusHint(this, "The base file name of the file for the adjacent type.");
 }
 
 void FrmSepTypes::cmdBegin_Click() {
     RunState& rs = Rs();
-    SetStatusHint("Quillbrook is filtering a search.");
+    SetStatusHint(this, "Quillbrook is filtering a search.");
     TypeTexts names;
     for (std::size_t k = 0; k < kDialogTypeSlots; ++k)
         names[k] = ToPath(txtFile[k]->text());
@@ -626,7 +627,7 @@ void FrmSepTypes::ShowResult() {
     cmdCancel2->setVisible(false);
     cmdOkay->setVisible(true);
     cmdOkay->setEnabled(true);
-    cmdOkay->setFocus();
+    TakeFocusOn(cmdOkay);
 }
 
 void FrmSepTypes::ResetForActivation() {

@@ -1,6 +1,7 @@
 #include "platform/FormParts.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QStyle>
 #include <algorithm>
@@ -37,7 +38,40 @@ bool PlacedByHand(const QWidget* w) {
     return !w->isWindow() && w->parentWidget() && !w->parentWidget()->layout();
 }
 
+// A push button that Return and Enter press while it has the focus. An auto-default button would too, but
+// in a dialog it also becomes the default that Enter in a box presses.
+class CommandButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
 } // namespace
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* button = new CommandButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setMouseTracking(true);
+    button->setAttribute(Qt::WA_NoMousePropagation);
+    return button;
+}
+
+void TakeFocusOn(QPushButton* button) {
+    QWidget* window = button->window();
+    window->raise();
+    window->activateWindow();
+    button->setFocus();
+}
 
 QString CaptionText(QString caption) {
     caption.replace("&&", QString(QChar(1)));

@@ -80,16 +80,13 @@ inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& ca
     return label;
 }
 
-// A window's button. Enter in a box never presses it. The pointer's moves over it stay with it: passed on,
-// they would reach the window's own move handler, which empties or replaces the status hint the button has
-// just shown.
-inline QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setMouseTracking(true);
-    button->setAttribute(Qt::WA_NoMousePropagation);
-    return button;
-}
+// A window's button. Return and Enter press it while it has the focus, as Space does; Enter in a box never
+// presses it (it is no default button). The pointer's moves over it stay with it: passed on, they would
+// reach the window's own move handler, which empties or replaces the status hint the button has just shown.
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption);
+
+// The button's window comes to the front as the active window and the button takes the focus, so that the
+// keys the user presses next (Return, Space, Esc) answer that window rather than the one behind it.
+void TakeFocusOn(QPushButton* button);
 
 } // namespace qb

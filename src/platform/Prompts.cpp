@@ -15,6 +15,7 @@
 #include <QFontInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -115,6 +116,12 @@ protected:
         QMessageBox::keyPressEvent(event);
     }
 };
+
+// The width across of the screen a box shows on.
+int AvailableWidthFor(const QWidget& box) {
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().width() : box.sizeHint().width();
+}
 } // namespace
 
 MsgAnswer DesktopPrompts::Message(const QString& text, const QString& title, MsgIcon icon,
@@ -154,6 +161,14 @@ MsgAnswer DesktopPrompts::Message(const QString& text, const QString& title, Msg
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    // The box sizes itself from its text, and would cut a longer title short: its row of buttons, which
+    // spans the box, is made to hold the title beside the frame's buttons.
+    if (auto* buttonRow = box.findChild<QDialogButtonBox*>(); buttonRow && box.layout()) {
+        const QMargins margins = box.layout()->contentsMargins();
+        const int width =
+            BoxWidthForText(BoxTextWidthsOf(box, box.windowTitle(), {}, {}), 0, AvailableWidthFor(box));
+        buttonRow->setMinimumWidth(std::max(0, width - margins.left() - margins.right()));
+    }
     const int chosen = box.exec();
     if (box.dismissed || box.clickedButton() == nullptr)
         return DismissedAnswer(buttons);
@@ -175,8 +190,8 @@ int BoxWidthForText(const BoxTextWidths& text, int least, int available) {
     return std::max(0, std::min(needed, available));
 }
 
-BoxTextWidths InputBoxTextWidths(const QWidget& box, const QString& title, const QString& prompt,
-                                 const QString& value) {
+BoxTextWidths BoxTextWidthsOf(const QWidget& box, const QString& title, const QString& prompt,
+                              const QString& value) {
     // Frames draw their titles in a face of their own, mostly bold; the box's face made bold stands for it.
     QFont titleFace = box.font();
     titleFace.setBold(true);
@@ -204,11 +219,9 @@ std::optional<QString> DesktopPrompts::Input(const QString& prompt, const QStrin
     box.setLabelText(MessageText(prompt));
     box.setTextValue(initial);
     // Sized from its texts: the frame's own width would cut a longer title short.
-    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
-    const int available = screen ? screen->availableGeometry().width() : box.sizeHint().width();
-    box.resize(
-        BoxWidthForText(InputBoxTextWidths(box, title, prompt, initial), box.sizeHint().width(), available),
-        box.sizeHint().height());
+    box.resize(BoxWidthForText(BoxTextWidthsOf(box, title, prompt, initial), box.sizeHint().width(),
+                               AvailableWidthFor(box)),
+               box.sizeHint().height());
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();

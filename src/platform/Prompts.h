@@ -113,9 +113,10 @@ struct BoxTextWidths {
 // The width of a box sized from its text: the title beside the frame's buttons, the prompt and the value
 // each fit, never below least (what the box's own layout needs) nor beyond available (the screen's).
 int BoxWidthForText(const BoxTextWidths& text, int least, int available);
-// The widths of an input box's texts in the faces the box and its frame show them in.
-BoxTextWidths InputBoxTextWidths(const QWidget& box, const QString& title, const QString& prompt,
-                                 const QString& value);
+// The widths of a box's texts in the faces the box and its frame show them in (an empty prompt or value for
+// a box that has none of its own to fit).
+BoxTextWidths BoxTextWidthsOf(const QWidget& box, const QString& title, const QString& prompt,
+                              const QString& value);
 
 class DesktopPrompts : public Prompts {
 public:

@@ -337,7 +337,7 @@ void FrmCover::ShowRunning() {
 void FrmCover::ShowFinished() {
     ShowRunning();
     cmdOkay->show();
-    cmdOkay->setFocus();
+    TakeFocusOn(cmdOkay);
 }
 
 void FrmCover::cmdSave_Click() {
@@ -385,19 +385,21 @@ void FrmCover::ResetForRun() {
 bool FrmCover::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
         if (watched == cmdSave)
-            SetStatusHint("Write the header or cover page to disk with the currently selected options.");
+            SetStatusHint(this,
+                          "Write the header or cover page to disk with the currently selected options.");
         else if (watched == cmdCancel)
-            SetStatusHint("Quit without saving any header or cover page.");
+            SetStatusHint(this, "Quit without saving any header or cover page.");
         else if (watched == cmdSaveIni)
-            SetStatusHint("Save current settings of Requester/Client, Library/Searcher/Research Firm, etc.");
+            SetStatusHint(this,
+                          "Save current settings of Requester/Client, Library/Searcher/Research Firm, etc.");
         else if (watched == pnl3DSaveOptions)
-            SetStatusHint("");
+            SetStatusHint(this, "");
     }
     return ProgressWindow::eventFilter(watched, event);
 }
 
 void FrmCover::mouseMoveEvent(QMouseEvent* event) {
-    SetStatusHint("");
+    SetStatusHint(this, "");
     ProgressWindow::mouseMoveEvent(event);
 }
 

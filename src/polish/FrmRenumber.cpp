@@ -115,15 +115,15 @@ void FrmRenumber::ShowProgress(std::int64_t lines, std::int64_t records, std::in
 }
 
 void FrmRenumber::mouseMoveEvent(QMouseEvent* event) {
-    SetStatusHint("");
+    SetStatusHint(this, "");
     QWidget::mouseMoveEvent(event);
 }
 
 bool FrmRenumber::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cmdCancel && (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter))
-        SetStatusHint("Interrupt and abandon this process.");
+        SetStatusHint(this, "Interrupt and abandon this process.");
     else if (watched == cmdCancel && event->type() == QEvent::Leave)
-        SetStatusHint("");
+        SetStatusHint(this, "");
     return QWidget::eventFilter(watched, event);
 }
 

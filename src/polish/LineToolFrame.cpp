@@ -1,6 +1,7 @@
 #include "polish/LineToolFrame.h"
 
 #include "platform/CommonDialog.h"
+#include "platform/FormParts.h"
 #include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
@@ -113,6 +114,7 @@ void ShowFinished(RunFrame& frame, FrmRenumber& form) {
     form.pnlUnalteredFileName->setCaption(FromPath(rs.gsInFile));
     form.cmdCancel->hide();
     form.cmdOkay->show();
+    TakeFocusOn(form.cmdOkay);
     frame.ShowFinished();
 }
 

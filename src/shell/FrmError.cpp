@@ -22,7 +22,6 @@ FrmError& ErrorWindow() {
 void ShowErrorWindow(const QString& text) {
     FrmError& window = ErrorWindow();
     window.pnlErrorMsg->setCaption(text);
-    OwnByMainWindow(&window);
     window.exec();
 }
 

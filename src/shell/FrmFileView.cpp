@@ -154,7 +154,7 @@ FrmBigLoad::FrmBigLoad() : QWidget(nullptr, Qt::Dialog) {
 }
 
 void FrmBigLoad::mouseMoveEvent(QMouseEvent* event) {
-    SetStatusHint("A large amount of data is being loaded.");
+    SetStatusHint(this, "A large amount of data is being loaded.");
     QWidget::mouseMoveEvent(event);
 }
 

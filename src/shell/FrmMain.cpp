@@ -165,14 +165,6 @@ bool MainWindowExists() {
     return gMainWindow.IfLoaded() != nullptr;
 }
 
-void OwnByMainWindow(QWidget* window) {
-    if (!window || !MainWindowExists())
-        return;
-    window->winId(); // makes the native window, so that it can be given an owner
-    if (QWindow* handle = window->windowHandle())
-        handle->setTransientParent(MainWindow().windowHandle());
-}
-
 FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName("frmMain");
     setWindowTitle("Quillbrook v3.0 Beta");
@@ -599,7 +591,6 @@ void FrmMain::mnuPolish_Click(int index) {
         DoCommand(kCmdLoadCoverSettings);
         if (ProgressWindow* cover = CoverForm()) {
             PositionForm(cover);
-            OwnByMainWindow(cover);
             cover->ShowModal();
         }
         break;
@@ -627,7 +618,6 @@ void FrmMain::mnuSettings_Click(int index) {
     if (index != 0)
         return;
     FrmSettings& settings = SettingsDialog();
-    OwnByMainWindow(&settings);
     PositionForm(&settings);
     settings.show();
     EnableMainWindow(false);
@@ -641,7 +631,6 @@ void FrmMain::mnuHelp_Click(int index) {
         ShowHelpOfActiveWindow();
     } else if (index == 1) {
         FrmAbout about;
-        OwnByMainWindow(&about);
         about.exec();
     }
 }
@@ -920,6 +909,15 @@ bool FrmMain::IsOurMenu(const QObject* object) const {
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
+    // While a tool window holds the main window, its close box does not end the program under the tool's
+    // feet: it brings that window forward, where the user answers or cancels the tool.
+    if (!isEnabled() && !ShutDownRunning())
+        if (QWidget* holder = WindowOverMainWindow()) {
+            event->ignore();
+            holder->raise();
+            holder->activateWindow();
+            return;
+        }
     // Closing the window by any route is the exit command; it shuts down once.
     if (!ShutDownRunning())
         DoCommand(kCmdExit);

@@ -144,8 +144,4 @@ private:
 FrmMain& MainWindow();
 bool MainWindowExists();
 
-// Keeps a top-level tool window above the main window without making it the main window's child (a
-// child would be disabled with it).
-void OwnByMainWindow(QWidget* window);
-
 } // namespace qb

@@ -22,7 +22,6 @@ FrmOptionsFonts& FontOptionsWindow() {
 
 FontOptionsChoice RunFontOptions() {
     FrmOptionsFonts& window = FontOptionsWindow();
-    OwnByMainWindow(&window);
     window.exec();
     return window.Choice();
 }

@@ -258,6 +258,7 @@ void SplitViewedFile() {
         display->SetSelectedLine(0);
         form.cmdOkay->show();
         form.cmdCancel->hide();
+        TakeFocusOn(form.cmdOkay);
         form.cmdHelp->setEnabled(true);
         EnableViewer();
         display->SetFile(FromPath(rs.gsInFile));

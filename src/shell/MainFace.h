@@ -21,8 +21,16 @@ public:
     // Reports a failed command to the user (the error-recovery window) and returns when it is dismissed.
     virtual void ShowError(const QString& text) = 0;
 };
+// Installs the main window (nullptr: none). From then on every tool, progress and dialog window of the
+// program that has no parent of its own is given, each time it is shown, the main window as its owner
+// (transient parent), so that the window system keeps it in front of the main window whatever the user
+// clicks; while the main window is hidden (the sifter, the viewer stand in for it) the window the user
+// works in owns it instead.
 void SetMainFace(MainFace* face);
 MainFace* Main();
+// The window shown over the main window that holds it while it is disabled: the modal one, else the last
+// one given the main window as its owner that is still shown; null when there is none.
+QWidget* WindowOverMainWindow();
 // Enables (and gives the focus to) or disables the main window, where there is one. Enabling it hands it
 // back to the user (MainWindowHandedBack).
 void EnableMainWindow(bool enabled = true);
@@ -31,8 +39,9 @@ void EnableMainWindow(bool enabled = true);
 // ends. It does nothing while a command runs, nor while the main window is disabled or hidden (a tool
 // window still holds it), nor where there is no main window.
 void MainWindowHandedBack();
-// The status hint in the main window's status bar.
-void SetStatusHint(const QString& text);
+// The status hint in the main window's status bar, shown by a control of window from. The hint goes when
+// that window does (it is hidden or closed): a hint never speaks of a window that is no longer there.
+void SetStatusHint(const QWidget* from, const QString& text);
 
 // One panel of the main window's status bar, where there is a main window.
 void SetMainPanel(MainFace::Panel panel, const QString& text);

@@ -34,6 +34,7 @@ using qbtest::FileExists;
 using qbtest::FolderContents;
 using qbtest::ReadFile;
 using qbtest::TempCwd;
+using qbtest::When;
 using qbtest::WriteFile;
 
 namespace {
@@ -43,20 +44,6 @@ QLineEdit* Box(const FrmQBF& w, int nestAndPosition) {
     return w.findChild<QLineEdit*>("txt" + QString::number(nestAndPosition));
 }
 
-// Acts as soon as ready() holds, from the event loop (a modal window runs its own loop inside the command, a
-// run yields to it).
-void When(std::function<bool()> ready, std::function<void()> act, int triesLeft = 500) {
-    QTimer::singleShot(0, [ready, act, triesLeft] {
-        if (ready()) {
-            act();
-            return;
-        }
-        if (triesLeft > 0)
-            When(ready, act, triesLeft - 1);
-        else
-            ADD_FAILURE() << "the moment to act did not come";
-    });
-}
 void WhenShown(std::function<QWidget*()> window, std::function<void()> act) {
     When([window] { return window() && window()->isVisible(); }, act);
 }

@@ -593,7 +593,7 @@ TEST_F(SifterGui, KeysAndToolBarReachTheirCommands) {
         {"Ctrl+U", [&] { Key(Qt::Key_U, Qt::ControlModifier); }, {kCmdUnkeepRecord}, 1},
         {"o", [&] { Char('o'); }, {kCmdReorderRecord}, 1},
         {"W", [&] { Char('W'); }, {kCmdWriteReorderedRecords}, 1},
-        {"Ctrl+K does nothing", [&] { Key(Qt::Key_K, Qt::ControlModifier); }, {}, 1},
+        {"Ctrl+K", [&] { Key(Qt::Key_K, Qt::ControlModifier); }, {kCmdWriteKeptRecords}, 1},
         {"Ctrl+F1", [&] { Key(Qt::Key_F1, Qt::ControlModifier); }, {kCmdDos}, 1},
         {"Ctrl+F6 does nothing", [&] { Key(Qt::Key_F6, Qt::ControlModifier); }, {}, 1},
         {"Alt+keypad plus does nothing",

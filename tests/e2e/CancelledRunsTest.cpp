@@ -2,6 +2,7 @@
 // table: the earlier outputs of the run's names stay byte for byte as they were, and no file of the run is
 // left, not even a temporary one.
 #include "TestSupport.h"
+#include "WindowTest.h"
 
 #include "content/FrmQBF.h"
 #include "content/FrmRank.h"
@@ -32,6 +33,7 @@ using namespace qb;
 using qbtest::FolderContents;
 using qbtest::ReadFile;
 using qbtest::TempCwd;
+using qbtest::When;
 using qbtest::WriteFile;
 
 namespace {
@@ -53,18 +55,6 @@ void Indexed(const std::string& fixture, const std::string& name) {
     ASSERT_EQ(WriteRecordIndex(name + ".PRO", name + ".NDX", quiet, index).outcome,
               IndexBuildResult::Outcome::Built);
     index.Commit();
-}
-
-// Acts from the event loop once ready() holds: a modal window runs its own loop inside the command.
-void When(std::function<bool()> ready, std::function<void()> act, int triesLeft = 500) {
-    QTimer::singleShot(0, [ready, act, triesLeft] {
-        if (ready())
-            act();
-        else if (triesLeft > 0)
-            When(ready, act, triesLeft - 1);
-        else
-            ADD_FAILURE() << "the window did not come";
-    });
 }
 
 class CancelledRuns : public ::testing::Test {

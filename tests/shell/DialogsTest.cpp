@@ -269,17 +269,23 @@ TEST_F(Dialogs, DialogsCarryTheDialogFrameOnly) {
 
 namespace {
 // A frame draws its title between its icon and its buttons: a box as narrow as its field cut "Reorder
-// Records" to "Reord…ecords". Each box holds its title beside the frame's buttons, its prompt and its value.
-TEST_F(Dialogs, InputBoxesAreSizedFromTheirTexts) {
+// Records" to "Reord…ecords", a message box as wide as its text "Invalid Number of Records Per Page" to
+// "Invalid Nu…Per Page". Each box holds its title beside the frame's buttons; an input box also its prompt
+// and its value (a message box wraps a long text itself).
+TEST_F(Dialogs, BoxesAreSizedFromTheirTexts) {
     DesktopPrompts desktop;
     struct Case {
         QString title, prompt, value;
+        bool message = false;
     } cases[] = {
         {"Reorder Records", "lOrder: (1 to 5)", ""},
         {"Jump to Record", "Jump to what record?\r\n\r\n(1 to 5)", ""},
         {"Quillbrook", "Search text:", ""},
         {"Records per Page", "How many records per page (1 to 99):", ""},
         {"Find Text", "Search text:", QString(60, 'w')},
+        {"Invalid Number of Records Per Page", "The valid range is 1 to 99.", "", true},
+        {"Non-numeric Input Error", "Please choose a number from 1 to 99.", "", true},
+        {"Reordering Oversight", "Go on?", "", true},
     };
     for (const Case& c : cases) {
         int width = -1, promptLine = 0, value = 0, title = 0, titleBar = 0;
@@ -293,7 +299,10 @@ TEST_F(Dialogs, InputBoxesAreSizedFromTheirTexts) {
             value = w->fontMetrics().horizontalAdvance(c.value);
             static_cast<QDialog*>(w)->reject();
         });
-        desktop.Input(c.prompt, c.title, c.value);
+        if (c.message)
+            desktop.Message(c.prompt, c.title, MsgIcon::Exclamation, MsgButtons::Ok);
+        else
+            desktop.Input(c.prompt, c.title, c.value);
         ASSERT_GE(width, 0) << c.title.toStdString();
         EXPECT_GE(width, title + 6 * titleBar) << c.title.toStdString();
         EXPECT_GT(width, promptLine) << c.title.toStdString();

@@ -961,7 +961,7 @@ TEST_F(MainWindowTest, ServicesReachTheMainWindowsPanels) {
     for (Panel3D* p :
          {main.pnlStartTime, main.pnlFinishTime, main.pnlElapsed, main.pnlFileSize, main.pnlFileLines})
         EXPECT_EQ(p->caption(), "") << p->objectName().toStdString();
-    SetStatusHint(" hint");
+    SetStatusHint(&main, " hint");
     EXPECT_EQ(main.pnlStatusMsg->caption(), " hint");
 }
 

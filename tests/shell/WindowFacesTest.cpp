@@ -243,8 +243,8 @@ std::string StatusHint() {
 }
 
 // The pointer moved onto a control and about over it: the control's hint stays (the moves stop at the
-// control). Moved onto the window's own background: the hint is emptied.
-TEST(StatusHints, AButtonsHintStaysWhileThePointerMovesOverIt) {
+// control). Moved onto the window's own background: the hint is emptied. The hint goes with its window.
+TEST(StatusHints, AButtonsHintStaysWhileThePointerMovesOverItAndGoesWithItsWindow) {
     InstallCommandTable();
     MainWindow().show();
     FrmSepTypes& sep = frmSepTypes();
@@ -276,13 +276,14 @@ TEST(StatusHints, AButtonsHintStaysWhileThePointerMovesOverIt) {
         control->setEnabled(true); // the running Cancel
         row.window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(row.window)) << where;
-        SetStatusHint("");
+        SetStatusHint(nullptr, "");
         const QPoint middle = control->rect().center();
         MovePointer(control, middle);
         MovePointer(control, middle + QPoint(2, 1));
         EXPECT_EQ(StatusHint(), row.hint) << where;
         control->setEnabled(enabled);
         row.window->hide();
+        EXPECT_EQ(StatusHint(), "") << where << ", its window gone";
     }
 }
 
