@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace qb {
 
@@ -19,5 +20,10 @@ std::size_t ReadAt(int fd, char* into, std::size_t count, std::int64_t offset);
 void WriteAt(int fd, std::string_view bytes, std::int64_t offset);
 // Writes every byte at the file's current position.
 void WriteAll(int fd, std::string_view bytes);
+
+// Tests and the headless runner: a stand-in for the system call WriteAll makes, to watch or stop a run at
+// a chosen write; null puts the system's call back.
+using WriteCall = ssize_t (*)(int fd, const void* bytes, std::size_t count);
+void SetWriteCallForTests(WriteCall call);
 
 } // namespace qb
