@@ -99,7 +99,6 @@ private:
     void BuildToolBar();
     void BuildPanels();
     void ApplyLayout();
-    QAction* ShortcutAction(const QKeyEvent* key) const;
 
     void MhFileDisplay1_LoadComplete();
     void MhFileDisplay1_SearchRequest();
