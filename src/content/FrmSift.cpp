@@ -84,7 +84,7 @@ FrmSift::FrmSift() : QMainWindow(nullptr) {
     UseDesignFont(this);
     BuildMenus();
     BuildPanels();
-    BuildToolBar();
+    BuildToolButtons(cmdTB, pnlTB_Background, kToolBar, this);
     // Form load: file order, and the record box's font from the settings.
     Rs().gsViewMode = kProView;
     ShowViewMode(kProView);
@@ -140,12 +140,9 @@ void FrmSift::BuildMenus() {
 }
 
 void FrmSift::BuildPanels() {
-    QWidget* central = MakeCentralWidget(this);
-
-    pnlTB_Background = MakePanel(central, "pnlTB_Background", Panel3D::Bevel::Raised);
-    pnlBackground = MakePanel(central, "pnlBackground", Panel3D::Bevel::Raised);
-    pnlBackground->setMouseTracking(true);
-    pnlBackground->installEventFilter(this);
+    const ToolWindowPanels panels = MakeToolWindowPanels(this, "pnlBackground");
+    pnlTB_Background = panels.strip;
+    pnlBackground = panels.background;
     QWidget* bg = pnlBackground;
 
     Label1 = MakeLabel(bg, "Label1", "Record file being sifted:");
@@ -210,11 +207,6 @@ void FrmSift::BuildPanels() {
     lstKeepList->installEventFilter(this);
     PlaceTwips(lstKeepList, 30, 30, 1470, 2790);
     pnlKeepList->hide();
-}
-
-void FrmSift::BuildToolBar() {
-    const std::vector<ToolBarButton*> buttons = BuildToolButtons(pnlTB_Background, kToolBar, this);
-    std::copy(buttons.begin(), buttons.end(), cmdTB.begin());
 }
 
 QAction* FrmSift::MenuItem(const QString& menu, int index) const {
@@ -384,54 +376,48 @@ bool FrmSift::HandleKey(QKeyEvent* key) {
         ShowHelpTopicOfFocus();
         return true;
     }
+    // What a key runs: a menu handler with its item.
+    struct ItemCall {
+        void (FrmSift::*handler)(int);
+        int item;
+    };
+    const auto run = [this](const ItemCall& call) {
+        (this->*call.handler)(call.item);
+        return true;
+    };
     // The key-down handler: each modifier by its own bit, the first matching row wins.
-    if (alt && key->key() == Qt::Key_K) {
-        mnuKeep_Click(1);
-        return true;
-    }
-    if (alt && key->key() == Qt::Key_O) {
-        mnuOrder_Click(1);
-        return true;
-    }
-    if (ctrl && key->key() == Qt::Key_U) {
-        mnuKeep_Click(2);
-        return true;
-    }
-    if (ctrl && key->key() == Qt::Key_L) {
-        mnuKeep_Click(3);
-        return true;
-    }
+    struct ModifiedKey {
+        bool withAlt; // otherwise with Ctrl
+        int key;
+        ItemCall call;
+    };
+    static const ModifiedKey modified[] = {
+        {true, Qt::Key_K, {&FrmSift::mnuKeep_Click, 1}},
+        {true, Qt::Key_O, {&FrmSift::mnuOrder_Click, 1}},
+        {false, Qt::Key_U, {&FrmSift::mnuKeep_Click, 2}},
+        {false, Qt::Key_L, {&FrmSift::mnuKeep_Click, 3}},
+    };
+    for (const ModifiedKey& row : modified)
+        if ((row.withAlt ? alt : ctrl) && key->key() == row.key)
+            return run(row.call);
     // The character handler: plain typed letters, either case.
     if (alt || ctrl || key->text().size() != 1)
         return false;
-    switch (key->text().at(0).toUpper().unicode()) {
-    case 'F':
-        mnuNavigate_Click(2);
-        return true;
-    case 'J':
-        mnuNavigate_Click(4);
-        return true;
-    case 'K':
-        mnuKeep_Click(0);
-        return true;
-    case 'L':
-        mnuNavigate_Click(3);
-        return true;
-    case 'N':
-        mnuNavigate_Click(0);
-        return true;
-    case 'O':
-        mnuOrder_Click(0);
-        return true;
-    case 'P':
-        mnuNavigate_Click(1);
-        return true;
-    case 'W':
-        mnuOrder_Click(3);
-        return true;
-    default:
-        return false;
-    }
+    struct TypedKey {
+        char16_t letter;
+        ItemCall call;
+    };
+    static const TypedKey typed[] = {
+        {u'F', {&FrmSift::mnuNavigate_Click, 2}}, {u'J', {&FrmSift::mnuNavigate_Click, 4}},
+        {u'K', {&FrmSift::mnuKeep_Click, 0}},     {u'L', {&FrmSift::mnuNavigate_Click, 3}},
+        {u'N', {&FrmSift::mnuNavigate_Click, 0}}, {u'O', {&FrmSift::mnuOrder_Click, 0}},
+        {u'P', {&FrmSift::mnuNavigate_Click, 1}}, {u'W', {&FrmSift::mnuOrder_Click, 3}},
+    };
+    const char16_t letter = key->text().at(0).toUpper().unicode();
+    for (const TypedKey& row : typed)
+        if (row.letter == letter)
+            return run(row.call);
+    return false;
 }
 
 bool FrmSift::eventFilter(QObject* watched, QEvent* event) {

@@ -104,7 +104,6 @@ protected:
 
 private:
     void BuildMenus();
-    void BuildToolBar();
     void BuildPanels();
     void ApplyLayout();
     bool HandleKey(QKeyEvent* key);

@@ -169,7 +169,7 @@ FrmFileView::FrmFileView() : QMainWindow(nullptr) {
     installEventFilter(this);
     BuildMenus();
     BuildPanels();
-    BuildToolBar();
+    BuildToolButtons(cmdTB, pnlTB_Background, kToolBar, this);
     // Form load: the display's font from the settings.
     MhFileDisplay1->setFont(LoadViewerFont());
     resize(TwipsToPixelsX(10800), TwipsToPixelsY(7825));
@@ -210,12 +210,9 @@ void FrmFileView::BuildMenus() {
 }
 
 void FrmFileView::BuildPanels() {
-    QWidget* central = MakeCentralWidget(this);
-
-    pnlBackGround = MakePanel(central, "pnlBackGround", Panel3D::Bevel::Raised);
-    pnlBackGround->setMouseTracking(true);
-    pnlBackGround->installEventFilter(this);
-    pnlTB_Background = MakePanel(central, "pnlTB_Background", Panel3D::Bevel::Raised);
+    const ToolWindowPanels panels = MakeToolWindowPanels(this, "pnlBackGround");
+    pnlTB_Background = panels.strip;
+    pnlBackGround = panels.background;
     QWidget* bg = pnlBackGround;
 
     MhFileDisplay1 = new FileDisplay(bg);
@@ -240,11 +237,6 @@ void FrmFileView::BuildPanels() {
     PlaceTwips(lblLineOf, 2230, 480, 300, 285);
     pnlLinesInFile = MakePanel(bg, "pnlLinesInFile");
     PlaceTwips(pnlLinesInFile, 2570, 450, 1300, 315);
-}
-
-void FrmFileView::BuildToolBar() {
-    const std::vector<ToolBarButton*> buttons = BuildToolButtons(pnlTB_Background, kToolBar, this);
-    std::copy(buttons.begin(), buttons.end(), cmdTB.begin());
 }
 
 QAction* FrmFileView::MenuItem(const QString& menu, int index) const {

@@ -96,7 +96,6 @@ protected:
 
 private:
     void BuildMenus();
-    void BuildToolBar();
     void BuildPanels();
     void ApplyLayout();
 

@@ -2,6 +2,7 @@
 
 #include "platform/FontSettings.h"
 #include "platform/FormParts.h"
+#include "platform/Panel3D.h"
 #include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
@@ -100,13 +101,18 @@ ToolWindowLayoutTwips ToolWindowResizeRule(qint64 windowWidth, qint64 windowHeig
     return r;
 }
 
-QWidget* MakeCentralWidget(QMainWindow* window) {
+ToolWindowPanels MakeToolWindowPanels(QMainWindow* window, const char* backgroundName) {
     auto* central = new QWidget(window);
     central->setObjectName("central");
     central->setMouseTracking(true);
     central->installEventFilter(window);
     window->setCentralWidget(central);
-    return central;
+    ToolWindowPanels panels{};
+    panels.strip = MakePanel(central, "pnlTB_Background", Panel3D::Bevel::Raised);
+    panels.background = MakePanel(central, backgroundName, Panel3D::Bevel::Raised);
+    panels.background->setMouseTracking(true);
+    panels.background->installEventFilter(window);
+    return panels;
 }
 
 void ApplyToolWindowLayout(QMainWindow* window, QWidget* strip, QWidget* background, QWidget* box,

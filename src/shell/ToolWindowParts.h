@@ -8,6 +8,9 @@
 #include <QKeyCombination>
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <vector>
@@ -22,6 +25,7 @@ class QWidget;
 
 namespace qb {
 
+class Panel3D;
 class ToolBarButton;
 
 // A menu whose item i is named "<name>(<i>)" and calls clicked(i). A separator takes a number too.
@@ -68,6 +72,13 @@ struct ToolButtonDef {
 // least as wide as the strip's buttons.
 std::vector<ToolBarButton*> BuildToolButtons(QWidget* strip, std::span<const ToolButtonDef> defs,
                                              QWidget* window);
+// The same into the window's array of buttons, one for each def.
+template <std::size_t N>
+void BuildToolButtons(std::array<ToolBarButton*, N>& into, QWidget* strip, const ToolButtonDef (&defs)[N],
+                      QWidget* window) {
+    const std::vector<ToolBarButton*> buttons = BuildToolButtons(strip, defs, window);
+    std::copy(buttons.begin(), buttons.end(), into.begin());
+}
 // For the window's event filter: the down face and caption colour of a tool-bar button the pointer enters,
 // the up face of one it leaves. Returns the button entered, otherwise nullptr.
 ToolBarButton* ToolButtonHover(QObject* watched, QEvent* event);
@@ -85,8 +96,14 @@ ToolWindowLayoutTwips ToolWindowResizeRule(qint64 windowWidth, qint64 windowHeig
 struct ToolWindowBox {
     qint64 left, top, bottomMargin;
 };
-// The window's central widget "central", which the mouse moves over to reach the window's event filter.
-QWidget* MakeCentralWidget(QMainWindow* window);
+// The window's central widget "central", with the tool-bar strip "pnlTB_Background" across its top and the
+// background (named backgroundName) under it, raised panels; the mouse moving over the central widget or the
+// background reaches the window's event filter.
+struct ToolWindowPanels {
+    Panel3D* strip;
+    Panel3D* background;
+};
+ToolWindowPanels MakeToolWindowPanels(QMainWindow* window, const char* backgroundName);
 // Lays the window out by the resize rule: the strip across the top, the background under it, the box in it.
 void ApplyToolWindowLayout(QMainWindow* window, QWidget* strip, QWidget* background, QWidget* box,
                            const ToolWindowBox& place);
