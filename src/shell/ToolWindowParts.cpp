@@ -20,6 +20,8 @@
 
 namespace qb {
 
+namespace {
+
 QMenu* AddNumberedMenu(QMainWindow* window, const NumberedMenu& m) {
     QMenu* menu = window->menuBar()->addMenu(m.title);
     menu->setObjectName(m.name);
@@ -38,6 +40,17 @@ QMenu* AddNumberedMenu(QMainWindow* window, const NumberedMenu& m) {
     }
     return menu;
 }
+
+// The menu item of window whose shortcut is the key pressed, if any.
+QAction* ShortcutActionOf(const QWidget* window, const QKeyEvent* key) {
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction* action : window->findChildren<QAction*>())
+        if (!action->shortcut().isEmpty() && action->shortcut() == pressed)
+            return action;
+    return nullptr;
+}
+
+} // namespace
 
 void AddNumberedMenus(QMainWindow* window, std::span<const NumberedMenu> menus,
                       std::span<QMenu** const> into) {
@@ -145,14 +158,6 @@ bool RunReported(const std::function<void()>& body) {
         return ReportError(e, ErrorShown::RecoveryWindow);
     }
     return true;
-}
-
-QAction* ShortcutActionOf(const QWidget* window, const QKeyEvent* key) {
-    const QKeySequence pressed(key->keyCombination());
-    for (QAction* action : window->findChildren<QAction*>())
-        if (!action->shortcut().isEmpty() && action->shortcut() == pressed)
-            return action;
-    return nullptr;
 }
 
 bool TakeItemShortcut(const QWidget* window, QEvent* event) {

@@ -17,7 +17,6 @@
 
 class QAction;
 class QEvent;
-class QKeyEvent;
 class QMainWindow;
 class QMenu;
 class QObject;
@@ -113,8 +112,6 @@ void ApplyToolWindowLayout(QMainWindow* window, QWidget* strip, QWidget* backgro
 // was reported.
 bool RunReported(const std::function<void()>& body);
 
-// The menu item of window whose shortcut is the key pressed, if any.
-QAction* ShortcutActionOf(const QWidget* window, const QKeyEvent* key);
 // For the window's event filter: its menu items' shortcuts come before any key handling of its controls.
 // Such a key is claimed at its ShortcutOverride and triggers its item when pressed. True when the event was
 // one of these (the filter stops it).
