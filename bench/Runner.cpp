@@ -2,17 +2,85 @@
 //   quillbrook-bench run [--gui] TOOL ARGS...
 // Exit status: 0 done; 3 zero records or zero hits (the run's outputs gone); 4 refused as the tool's windows
 // refuse (the message's title and text on stderr, nothing written); 1 run-time error; 2 usage.
+// With QB_BENCH_STOP=POINT in its environment the run stops itself (SIGSTOP) once, at that point, so that
+// a test can end it there, by a signal, every time:
+//   start      before the tool runs
+//   write:N    before the first write of output bytes made once N bytes have been written (write:0, the
+//              first write: the outputs are there, nothing written to them yet)
+//   copy       before an appended file's earlier content is first copied in the kernel
+//   renamed    right after the first output takes its final name
 #include "BenchTools.h"
 
+#include "platform/EarlierCopy.h"
 #include "platform/EndSignals.h"
 #include "platform/Files.h"
+#include "platform/PendingFile.h"
+#include "platform/RawIO.h"
 
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
+
+bool gStopped = false;
+long long gStopAfterBytes = -1; // write:N
+long long gBytesWritten = 0;
+
+void StopHere() {
+    if (gStopped)
+        return;
+    gStopped = true;
+    std::raise(SIGSTOP);
+}
+
+ssize_t WriteStoppingAt(int fd, const void* bytes, std::size_t count) {
+    if (gStopAfterBytes >= 0 && gBytesWritten >= gStopAfterBytes)
+        StopHere();
+    const ssize_t w = ::write(fd, bytes, count);
+    if (w > 0)
+        gBytesWritten += w;
+    return w;
+}
+
+ssize_t CopyStoppingFirst(int from, off_t* fromAt, int to, off_t* toAt, std::size_t bytes, unsigned flags) {
+    StopHere();
+    return ::copy_file_range(from, fromAt, to, toAt, bytes, flags);
+}
+
+int RenameThenStop(const char* from, const char* to) {
+    const int result = std::rename(from, to);
+    StopHere();
+    return result;
+}
+
+// The point QB_BENCH_STOP names: set up to stop there. False for a point the runner does not know.
+bool SetUpStopPoint() {
+    const char* named = std::getenv("QB_BENCH_STOP");
+    if (!named || !*named)
+        return true;
+    const std::string point = named;
+    if (point == "start")
+        StopHere();
+    else if (point == "copy")
+        qb::SetCopyRangeCallForTests(CopyStoppingFirst);
+    else if (point == "renamed")
+        qb::SetRenameCallForTests(RenameThenStop);
+    else if (point.rfind("write:", 0) == 0 && point.size() > 6 &&
+             point.find_first_not_of("0123456789", 6) == std::string::npos)
+        gStopAfterBytes = std::stoll(point.substr(6));
+    else
+        return false;
+    if (gStopAfterBytes >= 0)
+        qb::SetWriteCallForTests(WriteStoppingAt);
+    return true;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: quillbrook-bench run [--gui] TOOL ARGS...\ntools:\n");
     for (const auto& t : qbbench::BenchToolList())
@@ -49,5 +117,9 @@ int main(int argc, char** argv) {
         known = known || tool.name == name;
     if (!known)
         return Usage();
+    if (!SetUpStopPoint()) {
+        std::fprintf(stderr, "QB_BENCH_STOP: no such point\n");
+        return 2;
+    }
     return qbbench::RunTool(name, gui, args);
 }

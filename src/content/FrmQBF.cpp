@@ -260,7 +260,7 @@ void FrmQBF::cmdSubmit_Click() {
     } catch (const RunTimeError& e) {
         // The save dialog's Cancel goes back to the form with every term as typed; an error while asking
         // abandons the query without a message.
-        if (ReportError(e, ErrorShown::Recorded)) {
+        if (RecordError(e)) {
             txt[0]->setFocus();
             return;
         }

@@ -12,6 +12,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "shell/SharedDialogs.h"
 #include "shell/ToolBarButton.h"
 #include "shell/ToolWindowParts.h"
 #include "shell/WindowSlot.h"
@@ -34,15 +35,11 @@ namespace qb {
 namespace {
 
 WindowSlot<FrmSift> gSift;
-std::function<void(QWidget*)> gAboutBox;
 
 constexpr const char* kFontSection = "Sifter Fonts";
 
-// Design places in twips: the tool-bar strip, the background under it and the record box inside it.
-constexpr qint64 kToolBarHeight = 885; // as the main window's tool-bar strip
-constexpr qint64 kBackgroundTop = kToolBarHeight;
-constexpr qint64 kRecordLeft = 120;
-constexpr qint64 kRecordTop = 1260;
+// Where the record box stands in the background (twips).
+constexpr ToolWindowBox kRecordBox{120, 1260, 825};
 
 const QColor kProViewBack(255, 255, 255);
 const QColor kOrdViewBack(255, 255, 128);
@@ -70,22 +67,15 @@ const ToolButtonDef kToolBar[FrmSift::kToolButtons] = {
 // The window was laid out in twips for an 8-point face; the record box has a font of its own.
 } // namespace
 
-void SetSifterAboutBox(std::function<void(QWidget*)> show) {
-    gAboutBox = std::move(show);
-}
-
 QFont LoadSifterFont() {
     return LoadFontSetting(kFontSection);
 }
 
 SifterLayoutTwips SifterResizeRule(qint64 windowWidth, qint64 windowHeight, qint64 backgroundTop,
                                    qint64 recordLeft, qint64 recordTop) {
-    auto atLeastZero = [](qint64 v) { return v < 0 ? qint64{400} : v; };
-    SifterLayoutTwips r{};
-    r.backgroundHeight = atLeastZero(windowHeight - backgroundTop);
-    r.recordWidth = atLeastZero(windowWidth - recordLeft - 250);
-    r.recordHeight = atLeastZero(r.backgroundHeight - recordTop - 825);
-    return r;
+    const ToolWindowLayoutTwips r = ToolWindowResizeRule(windowWidth, windowHeight, backgroundTop, recordLeft,
+                                                         recordTop, kRecordBox.bottomMargin);
+    return {r.backgroundHeight, r.boxWidth, r.boxHeight};
 }
 
 FrmSift::FrmSift() : QMainWindow(nullptr) {
@@ -94,7 +84,7 @@ FrmSift::FrmSift() : QMainWindow(nullptr) {
     UseDesignFont(this);
     BuildMenus();
     BuildPanels();
-    BuildToolBar();
+    BuildToolButtons(cmdTB, pnlTB_Background, kToolBar, this);
     // Form load: file order, and the record box's font from the settings.
     Rs().gsViewMode = kProView;
     ShowViewMode(kProView);
@@ -104,9 +94,7 @@ FrmSift::FrmSift() : QMainWindow(nullptr) {
 }
 
 void FrmSift::BuildMenus() {
-    auto to = [this](void (FrmSift::*handler)(int)) {
-        return [this, handler](int i) { (this->*handler)(i); };
-    };
+    const auto to = [this](void (FrmSift::*handler)(int)) { return ItemHandler(this, handler); };
     const NumberedMenu menus[] = {
         {"&File",
          "mnuFile",
@@ -139,30 +127,22 @@ void FrmSift::BuildMenus() {
         {"Op&tions", "mnuOptions", {"&Font"}, kHelpSifter, to(&FrmSift::mnuOptions_Click)},
         {"&Help", "mnuHelp", {"&Sifter Help", "&About"}, kHelpSifterMenu, to(&FrmSift::mnuHelp_Click)},
     };
-    QMenu** into[] = {&mnuFile,  &mnuEdit,   &mnuNavigate, &mnuKeep,
-                      &mnuOrder, &mnuSearch, &mnuOptions,  &mnuHelp};
-    for (std::size_t m = 0; m < std::size(menus); ++m)
-        *into[m] = AddNumberedMenu(this, menus[m]);
-    MenuItem("mnuFile", 0)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    MenuItem("mnuFile", 1)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
-    MenuItem("mnuFile", 3)->setShortcut(QKeySequence(Qt::Key_F7));
-    MenuItem("mnuEdit", 0)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    MenuItem("mnuSearch", 0)->setShortcut(QKeySequence(Qt::Key_F2));
-    MenuItem("mnuSearch", 1)->setShortcut(QKeySequence(Qt::Key_F3));
+    QMenu** const into[] = {&mnuFile,  &mnuEdit,   &mnuNavigate, &mnuKeep,
+                            &mnuOrder, &mnuSearch, &mnuOptions,  &mnuHelp};
+    AddNumberedMenus(this, menus, into);
+    const ItemShortcut shortcuts[] = {
+        {"mnuFile", 0, Qt::CTRL | Qt::Key_O}, {"mnuFile", 1, Qt::CTRL | Qt::Key_F1},
+        {"mnuFile", 3, Qt::Key_F7},           {"mnuEdit", 0, Qt::CTRL | Qt::Key_C},
+        {"mnuSearch", 0, Qt::Key_F2},         {"mnuSearch", 1, Qt::Key_F3},
+    };
+    SetItemShortcuts(this, shortcuts);
     MenuItem("mnuKeep", 3)->setCheckable(true);
 }
 
 void FrmSift::BuildPanels() {
-    auto* central = new QWidget(this);
-    central->setObjectName("central");
-    central->setMouseTracking(true);
-    central->installEventFilter(this);
-    setCentralWidget(central);
-
-    pnlTB_Background = MakePanel(central, "pnlTB_Background", Panel3D::Bevel::Raised);
-    pnlBackground = MakePanel(central, "pnlBackground", Panel3D::Bevel::Raised);
-    pnlBackground->setMouseTracking(true);
-    pnlBackground->installEventFilter(this);
+    const ToolWindowPanels panels = MakeToolWindowPanels(this, "pnlBackground");
+    pnlTB_Background = panels.strip;
+    pnlBackground = panels.background;
     QWidget* bg = pnlBackground;
 
     Label1 = MakeLabel(bg, "Label1", "Record file being sifted:");
@@ -215,7 +195,7 @@ void FrmSift::BuildPanels() {
     txtRecord->viewport()->installEventFilter(this);
 
     pnlKeepList = MakePanel(bg, "pnlKeepList", Panel3D::Bevel::Raised);
-    PlaceTwips(pnlKeepList, 8100, kRecordTop, 1650, 3300);
+    PlaceTwips(pnlKeepList, 8100, kRecordBox.top, 1650, 3300);
     pnlKeepListCaption = MakePanel(pnlKeepList, "pnlKeepListCaption", Panel3D::Bevel::None);
     pnlKeepListCaption->setCaption("Keep List");
     pnlKeepListCaption->setAlignment(Qt::AlignCenter);
@@ -229,23 +209,12 @@ void FrmSift::BuildPanels() {
     pnlKeepList->hide();
 }
 
-void FrmSift::BuildToolBar() {
-    const std::vector<ToolBarButton*> buttons = BuildToolButtons(pnlTB_Background, kToolBar, this);
-    std::copy(buttons.begin(), buttons.end(), cmdTB.begin());
-}
-
 QAction* FrmSift::MenuItem(const QString& menu, int index) const {
     return NumberedMenuItem(this, menu, index);
 }
 
 void FrmSift::ApplyLayout() {
-    const SifterLayoutTwips rule = SifterResizeRule(PixelsToTwipsX(width()), PixelsToTwipsY(height()),
-                                                    kBackgroundTop, kRecordLeft, kRecordTop);
-    const int stripWidth = centralWidget()->width();
-    pnlTB_Background->setGeometry(0, 0, stripWidth, TwipsToPixelsY(kToolBarHeight));
-    pnlBackground->setGeometry(0, TwipsToPixelsY(kBackgroundTop), stripWidth,
-                               TwipsToPixelsY(rule.backgroundHeight));
-    PlaceTwips(txtRecord, kRecordLeft, kRecordTop, rule.recordWidth, rule.recordHeight);
+    ApplyToolWindowLayout(this, pnlTB_Background, pnlBackground, txtRecord, kRecordBox);
 }
 
 void FrmSift::ShowFileInfo(const QString& proFile, long long numRecs) {
@@ -305,17 +274,9 @@ void FrmSift::ShowKeepList(bool shown) {
 }
 
 void FrmSift::mnuFile_Click(int index) {
-    switch (index) {
-    case 0:
-        DoCommand(kCmdOpenSifter);
-        break;
-    case 1:
-        DoCommand(kCmdDos);
-        break;
-    case 3:
+    static const int codes[] = {kCmdOpenSifter, kCmdDos};
+    if (!SendItemCode(codes, index) && index == 3)
         RunReported(ExitSifter);
-        break;
-    }
 }
 
 void FrmSift::mnuEdit_Click(int index) {
@@ -344,23 +305,10 @@ void FrmSift::mnuNavigate_Click(int index) {
 }
 
 void FrmSift::mnuKeep_Click(int index) {
-    switch (index) {
-    case 0:
-        DoCommand(kCmdKeepRecord);
-        break;
-    case 1:
-        DoCommand(kCmdKeepExpress);
-        break;
-    case 2:
-        DoCommand(kCmdUnkeepRecord);
-        break;
-    case 3:
+    static const int codes[] = {kCmdKeepRecord,      kCmdKeepExpress, kCmdUnkeepRecord, 0, 0,
+                                kCmdWriteKeptRecords};
+    if (!SendItemCode(codes, index) && index == 3)
         RunReported([this] { ShowKeepList(!KeepListShown()); });
-        break;
-    case 5:
-        DoCommand(kCmdWriteKeptRecords);
-        break;
-    }
 }
 
 void FrmSift::mnuOrder_Click(int index) {
@@ -395,10 +343,8 @@ void FrmSift::mnuHelp_Click(int index) {
         if (QWidget* focus = focusWidget())
             focus->setProperty(kHelpTopicProperty, kHelpSifterMenu);
         ShowHelpTopicOfFocus();
-    } else if (gAboutBox) {
-        gAboutBox(this);
     } else {
-        Prompt().Message("Quillbrook v3.0 Beta", "About Quillbrook", MsgIcon::Information);
+        ShowAboutBox(this);
     }
 }
 
@@ -422,16 +368,7 @@ void FrmSift::ShowHelpTopicOfFocus() {
     ShowHelpTopic(topic > 0 ? topic : kHelpSifter);
 }
 
-QAction* FrmSift::ShortcutAction(const QKeyEvent* key) const {
-    return ShortcutActionOf(this, key);
-}
-
 bool FrmSift::HandleKey(QKeyEvent* key) {
-    // Menu shortcuts go to their items and reach no key handler.
-    if (QAction* action = ShortcutAction(key)) {
-        action->trigger();
-        return true;
-    }
     const Qt::KeyboardModifiers mods = key->modifiers();
     const bool alt = mods.testFlag(Qt::AltModifier);
     const bool ctrl = mods.testFlag(Qt::ControlModifier);
@@ -439,71 +376,58 @@ bool FrmSift::HandleKey(QKeyEvent* key) {
         ShowHelpTopicOfFocus();
         return true;
     }
+    // What a key runs: a menu handler with its item.
+    struct ItemCall {
+        void (FrmSift::*handler)(int);
+        int item;
+    };
+    const auto run = [this](const ItemCall& call) {
+        (this->*call.handler)(call.item);
+        return true;
+    };
     // The key-down handler: each modifier by its own bit, the first matching row wins.
-    if (alt && key->key() == Qt::Key_K) {
-        mnuKeep_Click(1);
-        return true;
-    }
-    if (alt && key->key() == Qt::Key_O) {
-        mnuOrder_Click(1);
-        return true;
-    }
-    if (ctrl && key->key() == Qt::Key_U) {
-        mnuKeep_Click(2);
-        return true;
-    }
-    if (ctrl && key->key() == Qt::Key_L) {
-        mnuKeep_Click(3);
-        return true;
-    }
-    // The key the Write Kept Records item names in its caption; bound here so that the caption shows no
-    // second shortcut beside it.
-    if (ctrl && key->key() == Qt::Key_K) {
-        mnuKeep_Click(5);
-        return true;
-    }
+    struct ModifiedKey {
+        bool withAlt; // otherwise with Ctrl
+        int key;
+        ItemCall call;
+    };
+    static const ModifiedKey modified[] = {
+        {true, Qt::Key_K, {&FrmSift::mnuKeep_Click, 1}},
+        {true, Qt::Key_O, {&FrmSift::mnuOrder_Click, 1}},
+        {false, Qt::Key_U, {&FrmSift::mnuKeep_Click, 2}},
+        {false, Qt::Key_L, {&FrmSift::mnuKeep_Click, 3}},
+        // The key the Write Kept Records item names in its caption; bound here so that the caption shows no
+        // second shortcut beside it.
+        {false, Qt::Key_K, {&FrmSift::mnuKeep_Click, 5}},
+    };
+    for (const ModifiedKey& row : modified)
+        if ((row.withAlt ? alt : ctrl) && key->key() == row.key)
+            return run(row.call);
     // The character handler: plain typed letters, either case.
     if (alt || ctrl || key->text().size() != 1)
         return false;
-    switch (key->text().at(0).toUpper().unicode()) {
-    case 'F':
-        mnuNavigate_Click(2);
-        return true;
-    case 'J':
-        mnuNavigate_Click(4);
-        return true;
-    case 'K':
-        mnuKeep_Click(0);
-        return true;
-    case 'L':
-        mnuNavigate_Click(3);
-        return true;
-    case 'N':
-        mnuNavigate_Click(0);
-        return true;
-    case 'O':
-        mnuOrder_Click(0);
-        return true;
-    case 'P':
-        mnuNavigate_Click(1);
-        return true;
-    case 'W':
-        mnuOrder_Click(3);
-        return true;
-    default:
-        return false;
-    }
+    struct TypedKey {
+        char16_t letter;
+        ItemCall call;
+    };
+    static const TypedKey typed[] = {
+        {u'F', {&FrmSift::mnuNavigate_Click, 2}}, {u'J', {&FrmSift::mnuNavigate_Click, 4}},
+        {u'K', {&FrmSift::mnuKeep_Click, 0}},     {u'L', {&FrmSift::mnuNavigate_Click, 3}},
+        {u'N', {&FrmSift::mnuNavigate_Click, 0}}, {u'O', {&FrmSift::mnuOrder_Click, 0}},
+        {u'P', {&FrmSift::mnuNavigate_Click, 1}}, {u'W', {&FrmSift::mnuOrder_Click, 3}},
+    };
+    const char16_t letter = key->text().at(0).toUpper().unicode();
+    for (const TypedKey& row : typed)
+        if (row.letter == letter)
+            return run(row.call);
+    return false;
 }
 
 bool FrmSift::eventFilter(QObject* watched, QEvent* event) {
+    // Menu shortcuts go to their items and reach no key handler (the record box would take Ctrl+C itself).
+    if (TakeItemShortcut(this, event))
+        return true;
     switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        // The record box would take Ctrl+C for itself; the window's own items come first.
-        if (ShortcutAction(static_cast<QKeyEvent*>(event))) {
-            event->accept();
-            return true;
-        }
-        break;
     case QEvent::KeyPress:
         if (HandleKey(static_cast<QKeyEvent*>(event)))
             return true;

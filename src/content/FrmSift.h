@@ -17,10 +17,6 @@ namespace qb {
 class Panel3D;
 class ToolBarButton;
 
-// The about box of Help > About, owned by the sifter window. The shell installs it; without it a plain
-// message names the program.
-void SetSifterAboutBox(std::function<void(QWidget* owner)> show);
-
 // The record box's font in the settings section "Sifter Fonts" (defaults: Courier New, 10, plain).
 QFont LoadSifterFont();
 
@@ -108,11 +104,9 @@ protected:
 
 private:
     void BuildMenus();
-    void BuildToolBar();
     void BuildPanels();
     void ApplyLayout();
     bool HandleKey(QKeyEvent* key);
-    QAction* ShortcutAction(const QKeyEvent* key) const;
     void CopyRecordSelection();
     void ChooseFont();
     void ShowHelpTopicOfFocus();

@@ -124,35 +124,27 @@ void StartSifting(bool fromIndex) {
         HideMainWindow();
 }
 
-// Runs a command's body; on a run-time error resets the sifter and passes the error on.
-template <typename Body> void ResettingOnError(Body body) {
-    try {
-        body();
-    } catch (const RunTimeError& e) {
-        ReportError(e, ErrorShown::Recorded);
-        ResetSifter();
-        throw;
-    }
-}
-
 void ShowRecord(bool ordView) {
     RunState& rs = Rs();
     if (!gOpen)
         return;
-    ResettingOnError([&] {
-        if (rs.glCurRec < 1)
-            rs.glCurRec = 1;
-        const std::int32_t record = ordView ? RecordAtPosition(rs.glCurRec) : rs.glCurRec;
-        NdxRec& entry = gNdxRec();
-        entry = ReadIndexEntry(rs.gsNdxFile, record);
-        const bool partial = entry.lLength >= kMaxDisplayBytes;
-        const std::string bytes =
-            ReadFileBytes(rs.gsProFile, RecordStartByte(entry), partial ? kMaxDisplayBytes : entry.lLength);
-        const std::int32_t order = ordView ? rs.glCurRec : PositionOfRecord(rs.glCurRec);
-        // A long record's last character may be cut: it is left out rather than shown as other letters.
-        const std::string_view shown(bytes.data(), partial ? WholeCharsLength(bytes) : bytes.size());
-        SifterWindow().ShowRecord(ShownText(shown), partial, FromPath(entry.sKeepFile), rs.glCurRec, order);
-    });
+    RecordingErrors(
+        [&] {
+            if (rs.glCurRec < 1)
+                rs.glCurRec = 1;
+            const std::int32_t record = ordView ? RecordAtPosition(rs.glCurRec) : rs.glCurRec;
+            NdxRec& entry = gNdxRec();
+            entry = ReadIndexEntry(rs.gsNdxFile, record);
+            const bool partial = entry.lLength >= kMaxDisplayBytes;
+            const std::string bytes = ReadFileBytes(rs.gsProFile, RecordStartByte(entry),
+                                                    partial ? kMaxDisplayBytes : entry.lLength);
+            const std::int32_t order = ordView ? rs.glCurRec : PositionOfRecord(rs.glCurRec);
+            // A long record's last character may be cut: it is left out rather than shown as other letters.
+            const std::string_view shown(bytes.data(), partial ? WholeCharsLength(bytes) : bytes.size());
+            SifterWindow().ShowRecord(ShownText(shown), partial, FromPath(entry.sKeepFile), rs.glCurRec,
+                                      order);
+        },
+        ResetSifter);
 }
 
 void ShowNullSearchText() {
@@ -211,7 +203,7 @@ void OpenAnotherRecordFile() {
         open.MakeCurrent();
         if (e.number() == kErrCancel)
             return;
-        ReportError(e, ErrorShown::Recorded);
+        RecordError(e);
         throw;
     }
     if (chosen == RecordFileChosen::Abandoned) {
@@ -219,16 +211,18 @@ void OpenAnotherRecordFile() {
         return;
     }
     const ChosenFile next = ChosenFile::Current();
-    ResettingOnError([&] {
-        // The file left is settled as its exit would leave it, before the new one's bookmark is read.
-        open.MakeCurrent();
-        rs.giKeepDirty = 0;
-        rs.giOrderDirty = 0;
-        window.ShowKeepList(false);
-        SettleOpenFile();
-        next.MakeCurrent();
-        StartSifting(chosen == RecordFileChosen::Index);
-    });
+    RecordingErrors(
+        [&] {
+            // The file left is settled as its exit would leave it, before the new one's bookmark is read.
+            open.MakeCurrent();
+            rs.giKeepDirty = 0;
+            rs.giOrderDirty = 0;
+            window.ShowKeepList(false);
+            SettleOpenFile();
+            next.MakeCurrent();
+            StartSifting(chosen == RecordFileChosen::Index);
+        },
+        ResetSifter);
 }
 
 } // namespace
@@ -276,7 +270,7 @@ void OpenSifter() {
             return;
         StartSifting(chosen == RecordFileChosen::Index);
     } catch (const RunTimeError& e) {
-        ReportError(e, ErrorShown::Recorded);
+        RecordError(e);
         CloseSifterWindow();
         if (e.number() != kErrCancel)
             ResetSifter();
@@ -358,37 +352,43 @@ std::optional<std::int32_t> AskRecordNumber(const QString& prompt, const QString
 
 void JumpToRecord() {
     RunState& rs = Rs();
-    ResettingOnError([&] {
-        const std::optional<std::int32_t> n =
-            AskRecordNumber("Jump to what record?\r\n\r\n(1 to " + QString::number(rs.glNumRecs) + ")",
-                            "Jump to Record", "Jump Error");
-        if (!n || *n == rs.glCurRec)
-            return;
-        rs.glCurRec = *n;
-        Redisplay();
-    });
+    RecordingErrors(
+        [&] {
+            const std::optional<std::int32_t> n =
+                AskRecordNumber("Jump to what record?\r\n\r\n(1 to " + QString::number(rs.glNumRecs) + ")",
+                                "Jump to Record", "Jump Error");
+            if (!n || *n == rs.glCurRec)
+                return;
+            rs.glCurRec = *n;
+            Redisplay();
+        },
+        ResetSifter);
 }
 
 void FindTextInRecord() {
-    ResettingOnError([] {
-        const std::optional<QString> answer = Prompt().Input("Search text:", "Find Text", "");
-        if (!answer || answer->isEmpty()) {
-            ShowNullSearchText();
-            return;
-        }
-        Rs().gsSearchText = TypedBytes(*answer);
-        SearchRecordBox("Search text not iFound.");
-    });
+    RecordingErrors(
+        [] {
+            const std::optional<QString> answer = Prompt().Input("Search text:", "Find Text", "");
+            if (!answer || answer->isEmpty()) {
+                ShowNullSearchText();
+                return;
+            }
+            Rs().gsSearchText = TypedBytes(*answer);
+            SearchRecordBox("Search text not iFound.");
+        },
+        ResetSifter);
 }
 
 void RepeatFindInRecord() {
-    ResettingOnError([] {
-        if (Rs().gsSearchText.empty()) {
-            ShowNullSearchText();
-            return;
-        }
-        SearchRecordBox("No further occurences of search text.");
-    });
+    RecordingErrors(
+        [] {
+            if (Rs().gsSearchText.empty()) {
+                ShowNullSearchText();
+                return;
+            }
+            SearchRecordBox("No further occurences of search text.");
+        },
+        ResetSifter);
 }
 
 void ToggleOrderView() {

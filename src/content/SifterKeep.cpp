@@ -57,15 +57,6 @@ void AfterKeep() {
 }
 
 // A failed keep is reported and the sifter stays open: closing it would clear every other mark made.
-template <typename Body> void RecordingErrors(Body body) {
-    try {
-        body();
-    } catch (const RunTimeError& e) {
-        ReportError(e, ErrorShown::Recorded);
-        throw;
-    }
-}
-
 } // namespace
 
 void KeepRecord() {

@@ -95,7 +95,7 @@ void WriteReorderedRecords() {
     } catch (const RunTimeError& e) {
         // The sifter stays open with its order, still unwritten, so the user can try again or is asked at
         // the exit; an earlier reordered record file is as it was.
-        ReportError(e, ErrorShown::Recorded);
+        RecordError(e);
         throw;
     }
     if (!refused)

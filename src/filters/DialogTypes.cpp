@@ -260,11 +260,7 @@ FilterResult RunSepEngine(DialogRules& rules, const SeparateFilesPaths& paths, P
         outputs.Withdraw(paths.rows[k].name + ".PRO");
         outputs.Withdraw(paths.rows[k].name + ".NDX");
     }
-    outputs.Close(paths.fsc);
-    // A run without records is the caller's to throw away whole.
-    result.fscKept = result.fscLines > 0 || result.records == 0;
-    if (!result.fscKept)
-        outputs.Withdraw(paths.fsc);
+    SettleStrategyFile(result, paths.fsc, outputs);
     return result;
 }
 

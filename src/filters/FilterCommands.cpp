@@ -3,6 +3,7 @@
 #include "filters/DialogTypesFrame.h"
 #include "filters/FilterFrame.h"
 #include "filters/FilterHosts.h"
+#include "filters/FrmFilter.h"
 #include "filters/FrmFltAdHoc.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
@@ -35,9 +36,13 @@ int FilterHostCommandOf(std::string_view tool) {
 }
 
 void InstallFilterCommands() {
-    for (const FilterHostCommand& row : FilterHostCommands())
+    for (const FilterHostCommand& row : FilterHostCommands()) {
         SetCommandRow(row.command,
                       {nullptr, [tool = std::string(row.tool)] { RunFilterFrame(FilterHostNamed(tool)); }});
+        // The Filter menu puts frmFilter back in its entry state before it sends the code.
+        if (row.command != kCmdFilterAdHoc)
+            SetMenuStep(row.command, ResetFilterForm);
+    }
     // The ad hoc filter asks for its markers first.
     SetCommandRow(kCmdFilterAdHoc, {ShowAdHocMarkerDialog, FilterAdHoc});
     // The specified-types filters: an input choice that opens the type-choice window, whose Begin runs them.

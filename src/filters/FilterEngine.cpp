@@ -189,14 +189,17 @@ FilterResult RunFilterEngine(HostRules& rules, const FilterPaths& paths, Progres
         pro.CloseLastIndexEntry();
     // Everything is on disk before the caller reports success: a failed close raises here.
     pro.Close();
-    if (fsc) {
-        outputs.Close(paths.fsc);
-        // A run without records is the caller's to throw away whole.
-        result.fscKept = result.fscLines > 0 || result.records == 0;
-        if (!result.fscKept)
-            outputs.Withdraw(paths.fsc);
-    }
+    if (fsc)
+        SettleStrategyFile(result, paths.fsc, outputs);
     return result;
+}
+
+void SettleStrategyFile(FilterResult& result, const std::string& fsc, PendingOutputs& outputs) {
+    outputs.Close(fsc);
+    // A run without records is the caller's to throw away whole.
+    result.fscKept = result.fscLines > 0 || result.records == 0;
+    if (!result.fscKept)
+        outputs.Withdraw(fsc);
 }
 
 } // namespace qb

@@ -97,6 +97,10 @@ void RefuseOutputOverInput(const std::string& input, const std::string& output);
 FilterResult RunFilterEngine(HostRules& rules, const FilterPaths& paths, Progress& progress,
                              const FilterOptions& options, PendingOutputs& outputs);
 
+// The .FSC at the end of a run that was not stopped: closed, and kept (result.fscKept) only when it received
+// a counted line or the run kept no record; otherwise withdrawn from the run's outputs.
+void SettleStrategyFile(FilterResult& result, const std::string& fsc, PendingOutputs& outputs);
+
 // The two cleaning steps every capture line goes through (LowAscii, then RemCtrl), skipped for the
 // common line that holds only printable ASCII.
 void CleanCaptureLine(std::string& line);

@@ -172,12 +172,7 @@ void GetFilterInputFile(RunFrame& frame) {
 }
 
 void DeleteIndexFile() {
-    try {
-        DeleteIfExists(Rs().gsNdxFile);
-    } catch (const RunTimeError& e) {
-        ReportError(e, ErrorShown::Recorded);
-        throw;
-    }
+    RecordingErrors([] { DeleteIfExists(Rs().gsNdxFile); });
 }
 
 void FinishFilter() {

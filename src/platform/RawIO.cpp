@@ -10,6 +10,10 @@
 
 namespace qb {
 
+namespace {
+WriteCall gWrite = nullptr; // the stand-in for write, if any
+} // namespace
+
 int OpenRegularFile(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
@@ -59,7 +63,9 @@ void WriteAt(int fd, std::string_view bytes, std::int64_t offset) {
 void WriteAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const char* from = bytes.data() + done;
+        const std::size_t count = bytes.size() - done;
+        const ssize_t w = gWrite ? gWrite(fd, from, count) : ::write(fd, from, count);
         if (w < 0 && errno == EINTR)
             continue;
         if (w < 0)
@@ -91,6 +97,10 @@ std::string ReadFileBytes(const std::string& path, std::int64_t offset, std::int
     std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, maxBytes)), '\0');
     bytes.resize(file.ReadAt(bytes.data(), bytes.size(), offset));
     return bytes;
+}
+
+void SetWriteCallForTests(WriteCall call) {
+    gWrite = call;
 }
 
 } // namespace qb

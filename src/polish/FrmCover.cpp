@@ -75,7 +75,7 @@ void ToBox(QPlainTextEdit* box, const std::string& text) {
 
 // Every failure of the cover procedures: the dialog reset and hidden, the main window back, the error on.
 [[noreturn]] void FailCover(const RunTimeError& e) {
-    ReportError(e, ErrorShown::Recorded);
+    RecordError(e);
     FrmCover& window = CoverWindow();
     window.ResetCoverForm();
     EnableMainWindow(true);

@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "polish/FrmCover.h"
+#include "polish/FrmRenumber.h"
 #include "polish/FrmReplaceLabels.h"
 #include "polish/LineToolFrame.h"
 #include "polish/LineTools.h"
@@ -78,6 +79,9 @@ void InstallPolishCommands() {
                                             if (const LineToolInfo* row = FindLineTool(tool))
                                                 RunLineTool(row->setup);
                                         }});
+    // The Label Changes items put frmRenumber back in its entry state before they send their code.
+    for (const int code : {kCmdRenumberRecordLabels, kCmdDeleteRecordLabels, kCmdReplaceRecordLabels})
+        SetMenuStep(code, ResetRenumberForm);
     // Replace first asks for its mode and texts; a cancelled dialog ends the command at once.
     CommandRow replace = GetCommandRow(kCmdReplaceRecordLabels);
     replace.preStep = ShowReplaceLabelsDialog;

@@ -1,9 +1,9 @@
 #pragma once
 // The fit of an index to its record file: entry by entry from the index, and each record's label and lines
 // as a reader reads them.
+#include "platform/RunTimeError.h"
 #include "records/RecordIndex.h"
 #include "records/RecordSpan.h"
-#include "platform/RunTimeError.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 #pragma once
 // The record file mapped into memory, for the readers that reach records in an order of their own.
-#include "records/RecordSpan.h"
 #include "platform/Files.h"
 #include "platform/LineEnds.h"
 #include "platform/MappedFiles.h"
+#include "records/RecordSpan.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,10 +1,10 @@
 // Records copied to a new record file in an order of their own.
 #include "records/RecordCopy.h"
 
-#include "records/IndexFile.h"
 #include "platform/Paths.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/IndexFile.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 // The copiers' reader of a record file: records reached by position and read line by line.
+#include "platform/LineReader.h"
 #include "records/RecordIndex.h"
 #include "records/RecordSpan.h"
-#include "platform/LineReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,6 @@
 #include "shell/Commands.h"
 
 #include "content/ContentCommands.h"
-#include "content/FrmSift.h"
 #include "filters/FilterCommands.h"
 #include "platform/Prompts.h"
 #include "polish/PolishCommands.h"
@@ -70,8 +69,8 @@ void InstallCommandTable() {
     SetCommandRow(kCmdExit, {nullptr, ShutDown});
     InstallFilterCommands();
     InstallContentCommands();
-    // The sifter's Help > About shows the program's own about box.
-    SetSifterAboutBox([](QWidget* owner) {
+    // The tool windows' Help > About shows the program's own about box.
+    SetAboutBox([](QWidget* owner) {
         FrmAbout about(owner);
         about.exec();
     });

@@ -17,6 +17,10 @@ std::map<int, CommandRow>& Table() {
     static std::map<int, CommandRow> table;
     return table;
 }
+std::map<int, std::function<void()>>& MenuSteps() {
+    static std::map<int, std::function<void()>> steps;
+    return steps;
+}
 std::function<void(const QString&)> gReporter;
 int gDepth = 0;
 
@@ -63,6 +67,16 @@ CommandRow GetCommandRow(int code) {
 }
 void ClearCommandTable() {
     Table().clear();
+    MenuSteps().clear();
+}
+void SetMenuStep(int code, std::function<void()> step) {
+    MenuSteps()[code] = std::move(step);
+}
+void SendMenuCommand(int code) {
+    const auto it = MenuSteps().find(code);
+    if (it != MenuSteps().end() && it->second)
+        it->second();
+    DoCommand(code);
 }
 void SetErrorReporter(std::function<void(const QString&)> reporter) {
     gReporter = std::move(reporter);
@@ -76,11 +90,13 @@ bool CommandRunning() {
     return gDepth > 0;
 }
 
-bool ReportError(const RunTimeError& e, ErrorShown shown) {
+bool RecordError(const RunTimeError& e) {
     Rs().RecordError(e.number(), e.description());
-    const bool cancel = e.number() == kErrCancel;
-    if (shown == ErrorShown::Recorded)
-        return cancel;
+    return e.number() == kErrCancel;
+}
+
+bool ReportError(const RunTimeError& e, ErrorShown shown) {
+    const bool cancel = RecordError(e);
     SetPointer(Pointer::Default);
     if (!cancel) {
         if (shown == ErrorShown::RecoveryWindow)

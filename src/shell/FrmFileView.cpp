@@ -48,11 +48,8 @@ constexpr const char* kFontSection = "File Viewer Fonts";
 constexpr const char* kStepperText = "Record - ";
 constexpr std::int64_t kBigFileBytes = 200000;
 
-// Design places in twips: the tool-bar strip, the background under it and the display inside it.
-constexpr qint64 kToolBarHeight = 885; // as the main window's tool-bar strip
-constexpr qint64 kBackgroundTop = kToolBarHeight;
-constexpr qint64 kDisplayLeft = 120;
-constexpr qint64 kDisplayTop = 900;
+// Where the display stands in the background (twips).
+constexpr ToolWindowBox kDisplayBox{120, 900, 850};
 
 const ToolButtonDef kToolBar[FrmFileView::kToolButtons] = {
     {"Open", " Close this file and open another for viewing. ", Glyph::Open, "mnuFile", 0},
@@ -100,12 +97,9 @@ QFont LoadViewerFont() {
 
 ViewerLayoutTwips ViewerResizeRule(qint64 windowWidth, qint64 windowHeight, qint64 backgroundTop,
                                    qint64 displayLeft, qint64 displayTop) {
-    auto atLeastZero = [](qint64 v) { return v < 0 ? qint64{400} : v; };
-    ViewerLayoutTwips r{};
-    r.backgroundHeight = atLeastZero(windowHeight - backgroundTop);
-    r.displayWidth = atLeastZero(windowWidth - displayLeft - 250);
-    r.displayHeight = atLeastZero(r.backgroundHeight - displayTop - 850);
-    return r;
+    const ToolWindowLayoutTwips r = ToolWindowResizeRule(windowWidth, windowHeight, backgroundTop,
+                                                         displayLeft, displayTop, kDisplayBox.bottomMargin);
+    return {r.backgroundHeight, r.boxWidth, r.boxHeight};
 }
 
 std::optional<std::int64_t> ParseLineNumber(const QString& answer) {
@@ -175,7 +169,7 @@ FrmFileView::FrmFileView() : QMainWindow(nullptr) {
     installEventFilter(this);
     BuildMenus();
     BuildPanels();
-    BuildToolBar();
+    BuildToolButtons(cmdTB, pnlTB_Background, kToolBar, this);
     // Form load: the display's font from the settings.
     MhFileDisplay1->setFont(LoadViewerFont());
     resize(TwipsToPixelsX(10800), TwipsToPixelsY(7825));
@@ -183,9 +177,7 @@ FrmFileView::FrmFileView() : QMainWindow(nullptr) {
 }
 
 void FrmFileView::BuildMenus() {
-    auto to = [this](void (FrmFileView::*handler)(int)) {
-        return [this, handler](int i) { (this->*handler)(i); };
-    };
+    const auto to = [this](void (FrmFileView::*handler)(int)) { return ItemHandler(this, handler); };
     const NumberedMenu menus[] = {
         {"&File",
          "mnuFile",
@@ -205,31 +197,22 @@ void FrmFileView::BuildMenus() {
          kHelpFileViewer,
          to(&FrmFileView::mnuHelp_Click)},
     };
-    QMenu** into[] = {&mnuFile, &mnuEdit, &mnuSearch, &mnuOptions, &mnuHelp};
-    for (std::size_t m = 0; m < std::size(menus); ++m)
-        *into[m] = AddNumberedMenu(this, menus[m]);
-    MenuItem("mnuFile", 0)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    MenuItem("mnuFile", 1)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
-    MenuItem("mnuFile", 3)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    MenuItem("mnuFile", 5)->setShortcut(QKeySequence(Qt::Key_F7));
-    MenuItem("mnuEdit", 0)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    MenuItem("mnuSearch", 0)->setShortcut(QKeySequence(Qt::Key_F2));
-    MenuItem("mnuSearch", 1)->setShortcut(QKeySequence(Qt::Key_F3));
-    MenuItem("mnuSearch", 2)->setShortcut(QKeySequence(Qt::Key_F4));
-    MenuItem("mnuSearch", 3)->setShortcut(QKeySequence(Qt::Key_F8));
+    QMenu** const into[] = {&mnuFile, &mnuEdit, &mnuSearch, &mnuOptions, &mnuHelp};
+    AddNumberedMenus(this, menus, into);
+    const ItemShortcut shortcuts[] = {
+        {"mnuFile", 0, Qt::CTRL | Qt::Key_O}, {"mnuFile", 1, Qt::CTRL | Qt::Key_F1},
+        {"mnuFile", 3, Qt::CTRL | Qt::Key_S}, {"mnuFile", 5, Qt::Key_F7},
+        {"mnuEdit", 0, Qt::CTRL | Qt::Key_C}, {"mnuSearch", 0, Qt::Key_F2},
+        {"mnuSearch", 1, Qt::Key_F3},         {"mnuSearch", 2, Qt::Key_F4},
+        {"mnuSearch", 3, Qt::Key_F8},
+    };
+    SetItemShortcuts(this, shortcuts);
 }
 
 void FrmFileView::BuildPanels() {
-    auto* central = new QWidget(this);
-    central->setObjectName("central");
-    central->setMouseTracking(true);
-    central->installEventFilter(this);
-    setCentralWidget(central);
-
-    pnlBackGround = MakePanel(central, "pnlBackGround", Panel3D::Bevel::Raised);
-    pnlBackGround->setMouseTracking(true);
-    pnlBackGround->installEventFilter(this);
-    pnlTB_Background = MakePanel(central, "pnlTB_Background", Panel3D::Bevel::Raised);
+    const ToolWindowPanels panels = MakeToolWindowPanels(this, "pnlBackGround");
+    pnlTB_Background = panels.strip;
+    pnlBackGround = panels.background;
     QWidget* bg = pnlBackGround;
 
     MhFileDisplay1 = new FileDisplay(bg);
@@ -256,23 +239,12 @@ void FrmFileView::BuildPanels() {
     PlaceTwips(pnlLinesInFile, 2570, 450, 1300, 315);
 }
 
-void FrmFileView::BuildToolBar() {
-    const std::vector<ToolBarButton*> buttons = BuildToolButtons(pnlTB_Background, kToolBar, this);
-    std::copy(buttons.begin(), buttons.end(), cmdTB.begin());
-}
-
 QAction* FrmFileView::MenuItem(const QString& menu, int index) const {
     return NumberedMenuItem(this, menu, index);
 }
 
 void FrmFileView::ApplyLayout() {
-    const ViewerLayoutTwips rule = ViewerResizeRule(PixelsToTwipsX(width()), PixelsToTwipsY(height()),
-                                                    kBackgroundTop, kDisplayLeft, kDisplayTop);
-    const int stripWidth = centralWidget()->width();
-    pnlTB_Background->setGeometry(0, 0, stripWidth, TwipsToPixelsY(kToolBarHeight));
-    pnlBackGround->setGeometry(0, TwipsToPixelsY(kBackgroundTop), stripWidth,
-                               TwipsToPixelsY(rule.backgroundHeight));
-    PlaceTwips(MhFileDisplay1, kDisplayLeft, kDisplayTop, rule.displayWidth, rule.displayHeight);
+    ApplyToolWindowLayout(this, pnlTB_Background, pnlBackGround, MhFileDisplay1, kDisplayBox);
 }
 
 void FrmFileView::resizeEvent(QResizeEvent* event) {
@@ -425,20 +397,13 @@ void FrmFileView::ChooseFont() {
 }
 
 void FrmFileView::mnuFile_Click(int index) {
-    switch (index) {
-    case 0:
-        DoCommand(kCmdViewFile);
-        break;
-    case 1:
-        DoCommand(kCmdDos);
-        break;
-    case 3:
+    static const int codes[] = {kCmdViewFile, kCmdDos};
+    if (SendItemCode(codes, index))
+        return;
+    if (index == 3)
         RunReported([this] { ShowSplitDialog(); });
-        break;
-    case 5:
+    else if (index == 5)
         RunReported([this] { ExitViewer(); });
-        break;
-    }
 }
 
 void FrmFileView::mnuEdit_Click(int index) {
@@ -488,11 +453,9 @@ void FrmFileView::mnuHelp_Click(int index) {
     }
 }
 
-QAction* FrmFileView::ShortcutAction(const QKeyEvent* key) const {
-    return ShortcutActionOf(this, key);
-}
-
 bool FrmFileView::eventFilter(QObject* watched, QEvent* event) {
+    if (TakeItemShortcut(this, event))
+        return true;
     switch (event->type()) {
     case QEvent::Enter:
     case QEvent::Leave:
@@ -502,19 +465,8 @@ bool FrmFileView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
         MhFileDisplay1->setFocus();
         break;
-    case QEvent::ShortcutOverride:
-        // The window's items come before any key handling of its controls.
-        if (ShortcutAction(static_cast<QKeyEvent*>(event))) {
-            event->accept();
-            return true;
-        }
-        break;
     case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (QAction* action = ShortcutAction(key)) {
-            action->trigger();
-            return true;
-        }
+        const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
             ShowHelpTopic(kHelpFileViewer);
             return true;
@@ -594,7 +546,7 @@ void ViewFile() {
             face->Widget()->hide();
         view.MhFileDisplay1->setFocus();
     } catch (const RunTimeError& e) {
-        ReportError(e, ErrorShown::Recorded);
+        RecordError(e);
         if (FrmBigLoad* notice = BigLoadWindowIfLoaded())
             notice->hide();
         EnableMainWindow(true);

@@ -96,10 +96,8 @@ protected:
 
 private:
     void BuildMenus();
-    void BuildToolBar();
     void BuildPanels();
     void ApplyLayout();
-    QAction* ShortcutAction(const QKeyEvent* key) const;
 
     void MhFileDisplay1_LoadComplete();
     void MhFileDisplay1_SearchRequest();

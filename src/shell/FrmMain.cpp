@@ -1,13 +1,11 @@
 #include "shell/FrmMain.h"
 
-#include "filters/FrmFilter.h"
 #include "platform/Clock.h"
 #include "platform/FormParts.h"
 #include "platform/KeyState.h"
 #include "platform/Panel3D.h"
 #include "platform/Prompts.h"
 #include "platform/Screen.h"
-#include "polish/FrmRenumber.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/FrmAbout.h"
@@ -17,6 +15,7 @@
 #include "shell/Placement.h"
 #include "shell/Startup.h"
 #include "shell/ToolBarButton.h"
+#include "shell/ToolWindowParts.h"
 #include "shell/WindowSlot.h"
 
 #include <QAction>
@@ -525,93 +524,48 @@ void FrmMain::ToolButtonExit(ToolBarButton* button) {
 // ---- Menus
 
 void FrmMain::mnuFile_Click(int index) {
-    switch (index) {
-    case 0:
-        DoCommand(kCmdViewFile);
-        break;
-    case 1:
-        DoCommand(kCmdDos);
-        break;
-    case 3:
-        DoCommand(kCmdExit);
-        break;
-    default:
-        break;
-    }
+    static const int codes[] = {kCmdViewFile, kCmdDos, 0, kCmdExit};
+    SendItemCode(codes, index);
 }
 
 void FrmMain::mnuFilter_Click(int index) {
     static const int codes[] = {
         kCmdFilterBRS,  kCmdFilterDataStar, 0, kCmdFilterDJ,   kCmdFilterNLM, kCmdFilterOrbit,
         kCmdFilterOvid, kCmdFilterSTN,      0, kCmdFilterAdHoc};
-    if (index < 0 || index > 9 || codes[index] == 0)
-        return;
-    if (codes[index] != kCmdFilterAdHoc)
-        ResetFilterForm();
-    DoCommand(codes[index]);
+    SendItemCode(codes, index);
 }
 
 void FrmMain::mnuFilterDialog_Click(int index) {
-    switch (index) {
-    case 0:
-        ResetFilterForm();
-        DoCommand(kCmdFilterDialogAll);
-        break;
-    case 1:
-        DoCommand(kCmdGetPikInputFile);
-        break;
-    case 2:
-        DoCommand(kCmdGetSepInputFile);
-        break;
-    case 4:
-        ResetFilterForm();
-        DoCommand(kCmdFilterDialmail);
-        break;
-    default:
-        break;
-    }
+    static const int codes[] = {kCmdFilterDialogAll, kCmdGetPikInputFile, kCmdGetSepInputFile, 0,
+                                kCmdFilterDialmail};
+    SendItemCode(codes, index);
 }
 
 void FrmMain::mnuContent_Click(int index) {
     static const int codes[] = {kCmdOpenSifter,      kCmdStartQueryByForm, kCmdStartRank, kCmdStartSort, 0,
                                 kCmdBuildDictionList};
-    if (index >= 0 && index <= 5 && codes[index] != 0)
-        DoCommand(codes[index]);
+    SendItemCode(codes, index);
 }
 
 void FrmMain::mnuPolish_Click(int index) {
-    switch (index) {
-    case 2:
-        DoCommand(kCmdDivideRecordsToFiles);
-        break;
-    case 3:
-        DoCommand(kCmdUndelimitDialogRecords);
-        break;
-    case 5:
-        DoCommand(kCmdLoadCoverSettings);
-        if (ProgressWindow* cover = CoverForm()) {
-            PositionForm(cover);
-            cover->ShowModal();
-        }
-        break;
-    default:
-        break;
+    static const int codes[] = {0, 0, kCmdDivideRecordsToFiles, kCmdUndelimitDialogRecords};
+    if (SendItemCode(codes, index) || index != 5)
+        return;
+    DoCommand(kCmdLoadCoverSettings);
+    if (ProgressWindow* cover = CoverForm()) {
+        PositionForm(cover);
+        cover->ShowModal();
     }
 }
 
 void FrmMain::mnuPolishLabel_Click(int index) {
     static const int codes[] = {kCmdRenumberRecordLabels, kCmdDeleteRecordLabels, kCmdReplaceRecordLabels};
-    if (index < 0 || index > 2)
-        return;
-    ResetRenumberForm();
-    DoCommand(codes[index]);
+    SendItemCode(codes, index);
 }
 
 void FrmMain::mnuPolishBreaks_Click(int index) {
-    if (index == 0)
-        DoCommand(kCmdInsertHardPageBreaks);
-    else if (index == 1)
-        DoCommand(kCmdRemoveHardLineBreaks);
+    static const int codes[] = {kCmdInsertHardPageBreaks, kCmdRemoveHardLineBreaks};
+    SendItemCode(codes, index);
 }
 
 void FrmMain::mnuSettings_Click(int index) {

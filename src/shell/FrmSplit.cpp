@@ -263,7 +263,7 @@ void SplitViewedFile() {
         EnableViewer();
         display->SetFile(FromPath(rs.gsInFile));
     } catch (const RunTimeError& e) {
-        ReportError(e, ErrorShown::Recorded);
+        RecordError(e);
         form.ResetSplitForm();
         EnableViewer();
         display->repaint();

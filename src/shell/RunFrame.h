@@ -123,7 +123,7 @@ template <typename Body, typename Cleanup> void RunFrame::Guard(Body&& body, Cle
     }
     const Refusal* refusal = failure->refusal();
     if (!refusal)
-        ReportError(*failure, ErrorShown::Recorded);
+        RecordError(*failure);
     try {
         cleanup();
     } catch (const RunTimeError&) {

@@ -9,6 +9,7 @@ namespace qb {
 namespace {
 std::function<ProgressWindow*()> gCoverForm;
 std::function<FontOptionsChoice()> gFontOptions;
+std::function<void(QWidget*)> gAboutBox;
 } // namespace
 
 void SetCoverForm(std::function<ProgressWindow*()> window) {
@@ -23,6 +24,16 @@ void SetFontOptionsDialog(std::function<FontOptionsChoice()> show) {
 }
 FontOptionsChoice ShowFontOptions() {
     return gFontOptions ? gFontOptions() : FontOptionsChoice{};
+}
+
+void SetAboutBox(std::function<void(QWidget*)> show) {
+    gAboutBox = std::move(show);
+}
+void ShowAboutBox(QWidget* owner) {
+    if (gAboutBox)
+        gAboutBox(owner);
+    else
+        Prompt().Message("Quillbrook v3.0 Beta", "About Quillbrook", MsgIcon::Information);
 }
 
 void ShowFieldNavigationError() {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+class QWidget;
+
 namespace qb {
 
 class ProgressWindow;
@@ -26,6 +28,11 @@ struct FontOptionsChoice {
 // (the caller sets it back to 0 and stops). The shell installs the dialog.
 FontOptionsChoice ShowFontOptions();
 void SetFontOptionsDialog(std::function<FontOptionsChoice()> show);
+
+// The about box over owner, as the shell installs it (frmAbout), for the tool windows' Help > About; a
+// message box with the program's name where none is installed.
+void SetAboutBox(std::function<void(QWidget* owner)> show);
+void ShowAboutBox(QWidget* owner);
 
 void ShowFieldNavigationError();
 

@@ -42,16 +42,6 @@ qint64 WindowValue(const char* key, qint64 defaultValue) {
                ? defaultValue
                : value;
 }
-
-// Runs body; a run-time error is recorded in the run state and raised again.
-template <class F> void Trapped(F body) {
-    try {
-        body();
-    } catch (const RunTimeError& e) {
-        ReportError(e, ErrorShown::Recorded);
-        throw;
-    }
-}
 } // namespace
 
 void SetViewerRelease(void (*release)()) {
@@ -66,7 +56,7 @@ bool ShutDownRunning() {
 }
 
 void LoadStartupSettings() {
-    Trapped([] {
+    RecordingErrors([] {
         // A stored value that is not a number leaves the default in place.
         const int state = static_cast<int>(WindowValue("WindowState", 0));
         const qint64 height = WindowValue("Height", 5000);
@@ -99,7 +89,7 @@ void LoadStartupSettings() {
 }
 
 void SaveStartupSettings() {
-    Trapped([] {
+    RecordingErrors([] {
         FrmMain& main = MainWindow();
         const FrmMain::TwipsRect g = main.GeometryTwips();
         SaveSetting(kWinPos, "WindowState", QString::number(main.WindowStateCode()));
@@ -112,7 +102,7 @@ void SaveStartupSettings() {
 }
 
 void SaveWorkDirSettings() {
-    Trapped([] {
+    RecordingErrors([] {
         FrmSettings& dialog = SettingsDialog();
         SaveSetting(kWorkDir, "LastWorkDir", QDir::currentPath());
         SaveSetting(kWorkDir, "UserWorkDir", dialog.txtWorkingDir->text().trimmed());

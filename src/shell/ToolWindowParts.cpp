@@ -1,6 +1,8 @@
 #include "shell/ToolWindowParts.h"
 
 #include "platform/FontSettings.h"
+#include "platform/FormParts.h"
+#include "platform/Panel3D.h"
 #include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
 #include "platform/Screen.h"
@@ -17,6 +19,8 @@
 #include <algorithm>
 
 namespace qb {
+
+namespace {
 
 QMenu* AddNumberedMenu(QMainWindow* window, const NumberedMenu& m) {
     QMenu* menu = window->menuBar()->addMenu(m.title);
@@ -35,6 +39,38 @@ QMenu* AddNumberedMenu(QMainWindow* window, const NumberedMenu& m) {
         QObject::connect(action, &QAction::triggered, window, [clicked = m.clicked, i] { clicked(i); });
     }
     return menu;
+}
+
+// The menu item of window whose shortcut is the key pressed, if any.
+QAction* ShortcutActionOf(const QWidget* window, const QKeyEvent* key) {
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction* action : window->findChildren<QAction*>())
+        if (!action->shortcut().isEmpty() && action->shortcut() == pressed)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+void AddNumberedMenus(QMainWindow* window, std::span<const NumberedMenu> menus,
+                      std::span<QMenu** const> into) {
+    for (std::size_t m = 0; m < menus.size(); ++m)
+        *into[m] = AddNumberedMenu(window, menus[m]);
+}
+
+void SetItemShortcuts(const QObject* window, std::span<const ItemShortcut> shortcuts) {
+    for (const ItemShortcut& s : shortcuts)
+        NumberedMenuItem(window, s.menu, s.item)->setShortcut(QKeySequence(s.key));
+}
+
+bool SendItemCode(std::span<const int> codes, int index) {
+    if (index < 0)
+        return false;
+    const auto i = static_cast<std::size_t>(index);
+    if (i >= codes.size() || codes[i] == 0)
+        return false;
+    SendMenuCommand(codes[i]);
+    return true;
 }
 
 QAction* NumberedMenuItem(const QObject* window, const QString& menu, int index) {
@@ -68,6 +104,42 @@ std::vector<ToolBarButton*> BuildToolButtons(QWidget* strip, std::span<const Too
     return buttons;
 }
 
+ToolWindowLayoutTwips ToolWindowResizeRule(qint64 windowWidth, qint64 windowHeight, qint64 backgroundTop,
+                                           qint64 boxLeft, qint64 boxTop, qint64 bottomMargin) {
+    auto atLeastZero = [](qint64 v) { return v < 0 ? qint64{400} : v; };
+    ToolWindowLayoutTwips r{};
+    r.backgroundHeight = atLeastZero(windowHeight - backgroundTop);
+    r.boxWidth = atLeastZero(windowWidth - boxLeft - 250);
+    r.boxHeight = atLeastZero(r.backgroundHeight - boxTop - bottomMargin);
+    return r;
+}
+
+ToolWindowPanels MakeToolWindowPanels(QMainWindow* window, const char* backgroundName) {
+    auto* central = new QWidget(window);
+    central->setObjectName("central");
+    central->setMouseTracking(true);
+    central->installEventFilter(window);
+    window->setCentralWidget(central);
+    ToolWindowPanels panels{};
+    panels.strip = MakePanel(central, "pnlTB_Background", Panel3D::Bevel::Raised);
+    panels.background = MakePanel(central, backgroundName, Panel3D::Bevel::Raised);
+    panels.background->setMouseTracking(true);
+    panels.background->installEventFilter(window);
+    return panels;
+}
+
+void ApplyToolWindowLayout(QMainWindow* window, QWidget* strip, QWidget* background, QWidget* box,
+                           const ToolWindowBox& place) {
+    const ToolWindowLayoutTwips rule =
+        ToolWindowResizeRule(PixelsToTwipsX(window->width()), PixelsToTwipsY(window->height()),
+                             kToolStripTwips, place.left, place.top, place.bottomMargin);
+    const int stripWidth = window->centralWidget()->width();
+    strip->setGeometry(0, 0, stripWidth, TwipsToPixelsY(kToolStripTwips));
+    background->setGeometry(0, TwipsToPixelsY(kToolStripTwips), stripWidth,
+                            TwipsToPixelsY(rule.backgroundHeight));
+    PlaceTwips(box, place.left, place.top, rule.boxWidth, rule.boxHeight);
+}
+
 ToolBarButton* ToolButtonHover(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Enter && event->type() != QEvent::Leave)
         return nullptr;
@@ -88,12 +160,17 @@ bool RunReported(const std::function<void()>& body) {
     return true;
 }
 
-QAction* ShortcutActionOf(const QWidget* window, const QKeyEvent* key) {
-    const QKeySequence pressed(key->keyCombination());
-    for (QAction* action : window->findChildren<QAction*>())
-        if (!action->shortcut().isEmpty() && action->shortcut() == pressed)
-            return action;
-    return nullptr;
+bool TakeItemShortcut(const QWidget* window, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    QAction* action = ShortcutActionOf(window, static_cast<QKeyEvent*>(event));
+    if (!action)
+        return false;
+    if (event->type() == QEvent::ShortcutOverride)
+        event->accept();
+    else
+        action->trigger();
+    return true;
 }
 
 void ChooseBoxFont(QWidget* box, const QString& section) {

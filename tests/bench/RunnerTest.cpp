@@ -840,9 +840,9 @@ TEST_F(RunnerAsWindows, SameFilesOnTheSameInput) {
 // ---- Runs ended from outside, and names that are not UTF-8
 
 // The runner started in the current folder with its arguments as bytes, as a shell passes them; its
-// output goes nowhere; with ignored, that signal is ignored from its start (as under nohup). The caller
-// ends it or waits for it.
-pid_t StartBench(const std::vector<std::string>& args, int ignored = 0) {
+// output goes nowhere; with ignored, that signal is ignored from its start (as under nohup); with stopAt,
+// the run stops itself at that point (QB_BENCH_STOP, see StoppedAt). The caller ends it or waits for it.
+pid_t StartBench(const std::vector<std::string>& args, int ignored = 0, const std::string& stopAt = "") {
     std::vector<std::string> all{QB_BENCH, "run"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -852,6 +852,8 @@ pid_t StartBench(const std::vector<std::string>& args, int ignored = 0) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (!stopAt.empty())
+            ::setenv("QB_BENCH_STOP", stopAt.c_str(), 1);
         if (ignored != 0)
             ::signal(ignored, SIG_IGN);
         const int quiet = ::open("/dev/null", O_WRONLY);
@@ -867,6 +869,20 @@ int WaitFor(pid_t pid) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return status;
+}
+
+// Waits until the runner started with a stop point has stopped itself there: true; false when it ended
+// first (status then says how).
+bool StoppedAt(pid_t pid, int& status) {
+    ::waitpid(pid, &status, WUNTRACED);
+    return WIFSTOPPED(status);
+}
+
+// Sends signal to a runner stopped at its point, lets it go on to take the signal, and waits for its end.
+int SignalStopped(pid_t pid, int signal) {
+    ::kill(pid, signal);
+    ::kill(pid, SIGCONT);
+    return WaitFor(pid);
 }
 
 // The temporary files in the current folder, with their sizes.
@@ -919,40 +935,43 @@ TEST(RunnerEnds, AKeepWriteKilledAtAnyMomentLeavesTheEarlierOrTheWholeNewKeepFil
         const std::string earlier = earlierFile ? std::string(4 << 20, 'e') + "\r\n" : "";
         const auto earlierSize = static_cast<qint64>(earlier.size());
         const std::string whole = earlier + pro;
-        // When to kill: as soon as it starts, once its temporary file is there, once the earlier keep file
-        // is copied, half-way through the records, and once the keep file has its new content.
-        const std::function<bool()> points[] = {
-            [] { return true; },
-            [] { return !TemporaryFiles().empty(); },
-            [&] {
-                const auto t = TemporaryFiles();
-                return !t.empty() && t.begin()->second > earlierSize;
-            },
-            [&] {
-                const auto t = TemporaryFiles();
-                return !t.empty() && t.begin()->second > earlierSize + static_cast<qint64>(pro.size() / 2);
-            },
-            [&] { return qbtest::FileExists("k.kep") && QFileInfo("k.kep").size() > earlierSize + 2; },
+        // When to kill: as soon as it starts, once its temporary file is there (before the earlier keep
+        // file is copied into it), once the earlier keep file is copied and records follow, half-way
+        // through the records, and once the keep file has its new content; each with what is then on disk.
+        struct Point {
+            std::string stopAt;
+            std::function<bool()> there;
         };
-        int point = 0;
-        for (const auto& reached : points) {
-            const std::string name = std::string(earlierFile ? "onto a keep file" : "a new keep file") +
-                                     ", point " + std::to_string(++point);
+        const Point points[] = {
+            {"start", [] { return TemporaryFiles().empty(); }},
+            {earlierFile ? "copy" : "write:0", [] { return !TemporaryFiles().empty(); }},
+            {"write:1",
+             [&] {
+                 const auto t = TemporaryFiles();
+                 return !t.empty() && t.begin()->second > earlierSize;
+             }},
+            {"write:" + std::to_string(pro.size() / 2),
+             [&] {
+                 const auto t = TemporaryFiles();
+                 return !t.empty() && t.begin()->second >= earlierSize + static_cast<qint64>(pro.size() / 2);
+             }},
+            {"renamed",
+             [&] { return qbtest::FileExists("k.kep") && QFileInfo("k.kep").size() > earlierSize + 2; }},
+        };
+        for (const Point& point : points) {
+            const std::string name =
+                std::string(earlierFile ? "onto a keep file" : "a new keep file") + ", at " + point.stopAt;
             WriteFile("many.NDX", marked);
             ::unlink("k.kep");
             if (earlierFile)
                 WriteFile("k.kep", earlier);
-            const pid_t pid = StartBench({"keep-write", "many.PRO"});
+            const pid_t pid = StartBench({"keep-write", "many.PRO"}, 0, point.stopAt);
             int status = 0;
-            bool killed = false;
-            while (::waitpid(pid, &status, WNOHANG) == 0) {
-                if (reached()) {
-                    ::kill(pid, SIGKILL);
-                    status = WaitFor(pid);
-                    killed = true;
-                    break;
-                }
-                ::usleep(200);
+            const bool killed = StoppedAt(pid, status);
+            if (killed) {
+                EXPECT_TRUE(point.there()) << name;
+                ::kill(pid, SIGKILL);
+                status = WaitFor(pid);
             }
             EXPECT_TRUE(killed) << name << ": the run ended before the point was reached";
             const bool kept = qbtest::FileExists("k.kep");
@@ -1006,18 +1025,14 @@ TEST(RunnerEnds, ASignalWhileARunWritesLeavesNoTemporaryFile) {
         WriteFile("many.NDX", marked);
         WriteFile("k.kep", "earlier\r\n");
         const auto before = qbtest::FolderDigest();
-        const pid_t pid = StartBench(row.args);
+        // Stopped once the run has written to its outputs.
+        const pid_t pid = StartBench(row.args, 0, "write:1");
         int status = 0;
-        bool sent = false;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
+        const bool sent = StoppedAt(pid, status);
+        if (sent) {
             const auto t = TemporaryFiles();
-            if (!t.empty() && t.begin()->second > 0) {
-                ::kill(pid, row.signal);
-                status = WaitFor(pid);
-                sent = true;
-                break;
-            }
-            ::usleep(200);
+            EXPECT_TRUE(!t.empty() && t.begin()->second > 0) << name;
+            status = SignalStopped(pid, row.signal);
         }
         ASSERT_TRUE(sent) << name << ": the run ended before it wrote";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal) << name << ": status " << status;
@@ -1035,16 +1050,13 @@ TEST(RunnerEnds, ASignalIgnoredAtStartDoesNotEndARun) {
     for (const auto& args : cases) {
         WriteFile("many.NDX", marked);
         WriteFile("k.kep", "earlier\r\n");
-        const pid_t pid = StartBench(args, SIGHUP);
+        const pid_t pid = StartBench(args, SIGHUP, "write:1");
         int status = 0;
-        bool sent = false;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
+        const bool sent = StoppedAt(pid, status);
+        if (sent) {
             const auto t = TemporaryFiles();
-            if (!sent && !t.empty() && t.begin()->second > 0) {
-                ::kill(pid, SIGHUP);
-                sent = true;
-            }
-            ::usleep(200);
+            EXPECT_TRUE(!t.empty() && t.begin()->second > 0) << args[0];
+            status = SignalStopped(pid, SIGHUP);
         }
         ASSERT_TRUE(sent) << args[0] << ": the run ended before it wrote";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << ": status " << status;

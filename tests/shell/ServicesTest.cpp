@@ -8,6 +8,7 @@
 #include "platform/Screen.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
+#include "shell/ToolWindowParts.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
 
 using namespace qb;
 using qbtest::FileExists;
@@ -141,18 +143,18 @@ TEST_F(Services, ReportErrorRecordsThenShowsWhereAsked) {
     struct Case {
         const char* name;
         int number;
-        ErrorShown shown;
+        std::optional<ErrorShown> shown; // none: recorded only (RecordError)
         bool cancel;
         const char* box;    // the message box's text, or "" for none
         const char* window; // the error-recovery window's text, or "" for none
         bool pointerBack;
     };
     const Case cases[] = {
-        {"recorded", kErrFileNotFound, ErrorShown::Recorded, false, "", "", false},
+        {"recorded", kErrFileNotFound, std::nullopt, false, "", "", false},
         {"box", kErrFileNotFound, ErrorShown::Box, false, "Error number  53\rFile not found", "", true},
         {"window", kErrFileNotFound, ErrorShown::RecoveryWindow, false, "",
          "Error number 53\r\nFile not found", true},
-        {"recorded cancel", kErrCancel, ErrorShown::Recorded, true, "", "", false},
+        {"recorded cancel", kErrCancel, std::nullopt, true, "", "", false},
         {"box cancel", kErrCancel, ErrorShown::Box, true, "", "", true},
         {"window cancel", kErrCancel, ErrorShown::RecoveryWindow, true, "", "", true},
     };
@@ -161,7 +163,8 @@ TEST_F(Services, ReportErrorRecordsThenShowsWhereAsked) {
         prompts.messages.clear();
         main.errors.clear();
         SetPointer(Pointer::Hourglass);
-        EXPECT_EQ(ReportError(RunTimeError(c.number), c.shown), c.cancel) << c.name;
+        const RunTimeError e(c.number);
+        EXPECT_EQ(c.shown ? ReportError(e, *c.shown) : RecordError(e), c.cancel) << c.name;
         EXPECT_EQ(Rs().gsErrNum, " " + std::to_string(c.number)) << c.name;
         EXPECT_EQ(Rs().gsErrDesc, ErrorDescription(c.number)) << c.name;
         if (*c.box) {
@@ -332,6 +335,40 @@ TEST_F(Dispatch, PreStepCanEndTheCommand) {
     EXPECT_EQ(Rs().giCancel, 0);
     DoCommand(2600);
     EXPECT_EQ(runs, 1);
+}
+
+// A menu item runs the step its code's layer set for menus, then the code; DoCommand alone does not, and
+// the table forgets the steps with the rows. An item without a code sends nothing.
+TEST_F(Dispatch, MenuItemsRunTheStepSetForTheirCodeFirst) {
+    std::vector<std::string> seen;
+    SetMenuStep(500, [&] { seen.push_back("step"); });
+    SetCommandRow(500, {nullptr, [&] { seen.push_back("500"); }});
+    SetCommandRow(600, {nullptr, [&] { seen.push_back("600"); }});
+    const int codes[] = {500, 0, 600};
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"menu item with a step", [&] { EXPECT_TRUE(SendItemCode(codes, 0)); }, {"step", "500"}},
+        {"menu item without a code", [&] { EXPECT_FALSE(SendItemCode(codes, 1)); }, {}},
+        {"menu item past the end", [&] { EXPECT_FALSE(SendItemCode(codes, 3)); }, {}},
+        {"menu item without a step", [&] { EXPECT_TRUE(SendItemCode(codes, 2)); }, {"600"}},
+        {"the code sent alone", [] { DoCommand(500); }, {"500"}},
+        {"table cleared",
+         [&] {
+             ClearCommandTable();
+             SetCommandRow(500, {nullptr, [&] { seen.push_back("500"); }});
+             SendMenuCommand(500);
+         },
+         {"500"}},
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        c.send();
+        EXPECT_EQ(seen, c.expected) << c.name;
+    }
 }
 
 TEST_F(Dispatch, NestedCommandsRunTheirOwnStepsAndCommandRunningIsTrueInside) {
