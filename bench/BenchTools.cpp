@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace qbbench {
@@ -20,6 +21,14 @@ std::vector<ToolSource>& Sources(BenchToolRegistration::Side side) {
 GuiSession& Session() {
     static GuiSession start;
     return start;
+}
+
+// A --gui run's dialogs give every chosen file whole, and its windows name it so; its messages name the files
+// as the command line does (relative to the folder the run started in), so that they read as the engine's.
+std::string AsNamedOnTheCommandLine(std::string text, const std::string& startFolder) {
+    for (std::size_t at = text.find(startFolder); at != std::string::npos; at = text.find(startFolder, at))
+        text.erase(at, startFolder.size());
+    return text;
 }
 
 } // namespace
@@ -54,6 +63,10 @@ std::unique_ptr<QCoreApplication> StartGuiSession(int& argc, char** argv) {
 }
 
 int RunTool(const std::string& name, bool gui, const std::vector<std::string>& args) {
+    const std::string startFolder = gui ? std::filesystem::current_path().string() + "/" : std::string();
+    auto named = [&](const std::string& text) {
+        return gui ? AsNamedOnTheCommandLine(text, startFolder) : text;
+    };
     for (const BenchTool& tool : BenchToolList()) {
         if (tool.name != name)
             continue;
@@ -76,17 +89,18 @@ int RunTool(const std::string& name, bool gui, const std::vector<std::string>& a
                          tool.usage.c_str());
             return 2;
         } catch (const Refused& r) {
+            const std::string shown = named(r.text);
             std::string text; // one line break for each CR LF or lone CR, as a message box shows them
-            for (std::size_t i = 0; i < r.text.size(); ++i) {
-                if (r.text[i] != '\r')
-                    text.push_back(r.text[i]);
-                else if (i + 1 == r.text.size() || r.text[i + 1] != '\n')
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                if (shown[i] != '\r')
+                    text.push_back(shown[i]);
+                else if (i + 1 == shown.size() || shown[i + 1] != '\n')
                     text.push_back('\n');
             }
             std::fprintf(stderr, "%s: %s\n", r.title.c_str(), text.c_str());
             return 4;
         } catch (const qb::RunTimeError& e) {
-            std::fprintf(stderr, "Error number %d: %s\n", e.number(), e.description().c_str());
+            std::fprintf(stderr, "Error number %d: %s\n", e.number(), named(e.description()).c_str());
             return 1;
         }
     }

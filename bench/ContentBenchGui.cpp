@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -53,8 +54,10 @@ double MillisecondsSince(const QElapsedTimer& clock) {
 
 RunResult IndexGui(const std::vector<std::string>& args) {
     qbbench::NeedArgs(args, 1, 1);
+    // Whole: the open dialog makes the file's folder current.
+    const std::string file = qb::WholePath(args[0]);
     qb::ScriptedPrompts prompts;
-    prompts.AnswerFile(qb::FromPath(args[0]));
+    prompts.AnswerFile(qb::FromPath(file));
     qb::SetPrompts(&prompts);
     QString error;
     qb::SetErrorReporter([&error](const QString& text) { error = text; });
@@ -97,12 +100,15 @@ RunResult IndexGui(const std::vector<std::string>& args) {
     std::printf(
         "sift open_ms=%.1f next_avg_ms=%.3f next_p95_ms=%.3f next_max_ms=%.3f moves=%d exit_ms=%.2f\n",
         openMs, moves ? totalMs / moves : 0.0, percentile(0.95), percentile(1.0), moves, exitMs);
-    return RunResult{0, records, qb::FileSize(args[0]), false};
+    return RunResult{0, records, qb::FileSize(file), false};
 }
 
 RunResult KeepWriteGui(const std::vector<std::string>& args) {
     qbbench::NeedArgs(args, 1, 1);
-    const std::string ndx = qb::BaseNameOf(args[0]) + ".NDX";
+    // The index beside the record file, where the sifter's indexing of it puts it; the keep files land
+    // there too, the open dialog making that folder current.
+    const std::string pro = qb::WholePath(args[0]);
+    const std::string ndx = std::filesystem::path(pro).replace_extension(".NDX").string();
     qb::ScriptedPrompts prompts;
     prompts.AnswerFile(qb::FromPath(ndx));
     qb::SetPrompts(&prompts);
@@ -134,7 +140,7 @@ RunResult KeepWriteGui(const std::vector<std::string>& args) {
     qb::SifterWindow().mnuFile_Click(3);
     qb::SetPrompts(nullptr);
     std::printf("keep write_ms=%.1f\n", writeMs);
-    return RunResult{0, records, qb::FileSize(args[0]), nothingKept};
+    return RunResult{0, records, qb::FileSize(pro), nothingKept};
 }
 
 // --- query, rank, sort ---

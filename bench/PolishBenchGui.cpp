@@ -55,6 +55,9 @@ RunResult LineToolGui(const qb::LineToolInfo& info, std::vector<std::string> arg
     const LineToolOptions options = TakeLineToolOptions(info, args);
     const bool chosen = !info.setup.saveFilter.isEmpty();
     qbbench::NeedArgs(args, chosen ? 2 : 1, chosen ? 2 : 1);
+    // The files as named from where the run started: the open dialog makes the input's folder current.
+    for (std::string& path : args)
+        path = qb::WholePath(path);
     qb::ScriptedPrompts prompts;
     for (const std::string& path : args)
         prompts.AnswerFile(qb::FromPath(path));

@@ -59,11 +59,12 @@ void OpenViewer(const std::string& path, qb::ScriptedPrompts& prompts, QString& 
 
 RunResult ViewGui(const std::vector<std::string>& args) {
     NeedArgs(args, 1);
+    const std::string file = qb::WholePath(args[0]); // the open dialog makes its folder current
     qb::ScriptedPrompts prompts;
     QString error;
     QElapsedTimer clock;
     clock.start();
-    OpenViewer(args[0], prompts, error);
+    OpenViewer(file, prompts, error);
     qb::FileDisplay& display = *qb::FileViewWindow().MhFileDisplay1;
     while (display.PaintCount() == 0)
         qb::YieldToEventLoop();
@@ -87,11 +88,14 @@ RunResult ViewGui(const std::vector<std::string>& args) {
     qb::SetPrompts(nullptr);
     std::printf("view first_ms=%.1f indexed_ms=%.1f search_ms=%.1f utf8_search_ms=%.1f\n", firstMs, indexedMs,
                 searchMs, utf8SearchMs);
-    return RunResult{lines, 0, qb::FileSize(args[0]), false};
+    return RunResult{lines, 0, qb::FileSize(file), false};
 }
 
-RunResult SplitGui(const std::vector<std::string>& args) {
+RunResult SplitGui(std::vector<std::string> args) {
     NeedArgs(args, 4);
+    // The files as named from where the run started: each dialog makes its file's folder current.
+    for (const std::size_t path : {std::size_t{0}, std::size_t{2}, std::size_t{3}})
+        args[path] = qb::WholePath(args[path]);
     qb::ScriptedPrompts prompts;
     QString error;
     OpenViewer(args[0], prompts, error);

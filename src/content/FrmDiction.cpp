@@ -142,7 +142,7 @@ void BuildDictionList() {
                 return;
             }
             frame.FinishPanels();
-            window.ShowResult(FromPath(rs.gsOutFile));
+            window.ShowResult(ShownPath(rs.gsOutFile));
             frame.ShowFinished();
         },
         [&] { frame.Abandon(); });

@@ -234,6 +234,9 @@ void FrmQBF::cmdSubmit_Click() {
         return;
     }
     RunState& rs = Rs();
+    // The record file and its index named whole: the save dialog makes the chosen file's folder current.
+    for (std::string* name : {&rs.gsInFile, &rs.gsBaseName, &rs.gsProFile, &rs.gsNdxFile})
+        *name = WholePath(*name);
     try {
         CommonDialog& dialog = CMDialog1();
         for (;;) {
@@ -349,11 +352,11 @@ void StartQueryByForm() {
         [&] {
             RecordFileChoiceSteps steps;
             steps.toolLine = "The search requires that you specify";
-            steps.beforeBuild = [&window] { window.pnlQueriedFile->setCaption(FromPath(Rs().gsProFile)); };
+            steps.beforeBuild = [&window] { window.pnlQueriedFile->setCaption(ShownPath(Rs().gsProFile)); };
             steps.countRecords = false;
             if (ChooseRecordFile(steps) == RecordFileChosen::Abandoned)
                 return;
-            window.pnlQueriedFile->setCaption(FromPath(rs.gsProFile));
+            window.pnlQueriedFile->setCaption(ShownPath(rs.gsProFile));
             PositionForm(&window);
             window.show();
             EnableMainWindow(false);
@@ -374,7 +377,7 @@ void RunQuery() {
             frame.ShowWindow();
             window.BeginQueryProgress();
             const QueryBoxes boxes = BoxTexts(window);
-            window.pnlQueryFile->setCaption(FromPath(QueryFileName()));
+            window.pnlQueryFile->setCaption(ShownPath(QueryFileName()));
             window.pnlQueryFile->repaint();
             frame.StartPanels(rs.gsProFile, true);
             QueryCounts counts;

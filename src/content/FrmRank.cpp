@@ -220,9 +220,9 @@ void RankRecords() {
                  // The pair replaces an earlier pair together, or neither is replaced.
                  frame.CommitOutputs();
                  window.pnlRecOdom->setCaption(Panel3D::OdometerText(static_cast<long long>(entries.size())));
-                 window.pnlUnalteredFileName->setCaption(FromPath(rs.gsProFile));
-                 window.pnlRankedFileName->setCaption(FromPath(rs.gsOutFile));
-                 window.pnlRankTableFileName->setCaption(FromPath(table));
+                 window.pnlUnalteredFileName->setCaption(ShownPath(rs.gsProFile));
+                 window.pnlRankedFileName->setCaption(ShownPath(rs.gsOutFile));
+                 window.pnlRankTableFileName->setCaption(ShownPath(table));
                  window.cmdHelp->setEnabled(true);
                  return false;
              }});

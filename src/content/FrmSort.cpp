@@ -64,8 +64,8 @@ void SortRecords(FrmSort& window) {
                             if (written.cancelled || frame.Interrupted())
                                 return true;
                             frame.CommitOutputs();
-                            window.pnlUnalteredFileName->setCaption(FromPath(rs.gsProFile));
-                            window.pnlSortedFileName->setCaption(FromPath(rs.gsOutFile));
+                            window.pnlUnalteredFileName->setCaption(ShownPath(rs.gsProFile));
+                            window.pnlSortedFileName->setCaption(ShownPath(rs.gsOutFile));
                             return false;
                         }});
 }

@@ -5,6 +5,7 @@
 #include "platform/Screen.h"
 
 #include <QGridLayout>
+#include <QLabel>
 
 namespace qb {
 
@@ -36,6 +37,10 @@ FrmWriting::FrmWriting() : ProgressWindow(Qt::Dialog, {.interruptible = false, .
     grid->addWidget(pnlLine, 1, 1, Qt::AlignLeft);
     grid->addWidget(Panel3D3, 2, 0);
     grid->addWidget(pnlFile, 2, 1);
+    lblLockWait = MakeLabel(this, "lblLockWait", "");
+    lblLockWait->setWordWrap(true);
+    lblLockWait->setVisible(false);
+    grid->addWidget(lblLockWait, 3, 0, 1, 2);
     resize(TwipsToPixelsX(5400), TwipsToPixelsY(1700));
 }
 
@@ -43,6 +48,7 @@ void FrmWriting::Begin(const QString& caption) {
     setWindowTitle(caption);
     for (Panel3D* panel : {pnlRecord, pnlLine, pnlFile})
         panel->setCaption("");
+    EndLockWait();
 }
 
 void FrmWriting::ShowCounts(long long record, long long line) {
@@ -55,6 +61,19 @@ void FrmWriting::ShowCounts(long long record, long long line) {
 void FrmWriting::ShowFile(const QString& name) {
     pnlFile->setCaption(" " + name);
     pnlFile->repaint();
+}
+
+void FrmWriting::ShowLockWait(const QString& name, const QString& path) {
+    ShowFile(path);
+    lblLockWait->setText("Waiting for the keep file " + name +
+                         ": another program is using it. Press Esc to stop waiting.");
+    lblLockWait->setVisible(true);
+    lblLockWait->repaint();
+}
+
+void FrmWriting::EndLockWait() {
+    lblLockWait->setVisible(false);
+    lblLockWait->clear();
 }
 
 void FrmWriting::ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t) {

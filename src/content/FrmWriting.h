@@ -2,6 +2,8 @@
 // frmWriting: the sifter writers' progress window (records, line within the record, output file).
 #include "shell/ProgressWindow.h"
 
+class QLabel;
+
 namespace qb {
 
 class Panel3D;
@@ -20,12 +22,19 @@ public:
     Panel3D* pnlLine;
     Panel3D* Panel3D3;
     Panel3D* pnlFile;
+    // Shown only while the write waits for a keep file another program holds.
+    QLabel* lblLockWait;
 
     // Sets the caption and empties the panels, before the run frame shows the window. A writer has no
     // interrupt: the close box and Esc do nothing while it runs.
     void Begin(const QString& caption);
     void ShowCounts(long long record, long long line);
     void ShowFile(const QString& name); // " " + name
+    // While a write waits for a keep file another program holds: the file (name as typed, path as the File
+    // panel shows it), that another program is using it, and that Esc stops the wait. EndLockWait puts the
+    // window back to its counts.
+    void ShowLockWait(const QString& name, const QString& path);
+    void EndLockWait();
     // The writers report the line within the record as lines and the records written as records.
     void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) override;
     // Gives the window back its own caption.

@@ -43,7 +43,7 @@ public:
     KeepRun(const std::string& ndxPath, const std::vector<std::string>& names,
             const KeepWriteOptions& options, Progress& progress)
         : ndxPath_(ndxPath), options_(options) {
-        LockWait wait{options.lockWait, [&progress] { return progress.Update(0, 0); }};
+        LockWait wait{options.lockWait, [&progress] { return progress.Update(0, 0); }, options.waiting};
         const std::vector<std::size_t> firsts = outputs_.LockForAppend(names, wait);
         if (options.locked)
             options.locked();

@@ -47,6 +47,9 @@ struct KeepWriteOptions {
     std::size_t keepFileBufferBytes = std::size_t{1} << 20;
     // How long the run waits for another run that holds one of its keep files.
     std::chrono::milliseconds lockWait{10000};
+    // Told a keep file's name (as the records give it) when the run finds it held by another run and begins
+    // to wait for it.
+    std::function<void(const std::string& keepFile)> waiting;
     // Told once every keep file is locked, before the first is copied: from there on the run is not
     // stopped by its progress.
     std::function<void()> locked;
@@ -73,9 +76,10 @@ struct KeptRecordsWritten {
 // writing of the cleared marks (the marks then stay set, and a later write adds those records again).
 //
 // Names of one file (links, device and inode) are one keep file. Every keep file is locked before the first
-// is copied; a run waits, up to options.lockWait and calling progress.Update(0, 0) meanwhile, while another
-// run writes to one of its keep files, and ends with error 55 naming the keep file when the wait runs out,
-// or with the cancel error (32755) when the progress says stop; either changes nothing.
+// is copied; a run waits, up to options.lockWait, telling options.waiting the keep file and calling
+// progress.Update(0, 0) meanwhile, while another run writes to one of its keep files, and ends with error
+// 55 naming the keep file when the wait runs out, or with the cancel error (32755) when the progress says
+// stop; either changes nothing.
 // A name CheckKeepFileName refuses raises 52 before anything is written.
 //
 // progress.Update gets the line within the record being written and the records written so far (that one

@@ -107,12 +107,12 @@ void StartSifting(bool fromIndex) {
     RunState& rs = Rs();
     InitRecordOrder(rs.glNumRecs);
     rs.glCurRec = fromIndex ? StartFromBookmark() : 1;
-    gSiftedIndex = rs.gsNdxFile;
+    gSiftedIndex = WholePath(rs.gsNdxFile); // whole: File > Open may make another folder current
     FrmSift& window = SifterWindow();
     // Every opening starts in file order: the exit, a reset and File > Open all leave ".PRO View".
     rs.gsViewMode = kProView;
     window.ShowViewMode(kProView);
-    window.ShowFileInfo(FromPath(rs.gsProFile), rs.glNumRecs);
+    window.ShowFileInfo(ShownPath(rs.gsProFile), rs.glNumRecs);
     // It stands in for the main window, over its place, as the tool windows are placed.
     if (!window.isVisible())
         PositionForm(&window);
@@ -173,9 +173,12 @@ struct ChosenFile {
     std::string inFile, proFile, ndxFile, baseName;
     std::int32_t numRecs = 0;
 
+    // The names whole: a choice in the open dialog makes the chosen file's folder current, and the file left
+    // is still settled, or kept open, in its own.
     static ChosenFile Current() {
         const RunState& rs = Rs();
-        return {rs.gsInFile, rs.gsProFile, rs.gsNdxFile, rs.gsBaseName, rs.glNumRecs};
+        return {WholePath(rs.gsInFile), WholePath(rs.gsProFile), WholePath(rs.gsNdxFile),
+                WholePath(rs.gsBaseName), rs.glNumRecs};
     }
     void MakeCurrent() const {
         RunState& rs = Rs();
@@ -472,8 +475,8 @@ void ResetSifter() {
 
 void ClearKeepMarks() {
     const RunState& rs = Rs();
-    if (!gSiftedIndex.empty() && rs.gsNdxFile == gSiftedIndex)
-        ClearIndexKeepMarks(rs.gsNdxFile, rs.glNumRecs);
+    if (!gSiftedIndex.empty() && WholePath(rs.gsNdxFile) == gSiftedIndex)
+        ClearIndexKeepMarks(gSiftedIndex, rs.glNumRecs);
 }
 
 void FillKeepList() {

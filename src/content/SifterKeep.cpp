@@ -137,7 +137,7 @@ void WriteKeptRecords() {
                     bool fileShown = true;
                     frame.AlsoAtYield([&] {
                         if (!fileShown) {
-                            window.ShowFile(FromPath(keepFile));
+                            window.ShowFile(ShownPath(keepFile));
                             fileShown = true;
                         }
                     });
@@ -147,7 +147,14 @@ void WriteKeptRecords() {
                         frame.SetInterruptible(on);
                         window.SetInterruptible(on);
                     };
-                    options.locked = [&] { interruptible(false); };
+                    // The wait says so: blank counts alone would not tell the user why nothing moves.
+                    options.waiting = [&](const std::string& name) {
+                        window.ShowLockWait(FromPath(name), ShownPath(name));
+                    };
+                    options.locked = [&] {
+                        interruptible(false);
+                        window.EndLockWait();
+                    };
                     interruptible(true);
                     {
                         // The window is shared with the other writers, which have no interrupt.

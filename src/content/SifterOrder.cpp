@@ -70,7 +70,7 @@ void WriteReorderedRecords() {
         window.Begin(FrmWriting::kReorderedCaption);
         frame.Guard(
             [&] {
-                window.ShowFile(FromPath(ordFile));
+                window.ShowFile(ShownPath(ordFile));
                 frame.ShowWindow();
                 YieldToEventLoop();
                 RecordNumberProgress progress(frame.Sink(), RecordOrder());

@@ -177,8 +177,8 @@ void DeleteIndexFile() {
 
 void FinishFilter() {
     const RunState& rs = Rs();
-    frmFilter().ShowFinished(" " + FromPath(rs.gsInFile), " " + FromPath(rs.gsProFile),
-                             " " + FromPath(rs.gsNdxFile));
+    frmFilter().ShowFinished(" " + ShownPath(rs.gsInFile), " " + ShownPath(rs.gsProFile),
+                             " " + ShownPath(rs.gsNdxFile));
 }
 
 void ShowZeroRecords() {

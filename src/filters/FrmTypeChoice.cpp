@@ -407,9 +407,9 @@ void FrmPikTypes::cmdOkay_Click() {
 
 void FrmPikTypes::ShowResult() {
     const RunState& rs = Rs();
-    pnlProFile->setCaption(FromPath(rs.gsProFile));
-    pnlIndexFile->setCaption(FromPath(rs.gsNdxFile));
-    pnlInFile->setCaption(FromPath(rs.gsInFile));
+    pnlProFile->setCaption(ShownPath(rs.gsProFile));
+    pnlIndexFile->setCaption(ShownPath(rs.gsNdxFile));
+    pnlInFile->setCaption(ShownPath(rs.gsInFile));
     cmdOkay->setEnabled(true);
     cmdCancel[1]->setEnabled(false);
     cmdOkay->raise();
@@ -623,7 +623,7 @@ void FrmSepTypes::StartRun() {
 }
 
 void FrmSepTypes::ShowResult() {
-    pnlUnalteredFileName->setCaption(FromPath(Rs().gsInFile));
+    pnlUnalteredFileName->setCaption(ShownPath(Rs().gsInFile));
     cmdCancel2->setVisible(false);
     cmdOkay->setVisible(true);
     cmdOkay->setEnabled(true);

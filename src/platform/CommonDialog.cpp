@@ -1,6 +1,10 @@
 #include "platform/CommonDialog.h"
 
+#include "platform/Paths.h"
 #include "platform/Prompts.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 namespace qb {
 
@@ -20,10 +24,24 @@ FileDialogRequest Request(const CommonDialog& d, const QString& title) {
     return request;
 }
 
+// The chosen file's folder made current, as the file dialogs of the desktop the program was made for do, so
+// that outputs named without a folder land beside the file the user chose. The path comes back whole: a
+// relative one would name another file from the new folder. A folder that cannot be made current (one that
+// is not there) leaves the current one as it was.
+QString FolderMadeCurrent(const QString& chosen) {
+    const std::filesystem::path path = WholePath(ToPath(chosen));
+    if (!path.has_parent_path())
+        return chosen;
+    if (::chdir(path.parent_path().c_str()) != 0) {
+        // Left as it was; the tool reports the file it cannot use.
+    }
+    return FromPath(path.string());
+}
+
 QString Keep(CommonDialog& d, const FileChoice& choice) {
-    d.fileName = choice.path;
+    d.fileName = FolderMadeCurrent(choice.path);
     d.filterIndex = choice.filterIndex;
-    return choice.path;
+    return d.fileName;
 }
 
 } // namespace

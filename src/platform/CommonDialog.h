@@ -13,8 +13,9 @@ public:
     int filterIndex = 1; // 1: the first pair
     QString fileName;    // offered when a dialog opens; the chosen path after it
 
-    // The open and save dialogs. The chosen path becomes the file name, the chosen type the filter index;
-    // Cancel raises the cancel error (32755) and changes neither. The save dialog asks before replacing a
+    // The open and save dialogs. The chosen file's folder becomes the current directory, the chosen path
+    // (whole) the file name, the chosen type the filter index; Cancel raises the cancel error (32755) and
+    // changes none of them. The save dialog asks before replacing a
     // file only when confirmOverwrite (a tool that refuses an existing file itself says no).
     QString ShowOpen(const QString& title = "Open");
     QString ShowSave(bool confirmOverwrite, const QString& title = "Save As");

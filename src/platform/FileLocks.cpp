@@ -9,8 +9,9 @@
 
 namespace qb {
 
-bool WaitForLock(int fd, std::chrono::steady_clock::time_point until, const LockWait& wait) {
-    for (;;) {
+bool WaitForLock(int fd, const std::string& name, std::chrono::steady_clock::time_point until,
+                 const LockWait& wait) {
+    for (bool told = false;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             return true;
         const int err = errno;
@@ -19,6 +20,9 @@ bool WaitForLock(int fd, std::chrono::steady_clock::time_point until, const Lock
         if (err != EWOULDBLOCK)
             RaiseFromErrno(err, kErrPathFileAccess);
         EndIfSignalled();
+        if (!told && wait.waitingFor)
+            wait.waitingFor(name);
+        told = true;
         if (wait.whileWaiting && wait.whileWaiting())
             RaiseError(kErrCancel);
         if (std::chrono::steady_clock::now() >= until)

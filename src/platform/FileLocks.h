@@ -3,6 +3,7 @@
 // PendingFile.h), waited for a bounded time.
 #include <chrono>
 #include <functional>
+#include <string>
 #include <sys/stat.h>
 
 namespace qb {
@@ -13,6 +14,8 @@ struct LockWait {
     // Called about every 20 ms while the run waits (to repaint and yield); true stops the wait, and the run
     // ends with the cancel error.
     std::function<bool()> whileWaiting;
+    // Told the file's name once when the run finds it held by another run and begins to wait for it.
+    std::function<void(const std::string& file)> waitingFor = nullptr;
 };
 
 // True when a and b are one file: one device and inode.
@@ -20,9 +23,10 @@ inline bool SameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Takes the exclusive lock of fd, waiting for another run's as wait says, until until at the latest: false
-// when the wait ended without it. A signal that ends the program ends it here; wait.whileWaiting stopping
-// the wait raises the cancel error.
-bool WaitForLock(int fd, std::chrono::steady_clock::time_point until, const LockWait& wait);
+// Takes the exclusive lock of fd (the file named name), waiting for another run's as wait says, until until
+// at the latest: false when the wait ended without it. A signal that ends the program ends it here;
+// wait.whileWaiting stopping the wait raises the cancel error.
+bool WaitForLock(int fd, const std::string& name, std::chrono::steady_clock::time_point until,
+                 const LockWait& wait);
 
 } // namespace qb

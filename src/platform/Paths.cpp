@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QStringList>
 #include <dirent.h>
+#include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace qb {
 
@@ -20,6 +22,18 @@ bool Exists(const std::string& path) {
 
 QString FromPath(const std::string& path) {
     return DecodedText(path, OtherBytes::Escaped);
+}
+
+std::string WholePath(const std::string& path) {
+    if (path.empty() || path.front() == '/')
+        return path;
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+    return ec ? path : whole.string();
+}
+
+QString ShownPath(const std::string& path) {
+    return FromPath(WholePath(path));
 }
 
 std::string ToPath(const QString& path) {

@@ -15,6 +15,13 @@ namespace qb {
 std::string ToPath(const QString& path);
 QString FromPath(const std::string& path);
 
+// A relative name made whole with the current directory in front (a whole path, or "", as it is): what a
+// name means now, kept before a file dialog that may make another folder current.
+std::string WholePath(const std::string& path);
+// A file's name as the run windows' panels show it: a name without a folder, which the run wrote in (or
+// read from) the current directory, made whole, so the user sees where the file is.
+QString ShownPath(const std::string& path);
+
 // A name chosen or typed in a file dialog of the toolkit, which shows a name's bytes that are not UTF-8 as
 // U+FFFD (and hands back that lossy text) or not at all: when it is not there as given, the name of the file
 // the user meant, found in its folder (each folder part likewise) as the one name that shows the same, in the

@@ -223,11 +223,12 @@ std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::st
         std::sort(order.begin(), order.end(), [](const Wanted* a, const Wanted* b) {
             return std::pair(a->st.st_dev, a->st.st_ino) < std::pair(b->st.st_dev, b->st.st_ino);
         });
-        for (const Wanted* w : order)
-            if (!WaitForLock(w->fd, until, wait))
+        for (const Wanted* w : order) {
+            const std::string& path = paths[static_cast<std::size_t>(w - wanted.data())];
+            if (!WaitForLock(w->fd, path, until, wait))
                 throw RunTimeError(kErrFileAlreadyOpen,
-                                   ErrorDescription(kErrFileAlreadyOpen) + ": \"" +
-                                       paths[static_cast<std::size_t>(w - wanted.data())] + "\"");
+                                   ErrorDescription(kErrFileAlreadyOpen) + ": \"" + path + "\"");
+        }
         // A run that held a lock may have put a new file in the name's place meanwhile, or created it: the
         // names are looked at again, and the locks taken again on what they now hold.
         bool moved = false;

@@ -110,8 +110,8 @@ void ShowFinished(RunFrame& frame, FrmRenumber& form) {
     const RunState& rs = Rs();
     frame.CommitOutputs(); // a name that cannot be taken fails the run before it shows finished
     frame.FinishPanels();
-    form.pnlFileName->setCaption(FromPath(rs.gsOutFile));
-    form.pnlUnalteredFileName->setCaption(FromPath(rs.gsInFile));
+    form.pnlFileName->setCaption(ShownPath(rs.gsOutFile));
+    form.pnlUnalteredFileName->setCaption(ShownPath(rs.gsInFile));
     form.cmdCancel->hide();
     form.cmdOkay->show();
     TakeFocusOn(form.cmdOkay);
@@ -155,7 +155,7 @@ void RunLineTool(const LineToolSetup& setup) {
             rs.glRecCount = 0;
             frame.StartPanels(rs.gsInFile, true);
             if (setup.showPathsWhileRunning)
-                form.pnlUnalteredFileName->setCaption(FromPath(rs.gsInFile));
+                form.pnlUnalteredFileName->setCaption(ShownPath(rs.gsInFile));
 
             const std::unique_ptr<LineRule> rule = setup.makeRule();
             const LineRun* shown = setup.showPathsWhileRunning ? run.get() : nullptr;
@@ -164,7 +164,7 @@ void RunLineTool(const LineToolSetup& setup) {
                 // A rule that creates its outputs shows each one as it comes.
                 if (shown && rs.gsOutFile != shown->OutputPath()) {
                     rs.gsOutFile = shown->OutputPath();
-                    form.pnlFileName->setCaption(FromPath(rs.gsOutFile));
+                    form.pnlFileName->setCaption(ShownPath(rs.gsOutFile));
                     form.pnlFileName->repaint();
                 }
             });

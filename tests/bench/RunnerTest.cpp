@@ -281,6 +281,51 @@ TEST(Runner, Renumber) {
     Check(cases);
 }
 
+// Through the windows, the outputs named after a file chosen in a folder land beside it (the open dialog
+// makes its folder current), and nothing in the folder the run started in. Files named on the command line
+// (the outputs the save dialogs take, split's parts) are where the command line puts them.
+TEST(Runner, GuiRunsWriteBesideAnInputInAFolder) {
+    auto five = [] { Copy("content/five.PRO", "sub/P.PRO"); };
+    auto keptFive = [five] {
+        five();
+        ASSERT_EQ(RunBench({"--gui", "index", "sub/P.PRO"}).status, 0);
+        ASSERT_EQ(RunBench({"keep-mark", "sub/P.NDX", "k.kep", "2"}).status, 0);
+    };
+    auto capture = [](const char* fixture) { return [fixture] { Copy(fixture, "sub/S.CAP"); }; };
+    const struct {
+        QStringList args;
+        std::function<void()> make;
+        std::vector<std::string> outputs; // in sub
+    } rows[] = {
+        {{"dialog-all", "sub/S.CAP"}, capture("filters/dialog-all/session.cap"), {"S.PRO", "S.NDX", "S.FSC"}},
+        {{"stn", "sub/S.CAP"}, capture("filters/stn/session.cap"), {"S.PRO", "S.NDX"}},
+        {{"dialog-pik", "--type", "5", "sub/S.CAP"},
+         capture("filters/dialog-types/session.cap"),
+         {"S.PRO", "S.NDX"}},
+        {{"index", "sub/P.PRO"}, five, {"P.NDX"}},
+        {{"sort", "--tag", "TI- ", "sub/P.PRO"}, five, {"P.NDX", "P.SRT"}},
+        {{"rank", "--term", "alpha=1", "sub/P.PRO"}, five, {"P.NDX", "P.RNK", "P.TBL"}},
+        {{"query", "--nest1", "alpha", "sub/P.PRO"}, five, {"P.NDX", "P.QRY"}},
+        {{"keep-write", "sub/P.PRO"}, keptFive, {"k.kep"}},
+        {{"linebreaks", "sub/P.PRO"}, five, {"P.FMT"}},
+        {{"pagebreaks", "--per", "2", "sub/P.PRO"}, five, {"P.BRK"}},
+        {{"divide", "sub/P.PRO"}, five, {"P.001", "P.005"}},
+        {{"renumber", "sub/P.PRO", "sub/R.PRO"}, five, {"R.PRO"}},
+    };
+    for (const auto& row : rows) {
+        const std::string name = row.args.join(' ').toStdString();
+        TempCwd cwd;
+        ASSERT_TRUE(QDir().mkdir("sub"));
+        row.make();
+        const auto before = FolderContents();
+        const auto r = RunBench(QStringList{"--gui"} << row.args);
+        EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+        for (const std::string& output : row.outputs)
+            EXPECT_TRUE(qbtest::FileExists("sub/" + output)) << name << ": " << output;
+        EXPECT_EQ(FolderContents(), before) << name;
+    }
+}
+
 // Rows run by the engine alone and, when gui, once more through the windows.
 struct Row {
     Case c;
@@ -759,12 +804,16 @@ protected:
         });
     }
 
-    // A diction list's second line, when it holds a date and a time of day as the window writes them.
+    // A diction list's second line, when it holds a date and a time of day as the window writes them; and
+    // the input its heading names without the current folder, which the window's open dialog puts before it.
     static std::map<std::string, std::string> Masked(std::map<std::string, std::string> files) {
         static const QRegularExpression stamp("^\\d\\d-\\d\\d-\\d{4}   \\d\\d:\\d\\d:\\d\\d$");
+        const std::string here = QDir::currentPath().toStdString() + "/";
         for (auto& [name, bytes] : files) {
             if (!name.ends_with(".DIC"))
                 continue;
+            if (const std::size_t at = bytes.find(here); at != std::string::npos && at < bytes.find("\r\n"))
+                bytes.erase(at, here.size());
             const std::size_t from = bytes.find("\r\n") + 2;
             const std::size_t to = bytes.find("\r\n", from);
             if (to != std::string::npos &&

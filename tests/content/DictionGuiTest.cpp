@@ -76,7 +76,7 @@ TEST_F(DictionGui, ListsTheWordsAndWaitsForOkay) {
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.pnlWords->caption(), " 23 ");
     EXPECT_EQ(f.pnlLineOdom->caption(), " 9 ");
-    EXPECT_EQ(f.pnlDicFile->caption(), " diction.DIC");
+    EXPECT_EQ(f.pnlDicFile->caption().toStdString(), " " + cwd.Path("diction.DIC"));
     EXPECT_TRUE(f.cmdOkay->isVisibleTo(&f));
     EXPECT_FALSE(f.cmdCancel->isVisibleTo(&f));
     EXPECT_FALSE(main.widget.isEnabled());

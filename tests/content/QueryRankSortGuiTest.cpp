@@ -107,7 +107,7 @@ TEST_F(QueryGui, ARunWritesTheHitsAndOkayGivesTheMainWindowBack) {
     EXPECT_EQ(ReadFile("hits.QRY"), qbtest::FixtureBytes("content/query-not-rats-mice.expected"));
     EXPECT_EQ(w.pnlHitRecord->caption(), " 2 ");
     EXPECT_EQ(w.pnlSearchingRecord->caption(), " 4 ");
-    EXPECT_EQ(w.pnlQueryFile->caption(), "hits.QRY");
+    EXPECT_EQ(w.pnlQueryFile->caption().toStdString(), cwd.Path("hits.QRY"));
     EXPECT_TRUE(w.cmdOkay->isVisible());
     EXPECT_FALSE(w.cmdSubmit->isEnabled());
     EXPECT_FALSE(Box(w, 11)->isEnabled());
@@ -118,6 +118,30 @@ TEST_F(QueryGui, ARunWritesTheHitsAndOkayGivesTheMainWindowBack) {
 }
 
 // A term typed beyond Latin-1 is shown in the statement and found in a UTF-8 record file as typed.
+// The query file saved in another folder: the save dialog makes that folder current, and the query still
+// reads the record file and the index it was opened on.
+TEST_F(QueryGui, AQueryFileSavedInAnotherFolderReadsTheRecordFileOpened) {
+    ASSERT_TRUE(QDir().mkdir("in"));
+    ASSERT_TRUE(QDir().mkdir("out"));
+    WriteFile("in/query.PRO", qbtest::FixtureBytes("content/query.PRO"));
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("in/query.PRO")));
+    DoCommand(kCmdStartQueryByForm);
+    FrmQBF& w = QueryWindow();
+    ASSERT_TRUE(w.isVisible());
+    QTest::keyClicks(Box(w, 11), "heart*");
+    QTest::keyClicks(Box(w, 13), "cardiac");
+    QTest::keyClicks(Box(w, 31), "rat*");
+    QTest::keyClicks(Box(w, 33), "mouse");
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("out/hits.QRY")));
+    w.cmdSubmit->click();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile(cwd.Path("out/hits.QRY")),
+              qbtest::FixtureBytes("content/query-not-rats-mice.expected"));
+    EXPECT_EQ(w.pnlQueryFile->caption().toStdString(), cwd.Path("out/hits.QRY"));
+    EXPECT_EQ(w.pnlQueriedFile->caption().toStdString(), cwd.Path("in/query.PRO"));
+    w.cmdOkay->click();
+}
+
 TEST_F(QueryGui, Utf8TermsAreKeptAsTyped) {
     WriteFile("query.PRO", "Record - 1\r\n\r\nTI- Lodz harbour\r\n\r\nRecord - 2\r\n\r\nTI- \xC5\x81\xC3\xB3"
                            "d\xC5\xBA harbour\r\n");
@@ -139,9 +163,10 @@ TEST_F(QueryGui, ZeroHitsAndTheInterruptLeaveNoQueryFile) {
     w.cmdSubmit->click();
     ASSERT_EQ(Titles(), std::vector<std::string>{"Zero Hits"});
     EXPECT_EQ(prompts.messages[0].text,
-              "The search found no records satisfying\r\nyour search request.\r\n\r\n"
-              "none.QRY,\r\nthe selected records file, is a zero-length\r\nfile and "
-              "will be deleted.");
+              QString::fromStdString(
+                  "The search found no records satisfying\r\nyour search request.\r\n\r\n" +
+                  cwd.Path("none.QRY") +
+                  ",\r\nthe selected records file, is a zero-length\r\nfile and will be deleted."));
     EXPECT_FALSE(FileExists("none.QRY"));
     EXPECT_TRUE(w.cmdOkay->isVisible());
     w.cmdOkay->click();
@@ -177,7 +202,8 @@ TEST_F(QueryGui, SubmitRefusesAnEmptyFirstBoxTheRecordFileAndAnExistingFile) {
     EXPECT_EQ(Titles(), (std::vector<std::string>{"Key Word Error", "Key Word Error", "Key Word Error",
                                                   "Save File Error", "File Save Error"}));
     EXPECT_EQ(prompts.messages[0].text, "The first term of the first\r\nnest cannot be blank.");
-    EXPECT_EQ(prompts.messages[4].text, "old.QRY\r\nalready exits and would be overwritten.");
+    EXPECT_EQ(prompts.messages[4].text.toStdString(),
+              cwd.Path("old.QRY") + "\r\nalready exits and would be overwritten.");
     EXPECT_EQ(ReadFile("old.QRY"), "earlier");
     EXPECT_TRUE(w.isVisible()); // the save dialog's Cancel goes back to the form
     EXPECT_EQ(Box(w, 11)->text(), "heart");
@@ -293,8 +319,9 @@ TEST_F(QueryGui, ARecordOutOfItsPlaceEndsTheRunWithTheFitChecksRefusal) {
     EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].title, "File Format Error");
-    EXPECT_EQ(prompts.messages[0].text.toStdString(),
-              "The index\r\n" + cwd.Path("query.NDX") + "\r\ndoes not fit the record file\r\nquery.PRO.");
+    EXPECT_EQ(prompts.messages[0].text.toStdString(), "The index\r\n" + cwd.Path("query.NDX") +
+                                                          "\r\ndoes not fit the record file\r\n" +
+                                                          cwd.Path("query.PRO") + ".");
     EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Critical);
     EXPECT_EQ(FolderContents(), before); // no query file, no temporary one
     EXPECT_FALSE(w.isVisible());
@@ -322,7 +349,7 @@ TEST_F(SortGui, BeginSortsAndWritesTheSortedFile) {
                   QTest::keyClicks(w.txtSortFieldTag, "AU -");
                   w.cmdBegin->click();
                   EXPECT_EQ(ReadFile("sort.SRT"), qbtest::FixtureBytes("content/sort-AU.SRT.expected"));
-                  EXPECT_EQ(w.pnlSortedFileName->caption(), "sort.SRT");
+                  EXPECT_EQ(w.pnlSortedFileName->caption().toStdString(), cwd.Path("sort.SRT"));
                   EXPECT_EQ(w.pnlOperation->caption(), "Writing Sorted Records");
                   EXPECT_TRUE(w.cmdOkay->isVisible());
                   w.cmdOkay->click();
@@ -331,6 +358,28 @@ TEST_F(SortGui, BeginSortsAndWritesTheSortedFile) {
     EXPECT_FALSE(SortWindow().isVisible());
     EXPECT_EQ(Titles(), std::vector<std::string>{"Sorting gsTag Error"});
     EXPECT_TRUE(errors.empty());
+}
+
+// A record file in another folder: the open dialog makes its folder current, so its index and the sorted
+// file land beside it, and the panels name them with their folder.
+TEST_F(ContentToolsGui, ASortOfARecordFileInAnotherFolderWritesBesideIt) {
+    ASSERT_TRUE(QDir().mkdir("big"));
+    WriteFile("big/BIG.PRO", qbtest::FixtureBytes("content/sort.PRO"));
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("big/BIG.PRO")));
+    WhenShown([] { return SortWindowIfLoaded(); },
+              [this] {
+                  FrmSort& w = SortWindow();
+                  QTest::keyClicks(w.txtSortFieldTag, "AU -");
+                  w.cmdBegin->click();
+                  EXPECT_EQ(w.pnlSortedFileName->caption().toStdString(), cwd.Path("big/BIG.SRT"));
+                  EXPECT_EQ(w.pnlUnalteredFileName->caption().toStdString(), cwd.Path("big/BIG.PRO"));
+                  w.cmdOkay->click();
+              });
+    DoCommand(kCmdStartSort);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile(cwd.Path("big/BIG.SRT")), qbtest::FixtureBytes("content/sort-AU.SRT.expected"));
+    EXPECT_TRUE(FileExists(cwd.Path("big/BIG.NDX")));
+    EXPECT_EQ(QDir(cwd.dir().path()).entryList(QDir::Files), QStringList{});
 }
 
 TEST_F(SortGui, TheInterruptWhileReadingWritesNothing) {
@@ -389,7 +438,7 @@ TEST_F(RankGui, BeginRanksAndWritesTheRankedFileAndTheTable) {
                   const std::size_t dateLine = table.find("\r\n") + 2;
                   table.replace(dateLine, table.find("\r\n", dateLine) - dateLine, "DATE   TIME");
                   EXPECT_EQ(table, qbtest::FixtureBytes("content/SAMPLE-rank-2-1-3.TBL.expected"));
-                  EXPECT_EQ(w.pnlRankTableFileName->caption(), "SAMPLE.TBL");
+                  EXPECT_EQ(w.pnlRankTableFileName->caption().toStdString(), cwd.Path("SAMPLE.TBL"));
                   EXPECT_EQ(w.pnlOperation->caption(), "Writing Rank Table");
                   EXPECT_TRUE(w.cmdOkay->isVisible());
                   w.cmdOkay->click();

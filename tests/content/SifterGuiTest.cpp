@@ -296,7 +296,8 @@ TEST_F(SifterGui, RecordFileChoiceRefusals) {
     WriteFile("empty.PRO", "");
     QDir().mkpath("elsewhere");
     WriteFile("elsewhere/lone.NDX", std::string(277, '\0'));
-    WriteFile("elsewhere/lone.PRO", ReadFile("five.PRO")); // beside the index, not in the current folder
+    // In the folder the program started in: the choice makes the index's own folder current.
+    WriteFile("lone.PRO", ReadFile("five.PRO"));
     WriteFile("bad.PRO", ReadFile("five.PRO"));
     WriteFile("bad.NDX", std::string(277 * 2, '\0'));
     WriteFile("loop.PRO", ReadFile("five.PRO"));
@@ -408,7 +409,7 @@ TEST_F(SifterGui, FileOpenInsideTheSifterSettlesFirstAndKeepsTheFileWhenCancelle
     EXPECT_TRUE(SifterIsOpen());
     EXPECT_TRUE(W().isEnabled());
     EXPECT_EQ(Rs().glCurRec, 2);
-    EXPECT_EQ(Rs().gsNdxFile, "five.NDX");
+    EXPECT_EQ(Rs().gsNdxFile, Path("five.NDX"));
     EXPECT_EQ(Rs().giKeepDirty, 1); // still unwritten: the exit asks again
     Button(4);
     EXPECT_EQ(Shown(), "Record - 3");
@@ -425,20 +426,24 @@ TEST_F(SifterGui, FileOpenInsideTheSifterSettlesFirstAndKeepsTheFileWhenCancelle
     EXPECT_EQ(Shown(), "Record - 4");
 }
 
+// The new file in another folder: that folder becomes current, and the file left is settled in its own.
 TEST_F(SifterGui, FileOpenInsideTheSifterMovesToTheNewFile) {
-    WriteFile("two.PRO", "Record - 1\r\n\r\nTI- One\r\n\r\nRecord - 2\r\n\r\nTI- Two\r\n");
+    ASSERT_TRUE(QDir().mkdir("other"));
+    WriteFile("other/two.PRO", "Record - 1\r\n\r\nTI- One\r\n\r\nRecord - 2\r\n\r\nTI- Two\r\n");
     OpenFive();
     prompts.AnswerInput(QString("3"));
     DoCommand(kCmdJumpToRecord);
-    prompts.AnswerFile(QString::fromStdString(Path("two.PRO")));
+    prompts.AnswerFile(QString::fromStdString(Path("other/two.PRO")));
     Item("mnuFile", 0);
     ASSERT_TRUE(SifterIsOpen());
-    EXPECT_EQ(ReadFile("five.WRK"), "3\r\n"); // the file left is settled like an exit
+    EXPECT_EQ(ReadFile(Path("five.WRK")), "3\r\n"); // the file left is settled like an exit
+    EXPECT_TRUE(FileExists(Path("other/two.NDX")));
+    EXPECT_FALSE(FileExists(Path("other/five.WRK")));
     EXPECT_EQ(Rs().glNumRecs, 2);
     EXPECT_EQ(Rs().glCurRec, 1);
     EXPECT_EQ(Text(), "Record - 1\n\nTI- One\n");
     EXPECT_EQ(W().pnlTotRecs->caption(), " 2 ");
-    EXPECT_EQ(W().pnlProFileName->caption().toStdString(), Path("two.PRO"));
+    EXPECT_EQ(W().pnlProFileName->caption().toStdString(), Path("other/two.PRO"));
     EXPECT_TRUE(prompts.messages.empty());
 }
 

@@ -164,7 +164,7 @@ TEST_F(SifterKeep, KeepForTwoKeepFilesWriteThemAndAppendOnTheNextWrite) {
     EXPECT_FALSE(writing.isVisible());
     EXPECT_EQ(writing.windowTitle(), "Writing Kept Records");
     EXPECT_EQ(writing.pnlRecord->caption(), " 3 ");
-    EXPECT_EQ(writing.pnlFile->caption(), " a.kep");
+    EXPECT_EQ(writing.pnlFile->caption().toStdString(), " " + cwd.Path("a.kep")); // with its folder
     EXPECT_EQ(writing.Panel3D1->caption(), "Record ....");
     EXPECT_EQ(writing.Panel3D2->caption(), "Line .........");
     EXPECT_EQ(writing.Panel3D3->caption(), "File:");
@@ -216,7 +216,7 @@ TEST_F(SifterKeep, KeepExpressRefusesAKeepFileThatIsOneOfTheFileNowOpen) {
     prompts.AnswerMessage(MsgAnswer::No); // Keeping Oversight
     prompts.AnswerFile(QString::fromStdString(cwd.Path("two.PRO")));
     W().MenuItem("mnuFile", 0)->trigger(); // File > Open carries the current keep file over
-    ASSERT_EQ(Rs().gsNdxFile, "two.NDX");
+    ASSERT_EQ(Rs().gsNdxFile, cwd.Path("two.NDX"));
     const std::string clean = ReadFile("two.NDX");
     Button(5);
     EXPECT_EQ(LastTitle(), "File Specification Error");
@@ -446,8 +446,27 @@ TEST_F(SifterKeep, AWriteWhoseSecondKeepFileCannotBeReplacedLeavesEveryKeepFileA
     EXPECT_EQ(ReadFile("K2.kep"), "two\r\n" + Expected("five-kept-2.expected"));
 }
 
-// A keep file another run is writing: the write waits for it with frmWriting shown and repainted, then
-// appends after the other run's records.
+// A record file in another folder: the open dialog makes its folder current, so its index, its keep files
+// and its bookmark land beside it, and frmWriting names the keep file with its folder.
+TEST_F(SifterKeep, TheFilesOfARecordFileInAnotherFolderLandBesideIt) {
+    ASSERT_TRUE(QDir().mkdir("big"));
+    WriteFile("big/BIG.PRO", Expected("five.PRO"));
+    Open("big/BIG.PRO");
+    KeepAs("a.kep"); // record 1
+    DoCommand(kCmdWriteKeptRecords);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile(cwd.Path("big/a.kep")), "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
+    EXPECT_EQ(WritingWindow().pnlFile->caption().toStdString(), " " + cwd.Path("big/a.kep"));
+    JumpTo(3);
+    ExitSifter();
+    EXPECT_EQ(ReadFile(cwd.Path("big/BIG.WRK")), "3\r\n");
+    EXPECT_TRUE(FileExists(cwd.Path("big/BIG.NDX")));
+    EXPECT_EQ(QDir(cwd.dir().path()).entryList(QDir::Files), QStringList{"five.PRO"});
+}
+
+// A keep file another run is writing: the write waits for it with frmWriting shown and repainted, saying
+// which keep file it waits for, that another program is using it and that Esc stops the wait; then, back to
+// its counts, it appends after the other run's records.
 TEST_F(SifterKeep, AWriteWaitsForAKeepFileAnotherRunWritesWithItsWindowShown) {
     Open("five.PRO");
     WriteFile("a.kep", "earlier\r\n");
@@ -455,11 +474,23 @@ TEST_F(SifterKeep, AWriteWaitsForAKeepFileAnotherRunWritesWithItsWindowShown) {
     auto other = std::make_unique<PendingOutputs>();
     other->Append("a.kep").Write("another run's\r\n");
     bool waited = false;
+    bool copied = false;
     SetRunYieldHook([&](std::int64_t) {
-        if (waited)
+        FrmWriting& w = WritingWindow();
+        if (waited) {
+            if (!copied && w.pnlRecord->caption() == " 1 ") {
+                copied = true;
+                EXPECT_FALSE(w.lblLockWait->isVisible());
+                EXPECT_EQ(w.pnlFile->caption().toStdString(), " " + cwd.Path("a.kep"));
+            }
             return;
+        }
         waited = true;
-        EXPECT_TRUE(WritingWindow().isVisible());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.lblLockWait->isVisible());
+        EXPECT_EQ(w.lblLockWait->text(),
+                  "Waiting for the keep file a.kep: another program is using it. Press Esc to stop waiting.");
+        EXPECT_EQ(w.pnlFile->caption().toStdString(), " " + cwd.Path("a.kep"));
         const int fd = ::open("a.kep", O_RDONLY);
         EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0); // the probe: the other run holds it still
         ::close(fd);
@@ -468,6 +499,7 @@ TEST_F(SifterKeep, AWriteWaitsForAKeepFileAnotherRunWritesWithItsWindowShown) {
     DoCommand(kCmdWriteKeptRecords);
     SetRunYieldHook({});
     EXPECT_TRUE(waited);
+    EXPECT_TRUE(copied);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(ReadFile("a.kep"),
               "earlier\r\nanother run's\r\nRecord - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
@@ -578,8 +610,9 @@ TEST_F(SifterKeep, AWriteThatMeetsARecordOutOfItsPlaceIsRefusedWithEveryMarkLeft
         EXPECT_TRUE(errors.empty()) << name << ": " << errors.front().toStdString();
         ASSERT_EQ(prompts.messages.size(), 1u) << name;
         EXPECT_EQ(LastTitle(), "File Format Error") << name;
-        EXPECT_EQ(LastText().toStdString(),
-                  "The index\r\nfive.NDX\r\ndoes not fit the record file\r\n" + cwd.Path("five.PRO") + ".")
+        EXPECT_EQ(LastText().toStdString(), "The index\r\n" + cwd.Path("five.NDX") +
+                                                "\r\ndoes not fit the record file\r\n" +
+                                                cwd.Path("five.PRO") + ".")
             << name;
         EXPECT_EQ(prompts.messages.back().icon, MsgIcon::Critical) << name;
         EXPECT_EQ(ReadFile("a.kep"), "earlier\r\n") << name;

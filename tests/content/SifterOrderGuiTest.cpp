@@ -103,7 +103,7 @@ TEST_F(SifterOrder, MoveRecordFiveToTwoViewItInOrdViewAndWriteTheOrder) {
     EXPECT_EQ(Rs().giOrderDirty, 0);
     EXPECT_FALSE(WritingWindow().isVisible());
     EXPECT_EQ(WritingWindow().windowTitle(), "Writing Kept Records");
-    EXPECT_EQ(WritingWindow().pnlFile->caption(), " five.ORD");
+    EXPECT_EQ(WritingWindow().pnlFile->caption().toStdString(), " " + cwd.Path("five.ORD"));
     EXPECT_EQ(Order(), (std::vector<std::int32_t>{0, 1, 5, 2, 3, 4, 0})); // the order stays for more moves
 
     // With no question left the exit asks nothing.

@@ -25,6 +25,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -112,8 +114,9 @@ TEST_F(FilterFrameTest, SuccessShowsThePathsAndOkReturnsTheMainWindow) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), "Filtering All DIALOG Types to One File");
     EXPECT_EQ(Caption("pnlInFile"), " " + qb::FromPath(capture));
-    EXPECT_EQ(Caption("pnlProFile"), " SESSION.PRO");
-    EXPECT_EQ(Caption("pnlIndexFile"), " SESSION.NDX");
+    // The outputs with their folder, which the open dialog made current.
+    EXPECT_EQ(Caption("pnlProFile"), " " + qb::FromPath(cwd.Path("SESSION.PRO")));
+    EXPECT_EQ(Caption("pnlIndexFile"), " " + qb::FromPath(cwd.Path("SESSION.NDX")));
     EXPECT_EQ(Caption("pnlLineOdom"), " 32 ");
     EXPECT_EQ(Caption("pnlRecOdom"), " 4 ");
     EXPECT_EQ(form->findChild<qb::Panel3D*>("pnlProgress")->floodPercent(), 100);
@@ -152,8 +155,10 @@ TEST_F(FilterFrameTest, NonAsciiFileNamesAreShownAsChosen) {
     qb::DoCommand(qb::kCmdFilterDialogAll);
     ASSERT_TRUE(errors.empty());
     EXPECT_EQ(Caption("pnlInFile"), " " + QDir(cwd.dir().path()).filePath(name));
-    EXPECT_EQ(Caption("pnlProFile"), QString::fromUtf8(" my capture caf\u00e9.PRO"));
-    EXPECT_EQ(Caption("pnlIndexFile"), QString::fromUtf8(" my capture caf\u00e9.NDX"));
+    EXPECT_EQ(Caption("pnlProFile"),
+              " " + QDir(cwd.dir().path()).filePath(QString::fromUtf8("my capture caf\u00e9.PRO")));
+    EXPECT_EQ(Caption("pnlIndexFile"),
+              " " + QDir(cwd.dir().path()).filePath(QString::fromUtf8("my capture caf\u00e9.NDX")));
     Button("cmdOkay")->click();
 }
 
@@ -457,18 +462,27 @@ TEST_F(FilterFrameTest, CaptureNamedLikeItsOwnOutputIsRefusedAndKept) {
     EXPECT_TRUE(Idle());
 }
 
-TEST_F(FilterFrameTest, CaptureWithoutExtensionGetsItsOutputsBesideIt) {
+// A capture in another folder gets its outputs beside it, with or without an extension: the open dialog
+// makes its folder current. Nothing lands in the folder the program started in.
+TEST_F(FilterFrameTest, ACaptureInAnotherFolderGetsItsOutputsBesideIt) {
     ASSERT_TRUE(QDir().mkdir("in"));
-    WriteFile("in/ORBIT", ReadFile(Fixture("filters/orbit/session.cap")));
-    prompts.AnswerFile(qb::FromPath(cwd.Path("in/ORBIT")));
-    qb::DoCommand(qb::kCmdFilterOrbit);
-    EXPECT_EQ(FilterWindow()->windowTitle(), "Filtering Orbit/Questel Search");
-    EXPECT_EQ(Caption("pnlProFile"), " " + qb::FromPath(cwd.Path("in/ORBIT.PRO")));
-    EXPECT_EQ(ReadFile("in/ORBIT.PRO"), ReadFile(Fixture("filters/orbit/expected.PRO")));
-    EXPECT_TRUE(FileExists("in/ORBIT.NDX"));
-    EXPECT_FALSE(FileExists("in/ORBIT.FSC"));
-    Button("cmdOkay")->click();
-    EXPECT_TRUE(Idle());
+    for (const char* capture : {"in/ORBIT", "in/ORBIT.CAP"}) {
+        SCOPED_TRACE(capture);
+        WriteFile(cwd.Path(capture), ReadFile(Fixture("filters/orbit/session.cap")));
+        prompts.AnswerFile(qb::FromPath(cwd.Path(capture)));
+        qb::DoCommand(qb::kCmdFilterOrbit);
+        EXPECT_EQ(FilterWindow()->windowTitle(), "Filtering Orbit/Questel Search");
+        EXPECT_EQ(Caption("pnlProFile"), " " + qb::FromPath(cwd.Path("in/ORBIT.PRO")));
+        EXPECT_EQ(Caption("pnlIndexFile"), " " + qb::FromPath(cwd.Path("in/ORBIT.NDX")));
+        EXPECT_EQ(ReadFile(cwd.Path("in/ORBIT.PRO")), ReadFile(Fixture("filters/orbit/expected.PRO")));
+        EXPECT_TRUE(FileExists(cwd.Path("in/ORBIT.NDX")));
+        EXPECT_FALSE(FileExists(cwd.Path("in/ORBIT.FSC")));
+        EXPECT_EQ(QDir(cwd.dir().path()).entryList(QDir::Files), QStringList{});
+        Button("cmdOkay")->click();
+        EXPECT_TRUE(Idle());
+        QFile::remove(qb::FromPath(cwd.Path("in/ORBIT.PRO")));
+        QFile::remove(qb::FromPath(cwd.Path("in/ORBIT.NDX")));
+    }
 }
 
 // A second run numbers its lines from 1 again and writes the same files.
@@ -655,7 +669,7 @@ TEST_F(FilterFrameTest, HostCommandsFilterTheirCaptures) {
         ASSERT_NE(FilterWindow(), nullptr);
         EXPECT_EQ(FilterWindow()->windowTitle(), c.caption);
         EXPECT_EQ(Caption("pnlRecOdom"), QString(" %1 ").arg(c.records));
-        EXPECT_EQ(Caption("pnlProFile"), " HOST.PRO");
+        EXPECT_EQ(Caption("pnlProFile"), " " + qb::FromPath(cwd.Path("HOST.PRO")));
         EXPECT_EQ(ReadFile("HOST.PRO"),
                   ReadFile(Fixture(std::string("filters/") + c.host + "/expected.PRO")));
         EXPECT_EQ(IndexMismatch(ReadFile("HOST.PRO"), ReadIndex("HOST.NDX")), "");
@@ -734,9 +748,12 @@ TEST_F(FilterFrameTest, RealSamplesLeaveNoPartialOutput) {
     QDirIterator it(QB_REAL_SAMPLES, QDir::Files, QDirIterator::Subdirectories);
     int runs = 0;
     while (it.hasNext()) {
-        const QString sample = it.next();
-        if (sample.endsWith(".md"))
+        const QString original = it.next();
+        if (original.endsWith(".md"))
             continue;
+        // A copy here: the open dialog makes the chosen file's folder current, and the outputs land there.
+        const QString sample = QDir::current().absoluteFilePath(QFileInfo(original).fileName());
+        ASSERT_TRUE(QFile::copy(original, sample));
         for (const qb::FilterHostInfo& host : qb::FilterHosts()) {
             if (std::string_view(host.tool) == "adhoc") // asks for its markers first
                 continue;
@@ -747,7 +764,8 @@ TEST_F(FilterFrameTest, RealSamplesLeaveNoPartialOutput) {
             qb::DoCommand(command);
             ++runs;
             EXPECT_TRUE(errors.empty());
-            const QStringList outputs = QDir().entryList(QDir::Files);
+            QStringList outputs = QDir().entryList(QDir::Files);
+            outputs.removeAll(QFileInfo(sample).fileName());
             if (!prompts.messages.empty()) {
                 EXPECT_EQ(prompts.messages[0].title, "Zero Records");
                 EXPECT_TRUE(outputs.isEmpty()) << outputs.join(" ").toStdString();
@@ -762,6 +780,7 @@ TEST_F(FilterFrameTest, RealSamplesLeaveNoPartialOutput) {
             }
             EXPECT_TRUE(Idle());
         }
+        QFile::remove(sample);
     }
     EXPECT_GT(runs, 0);
 }

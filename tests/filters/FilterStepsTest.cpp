@@ -167,11 +167,15 @@ TEST_F(FilterSteps, FinishFilterShowsTheThreeNames) {
     };
     form.ResetFields();
     RunState& rs = Rs();
-    rs.gsInFile = "JAN.LOG";
+    // Names without a folder are shown with the current one, where the outputs went.
+    TempCwd cwd;
+    rs.gsInFile = cwd.Path("JAN.LOG");
     rs.gsProFile = "JAN.PRO";
     rs.gsNdxFile = "JAN.NDX";
     FinishFilter();
-    EXPECT_EQ(shown(), (std::vector<QString>{" JAN.LOG", " JAN.PRO", " JAN.NDX"}));
+    const QString in = QString::fromStdString(" " + cwd.Path("JAN.LOG"));
+    EXPECT_EQ(shown(), (std::vector<QString>{in, QString::fromStdString(" " + cwd.Path("JAN.PRO")),
+                                             QString::fromStdString(" " + cwd.Path("JAN.NDX"))}));
     EXPECT_TRUE(form.cmdOkay->isVisibleTo(&form));
     EXPECT_TRUE(prompts.messages.empty());
 }

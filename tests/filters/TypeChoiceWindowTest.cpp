@@ -138,8 +138,8 @@ TEST_F(TypeChoiceTest, OneFileRunShowsCountsAndPathsAndOkayGivesTheMainWindowBac
     EXPECT_EQ(Pik().pnlLineOdom->caption(), " 26 ");
     EXPECT_EQ(Pik().pnlProgress->floodPercent(), 100);
     EXPECT_EQ(Pik().pnlInFile->caption(), qb::FromPath(cwd.Path("SESSION.LOG")));
-    EXPECT_EQ(Pik().pnlProFile->caption(), "SESSION.PRO");
-    EXPECT_EQ(Pik().pnlIndexFile->caption(), "SESSION.NDX");
+    EXPECT_EQ(Pik().pnlProFile->caption(), qb::FromPath(cwd.Path("SESSION.PRO"))); // with its folder
+    EXPECT_EQ(Pik().pnlIndexFile->caption(), qb::FromPath(cwd.Path("SESSION.NDX")));
     EXPECT_TRUE(Pik().cmdOkay->isEnabled());
     EXPECT_FALSE(Pik().cmdCancel[1]->isEnabled());
     EXPECT_FALSE(Pik().cmdBegin->isEnabled());

@@ -69,6 +69,13 @@ protected:
     }
     std::string Path(const std::string& name) const { return cwd.Path(name); }
     void Answer(const std::string& path) { prompts.AnswerFile(FromPath(path)); }
+    // A fixture copied here and chosen: the open dialog makes the chosen file's folder current, and the
+    // outputs named after it land beside it.
+    void AnswerCopyOf(const std::string& fixture) {
+        const std::string name = fixture.substr(fixture.rfind('/') + 1);
+        WriteFile(Path(name), ReadFile(Fixture(fixture)));
+        Answer(Path(name));
+    }
     static bool Finished() {
         const FrmRenumber* f = LoadedRenumberForm();
         return f && f->phase() == FrmRenumber::Phase::Finished;
@@ -105,7 +112,7 @@ TEST_F(LineToolsWindow, DeleteAndUndelimitCopyWithTheirRule) {
     for (const Case& c : cases) {
         Clear();
         ::remove(Path("out.txt").c_str());
-        Answer(Fixture("polish/labels.txt"));
+        AnswerCopyOf("polish/labels.txt");
         Answer(Path("out.txt"));
         DoCommand(c.code);
 
@@ -134,13 +141,14 @@ TEST_F(LineToolsWindow, DeleteAndUndelimitCopyWithTheirRule) {
 TEST_F(LineToolsWindow, SaveStepRefusalsBreakTheLineOnce) {
     WriteFile(Path("empty.txt"), "");
     WriteFile(Path("earlier.txt"), "an earlier run's output\r\n");
+    WriteFile(Path("labels.txt"), ReadFile(Fixture("polish/labels.txt")));
     struct Case {
         std::vector<std::string> answers;
         QString text;
     };
     const Case cases[] = {
         {{Path("empty.txt")}, FromPath(Path("empty.txt")) + "\r\nis a zero-length file."},
-        {{Fixture("polish/labels.txt"), Path("earlier.txt")},
+        {{Path("labels.txt"), Path("earlier.txt")},
          FromPath(Path("earlier.txt")) + "\r\nalready exits and would be overwritten."},
     };
     for (int code : {kCmdDeleteRecordLabels, kCmdUndelimitDialogRecords}) {
@@ -218,7 +226,7 @@ TEST_F(LineToolsWindow, ReplaceModesThroughTheDialog) {
             EXPECT_EQ(d.focusWidget(), d.txtSingleReplacement) << c.name;
             c.act(d);
         });
-        Answer(Fixture("polish/labels.txt"));
+        AnswerCopyOf("polish/labels.txt");
         Answer(Path("out.txt"));
         DoCommand(kCmdReplaceRecordLabels);
 
@@ -246,7 +254,7 @@ TEST_F(LineToolsWindow, ReplaceWritesUtf8MarkersAsTyped) {
         qbtest::TypeText(d.txtEndingMarker, QString::fromUtf8("Ł € — "));
         d.cmdReplace->click();
     });
-    Answer(Fixture("polish/labels.txt"));
+    AnswerCopyOf("polish/labels.txt");
     Answer(Path("out.txt"));
     DoCommand(kCmdReplaceRecordLabels);
     // The double replacement's expected output with these markers in place of "<rec>" and "</rec> ".
@@ -299,7 +307,7 @@ TEST_F(LineToolsWindow, LineBreaksWritesTheReformattedFile) {
     DoCommand(kCmdRemoveHardLineBreaks); // the open dialog cancelled: nothing at all
     EXPECT_TRUE(main.widget.isEnabled());
     Clear();
-    Answer(Fixture("polish/tagged.PRO"));
+    AnswerCopyOf("polish/tagged.PRO");
     DoCommand(kCmdRemoveHardLineBreaks);
 
     EXPECT_EQ(ReadFile(Path("tagged.FMT")), ReadFile(Fixture("polish/tagged.FMT.expected")));
@@ -312,8 +320,8 @@ TEST_F(LineToolsWindow, LineBreaksWritesTheReformattedFile) {
     FrmRenumber& form = *LoadedRenumberForm();
     EXPECT_EQ(form.windowTitle(), "Remove Hard Line Breaks");
     EXPECT_EQ(form.pnlRenumFile->caption(), "Reformatted File:");
-    EXPECT_EQ(form.pnlFileName->caption(), "tagged.FMT");
-    EXPECT_EQ(form.pnlUnalteredFileName->caption(), FromPath(Fixture("polish/tagged.PRO")));
+    EXPECT_EQ(form.pnlFileName->caption(), FromPath(Path("tagged.FMT"))); // with its folder
+    EXPECT_EQ(form.pnlUnalteredFileName->caption(), FromPath(Path("tagged.PRO")));
     EXPECT_EQ(form.pnlRecOdom->caption(), " 3 ");
     EXPECT_EQ(Rs().gsInFile, "");
 }
@@ -337,7 +345,7 @@ TEST_F(LineToolsWindow, PageBreaksAskForTheRecordsPerPage) {
         Clear();
         // A page-broken file of an earlier run is replaced without a question.
         WriteFile(Path("pages.BRK"), "earlier\r\n");
-        Answer(Fixture("polish/pages.PRO"));
+        AnswerCopyOf("polish/pages.PRO");
         for (const QString& a : c.answers) {
             prompts.AnswerInput(a);
             if (&a != &c.answers.back())
@@ -360,7 +368,7 @@ TEST_F(LineToolsWindow, PageBreaksAskForTheRecordsPerPage) {
         ASSERT_TRUE(Finished()) << c.name;
         EXPECT_EQ(LoadedRenumberForm()->windowTitle(), "Insert Hard Page Breaks");
         EXPECT_EQ(LoadedRenumberForm()->pnlRenumFile->caption(), "Page-broken file:");
-        EXPECT_EQ(LoadedRenumberForm()->pnlFileName->caption(), "pages.BRK");
+        EXPECT_EQ(LoadedRenumberForm()->pnlFileName->caption(), FromPath(Path("pages.BRK")));
         EXPECT_EQ(Rs().gsInFile, "");
         PressOkay();
     }
@@ -370,7 +378,7 @@ TEST_F(LineToolsWindow, PageBreaksAskForTheRecordsPerPage) {
 TEST_F(LineToolsWindow, PageBreaksEndQuietlyWithoutAnAnswer) {
     for (const std::optional<QString>& answer : {std::optional<QString>(""), std::optional<QString>()}) {
         Clear();
-        Answer(Fixture("polish/pages.PRO"));
+        AnswerCopyOf("polish/pages.PRO");
         prompts.AnswerInput(answer);
         DoCommand(kCmdInsertHardPageBreaks);
         EXPECT_FALSE(FileExists(Path("pages.BRK")));
@@ -444,7 +452,7 @@ TEST_F(LineToolsWindow, DivideWritesOneFilePerRecord) {
     FrmRenumber& form = *LoadedRenumberForm();
     EXPECT_EQ(form.windowTitle(), "Divide Records To Files");
     EXPECT_EQ(form.pnlRenumFile->caption(), "Output File:");
-    EXPECT_EQ(form.pnlFileName->caption(), "divide.004");
+    EXPECT_EQ(form.pnlFileName->caption(), FromPath(Path("divide.004")));
     EXPECT_EQ(form.pnlUnalteredFileName->caption(), FromPath(Path("divide.PRO")));
     EXPECT_EQ(form.pnlRecOdom->caption(), " 5 ");
 }
@@ -502,7 +510,7 @@ TEST_F(LineToolsWindow, DivideStopsAtTheFilesLimit) {
     EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Exclamation);
     EXPECT_TRUE(errors.empty());
     ASSERT_TRUE(Finished()); // the run ends normally: its files stay
-    EXPECT_EQ(LoadedRenumberForm()->pnlFileName->caption(), "many.999");
+    EXPECT_EQ(LoadedRenumberForm()->pnlFileName->caption(), FromPath(Path("many.999")));
     EXPECT_EQ(ReadFile(Path("many.001")), "body 1\r\n");
     EXPECT_EQ(ReadFile(Path("many.999")), "body 999\r\n");
     EXPECT_FALSE(FileExists(Path("many.1000")));

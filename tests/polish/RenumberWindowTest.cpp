@@ -54,7 +54,9 @@ protected:
 
 TEST_F(RenumberWindow, RenumbersAndWaitsForOkay) {
     const std::string expected = ReadFile(Fixture("polish/renumber-labels.expected"));
-    Answer(Fixture("polish/renumber-labels.txt"));
+    // A copy here: the open dialog makes the chosen file's folder current.
+    WriteFile(Path("renumber-labels.txt"), ReadFile(Fixture("polish/renumber-labels.txt")));
+    Answer(Path("renumber-labels.txt"));
     Answer(Path("renumbered.txt"));
     DoCommand(kCmdRenumberRecordLabels);
 
@@ -76,7 +78,7 @@ TEST_F(RenumberWindow, RenumbersAndWaitsForOkay) {
     EXPECT_EQ(form->pnlRecOdom->caption(), " 5 ");
     EXPECT_EQ(form->pnlProgress->floodPercent(), 100);
     EXPECT_EQ(form->pnlFileName->caption(), FromPath(Path("renumbered.txt")));
-    EXPECT_EQ(form->pnlUnalteredFileName->caption(), FromPath(Fixture("polish/renumber-labels.txt")));
+    EXPECT_EQ(form->pnlUnalteredFileName->caption(), FromPath(Path("renumber-labels.txt")));
     EXPECT_TRUE(form->cmdCancel->isHidden());
     EXPECT_FALSE(form->cmdOkay->isHidden());
     EXPECT_FALSE(main.widget.isEnabled());

@@ -1,8 +1,10 @@
 // The one common dialog of every tool: the file name and the type chosen in one tool are where the next tool
 // finds them, unless that tool sets them itself.
+#include "platform/CommonDialog.h"
 #include "TestSupport.h"
 #include "content/FrmQBF.h"
 #include "platform/Prompts.h"
+#include "platform/RunTimeError.h"
 #include "platform/Settings.h"
 #include "polish/FrmCover.h"
 #include "shell/CommandCodes.h"
@@ -12,9 +14,11 @@
 #include "shell/FrmMain.h"
 #include "shell/RunState.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace qb;
@@ -72,6 +76,53 @@ TEST(CommonDialog, TheNameAndTheTypeCarryFromOneToolToTheNext) {
     EXPECT_EQ(prompts.fileRequests[4].fileName.toStdString(), "");
 
     SetPrompts(nullptr);
+}
+
+// The open and save dialogs make the chosen file's folder current, so that outputs named without a folder
+// land beside it, and give the chosen path whole (a relative one would name another file from there).
+// Cancel changes nothing; a folder that is not there is not made current.
+TEST(CommonDialog, AChosenFilesFolderBecomesCurrent) {
+    qbtest::TempCwd cwd;
+    ASSERT_TRUE(QDir().mkpath("sub/deeper"));
+    const std::string home = std::filesystem::current_path().string();
+    ScriptedPrompts prompts;
+    SetPrompts(&prompts);
+    const struct {
+        const char* name;
+        bool save;
+        std::string answer; // empty: Cancel
+        std::string current;
+        std::string chosen;
+    } rows[] = {
+        {"open, a folder and a name", false, "sub/a.PRO", home + "/sub", home + "/sub/a.PRO"},
+        {"save, a whole path", true, home + "/sub/deeper/b.TXT", home + "/sub/deeper",
+         home + "/sub/deeper/b.TXT"},
+        {"open, a name alone", false, "a.PRO", home, home + "/a.PRO"},
+        {"save, a folder that is not there", true, "gone/a.PRO", home, home + "/gone/a.PRO"},
+        {"open, Cancel", false, "", home, "earlier"},
+        {"save, Cancel", true, "", home, "earlier"},
+    };
+    for (const auto& row : rows) {
+        std::filesystem::current_path(home);
+        CommonDialog& dialog = CMDialog1();
+        dialog.fileName = "earlier";
+        if (row.answer.empty())
+            prompts.AnswerCancel();
+        else
+            prompts.AnswerFile(QString::fromStdString(row.answer));
+        std::string returned;
+        try {
+            returned = (row.save ? dialog.ShowSave(false) : dialog.ShowOpen()).toStdString();
+        } catch (const RunTimeError& e) {
+            EXPECT_EQ(e.number(), kErrCancel) << row.name;
+            returned = "earlier";
+        }
+        EXPECT_EQ(std::filesystem::current_path().string(), row.current) << row.name;
+        EXPECT_EQ(returned, row.chosen) << row.name;
+        EXPECT_EQ(dialog.fileName.toStdString(), row.chosen) << row.name;
+    }
+    SetPrompts(nullptr);
+    ResetCommonDialog();
 }
 
 } // namespace

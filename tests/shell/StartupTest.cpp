@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "platform/Panel3D.h"
+#include "platform/Prompts.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "shell/CommandCodes.h"
@@ -168,6 +169,15 @@ TEST_F(StartupSettings, ExitReleasesTheViewerSavesThenEmptiesTextsOnce) {
     FrmMain& main = MainWindow();
     main.SetWindowStateCode(0);
     main.show();
+    // A file chosen in another folder makes that folder current: the exit stores it as the last one.
+    ASSERT_TRUE(QDir().mkdir("sub"));
+    qbtest::WriteFile("sub/a.txt", "a\r\n");
+    ScriptedPrompts prompts;
+    prompts.AnswerFile("sub/a.txt");
+    SetPrompts(&prompts);
+    DoCommand(kCmdViewFile);
+    SetPrompts(nullptr);
+    ASSERT_TRUE(FileViewWindow().isVisible());
     static std::vector<std::string> seen;
     seen.clear();
     Rs().gsInFile = "A.LOG";
@@ -180,7 +190,7 @@ TEST_F(StartupSettings, ExitReleasesTheViewerSavesThenEmptiesTextsOnce) {
     EXPECT_EQ(seen, std::vector<std::string>{"release: gsInFile 'A.LOG', settings unsaved"});
     EXPECT_EQ(Rs().gsInFile, "");
     EXPECT_EQ(GetSetting("Window Position", "WindowState"), "0");
-    EXPECT_EQ(GetSetting("Working Directory", "LastWorkDir"), cwd.dir().path());
+    EXPECT_EQ(GetSetting("Working Directory", "LastWorkDir"), cwd.dir().path() + "/sub");
     EXPECT_FALSE(main.isVisible());
 
     // A second request, from any route, does not run it again.

@@ -663,14 +663,15 @@ TEST_F(Split, RefusesNamesThatWouldOverwriteTheInputOrEachOtherOrAreNoFiles) {
     EXPECT_FALSE(FileExists("a.txt"));
     EXPECT_TRUE(errors.empty());
 
-    // A path chosen in the Save As dialog may lie in another folder.
+    // A path chosen in the Save As dialog may lie in another folder, which the dialog makes current: a bare
+    // name typed then goes there too.
     prompts.AnswerFile(QString::fromStdString(cwd.Path("sub/a.txt")));
     QTest::mouseDClick(S().txtSplitFile1, Qt::LeftButton);
     EXPECT_EQ(S().txtSplitFile1->text().toStdString(), cwd.Path("sub/a.txt"));
     S().txtSplitFile2->setText("b.txt");
     S().cmdSplit->click();
-    EXPECT_EQ(ReadFile("sub/a.txt"), Lines(1, 4));
-    EXPECT_EQ(ReadFile("b.txt"), Lines(5, 10));
+    EXPECT_EQ(ReadFile(cwd.Path("sub/a.txt")), Lines(1, 4));
+    EXPECT_EQ(ReadFile(cwd.Path("sub/b.txt")), Lines(5, 10));
 }
 
 // Names are used as typed or chosen: a typed name with a folder goes there, a bare name to the current
