@@ -3,6 +3,7 @@
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
 #include "platform/Progress.h"
+#include "platform/WriteTestHooks.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -87,8 +88,6 @@ private:
     void (*previousHandler_)(int);
 };
 
-// While it lives, file permissions hold for this process even when it runs as root (as CI does): the rights
-// that would let it read or write past them are set aside, and come back at the end.
 // While it lives, the pending outputs copy an earlier file with copy and rename with rename (null: the
 // system's call), however the test ends.
 class PendingFileCalls {
@@ -110,6 +109,8 @@ public:
 void FailRenameAt(int n);
 int RenameFailingAsSet(const char* from, const char* to);
 
+// While it lives, file permissions hold for this process even when it runs as root (as CI does): the rights
+// that would let it read or write past them are set aside, and come back at the end.
 class PermissionsHold {
 public:
     PermissionsHold();

@@ -5,6 +5,7 @@
 #include "platform/FileLocks.h"
 #include "platform/RunTimeError.h"
 #include "platform/TemporaryFiles.h"
+#include "platform/WriteTestHooks.h"
 
 #include <algorithm>
 #include <cerrno>

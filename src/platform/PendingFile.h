@@ -9,7 +9,6 @@
 // its descriptor at the commit (the mode of the file it replaces, else the user's default). The run holds an
 // flock on it from its creation to the end of its commit or discard; the lock goes with the file when it
 // takes its final name, so a file the run appended to stays locked until the run's commit is over.
-#include "platform/EarlierCopy.h"
 #include "platform/FileLocks.h"
 #include "platform/Files.h"
 #include "platform/TemporaryFiles.h"
@@ -98,11 +97,6 @@ private:
 
 // Discards every set alive: the program is about to end without finishing its runs.
 void DiscardEveryPendingOutput();
-
-// Tests: a stand-in for the system call that renames an output, to fail it at will; null puts the system's
-// call back.
-using RenameCall = int (*)(const char* from, const char* to);
-void SetRenameCallForTests(RenameCall call);
 
 // A run with one output: the set of one file.
 class PendingFile {

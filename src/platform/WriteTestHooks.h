@@ -1,0 +1,17 @@
+#pragma once
+// Tests only: stand-ins for the system calls of the write path (platform/PendingFile.h), to fail them or to
+// act between them at will. Each null puts the system's call back.
+#include <cstddef>
+#include <sys/types.h>
+
+namespace qb {
+
+// The rename that gives an output its final name.
+using RenameCall = int (*)(const char* from, const char* to);
+void SetRenameCallForTests(RenameCall call);
+
+// copy_file_range, for the copy of an appended file's earlier content.
+using CopyRangeCall = ssize_t (*)(int from, off_t* fromAt, int to, off_t* toAt, std::size_t bytes, unsigned);
+void SetCopyRangeCallForTests(CopyRangeCall call);
+
+} // namespace qb
