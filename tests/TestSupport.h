@@ -88,17 +88,22 @@ private:
     void (*previousHandler_)(int);
 };
 
-// While it lives, the pending outputs copy an earlier file with copy and rename with rename (null: the
-// system's call), however the test ends.
+// While it lives, the pending outputs copy an earlier file with copy, rename with rename, and create and lock
+// their temporary files with open and lock (null: the system's call), however the test ends.
 class PendingFileCalls {
 public:
-    PendingFileCalls(qb::CopyRangeCall copy, qb::RenameCall rename) {
+    PendingFileCalls(qb::CopyRangeCall copy, qb::RenameCall rename, qb::OpenCall open = nullptr,
+                     qb::LockCall lock = nullptr) {
         qb::SetCopyRangeCallForTests(copy);
         qb::SetRenameCallForTests(rename);
+        qb::SetTemporaryOpenCallForTests(open);
+        qb::SetTemporaryLockCallForTests(lock);
     }
     ~PendingFileCalls() {
         qb::SetCopyRangeCallForTests(nullptr);
         qb::SetRenameCallForTests(nullptr);
+        qb::SetTemporaryOpenCallForTests(nullptr);
+        qb::SetTemporaryLockCallForTests(nullptr);
     }
     PendingFileCalls(const PendingFileCalls&) = delete;
     PendingFileCalls& operator=(const PendingFileCalls&) = delete;

@@ -7,8 +7,9 @@
 //
 // Every temporary file is created private (0600), stays so while it is written, and takes its final mode on
 // its descriptor at the commit (the mode of the file it replaces, else the user's default). The run holds an
-// flock on it from its creation to the end of its commit or discard; the lock goes with the file when it
-// takes its final name, so a file the run appended to stays locked until the run's commit is over.
+// flock on it from before any name of it appears (platform/TemporaryFiles.h) to the end of its commit or
+// discard; the lock goes with the file when it takes its final name, so a file the run appended to stays
+// locked until the run's commit is over.
 #include "platform/FileLocks.h"
 #include "platform/Files.h"
 #include "platform/TemporaryFiles.h"

@@ -14,4 +14,13 @@ void SetRenameCallForTests(RenameCall call);
 using CopyRangeCall = ssize_t (*)(int from, off_t* fromAt, int to, off_t* toAt, std::size_t bytes, unsigned);
 void SetCopyRangeCallForTests(CopyRangeCall call);
 
+// The open that creates a temporary file: of an anonymous file in a folder (flags hold O_TMPFILE) or of a
+// new name (flags hold O_CREAT | O_EXCL).
+using OpenCall = int (*)(const char* path, int flags, mode_t mode);
+void SetTemporaryOpenCallForTests(OpenCall call);
+
+// The flock that locks a new temporary file, called between its creation and its lock.
+using LockCall = int (*)(int fd, int operation);
+void SetTemporaryLockCallForTests(LockCall call);
+
 } // namespace qb

@@ -4,6 +4,7 @@
 
 #include "platform/PendingFile.h"
 #include "platform/RunTimeError.h"
+#include "platform/TemporaryFiles.h"
 
 #include <QDir>
 #include <cerrno>
@@ -206,6 +207,83 @@ TEST(PendingOutputs, TemporaryFilesNoRunHoldsGoWhenARunWritesIntoTheirFolder) {
     EXPECT_TRUE(qbtest::FileExists("sub/.qb~" + dead + "-5")); // no run wrote there
     for (const int fd : holds)
         ::close(fd);
+}
+
+// Another program's cleanup may look at the folder at any moment, the worst being between a temporary file's
+// creation and its lock: no temporary file is seen unlocked under a name the cleanup takes, whether the file
+// system creates anonymous files (O_TMPFILE, named once locked) or not (a name the cleanup leaves alone until
+// the lock is held). A file system without locks still takes the outputs.
+int gTmpfileErrno = 0; // how the file system answers O_TMPFILE; 0: as the system does
+int gLockErrno = 0;    // how it answers flock; 0: as the system does
+int gLockCalls = 0;
+int OpenRefusingTmpfile(const char* path, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE && gTmpfileErrno != 0) {
+        errno = gTmpfileErrno;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+int LockAfterAnotherProgramsCleanup(int fd, int operation) {
+    ++gLockCalls;
+    if (gLockErrno != 0) { // the cleanup cannot lock either, so it removes nothing
+        errno = gLockErrno;
+        return -1;
+    }
+    const pid_t cleanup = ::fork();
+    if (cleanup == 0) {
+        RemoveLeftTemporaryFiles("");
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(cleanup, &status, 0);
+    return ::flock(fd, operation);
+}
+
+TEST(PendingOutputs, NoCleanupFindsATemporaryFileBeforeItIsLocked) {
+    struct Row {
+        const char* name;
+        int tmpfileErrno;
+        int lockErrno;
+    } rows[] = {
+        {"anonymous files", 0, 0},
+        {"no anonymous files: EOPNOTSUPP", EOPNOTSUPP, 0},
+        {"no anonymous files: EISDIR", EISDIR, 0},
+        {"no anonymous files: EINVAL", EINVAL, 0},
+        {"no locks: ENOLCK", 0, ENOLCK},
+        {"no locks: EOPNOTSUPP", 0, EOPNOTSUPP},
+        {"neither", EOPNOTSUPP, ENOLCK},
+    };
+    for (const Row& row : rows) {
+        TempCwd cwd;
+        WriteFile("A.OUT", "earlier a");
+        gTmpfileErrno = row.tmpfileErrno;
+        gLockErrno = row.lockErrno;
+        gLockCalls = 0;
+        {
+            const qbtest::PendingFileCalls calls(nullptr, nullptr, OpenRefusingTmpfile,
+                                                 LockAfterAnotherProgramsCleanup);
+            PendingOutputs outputs;
+            try {
+                outputs.Create("A.OUT").Write("new a");
+                outputs.Append("NEW.KEP").Write("new\r\n");
+                outputs.Create("B.OUT").Write("new b");
+                for (const char* name : {"A.OUT", "NEW.KEP", "B.OUT"}) {
+                    const std::string temp = outputs.WrittenPath(name);
+                    EXPECT_TRUE(IsTemporaryName(temp)) << row.name << ": " << temp;
+                    if (row.lockErrno == 0) {
+                        EXPECT_TRUE(Locked(temp)) << row.name << ": " << name;
+                    }
+                }
+                outputs.Commit();
+            } catch (const RunTimeError& e) {
+                ADD_FAILURE() << row.name << ": " << e.description();
+            }
+        }
+        EXPECT_EQ(gLockCalls, 3) << row.name;
+        EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{
+                                        {"A.OUT", "new a"}, {"B.OUT", "new b"}, {"NEW.KEP", "new\r\n"}}))
+            << row.name;
+    }
 }
 
 // A temporary file is private while it is written, whatever the user's umask, and held locked; it takes
