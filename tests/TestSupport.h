@@ -88,22 +88,25 @@ private:
     void (*previousHandler_)(int);
 };
 
-// While it lives, the pending outputs copy an earlier file with copy, rename with rename, and create and lock
-// their temporary files with open and lock (null: the system's call), however the test ends.
+// While it lives, the pending outputs copy an earlier file with copy, rename with rename, create and lock
+// their temporary files with open and lock, and keep an earlier file with link (null: the system's call),
+// however the test ends.
 class PendingFileCalls {
 public:
     PendingFileCalls(qb::CopyRangeCall copy, qb::RenameCall rename, qb::OpenCall open = nullptr,
-                     qb::LockCall lock = nullptr) {
+                     qb::LockCall lock = nullptr, qb::LinkCall link = nullptr) {
         qb::SetCopyRangeCallForTests(copy);
         qb::SetRenameCallForTests(rename);
         qb::SetTemporaryOpenCallForTests(open);
         qb::SetTemporaryLockCallForTests(lock);
+        qb::SetLinkCallForTests(link);
     }
     ~PendingFileCalls() {
         qb::SetCopyRangeCallForTests(nullptr);
         qb::SetRenameCallForTests(nullptr);
         qb::SetTemporaryOpenCallForTests(nullptr);
         qb::SetTemporaryLockCallForTests(nullptr);
+        qb::SetLinkCallForTests(nullptr);
     }
     PendingFileCalls(const PendingFileCalls&) = delete;
     PendingFileCalls& operator=(const PendingFileCalls&) = delete;

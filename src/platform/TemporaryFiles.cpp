@@ -19,6 +19,7 @@ namespace {
 
 OpenCall gOpen = nullptr; // tests' stand-ins
 LockCall gLock = nullptr;
+LinkCall gLink = nullptr;
 
 int OpenTemporary(const char* path, int flags, mode_t mode) {
     return gOpen ? gOpen(path, flags, mode) : ::open(path, flags, mode);
@@ -133,11 +134,59 @@ void SetTemporaryLockCallForTests(LockCall call) {
     gLock = call;
 }
 
+void SetLinkCallForTests(LinkCall call) {
+    gLink = call;
+}
+
 // Private, so that no other user reads what is written to it; locked before any name of it appears, so that
 // no cleanup takes it for a file left behind.
 int CreateTemporary(const std::string& folder, std::string& temp) {
     const int fd = CreateAnonymous(folder, temp);
     return fd >= 0 ? fd : CreateNamed(folder, temp);
+}
+
+KeptFile KeepUnderTemporaryName(const std::string& path, bool aside) {
+    KeptFile kept;
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0) {
+        if (errno == ENOENT)
+            return kept;
+        RaiseFromErrno(errno, kErrPathFileAccess);
+    }
+    // The lock is taken before the second name appears; a file the user cannot read, or that is no regular
+    // file, goes unlocked (the cleanup cannot open it, or leaves it alone).
+    if (S_ISREG(named.st_mode)) {
+        kept.held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        // Held by another already (EWOULDBLOCK) is held all the same.
+        if (kept.held >= 0 && LockTemporary(kept.held) != 0 && errno != EWOULDBLOCK && !NoLocks(errno)) {
+            const int err = errno;
+            ::close(kept.held);
+            RaiseFromErrno(err, kErrPathFileAccess);
+        }
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    kept.aside = aside;
+    for (int attempt = 0;; ++attempt) {
+        kept.name = NextTemporaryName(folder);
+        // A second name keeps the file under its own name too; where the file system makes none, the file
+        // is moved aside (its name is then missing until the commit's rename gives it the new file).
+        int done = -1;
+        if (!kept.aside) {
+            done = gLink ? gLink(path.c_str(), kept.name.c_str()) : ::link(path.c_str(), kept.name.c_str());
+            kept.aside = done != 0 && errno != EEXIST;
+        }
+        if (done != 0 && kept.aside)
+            done = RenameUnlessThere(path, kept.name);
+        if (done == 0)
+            return kept;
+        const int err = errno;
+        if (err != EEXIST || attempt > 1000) {
+            if (kept.held >= 0)
+                ::close(kept.held);
+            RaiseFromErrno(err, kErrPathFileAccess);
+        }
+    }
 }
 
 bool IsTemporaryName(std::string_view name) {

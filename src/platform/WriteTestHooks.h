@@ -23,4 +23,8 @@ void SetTemporaryOpenCallForTests(OpenCall call);
 using LockCall = int (*)(int fd, int operation);
 void SetTemporaryLockCallForTests(LockCall call);
 
+// The link that keeps an earlier file under a second name while the commit replaces it.
+using LinkCall = int (*)(const char* from, const char* to);
+void SetLinkCallForTests(LinkCall call);
+
 } // namespace qb

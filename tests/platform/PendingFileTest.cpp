@@ -279,7 +279,7 @@ TEST(PendingOutputs, NoCleanupFindsATemporaryFileBeforeItIsLocked) {
                 ADD_FAILURE() << row.name << ": " << e.description();
             }
         }
-        EXPECT_EQ(gLockCalls, 3) << row.name;
+        EXPECT_GE(gLockCalls, 3) << row.name; // and the earlier A.OUT kept at the commit
         EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{
                                         {"A.OUT", "new a"}, {"B.OUT", "new b"}, {"NEW.KEP", "new\r\n"}}))
             << row.name;
@@ -556,44 +556,95 @@ TEST(PendingOutputs, AnEarlierFileIsCopiedWholeOrTheRunEnds) {
     }
 }
 
-// A rename that fails part-way through the commit, or what follows the renames: every appended file
-// already renamed goes back to what it held (one the run created goes), and a second try gives each record
-// once.
+// A rename that fails part-way through the commit, or what follows the renames: every output already renamed
+// is put back (an appended file to what it held, a replaced file to the earlier file, kept under a second
+// name until the commit ends; one the run created goes), a withdrawn file comes back, no temporary file is
+// left, and a second try gives each record once. Where the file system makes no second name for a file (no
+// hard links), the earlier file is moved aside instead.
+int gLinkErrno = 0; // how the file system answers link; 0: as the system does
+int LinkRefused(const char* from, const char* to) {
+    if (gLinkErrno != 0) {
+        errno = gLinkErrno;
+        return -1;
+    }
+    return ::link(from, to);
+}
+
 TEST(PendingOutputs, AFailedCommitPutsBackEveryFileAlreadyRenamed) {
-    for (const int failAt : {1, 2, 3, 4}) { // 4: the renames go through, what follows them fails
-        TempCwd cwd;
-        WriteFile("K1.KEP", "one\r\n");
-        WriteFile("K2.KEP", "two\r\n");
-        const auto before = FolderContents();
-        for (int attempt = 1; attempt <= 2; ++attempt) {
-            const int failAtRename = attempt == 1 ? failAt : 0;
-            qbtest::FailRenameAt(failAtRename);
-            bool failed = false;
-            {
-                const qbtest::PendingFileCalls calls(nullptr, qbtest::RenameFailingAsSet);
-                PendingOutputs outputs;
-                outputs.Append("K1.KEP").Write("record 1\r\n");
-                outputs.Append("NEW.KEP").Write("record 2\r\n");
-                outputs.Append("K2.KEP").Write("record 3\r\n");
-                try {
-                    outputs.Commit([failAtRename] {
-                        if (failAtRename == 4)
-                            RaiseError(kErrPermissionDenied);
-                    });
-                } catch (const RunTimeError&) {
-                    failed = true;
+    enum How { kAppend, kCreate, kWithdraw };
+    struct Output {
+        const char* name;
+        const char* earlier; // null: no such file before the run
+        How how;
+    };
+    struct Set {
+        const char* name;
+        std::vector<Output> outputs;
+        int linkErrno;
+    };
+    const std::vector<Output> created = {{"m.001", "earlier 1\r\n", kCreate},
+                                         {"m.002", "earlier 2\r\n", kCreate},
+                                         {"m.003", nullptr, kCreate},
+                                         {"m.FSC", "an earlier strategy\r\n", kWithdraw}};
+    const Set sets[] = {
+        {"appended",
+         {{"K1.KEP", "one\r\n", kAppend}, {"NEW.KEP", nullptr, kAppend}, {"K2.KEP", "two\r\n", kAppend}},
+         0},
+        {"created", created, 0},
+        {"created, no hard links", created, EPERM},
+        {"created and appended",
+         {{"m.001", "earlier 1\r\n", kCreate}, {"K1.KEP", "one\r\n", kAppend}, {"m.002", nullptr, kCreate}},
+         0},
+    };
+    for (const Set& set : sets) {
+        gLinkErrno = set.linkErrno;
+        for (const int failAt : {1, 2, 3, 4}) { // 4: the renames go through, what follows them fails
+            const std::string name = std::string(set.name) + ", failed at " + std::to_string(failAt);
+            TempCwd cwd;
+            for (const Output& o : set.outputs)
+                if (o.earlier)
+                    WriteFile(o.name, o.earlier);
+            const auto before = FolderContents();
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                const int failAtRename = attempt == 1 ? failAt : 0;
+                qbtest::FailRenameAt(failAtRename);
+                bool failed = false;
+                {
+                    const qbtest::PendingFileCalls calls(nullptr, qbtest::RenameFailingAsSet, nullptr,
+                                                         nullptr, LinkRefused);
+                    PendingOutputs outputs;
+                    int record = 0;
+                    for (const Output& o : set.outputs) {
+                        const std::string text = "record " + std::to_string(++record) + "\r\n";
+                        (o.how == kAppend ? outputs.Append(o.name) : outputs.Create(o.name)).Write(text);
+                        if (o.how == kWithdraw)
+                            outputs.Withdraw(o.name);
+                    }
+                    try {
+                        outputs.Commit([failAtRename] {
+                            if (failAtRename == 4)
+                                RaiseError(kErrPermissionDenied);
+                        });
+                    } catch (const RunTimeError&) {
+                        failed = true;
+                    }
+                }
+                EXPECT_EQ(failed, attempt == 1) << name;
+                if (attempt == 1) {
+                    EXPECT_EQ(FolderContents(), before) << name;
                 }
             }
-            EXPECT_EQ(failed, attempt == 1) << failAt;
-            if (attempt == 1) {
-                EXPECT_EQ(FolderContents(), before) << "failed at " << failAt;
+            std::map<std::string, std::string> expected;
+            int record = 0;
+            for (const Output& o : set.outputs) {
+                const std::string text = "record " + std::to_string(++record) + "\r\n";
+                if (o.how != kWithdraw)
+                    expected[o.name] = (o.how == kAppend && o.earlier ? o.earlier : "") + text;
             }
+            EXPECT_EQ(FolderContents(), expected) << name;
         }
-        EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{{"K1.KEP", "one\r\nrecord 1\r\n"},
-                                                                        {"NEW.KEP", "record 2\r\n"},
-                                                                        {"K2.KEP", "two\r\nrecord 3\r\n"}}))
-            << "failed at " << failAt;
     }
+    gLinkErrno = 0;
 }
 
 // The undoing touches only what the run made: a file another program has put in the name's place since the
