@@ -393,7 +393,7 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
     // A signal that came before the first rename ends the run without a result, as one during it does.
     EndIfSignalled();
     // The error that ended the run is the one to report; the putting back is as far as it can go.
-    auto failed = [this](const std::function<void()>& step) {
+    auto orPutBack = [this](const std::function<void()>& step) {
         try {
             step();
         } catch (...) {
@@ -405,7 +405,7 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
     for (const auto& e : entries_) {
         if (e->withdrawn || e->temp.empty())
             continue;
-        failed([&] {
+        orPutBack([&] {
             if (!e->appended)
                 e->kept = KeepUnderTemporaryName(e->target, false);
             if (Rename(e->temp.c_str(), e->target.c_str()) != 0)
@@ -419,10 +419,10 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
             continue;
         struct stat st {};
         if (::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            failed([&] { e->kept = KeepUnderTemporaryName(e->target, true); });
+            orPutBack([&] { e->kept = KeepUnderTemporaryName(e->target, true); });
     }
     if (andThen)
-        failed(andThen);
+        orPutBack(andThen);
     for (const auto& e : entries_)
         if (!e->kept.name.empty())
             std::remove(e->kept.name.c_str());

@@ -41,14 +41,12 @@ int RunInChild(Earlier earlier, bool sent, Then then) {
         ::sigaction(SIGBUS, nullptr, &now);
         if ((now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL)
             ::_exit(kGuardAlreadyThere); // this test program mapped a file itself: the rows would say nothing
-        const struct rlimit noCore {
-            0, 0
-        };
+        const struct rlimit noCore { 0, 0 };
         ::setrlimit(RLIMIT_CORE, &noCore);
         struct sigaction action {};
-        action.sa_handler = earlier == Earlier::kIgnored ? SIG_IGN
+        action.sa_handler = earlier == Earlier::kIgnored   ? SIG_IGN
                             : earlier == Earlier::kHandler ? CountSignal
-                                                            : SIG_DFL;
+                                                           : SIG_DFL;
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGBUS, &action, nullptr);
 
@@ -92,12 +90,13 @@ TEST(ReadOnlyMapping, OnlyAFaultInAMappingIsTakenAnyOtherSigbusActsAsItWould) {
         int signal; // the signal that ends the child, or 0 for an exit
         int exit;
     } rows[] = {
-        {"a fault in a mapping reads as zeros and is noted", Earlier::kDefault, false, Then::kFaultInMapping, 0,
-         0},
+        {"a fault in a mapping reads as zeros and is noted", Earlier::kDefault, false, Then::kFaultInMapping,
+         0, 0},
         {"a sent SIGBUS ends the program", Earlier::kDefault, true, Then::kNothing, SIGBUS, 0},
-        {"a fault outside the mappings ends the program", Earlier::kDefault, false, Then::kFaultOutside, SIGBUS,
-         0},
-        {"a sent SIGBUS ignored, then a fault in a mapping", Earlier::kIgnored, true, Then::kFaultInMapping, 0, 0},
+        {"a fault outside the mappings ends the program", Earlier::kDefault, false, Then::kFaultOutside,
+         SIGBUS, 0},
+        {"a sent SIGBUS ignored, then a fault in a mapping", Earlier::kIgnored, true, Then::kFaultInMapping,
+         0, 0},
         {"a sent SIGBUS to the earlier handler, then a fault in a mapping", Earlier::kHandler, true,
          Then::kFaultInMapping, 0, 0},
         {"a fault outside the mappings with the signal ignored ends the program", Earlier::kIgnored, false,
