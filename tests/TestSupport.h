@@ -3,6 +3,7 @@
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
 #include "platform/Progress.h"
+#include "platform/WriteTestHooks.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -87,19 +88,25 @@ private:
     void (*previousHandler_)(int);
 };
 
-// While it lives, file permissions hold for this process even when it runs as root (as CI does): the rights
-// that would let it read or write past them are set aside, and come back at the end.
-// While it lives, the pending outputs copy an earlier file with copy and rename with rename (null: the
-// system's call), however the test ends.
+// While it lives, the pending outputs copy an earlier file with copy, rename with rename, create and lock
+// their temporary files with open and lock, and keep an earlier file with link (null: the system's call),
+// however the test ends.
 class PendingFileCalls {
 public:
-    PendingFileCalls(qb::CopyRangeCall copy, qb::RenameCall rename) {
+    PendingFileCalls(qb::CopyRangeCall copy, qb::RenameCall rename, qb::OpenCall open = nullptr,
+                     qb::LockCall lock = nullptr, qb::LinkCall link = nullptr) {
         qb::SetCopyRangeCallForTests(copy);
         qb::SetRenameCallForTests(rename);
+        qb::SetTemporaryOpenCallForTests(open);
+        qb::SetTemporaryLockCallForTests(lock);
+        qb::SetLinkCallForTests(link);
     }
     ~PendingFileCalls() {
         qb::SetCopyRangeCallForTests(nullptr);
         qb::SetRenameCallForTests(nullptr);
+        qb::SetTemporaryOpenCallForTests(nullptr);
+        qb::SetTemporaryLockCallForTests(nullptr);
+        qb::SetLinkCallForTests(nullptr);
     }
     PendingFileCalls(const PendingFileCalls&) = delete;
     PendingFileCalls& operator=(const PendingFileCalls&) = delete;
@@ -110,6 +117,8 @@ public:
 void FailRenameAt(int n);
 int RenameFailingAsSet(const char* from, const char* to);
 
+// While it lives, file permissions hold for this process even when it runs as root (as CI does): the rights
+// that would let it read or write past them are set aside, and come back at the end.
 class PermissionsHold {
 public:
     PermissionsHold();

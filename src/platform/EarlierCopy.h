@@ -1,9 +1,7 @@
 #pragma once
 // The copy of an appended file's earlier content into the temporary file that takes its place
 // (platform/PendingFile.h).
-#include <cstddef>
 #include <cstdint>
-#include <sys/types.h>
 
 namespace qb {
 
@@ -12,9 +10,5 @@ namespace qb {
 // cannot copy in the kernel (EXDEV, EINVAL, ENOSYS, EOPNOTSUPP, EIO, EPERM), go on through the buffer; any
 // other error raises. The copy must then hold exactly bytes, or 57 is raised.
 void CopyEarlierContent(int from, int to, std::int64_t bytes);
-
-// Tests: a stand-in for copy_file_range, to fail it at will; null puts the system's call back.
-using CopyRangeCall = ssize_t (*)(int from, off_t* fromAt, int to, off_t* toAt, std::size_t bytes, unsigned);
-void SetCopyRangeCallForTests(CopyRangeCall call);
 
 } // namespace qb

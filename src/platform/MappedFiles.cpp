@@ -12,7 +12,8 @@ namespace qb {
 
 namespace {
 
-// The mappings alive; the fault handler reads them, so they are plain fixed slots.
+// The mappings alive. The fault handler reads them, so they are plain fixed slots; the program maps files
+// from its one thread, so a slot is never half written when a fault of that thread reads it.
 struct Slot {
     const char* volatile start = nullptr;
     volatile std::size_t size = 0;
@@ -23,7 +24,11 @@ Slot gSlots[kSlots];
 std::uintptr_t gPageBytes = 4096;
 struct sigaction gEarlierAction {};
 
-extern "C" void OnBusFault(int sig, siginfo_t* info, void* context) {
+// A fault of a read in a page of ours that the file no longer holds: a page of zeros is put in its place
+// (the read, made again on return, finds them) and the cut is noted.
+bool MapZerosAtFault(const siginfo_t* info) {
+    if (info->si_code != BUS_ADRERR)
+        return false; // sent (SI_USER, SI_QUEUE, SI_TKILL), or a fault that zeros would hide
     const char* at = static_cast<const char*>(info->si_addr);
     for (Slot& slot : gSlots) {
         const char* start = slot.start;
@@ -31,15 +36,42 @@ extern "C" void OnBusFault(int sig, siginfo_t* info, void* context) {
             continue;
         const auto page = reinterpret_cast<std::uintptr_t>(at) & ~(gPageBytes - 1);
         if (::mmap(reinterpret_cast<void*>(page), gPageBytes, PROT_READ,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
-            slot.cut = 1;
-            return; // the read is made again, and finds zeros
-        }
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
+            return false;
+        slot.cut = 1;
+        return true;
     }
-    // Not a page of ours: the fault, made again, ends the program as it would have without this handler.
-    static_cast<void>(sig);
-    static_cast<void>(context);
-    ::sigaction(SIGBUS, &gEarlierAction, nullptr);
+    return false;
+}
+
+// Anything but a fault in a page of ours is what it would have been without this handler: a SIGBUS sent by
+// another program (kill, sigqueue) or a fault elsewhere goes to the earlier handler, or takes the default
+// action at once (a sent one raised again, a fault ending the program when it is made again); the handler
+// stays installed for the faults that come later. Besides an earlier handler it calls only mmap, sigaction
+// and raise (system calls on Linux, though POSIX does not list mmap as async-signal-safe), and it leaves
+// errno as it was.
+extern "C" void OnBusFault(int sig, siginfo_t* info, void* context) {
+    const int savedErrno = errno;
+    if (MapZerosAtFault(info)) {
+        errno = savedErrno;
+        return;
+    }
+    const bool sent = info->si_code <= 0; // from a process, not from a fault
+    if ((gEarlierAction.sa_flags & SA_SIGINFO) != 0 && gEarlierAction.sa_sigaction) {
+        gEarlierAction.sa_sigaction(sig, info, context);
+    } else if (gEarlierAction.sa_handler != SIG_DFL && gEarlierAction.sa_handler != SIG_IGN) {
+        gEarlierAction.sa_handler(sig);
+    } else if (!sent || gEarlierAction.sa_handler == SIG_DFL) {
+        // The default action: a fault, made again on return, takes it (the kernel takes an ignored fault's
+        // too); a sent signal is raised again, unblocked here (SA_NODEFER), and ends the program now.
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        ::sigaction(SIGBUS, &byDefault, nullptr);
+        if (sent)
+            ::raise(SIGBUS);
+    }
+    errno = savedErrno;
 }
 
 void CatchCutMappings() {

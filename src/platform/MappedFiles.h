@@ -2,7 +2,8 @@
 // Files read through a mapping, safe from a file that another program cuts short: reaching a page that is no
 // longer in the file faults (SIGBUS), which would end the program. While a file is mapped through here, such
 // a fault puts a page of zeros in the missing page's place and notes the cut; the reader asks after each
-// step whether the file was cut and ends the run with a file error before it writes a result.
+// step whether the file was cut and ends the run with a file error before it writes a result. A SIGBUS of
+// any other cause acts as it would without the guard.
 #include <cstddef>
 
 namespace qb {
@@ -17,12 +18,13 @@ public:
 
     const char* Data() const { return data_; }
     std::size_t Size() const { return size_; }
-    // True once a read of the mapping found a page that the file no longer holds (its bytes read as 0).
-    bool WasCut() const;
-    // Raises 62 (input past end of file) when WasCut.
+    // Raises 62 (input past end of file) once a read of the mapping found a page that the file no longer
+    // holds (its bytes read as 0).
     void RaiseIfCut() const;
 
 private:
+    bool WasCut() const;
+
     const char* data_ = nullptr;
     std::size_t size_ = 0;
     int slot_ = -1;

@@ -5,6 +5,7 @@
 #include "platform/FileLocks.h"
 #include "platform/RunTimeError.h"
 #include "platform/TemporaryFiles.h"
+#include "platform/WriteTestHooks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -78,7 +79,7 @@ void SetRenameCallForTests(RenameCall call) {
 
 struct PendingOutputs::Entry {
     ~Entry() {
-        for (const int fd : {held, earlier, folder})
+        for (const int fd : {held, earlier, folder, kept.held})
             if (fd >= 0)
                 ::close(fd); // the locks go with them
     }
@@ -100,6 +101,9 @@ struct PendingOutputs::Entry {
     std::int64_t earlierLength = 0;
     bool withdrawn = false;
     bool renamed = false;
+    // Created or withdrawn: the earlier file of target, kept under a temporary name while the commit
+    // replaces or removes it, so that a failed commit can put it back.
+    KeptFile kept;
 };
 
 PendingOutputs::PendingOutputs() : older_(gNewestSet) {
@@ -209,7 +213,10 @@ std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::st
             wanted.push_back(std::move(w));
         }
         // One lock a file (or folder), taken in the order of device and inode; what the set holds already
-        // is not taken again.
+        // is not taken again. The entries are looked at here a second time, by device and inode alone: above,
+        // the name counts too (a missing file is its folder and its name, one entry each), while here a
+        // folder the set already holds locked for one new keep file serves every other new one in it. Joined
+        // into one look, a second new file of a folder would wait for the set's own folder lock.
         std::vector<const Wanted*> order;
         for (const Wanted& w : wanted) {
             bool held = false;
@@ -333,21 +340,34 @@ std::string PendingOutputs::WrittenPath(const std::string& path) const {
     return e ? e->temp : path;
 }
 
-void PendingOutputs::UndoRenamed() {
+void PendingOutputs::PutBack() {
     for (const auto& e : entries_) {
-        if (!e->appended || !e->renamed)
-            continue;
         // Through the run's own descriptor, under its lock: only what this run made is undone, whatever
         // the name holds by now.
         struct stat held {
         }, named{};
-        if (e->earlier >= 0)
-            static_cast<void>(::ftruncate(e->held, e->earlierLength));
-        else if (::fstat(e->held, &held) == 0 && ::stat(e->target.c_str(), &named) == 0 &&
-                 SameInode(held, named))
-            std::remove(e->target.c_str());
-        e->renamed = false;
-        e->temp.clear(); // nothing left to remove
+        const bool ours = e->renamed && ::fstat(e->held, &held) == 0 &&
+                          ::stat(e->target.c_str(), &named) == 0 && SameInode(held, named);
+        if (e->appended) {
+            if (!e->renamed)
+                continue;
+            if (e->earlier >= 0)
+                static_cast<void>(::ftruncate(e->held, e->earlierLength));
+            else if (ours)
+                std::remove(e->target.c_str());
+        } else if (!e->kept.name.empty() && (ours || (e->kept.aside && !e->renamed))) {
+            // The earlier file takes its name again; one moved aside only if nothing came in its place.
+            struct stat there {};
+            if ((ours || ::lstat(e->target.c_str(), &there) != 0) &&
+                std::rename(e->kept.name.c_str(), e->target.c_str()) == 0)
+                e->kept.name.clear();
+        } else if (ours) {
+            std::remove(e->target.c_str()); // a name that held no file before the run holds none again
+        }
+        if (e->renamed) {
+            e->renamed = false;
+            e->temp.clear(); // nothing left to remove
+        }
     }
 }
 
@@ -373,40 +393,40 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
             ::fchmod(e->held, e->mode);
     // A signal that came before the first rename ends the run without a result, as one during it does.
     EndIfSignalled();
-    // The error that ended the run is the one to report; the undoing is as far as it can go.
-    auto undone = [this] {
-        UndoRenamed();
-        Discard();
+    // The error that ended the run is the one to report; the putting back is as far as it can go.
+    auto orPutBack = [this](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (...) {
+            PutBack();
+            Discard();
+            throw;
+        }
     };
     for (const auto& e : entries_) {
         if (e->withdrawn || e->temp.empty())
             continue;
-        if (Rename(e->temp.c_str(), e->target.c_str()) != 0) {
-            const int err = errno;
-            undone();
-            RaiseFromErrno(err, kErrPathFileAccess);
-        }
-        e->renamed = true;
+        orPutBack([&] {
+            if (!e->appended)
+                e->kept = KeepUnderTemporaryName(e->target, false);
+            if (Rename(e->temp.c_str(), e->target.c_str()) != 0)
+                RaiseFromErrno(errno, kErrPathFileAccess);
+            e->renamed = true;
+        });
     }
+    // A withdrawn name is removed by moving its file aside, to come back should the commit fail.
     for (const auto& e : entries_) {
         if (!e->withdrawn || Holds(e->path))
             continue;
         struct stat st {};
-        if (::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            std::remove(e->target.c_str()) != 0) {
-            const int err = errno;
-            undone();
-            RaiseFromErrno(err, kErrPathFileAccess);
-        }
+        if (::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            orPutBack([&] { e->kept = KeepUnderTemporaryName(e->target, true); });
     }
-    if (andThen) {
-        try {
-            andThen();
-        } catch (...) {
-            undone();
-            throw;
-        }
-    }
+    if (andThen)
+        orPutBack(andThen);
+    for (const auto& e : entries_)
+        if (!e->kept.name.empty())
+            std::remove(e->kept.name.c_str());
     entries_.clear();
 }
 
@@ -420,6 +440,9 @@ int PendingOutputs::Discard() {
         if (!e.renamed && !e.withdrawn && !e.temp.empty() && std::remove(e.temp.c_str()) != 0 &&
             errno != ENOENT && firstError == 0)
             firstError = errno;
+        // A second name of an earlier file, or one the commit could not put back: no temporary file stays.
+        if (!e.kept.name.empty())
+            std::remove(e.kept.name.c_str());
     }
     entries_.clear();
     return firstError;

@@ -2,14 +2,16 @@
 // The one way a run writes its outputs. Each output is written under a short temporary name in its final
 // folder and takes its final name only when the whole run has succeeded, so that a run that is cancelled,
 // fails, is refused or keeps nothing leaves every earlier file of those names as it was, and no temporary
-// file. A file the run appends to (a keep file) is made whole the same way: its earlier content is copied
-// into the temporary file, the run appends there, and the whole takes the name at the end.
+// file; a commit that fails part-way puts back what it had already renamed. A file the run appends to (a
+// keep file) is made whole the same way: its earlier content is copied into the temporary file, the run
+// appends there, and the whole takes the name at the end.
 //
 // Every temporary file is created private (0600), stays so while it is written, and takes its final mode on
 // its descriptor at the commit (the mode of the file it replaces, else the user's default). The run holds an
-// flock on it from its creation to the end of its commit or discard; the lock goes with the file when it
-// takes its final name, so a file the run appended to stays locked until the run's commit is over.
-#include "platform/EarlierCopy.h"
+// flock on it from before any name of it appears (platform/TemporaryFiles.h) to the end of its commit or
+// discard; the lock goes with the file when it takes its final name, so a file the run appended to stays
+// locked until the run's commit is over. An earlier file that the commit replaces or removes is kept, locked,
+// under a temporary name until the commit is over.
 #include "platform/FileLocks.h"
 #include "platform/Files.h"
 #include "platform/TemporaryFiles.h"
@@ -70,9 +72,12 @@ public:
     // names are removed. A final name that cannot be taken (a folder is there, a name too long) raises
     // before any output is renamed, and a signal that asks the program to end, noted by then, ends it there
     // (EndOnSignal) with every output discarded. Then andThen runs, the appended files still locked (the lock
-    // moved with each to its name). When a rename or andThen fails, every appended file already renamed goes
-    // back to its earlier content through the run's own descriptor (one the run created goes, while its name
-    // is still the run's file), and the error is raised again.
+    // moved with each to its name). When a rename, the keeping of an earlier file or andThen fails, every
+    // output already renamed is put back and the error is raised again: a replaced file is the earlier file
+    // again (kept under a second name, or moved aside where the file system makes no second name, until
+    // the commit is over), a withdrawn one comes back, an appended file goes back to its earlier content
+    // through the run's own descriptor, and a file the run created goes, while its name is still the run's
+    // file.
     void Commit(const std::function<void()>& andThen = {});
     // The run ends without a result: every output is closed and the temporary files are removed. Returns
     // the errno of the first step that failed, or 0.
@@ -85,8 +90,8 @@ private:
     Entry* Find(const std::string& path) const;
     // The temporary file of e, in its target's folder, opened for writing and locked.
     int Temporary(Entry& e);
-    // Puts back the appended files already renamed, as far as it can.
-    void UndoRenamed();
+    // Puts back, as far as it can, every output already renamed and every earlier file kept aside.
+    void PutBack();
 
     std::vector<std::unique_ptr<Entry>> entries_;
     OutputBuffer spare_;              // the buffer of the output closed last, for the next one
@@ -98,11 +103,6 @@ private:
 
 // Discards every set alive: the program is about to end without finishing its runs.
 void DiscardEveryPendingOutput();
-
-// Tests: a stand-in for the system call that renames an output, to fail it at will; null puts the system's
-// call back.
-using RenameCall = int (*)(const char* from, const char* to);
-void SetRenameCallForTests(RenameCall call);
 
 // A run with one output: the set of one file.
 class PendingFile {

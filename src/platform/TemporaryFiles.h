@@ -1,6 +1,7 @@
 #pragma once
-// The temporary files of the pending outputs (platform/PendingFile.h): their names, their creation (private
-// and locked by the run that writes them), and the removal of those that ended runs left behind.
+// The temporary files of the pending outputs (platform/PendingFile.h): their names, their creation (private,
+// and locked by the run that writes them before any name of them appears), the second names under which a
+// commit keeps the files it replaces, and the removal of those that ended runs left behind.
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,21 @@ inline constexpr const char* kTemporaryPrefix = ".qb~";
 
 // A new empty file in folder ("" or a folder with its slash) under a temporary name of this process, set
 // in temp: its descriptor, open for writing, the file created 0600 and locked (flock) through it where the
-// file system has locks.
+// file system has locks, before the name appears. The file is made anonymous (O_TMPFILE) and named once
+// locked; where the file system makes no anonymous file, it is made under a name the cleanup never takes and
+// renamed once locked.
 int CreateTemporary(const std::string& folder, std::string& temp);
+
+// An earlier file kept under a temporary name while a commit replaces or removes it.
+struct KeptFile {
+    int held = -1;      // the file, open and locked (-1: a file the user cannot read, or not a regular file)
+    std::string name;   // its temporary name ("" when path named nothing)
+    bool aside = false; // moved there: path no longer names it
+};
+// Gives the file path names a temporary name of this process in its folder, locked (as CreateTemporary
+// locks) before that name appears: a second name (a hard link) where the file system makes one, else the
+// file moved aside to it, as it is when aside. Raises when neither can be done.
+KeptFile KeepUnderTemporaryName(const std::string& path, bool aside);
 
 // True for a temporary name (".qb~PID-N", nothing more).
 bool IsTemporaryName(std::string_view name);

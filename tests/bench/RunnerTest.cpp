@@ -31,8 +31,10 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <map>
 #include <optional>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -537,6 +539,40 @@ TEST(Runner, EarlierOutputsSurviveEveryRunThatDoesNotGoThrough) {
           true},
          false},
     }));
+}
+
+// Sets or clears the immutable attribute of path: true when the file system and the rights allow it.
+bool SetImmutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return done;
+}
+
+// A commit that cannot replace one of its outputs (an immutable file) puts back those it already replaced.
+TEST(Runner, AnOutputThatCannotBeReplacedLeavesEveryEarlierOutputAsItWas) {
+    TempCwd cwd;
+    WriteFile("probe", "");
+    if (!SetImmutable("probe", true))
+        GTEST_SKIP() << "no immutable files here (rights or file system)";
+    SetImmutable("probe", false);
+    for (const bool gui : {false, true}) {
+        WriteFile("m.PRO", "Record - 1\r\n\r\none\r\nRecord - 2\r\n\r\ntwo\r\nRecord - 3\r\n\r\nthree\r\n");
+        Earlier({"m.001", "m.002"});
+        ASSERT_TRUE(SetImmutable("m.002", true));
+        const auto before = FolderContents();
+        const ::Run r =
+            RunBench(gui ? QStringList{"--gui", "divide", "m.PRO"} : QStringList{"divide", "m.PRO"});
+        const auto after = FolderContents();
+        SetImmutable("m.002", false);
+        EXPECT_EQ(r.status, 1) << gui << "\n" << r.err;
+        EXPECT_NE(r.err.find("Error number 70"), std::string::npos) << gui << ": " << r.err;
+        EXPECT_EQ(after, before) << gui;
+    }
 }
 
 // A temporary name is short, so an output name as long as the system allows (here 255 bytes) works.

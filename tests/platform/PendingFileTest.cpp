@@ -4,6 +4,7 @@
 
 #include "platform/PendingFile.h"
 #include "platform/RunTimeError.h"
+#include "platform/TemporaryFiles.h"
 
 #include <QDir>
 #include <cerrno>
@@ -206,6 +207,83 @@ TEST(PendingOutputs, TemporaryFilesNoRunHoldsGoWhenARunWritesIntoTheirFolder) {
     EXPECT_TRUE(qbtest::FileExists("sub/.qb~" + dead + "-5")); // no run wrote there
     for (const int fd : holds)
         ::close(fd);
+}
+
+// Another program's cleanup may look at the folder at any moment, the worst being between a temporary file's
+// creation and its lock: no temporary file is seen unlocked under a name the cleanup takes, whether the file
+// system creates anonymous files (O_TMPFILE, named once locked) or not (a name the cleanup leaves alone until
+// the lock is held). A file system without locks still takes the outputs.
+int gTmpfileErrno = 0; // how the file system answers O_TMPFILE; 0: as the system does
+int gLockErrno = 0;    // how it answers flock; 0: as the system does
+int gLockCalls = 0;
+int OpenRefusingTmpfile(const char* path, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE && gTmpfileErrno != 0) {
+        errno = gTmpfileErrno;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+int LockAfterAnotherProgramsCleanup(int fd, int operation) {
+    ++gLockCalls;
+    if (gLockErrno != 0) { // the cleanup cannot lock either, so it removes nothing
+        errno = gLockErrno;
+        return -1;
+    }
+    const pid_t cleanup = ::fork();
+    if (cleanup == 0) {
+        RemoveLeftTemporaryFiles("");
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(cleanup, &status, 0);
+    return ::flock(fd, operation);
+}
+
+TEST(PendingOutputs, NoCleanupFindsATemporaryFileBeforeItIsLocked) {
+    struct Row {
+        const char* name;
+        int tmpfileErrno;
+        int lockErrno;
+    } rows[] = {
+        {"anonymous files", 0, 0},
+        {"no anonymous files: EOPNOTSUPP", EOPNOTSUPP, 0},
+        {"no anonymous files: EISDIR", EISDIR, 0},
+        {"no anonymous files: EINVAL", EINVAL, 0},
+        {"no locks: ENOLCK", 0, ENOLCK},
+        {"no locks: EOPNOTSUPP", 0, EOPNOTSUPP},
+        {"neither", EOPNOTSUPP, ENOLCK},
+    };
+    for (const Row& row : rows) {
+        TempCwd cwd;
+        WriteFile("A.OUT", "earlier a");
+        gTmpfileErrno = row.tmpfileErrno;
+        gLockErrno = row.lockErrno;
+        gLockCalls = 0;
+        {
+            const qbtest::PendingFileCalls calls(nullptr, nullptr, OpenRefusingTmpfile,
+                                                 LockAfterAnotherProgramsCleanup);
+            PendingOutputs outputs;
+            try {
+                outputs.Create("A.OUT").Write("new a");
+                outputs.Append("NEW.KEP").Write("new\r\n");
+                outputs.Create("B.OUT").Write("new b");
+                for (const char* name : {"A.OUT", "NEW.KEP", "B.OUT"}) {
+                    const std::string temp = outputs.WrittenPath(name);
+                    EXPECT_TRUE(IsTemporaryName(temp)) << row.name << ": " << temp;
+                    if (row.lockErrno == 0) {
+                        EXPECT_TRUE(Locked(temp)) << row.name << ": " << name;
+                    }
+                }
+                outputs.Commit();
+            } catch (const RunTimeError& e) {
+                ADD_FAILURE() << row.name << ": " << e.description();
+            }
+        }
+        EXPECT_GE(gLockCalls, 3) << row.name; // and the earlier A.OUT kept at the commit
+        EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{
+                                        {"A.OUT", "new a"}, {"B.OUT", "new b"}, {"NEW.KEP", "new\r\n"}}))
+            << row.name;
+    }
 }
 
 // A temporary file is private while it is written, whatever the user's umask, and held locked; it takes
@@ -478,44 +556,95 @@ TEST(PendingOutputs, AnEarlierFileIsCopiedWholeOrTheRunEnds) {
     }
 }
 
-// A rename that fails part-way through the commit, or what follows the renames: every appended file
-// already renamed goes back to what it held (one the run created goes), and a second try gives each record
-// once.
+// A rename that fails part-way through the commit, or what follows the renames: every output already renamed
+// is put back (an appended file to what it held, a replaced file to the earlier file, kept under a second
+// name until the commit ends; one the run created goes), a withdrawn file comes back, no temporary file is
+// left, and a second try gives each record once. Where the file system makes no second name for a file (no
+// hard links), the earlier file is moved aside instead.
+int gLinkErrno = 0; // how the file system answers link; 0: as the system does
+int LinkRefused(const char* from, const char* to) {
+    if (gLinkErrno != 0) {
+        errno = gLinkErrno;
+        return -1;
+    }
+    return ::link(from, to);
+}
+
 TEST(PendingOutputs, AFailedCommitPutsBackEveryFileAlreadyRenamed) {
-    for (const int failAt : {1, 2, 3, 4}) { // 4: the renames go through, what follows them fails
-        TempCwd cwd;
-        WriteFile("K1.KEP", "one\r\n");
-        WriteFile("K2.KEP", "two\r\n");
-        const auto before = FolderContents();
-        for (int attempt = 1; attempt <= 2; ++attempt) {
-            const int failAtRename = attempt == 1 ? failAt : 0;
-            qbtest::FailRenameAt(failAtRename);
-            bool failed = false;
-            {
-                const qbtest::PendingFileCalls calls(nullptr, qbtest::RenameFailingAsSet);
-                PendingOutputs outputs;
-                outputs.Append("K1.KEP").Write("record 1\r\n");
-                outputs.Append("NEW.KEP").Write("record 2\r\n");
-                outputs.Append("K2.KEP").Write("record 3\r\n");
-                try {
-                    outputs.Commit([failAtRename] {
-                        if (failAtRename == 4)
-                            RaiseError(kErrPermissionDenied);
-                    });
-                } catch (const RunTimeError&) {
-                    failed = true;
+    enum How { kAppend, kCreate, kWithdraw };
+    struct Output {
+        const char* name;
+        const char* earlier; // null: no such file before the run
+        How how;
+    };
+    struct Set {
+        const char* name;
+        std::vector<Output> outputs;
+        int linkErrno;
+    };
+    const std::vector<Output> created = {{"m.001", "earlier 1\r\n", kCreate},
+                                         {"m.002", "earlier 2\r\n", kCreate},
+                                         {"m.003", nullptr, kCreate},
+                                         {"m.FSC", "an earlier strategy\r\n", kWithdraw}};
+    const Set sets[] = {
+        {"appended",
+         {{"K1.KEP", "one\r\n", kAppend}, {"NEW.KEP", nullptr, kAppend}, {"K2.KEP", "two\r\n", kAppend}},
+         0},
+        {"created", created, 0},
+        {"created, no hard links", created, EPERM},
+        {"created and appended",
+         {{"m.001", "earlier 1\r\n", kCreate}, {"K1.KEP", "one\r\n", kAppend}, {"m.002", nullptr, kCreate}},
+         0},
+    };
+    for (const Set& set : sets) {
+        gLinkErrno = set.linkErrno;
+        for (const int failAt : {1, 2, 3, 4}) { // 4: the renames go through, what follows them fails
+            const std::string name = std::string(set.name) + ", failed at " + std::to_string(failAt);
+            TempCwd cwd;
+            for (const Output& o : set.outputs)
+                if (o.earlier)
+                    WriteFile(o.name, o.earlier);
+            const auto before = FolderContents();
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                const int failAtRename = attempt == 1 ? failAt : 0;
+                qbtest::FailRenameAt(failAtRename);
+                bool failed = false;
+                {
+                    const qbtest::PendingFileCalls calls(nullptr, qbtest::RenameFailingAsSet, nullptr,
+                                                         nullptr, LinkRefused);
+                    PendingOutputs outputs;
+                    int record = 0;
+                    for (const Output& o : set.outputs) {
+                        const std::string text = "record " + std::to_string(++record) + "\r\n";
+                        (o.how == kAppend ? outputs.Append(o.name) : outputs.Create(o.name)).Write(text);
+                        if (o.how == kWithdraw)
+                            outputs.Withdraw(o.name);
+                    }
+                    try {
+                        outputs.Commit([failAtRename] {
+                            if (failAtRename == 4)
+                                RaiseError(kErrPermissionDenied);
+                        });
+                    } catch (const RunTimeError&) {
+                        failed = true;
+                    }
+                }
+                EXPECT_EQ(failed, attempt == 1) << name;
+                if (attempt == 1) {
+                    EXPECT_EQ(FolderContents(), before) << name;
                 }
             }
-            EXPECT_EQ(failed, attempt == 1) << failAt;
-            if (attempt == 1) {
-                EXPECT_EQ(FolderContents(), before) << "failed at " << failAt;
+            std::map<std::string, std::string> expected;
+            int record = 0;
+            for (const Output& o : set.outputs) {
+                const std::string text = "record " + std::to_string(++record) + "\r\n";
+                if (o.how != kWithdraw)
+                    expected[o.name] = (o.how == kAppend && o.earlier ? o.earlier : "") + text;
             }
+            EXPECT_EQ(FolderContents(), expected) << name;
         }
-        EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{{"K1.KEP", "one\r\nrecord 1\r\n"},
-                                                                        {"NEW.KEP", "record 2\r\n"},
-                                                                        {"K2.KEP", "two\r\nrecord 3\r\n"}}))
-            << "failed at " << failAt;
     }
+    gLinkErrno = 0;
 }
 
 // The undoing touches only what the run made: a file another program has put in the name's place since the
