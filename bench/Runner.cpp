@@ -16,6 +16,7 @@
 #include "platform/Files.h"
 #include "platform/PendingFile.h"
 #include "platform/RawIO.h"
+#include "platform/WriteTestHooks.h"
 
 #include <QCoreApplication>
 #include <csignal>

@@ -1,6 +1,7 @@
 #include "platform/RawIO.h"
 
 #include "platform/RunTimeError.h"
+#include "platform/WriteTestHooks.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -48,9 +48,4 @@ std::int64_t ReadableFileLength(const std::string& path);
 // Up to maxBytes bytes of a file from offset (fewer at the end of the file).
 std::string ReadFileBytes(const std::string& path, std::int64_t offset, std::int64_t maxBytes);
 
-// Tests and the headless runner: a stand-in for the system call WriteAll makes, to watch or stop a run at
-// a chosen write; null puts the system's call back.
-using WriteCall = ssize_t (*)(int fd, const void* bytes, std::size_t count);
-void SetWriteCallForTests(WriteCall call);
-
 } // namespace qb

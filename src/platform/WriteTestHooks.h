@@ -1,10 +1,15 @@
 #pragma once
-// Tests only: stand-ins for the system calls of the write path (platform/PendingFile.h), to fail them or to
-// act between them at will. Each null puts the system's call back.
+// Tests and the headless runner's stop points only: stand-ins for the system calls of the write path
+// (platform/RawIO.h, platform/PendingFile.h), to fail them or to act between them at will. Each null puts the
+// system's call back.
 #include <cstddef>
 #include <sys/types.h>
 
 namespace qb {
+
+// The write that WriteAll makes.
+using WriteCall = ssize_t (*)(int fd, const void* bytes, std::size_t count);
+void SetWriteCallForTests(WriteCall call);
 
 // The rename that gives an output its final name.
 using RenameCall = int (*)(const char* from, const char* to);
