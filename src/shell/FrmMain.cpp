@@ -862,16 +862,32 @@ bool FrmMain::IsOurMenu(const QObject* object) const {
     return false;
 }
 
+bool FrmMain::BringHolderForward() {
+    if (isEnabled() || ShutDownRunning())
+        return false;
+    QWidget* holder = WindowOverMainWindow();
+    if (!holder)
+        return false;
+    holder->raise();
+    holder->activateWindow();
+    return true;
+}
+
+void FrmMain::changeEvent(QEvent* event) {
+    // A click on the held main window (its title bar) would leave the keyboard with a window that takes no
+    // keys: the keyboard goes on to the tool window that holds it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        BringHolderForward();
+    QMainWindow::changeEvent(event);
+}
+
 void FrmMain::closeEvent(QCloseEvent* event) {
     // While a tool window holds the main window, its close box does not end the program under the tool's
     // feet: it brings that window forward, where the user answers or cancels the tool.
-    if (!isEnabled() && !ShutDownRunning())
-        if (QWidget* holder = WindowOverMainWindow()) {
-            event->ignore();
-            holder->raise();
-            holder->activateWindow();
-            return;
-        }
+    if (BringHolderForward()) {
+        event->ignore();
+        return;
+    }
     // Closing the window by any route is the exit command; it shuts down once.
     if (!ShutDownRunning())
         DoCommand(kCmdExit);

@@ -111,12 +111,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // While a tool window holds the (disabled) main window: brings that window forward and returns true.
+    bool BringHolderForward();
     void BuildMenus();
     void BuildToolBars();
     void BuildOutlook();

@@ -73,7 +73,7 @@ protected:
         FrmMain& main = MainWindow();
         main.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-        QApplication::setActiveWindow(&main);
+        main.activateWindow();
         Rs().gsAppPath = cwd.Path("app");
     }
     void Answer(const std::string& name) { prompts.AnswerFile(FromPath(cwd.Path(name))); }
@@ -165,7 +165,7 @@ TEST_F(WindowsOverMain, AFinishedToolsWindowStaysInFrontAndItsOkayTakesTheKeys) 
         EXPECT_TRUE(main.isEnabled()) << row.name;
         if (window && window->isVisible() && okay)
             okay->click();
-        QApplication::setActiveWindow(&main);
+        main.activateWindow();
     }
 }
 
@@ -244,8 +244,8 @@ TEST_F(WindowsOverMain, EntryFormsAndDialogsAreOwnedAndReturnPressesTheFocusedBu
     }
 }
 
-// While a tool holds the main window, its close box brings the tool's window forward instead of ending the
-// program under it; once the tool is done, it is the exit again.
+// While a tool holds the main window, a click on it or its close box brings the tool's window forward
+// instead of ending the program under it; once the tool is done, it is the exit again.
 TEST_F(WindowsOverMain, TheCloseBoxOfTheHeldMainWindowBringsTheToolForward) {
     WriteFile("divide.PRO", ReadFile(qbtest::Fixture("polish/divide.PRO")));
     Answer("divide.PRO");
@@ -253,9 +253,11 @@ TEST_F(WindowsOverMain, TheCloseBoxOfTheHeldMainWindowBringsTheToolForward) {
     FrmRenumber* form = LoadedRenumberForm();
     ASSERT_TRUE(form && form->isVisible());
     FrmMain& main = MainWindow();
-    main.activateWindow(); // the user clicked the main window's title bar
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
     ASSERT_EQ(WindowOverMainWindow(), form);
+    // A click on the held main window's title bar hands the keyboard on to the tool's window, where Return
+    // presses its Okay.
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }));
     main.close();
     EXPECT_TRUE(main.isVisible());
     EXPECT_FALSE(ShutDownRunning());
