@@ -1,10 +1,10 @@
 // Records copied to a new record file in an order of their own.
 #include "records/RecordCopy.h"
 
-#include "records/IndexFile.h"
 #include "platform/Paths.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/IndexFile.h"
 
 #include <algorithm>
 #include <optional>
@@ -70,6 +70,7 @@ WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, cons
         afterRecord(out, e);
     }
     out.Write("\r\n");
+    records.RaiseIfResized();
     written.bytes = out.BytesWritten();
     outputs.Close(outPath);
     progress.Finish(written.lines, position);

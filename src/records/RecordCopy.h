@@ -1,12 +1,12 @@
 #pragma once
 // Records copied to a new record file in an order of their own (ranked, sorted, kept, reordered), and the
 // refusal of an output that is the record file or its index.
-#include "records/MappedRecordLines.h"
-#include "records/IndexedRecords.h"
-#include "records/RecordSpan.h"
 #include "platform/Files.h"
 #include "platform/PendingFile.h"
 #include "platform/Progress.h"
+#include "records/IndexedRecords.h"
+#include "records/MappedRecordLines.h"
+#include "records/RecordSpan.h"
 
 #include <cstddef>
 #include <cstdint>
