@@ -120,6 +120,7 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
     });
     if (result.cancelled)
         return result;
+    records.RaiseIfResized();
     result.bytes = out.BytesWritten();
     outputs.Close(qryPath);
     progress.Finish(result.lines, result.records);

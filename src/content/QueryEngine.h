@@ -50,7 +50,8 @@ struct QueryResult {
 // nest 2 has a term, a nest-2 term is a word of one of its lines, and no nest-3 term is a word of any of its
 // lines. qryPath is one of outputs (the run's pending set): the caller commits it after a run with hits
 // and throws it away after a cancel, a run without a hit or a run-time error, so none of them leaves a
-// query file or touches an earlier file of that name.
+// query file or touches an earlier file of that name. The index's fit is checked as the records are read
+// (IndexMismatch), and a record file whose size changed during the run raises 62 before qryPath is closed.
 //
 // progress.Update gets the lines read and the records searched after each record; counts, when given, is
 // kept current for it.

@@ -3,6 +3,7 @@
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "records/IndexFile.h"
+#include "records/IndexFit.h"
 #include "records/RecordCopy.h"
 #include "records/RecordLines.h"
 
@@ -36,13 +37,17 @@ ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std:
         written.ownInput = true;
         return written;
     }
-    // Every entry read once, in one pass; the records are then taken in the user's order. The read is
-    // reported too: on a large index it is a phase of its own.
+    // Every entry read once, in one pass that checks the index's fit as the other readers' passes do; the
+    // records are then taken in the user's order. The read is reported too: on a large index it is a phase
+    // of its own.
     std::vector<NdxRec> entries;
     entries.reserve(static_cast<std::size_t>(std::max(numRecs, 0)));
-    ForEachIndexEntry(ndxPath, numRecs, [&entries, &progress](std::int64_t, std::string_view raw) {
-        entries.push_back(NdxRec::Decode(raw));
+    ForEachFittingEntry(ndxPath, proPath, [&entries, &progress, numRecs](std::int64_t k, const NdxRec& e) {
+        if (k > numRecs)
+            return false;
+        entries.push_back(e);
         progress.Update(0, 0);
+        return true;
     });
 
     OutputFile& out = outputs.Create(ordPath);
@@ -66,6 +71,7 @@ ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std:
         progress.Update(line, written.records);
     }
     out.Write("\r\n");
+    reader.RaiseIfResized();
     written.bytes = out.BytesWritten();
     outputs.Close(ordPath);
     progress.Finish(0, written.records);

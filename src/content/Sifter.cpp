@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <algorithm>
 #include <cstdio>
 
 namespace qb {
@@ -135,9 +136,12 @@ void ShowRecord(bool ordView) {
             const std::int32_t record = ordView ? RecordAtPosition(rs.glCurRec) : rs.glCurRec;
             NdxRec& entry = gNdxRec();
             entry = ReadIndexEntry(rs.gsNdxFile, record);
-            const bool partial = entry.lLength >= kMaxDisplayBytes;
-            const std::string bytes = ReadFileBytes(rs.gsProFile, RecordStartByte(entry),
-                                                    partial ? kMaxDisplayBytes : entry.lLength);
+            // Record 1 is shown from byte 0, with whatever stands before its label, to the end of its entry.
+            const RecordSpan span = RecordSpan::Of(entry);
+            const std::int64_t length = std::max<std::int64_t>(span.end - span.start, 0);
+            const bool partial = length >= kMaxDisplayBytes;
+            const std::string bytes =
+                ReadFileBytes(rs.gsProFile, span.start, partial ? kMaxDisplayBytes : length);
             const std::int32_t order = ordView ? rs.glCurRec : PositionOfRecord(rs.glCurRec);
             // A long record's last character may be cut: it is left out rather than shown as other letters.
             const std::string_view shown(bytes.data(), partial ? WholeCharsLength(bytes) : bytes.size());

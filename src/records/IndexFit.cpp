@@ -22,52 +22,74 @@ IndexMismatch::IndexMismatch(const std::string& ndxPath, const std::string& proP
     : RunTimeError(kErrBadRecordNumber, UnfitIndexRefusal(ndxPath, proPath)) {}
 
 bool IndexFit::Fits(std::int64_t k, const NdxRec& e) {
-    const std::int64_t start = RecordStartByte(e);
-    const std::int64_t lines = RecordLineCount(e);
+    const RecordSpan span = RecordSpan::Of(e);
     // Every line but an unended last one takes at least one byte.
     const bool fits = e.lRecNum == k && e.lOffset >= 0 && e.lOffset <= fileBytes_ && e.lLength >= 1 &&
-                      start >= end_ && start + e.lLength <= fileBytes_ && lines >= 1 &&
-                      lines <= fileBytes_ - start + 1 && (e.iKept == 0 || e.iKept == 1);
-    end_ = start + e.lLength;
+                      span.start >= end_ && span.end <= fileBytes_ && span.lines >= 1 &&
+                      span.lines <= fileBytes_ - span.head + 1 && (e.iKept == 0 || e.iKept == 1);
+    gapStart_ = end_;
+    end_ = span.end;
     return fits;
 }
 
 namespace {
-// True when the bytes of file from offset on are line ends only: empty lines after the last record.
-bool OnlyLineEndsFrom(const OpenedFile& file, std::int64_t offset) {
-    char block[4096];
-    for (std::int64_t at = offset; at < file.Size();) {
-        const std::size_t got = file.ReadAt(block, sizeof block, at);
-        if (got == 0)
-            return false; // the file shrank under us
-        if (std::any_of(block, block + got, [](char c) { return c != '\r' && c != '\n'; }))
-            return false;
-        at += static_cast<std::int64_t>(got);
-    }
-    return true;
+bool AllLineEnds(std::string_view bytes) {
+    return bytes.find_first_not_of("\r\n") == std::string_view::npos;
 }
 } // namespace
 
+bool LineEndsOnly::Between(std::int64_t from, std::int64_t to) {
+    if (from >= to)
+        return true;
+    if (!file_) {
+        if (to > static_cast<std::int64_t>(mapped_.size()))
+            return false;
+        return AllLineEnds(
+            mapped_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+    }
+    // Read through a window that moves on: the text between records lies in file order, mostly a line end or
+    // none at all between one record and the next.
+    while (from < to) {
+        if (from < windowAt_ || from >= windowAt_ + static_cast<std::int64_t>(window_.size())) {
+            window_.resize(kWindowBytes);
+            const std::size_t got = file_->ReadAt(window_.data(), window_.size(), from);
+            window_.resize(got);
+            windowAt_ = from;
+            if (got == 0)
+                return false; // the file ends before the text
+        }
+        const std::int64_t upTo = std::min(to, windowAt_ + static_cast<std::int64_t>(window_.size()));
+        if (!AllLineEnds(std::string_view(window_).substr(static_cast<std::size_t>(from - windowAt_),
+                                                          static_cast<std::size_t>(upTo - from))))
+            return false;
+        from = upTo;
+    }
+    return true;
+}
+
 void ForEachFittingEntry(const std::string& ndxPath, const std::string& proPath,
-                         const std::function<bool(std::int64_t k, const NdxRec& e)>& visit) {
+                         const std::function<bool(std::int64_t k, const NdxRec& e)>& visit,
+                         std::string_view mapped) {
     const OpenedFile index(ndxPath, O_RDONLY);
     const OpenedFile records(proPath, O_RDONLY);
     if (index.Size() < kEntryBytes)
         return;
     if (index.Size() % kEntryBytes != 0)
         throw IndexMismatch(ndxPath, proPath);
-    IndexFit fit(records.Size());
+    const std::int64_t fileBytes = mapped.empty() ? records.Size() : static_cast<std::int64_t>(mapped.size());
+    IndexFit fit(fileBytes);
+    LineEndsOnly between = mapped.empty() ? LineEndsOnly(records) : LineEndsOnly(mapped);
     NdxRec e;
     bool stopped = false;
     ScanEntries(index, INT64_MAX, [&](std::int64_t k, std::string_view raw) {
         if (stopped)
             return;
         NdxRec::DecodeTo(raw, e);
-        if (!fit.Fits(k, e))
+        if (!fit.Fits(k, e) || !between.Between(fit.GapStart(), RecordStartByte(e)))
             throw IndexMismatch(ndxPath, proPath);
         stopped = !visit(k, e);
     });
-    if (!stopped && !OnlyLineEndsFrom(records, fit.End()))
+    if (!stopped && !between.Between(fit.End(), fileBytes))
         throw IndexMismatch(ndxPath, proPath);
 }
 
@@ -76,13 +98,22 @@ bool IndexIsWholeEntries(const std::string& ndxPath) {
     return bytes > 0 && bytes % kEntryBytes == 0;
 }
 
-bool StartsWithLabel(const RecordSpan& span, std::string_view bytes) {
-    if (span.first) {
-        const std::string_view record = bytes.substr(0, static_cast<std::size_t>(span.end - span.start));
-        const std::size_t label = record.find_first_not_of("\r\n");
-        bytes.remove_prefix(label == std::string_view::npos ? bytes.size() : label);
+bool HoldsItsLabel(const RecordSpan& span, std::string_view bytes) {
+    if (!span.first || span.head > span.start)
+        return IsContentRecordLabel(bytes.substr(static_cast<std::size_t>(
+            std::min<std::int64_t>(span.head - span.start, static_cast<std::int64_t>(bytes.size())))));
+    // Record 1 with its lines counted from byte 0: a line before its end that is a label.
+    const std::string_view record =
+        bytes.substr(0, static_cast<std::size_t>(std::max<std::int64_t>(span.end - span.start, 0)));
+    for (std::size_t line = 0; line < record.size();) {
+        if (IsContentRecordLabel(bytes.substr(line)))
+            return true;
+        const std::size_t lineEnd = record.find_first_of("\r\n", line);
+        if (lineEnd == std::string_view::npos)
+            return false;
+        line = lineEnd + 1; // a CR LF's LF is taken as an empty line: it is no label
     }
-    return IsContentRecordLabel(bytes);
+    return false;
 }
 
 bool IndexEntriesFit(const std::string& ndxPath, const std::string& proPath) {

@@ -11,17 +11,21 @@ namespace {
 // reading record k and giving its lines, and the progress report after each record.
 bool ForEachIndexedRecord(const std::string& ndxPath, const std::string& proPath, Progress& progress,
                           RecordCounts& live,
-                          const std::function<std::int64_t(std::int64_t k, const NdxRec& e)>& readRecord) {
+                          const std::function<std::int64_t(std::int64_t k, const NdxRec& e)>& readRecord,
+                          std::string_view mapped = {}) {
     live = RecordCounts{};
     std::int64_t lines = 0;
     bool cancelled = false;
-    ForEachFittingEntry(ndxPath, proPath, [&](std::int64_t k, const NdxRec& e) {
-        live.record = k;
-        live.recordLine = readRecord(k, e);
-        lines += live.recordLine;
-        cancelled = progress.Update(lines, k);
-        return !cancelled;
-    });
+    ForEachFittingEntry(
+        ndxPath, proPath,
+        [&](std::int64_t k, const NdxRec& e) {
+            live.record = k;
+            live.recordLine = readRecord(k, e);
+            lines += live.recordLine;
+            cancelled = progress.Update(lines, k);
+            return !cancelled;
+        },
+        mapped);
     if (cancelled)
         return false;
     progress.Finish(lines, live.record);
@@ -33,18 +37,24 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
                         RecordCounts& live, const MappedRecordLines& records,
                         const std::function<LinesRead(std::int64_t k, const MappedRecordLines& records,
                                                       const RecordSpan& span)>& readRecord) {
-    return ForEachIndexedRecord(ndxPath, proPath, progress, live, [&](std::int64_t k, const NdxRec& e) {
-        const RecordSpan span = RecordSpan::Of(e);
-        if (!StartsWithLabel(span, records.BytesFrom(span.start))) {
-            records.RaiseIfCut(); // a file cut short, not an index that does not fit
-            throw IndexMismatch(ndxPath, proPath);
-        }
-        const LinesRead read = readRecord(k, records, span);
-        records.RaiseIfCut();
-        if (!LinesEndWithBytes(span, read))
-            throw IndexMismatch(ndxPath, proPath);
-        return read.lines;
-    });
+    try {
+        return ForEachIndexedRecord(
+            ndxPath, proPath, progress, live,
+            [&](std::int64_t k, const NdxRec& e) {
+                const RecordSpan span = RecordSpan::Of(e);
+                if (!HoldsItsLabel(span, records.BytesFrom(span.start)))
+                    throw IndexMismatch(ndxPath, proPath);
+                const LinesRead read = readRecord(k, records, span);
+                records.RaiseIfCut();
+                if (!LinesEndWithBytes(span, read))
+                    throw IndexMismatch(ndxPath, proPath);
+                return read.lines;
+            },
+            records.BytesFrom(0));
+    } catch (const IndexMismatch&) {
+        records.RaiseIfCut(); // a file cut short (its bytes read as zeros), not an index that does not fit
+        throw;
+    }
 }
 
 bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,

@@ -20,15 +20,16 @@ struct RecordCounts {
 // Reads every record of the index (entries 1 to its end) in index order: startRecord(k), onLine with each of
 // its lines, endRecord(k), then progress.Update with the lines read and k; true stops the reading, and the
 // result is false. progress.Finish follows a reading that went through. The index's fit is checked as it is
-// read (ForEachFittingEntry, and each record's label and lines as RecordLines::Read checks them):
-// IndexMismatch when it does not fit.
+// read (ForEachFittingEntry: the entries, the text between records and after the last; each record's label
+// and lines as RecordLines::Read checks them): IndexMismatch when it does not fit.
 bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
                         RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
                         const std::function<void(std::string_view line)>& onLine,
                         const std::function<void(std::int64_t k)>& endRecord);
-// As above, through records (proPath mapped): readRecord(k, records, span) reads record k's lines (through
-// records.ForEachLine), after its label has been checked, and returns what ForEachLine found, which must
-// end where the record's bytes end.
+// As above, through records (proPath mapped, the text between records read from the mapping):
+// readRecord(k, records, span) reads record k's lines (through records.ForEachLine), after its label has been
+// checked (HoldsItsLabel), and returns what ForEachLine found, which must fit the record's bytes
+// (LinesEndWithBytes).
 bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
                         RecordCounts& live, const MappedRecordLines& records,
                         const std::function<LinesRead(std::int64_t k, const MappedRecordLines& records,

@@ -9,12 +9,11 @@
 
 namespace qb {
 
-MappedRecordLines::MappedRecordLines(const std::string& proPath) {
-    const OpenedFile file(proPath, O_RDONLY);
-    size_ = static_cast<std::size_t>(file.Size());
+MappedRecordLines::MappedRecordLines(const std::string& proPath) : watch_(proPath) {
+    size_ = static_cast<std::size_t>(watch_.Size());
     if (size_ == 0)
         return;
-    data_ = mapping_.emplace(file.Descriptor(), size_).Data();
+    data_ = mapping_.emplace(watch_.File().Descriptor(), size_).Data();
 }
 
 MappedRecordLines::~MappedRecordLines() = default;

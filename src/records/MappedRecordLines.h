@@ -3,8 +3,10 @@
 #include "platform/Files.h"
 #include "platform/LineEnds.h"
 #include "platform/MappedFiles.h"
+#include "records/RecordFileWatch.h"
 #include "records/RecordSpan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,9 +28,9 @@ public:
     MappedRecordLines& operator=(const MappedRecordLines&) = delete;
 
     // Calls onLine with each of the span's lines (without their line ends; a span cut short by the end of the
-    // file gives fewer lines, never invented empty ones) and returns how many there were. The fit of the
-    // record is not checked: the readers that take records in an order of their own have checked it in a
-    // pass in index order.
+    // file gives fewer lines, never invented empty ones): those before its head, then its count from there,
+    // and returns how many there were. The fit of the record is not checked: the readers that take records
+    // in an order of their own (ranking, sorting) have checked it in a pass in index order.
     std::int64_t Read(const RecordSpan& span, const std::function<void(std::string_view line)>& onLine) const;
     // As Read, onLine(line, lineEnd) also getting the line end that follows the line (empty for an unended
     // last line), and where the lines ended; called inline, for the loops over every line of a file.
@@ -47,11 +49,31 @@ public:
         if (mapping_)
             mapping_->RaiseIfCut();
     }
+    // Raises 62 when the file's size is no longer the size it was mapped with (RecordFileWatch): a cut
+    // within the last page gives zeros, no SIGBUS. A reader calls it after its last read, before its commit.
+    void RaiseIfResized() const { watch_.RaiseIfResized(); }
 
 private:
+    RecordFileWatch watch_;
     std::optional<ReadOnlyMapping> mapping_;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
+};
+
+// One line of a mapped file from p on: its text, its line end and where the next line starts.
+struct MappedLine {
+    std::string_view text;
+    std::string_view lineEnd;
+    const char* next;
+    static MappedLine At(const char* p, const char* end) {
+        const char* found = FindLineEnd(p, end);
+        const char* e = found ? found : end;
+        const char* next = e;
+        if (e < end)
+            next += (*e == '\r' && e + 1 < end && e[1] == '\n') ? 2 : 1;
+        return {std::string_view(p, static_cast<std::size_t>(e - p)),
+                std::string_view(e, static_cast<std::size_t>(next - e)), next};
+    }
 };
 
 template <typename OnLine>
@@ -61,20 +83,28 @@ LinesRead MappedRecordLines::ForEachLine(const RecordSpan& span, OnLine&& onLine
     const char* p = data_ + span.start;
     const char* const end = data_ + size_;
     const char* textEnd = p;
+    // Record 1's lines before its head (its label, in a filter's index) are not in the entry's count.
+    std::int64_t headLines = 0;
+    if (span.head > span.start) {
+        const char* const head =
+            data_ + std::min<std::uint64_t>(static_cast<std::uint64_t>(span.head), size_);
+        for (; p < head; ++headLines) {
+            const MappedLine line = MappedLine::At(p, end);
+            onLine(line.text, line.lineEnd);
+            textEnd = line.lineEnd.data();
+            p = line.next;
+        }
+    }
+    const std::int64_t headEnd = p - data_;
     std::int64_t done = 0;
     while (done < span.lines && p < end) {
-        const char* found = FindLineEnd(p, end);
-        const char* e = found ? found : end;
-        const char* next = e;
-        if (e < end)
-            next += (*e == '\r' && e + 1 < end && e[1] == '\n') ? 2 : 1;
-        onLine(std::string_view(p, static_cast<std::size_t>(e - p)),
-               std::string_view(e, static_cast<std::size_t>(next - e)));
+        const MappedLine line = MappedLine::At(p, end);
+        onLine(line.text, line.lineEnd);
         ++done;
-        textEnd = e;
-        p = next;
+        textEnd = line.lineEnd.data();
+        p = line.next;
     }
-    return {done, textEnd - data_, p - data_};
+    return {headLines + done, textEnd - data_, p - data_, headLines, headEnd};
 }
 
 } // namespace qb

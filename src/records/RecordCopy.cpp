@@ -70,6 +70,7 @@ WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, cons
         afterRecord(out, e);
     }
     out.Write("\r\n");
+    records.RaiseIfResized();
     written.bytes = out.BytesWritten();
     outputs.Close(outPath);
     progress.Finish(written.lines, position);

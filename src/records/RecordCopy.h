@@ -32,8 +32,11 @@ struct RecordsWritten {
 // record, and one more CR LF ends the file. The output is refused
 // when it is the record file or its index; it is one of outputs (the run's pending set), closed here and
 // taking its name when the caller commits. progress.Update gets the lines read and the output position after
-// each record; true stops the writing (cancelled). A record number outside the index raises 62. mapped:
-// proPath already mapped by the caller, or null to map it here.
+// each record; true stops the writing (cancelled). A record number outside the index raises 62, and so does
+// a record file whose size is no longer the one it was mapped with (RaiseIfResized, after the last record and
+// before the output is closed). The records' fit is not checked here: the caller has read every record in
+// index order first (ReadIndexedRecords). mapped: proPath already mapped by the caller, or null to map it
+// here.
 RecordsWritten
 WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, const std::string& outPath,
                     std::size_t count, const std::function<std::int32_t(std::size_t i)>& recNumAt,

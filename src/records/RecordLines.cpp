@@ -7,7 +7,7 @@
 namespace qb {
 
 RecordLines::RecordLines(const std::string& ndxPath, const std::string& proPath, std::size_t bufferBytes)
-    : ndxPath_(ndxPath), proPath_(proPath), reader_(proPath, bufferBytes),
+    : ndxPath_(ndxPath), proPath_(proPath), watch_(proPath), reader_(proPath, bufferBytes),
       readOnLimit_(static_cast<std::int64_t>(bufferBytes)) {}
 
 void RecordLines::MoveTo(std::int64_t start) {
@@ -31,14 +31,20 @@ std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::st
     LinesRead read;
     bool labelled = false;
     std::string_view line;
-    while (read.lines < span.lines) {
+    // Record 1's lines before its head, then the entry's count of lines from there.
+    while (reader_.Position() < span.head || read.lines - read.headLines < span.lines) {
         const std::int64_t lineStart = reader_.Position();
+        if (lineStart < span.head)
+            ++read.headLines;
+        else if (read.headLines == read.lines)
+            read.headEnd = lineStart;
         if (!reader_.NextView(line))
             break;
-        if (!labelled) {
-            // Record 1 may have empty lines before its label (StartsWithLabel).
+        if (!labelled && lineStart >= span.head) {
+            // Record 1 may have anything before its label (from byte 0 to its head, or before its label
+            // where its lines are counted from byte 0); any other record starts with it.
             labelled = IsContentRecordLabel(line);
-            if (!labelled && !(span.first && line.empty()))
+            if (!labelled && (!span.first || span.head > span.start))
                 throw IndexMismatch(ndxPath_, proPath_);
         }
         onLine(line);

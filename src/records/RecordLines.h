@@ -1,6 +1,7 @@
 #pragma once
 // The copiers' reader of a record file: records reached by position and read line by line.
 #include "platform/LineReader.h"
+#include "records/RecordFileWatch.h"
 #include "records/RecordIndex.h"
 #include "records/RecordSpan.h"
 
@@ -24,16 +25,21 @@ public:
     std::int64_t Position() const { return reader_.Position(); }
 
     // Calls onLine with each of the record's lines (without their line ends) and returns how many there were.
-    // The record must fit (StartsWithLabel, LinesEndWithBytes): IndexMismatch otherwise, before onLine sees a
-    // line that is not empty when the label is not there, after the last line when the lines and bytes
-    // disagree.
+    // The record must fit (HoldsItsLabel, LinesEndWithBytes): IndexMismatch otherwise, before onLine sees a
+    // line when a record other than record 1 does not start with its label, after the last line when record
+    // 1 has no label or the lines and bytes disagree.
     std::int64_t Read(const NdxRec& e, const std::function<void(std::string_view line)>& onLine);
+
+    // Raises 62 when the record file's size is no longer what it was when the reader opened it
+    // (RecordFileWatch). A reader calls it after its last read, before its commit.
+    void RaiseIfResized() const { watch_.RaiseIfResized(); }
 
 private:
     void MoveTo(std::int64_t start);
 
     std::string ndxPath_;
     std::string proPath_;
+    RecordFileWatch watch_;
     LineReader reader_;
     std::int64_t readOnLimit_;
 };

@@ -6,38 +6,56 @@
 
 namespace qb {
 
-// Where a record starts: byte 0 for the record whose number is 1 (whatever its entry holds), else lOffset.
-inline std::int64_t RecordStartByte(const NdxRec& e) {
-    return e.lRecNum == 1 ? 0 : e.lOffset;
+// Where the lines an entry counts begin: lOffset, the record's label (a filter's index), except that the
+// builder stores 1 for record 1, meaning the file's first byte, and counts record 1's lines and bytes from
+// there.
+inline std::int64_t RecordHeadByte(const NdxRec& e) {
+    return e.lRecNum == 1 && e.lOffset == 1 ? 0 : e.lOffset;
 }
-// How many lines a reader takes for a record.
+// Where a reader starts a record: byte 0 for the record whose number is 1, with whatever stands before its
+// label (a header, a cover page, empty lines), else its head.
+inline std::int64_t RecordStartByte(const NdxRec& e) {
+    return e.lRecNum == 1 ? 0 : RecordHeadByte(e);
+}
+// The byte after the record's bytes: its head plus its length.
+inline std::int64_t RecordEndByte(const NdxRec& e) {
+    return RecordHeadByte(e) + e.lLength;
+}
+// How many lines the entry counts from its head.
 inline std::int64_t RecordLineCount(const NdxRec& e) {
     return static_cast<std::int64_t>(e.lLastLine) - e.lFirstLine + 1;
 }
 
-// Where a reader finds a record's lines: kept for many records at once instead of their whole entries.
+// Where a reader finds a record's lines: kept for many records at once instead of their whole entries. A
+// reader reads the lines from start to head (record 1's lines before its label, in a filter's index), then
+// the entry's count of lines from head.
 struct RecordSpan {
     std::int64_t start = 0;
     std::int64_t lines = 0;
     bool first = false;   // the record whose number is 1
     std::int64_t end = 0; // the byte after the record's bytes
+    std::int64_t head = 0;
     static RecordSpan Of(const NdxRec& e) {
-        return {RecordStartByte(e), RecordLineCount(e), e.lRecNum == 1, RecordStartByte(e) + e.lLength};
+        return {RecordStartByte(e), RecordLineCount(e), e.lRecNum == 1, RecordEndByte(e), RecordHeadByte(e)};
     }
 };
 
-// What a reading of a record's lines found: how many lines, and where the last one ended, before its line
-// end (textEnd) and after it (end).
+// What a reading of a record's lines found: how many lines in all, how many of them stood before the span's
+// head and where they ended (headEnd), and where the last line ended, before its line end (textEnd) and
+// after it (end).
 struct LinesRead {
     std::int64_t lines = 0;
     std::int64_t textEnd = 0;
     std::int64_t end = 0;
+    std::int64_t headLines = 0;
+    std::int64_t headEnd = 0;
 };
-// True when a record's lines end exactly where its bytes end: every line of its entry read, the last one
-// ending at the record's last byte, before its line end (as a filter's index counts) or after it (as the
-// builder's does). Each reader checks this of every record it reads.
+// True when a record's lines fit its bytes: the lines before its head end exactly there, the entry's count of
+// lines follows, and the last one ends at the record's last byte, before its line end (as a filter's index
+// counts) or after it (as the builder's does). Each reader checks this of every record it reads.
 inline bool LinesEndWithBytes(const RecordSpan& span, const LinesRead& read) {
-    return read.lines == span.lines && (read.textEnd == span.end || read.end == span.end);
+    return read.headEnd == span.head && read.lines - read.headLines == span.lines &&
+           (read.textEnd == span.end || read.end == span.end);
 }
 
 } // namespace qb

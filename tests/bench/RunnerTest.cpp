@@ -703,6 +703,17 @@ TEST(Runner, AnIndexThatNoLongerFitsIsRefusedByEveryReader) {
              e.back().lLength = 0;
              e.back().lFirstLine = e.back().lLastLine;
          })},
+        {"record 2's last two lines left out, its length and last line lowered together",
+         changedIndex([](auto& e) {
+             e[1].lLength -= static_cast<std::int32_t>(
+                 std::string("AB- The beta record mentions abc and abc again.\r\n\r\n").size());
+             e[1].lLastLine -= 2;
+         })},
+        {"record 3 left out, the later entries renumbered", changedIndex([](auto& e) {
+             e.erase(e.begin() + 2);
+             for (std::size_t k = 2; k < e.size(); ++k)
+                 e[k].lRecNum -= 1;
+         })},
         {"a line end in record 2 replaced by two blanks, its bytes unmoved",
          [] {
              KeptFive();
@@ -730,6 +741,62 @@ TEST(Runner, AnIndexThatNoLongerFitsIsRefusedByEveryReader) {
                  "File Format Error: The index\nfive.NDX\ndoes not fit the record file\nfive.PRO.\n"});
     }
     Check(cases);
+}
+
+// Record 1 is read from byte 0 to the end of its entry, with whatever stands before its label: a header line
+// in a record file the builder indexed, the empty lines a Dialog filter writes before its first label (its
+// own index counting record 1 from the label). Every reader, engine and window, copies record 1 whole.
+TEST(Runner, EveryReaderReadsRecord1WithTheLinesBeforeItsLabel) {
+    struct Shape {
+        const char* name;
+        const char* base;
+        std::function<void()> make;
+        std::string record1; // record 1 as every output holds it
+        const char* term;
+    } shapes[] = {
+        {"a header line, the builder's index", "h",
+         [] {
+             WriteFile("h.PRO", "Search of 5 June\r\n\r\nRecord - 1\r\n\r\nTI- One able\r\nAU- Able, A.\r\n"
+                                "Record - 2\r\n\r\nTI- Two\r\n");
+             ASSERT_EQ(RunBench({"index", "h.PRO"}).status, 0);
+         },
+         "Search of 5 June\r\n\r\nRecord - 1\r\n\r\nTI- One able\r\nAU- Able, A.\r\n", "able"},
+        {"empty lines from dialog-all, the filter's index", "cap",
+         [] {
+             WriteFile("cap.txt",
+                       "?s cats and dogs\r\n?t 2/3,AB/1-2\r\n 2/3,AB/1\r\nCats and dogs: a study\r\n"
+                       "?t 2/3,AB/2\r\n\r\n 2/3,AB/2\r\nDogs and cats\r\n");
+             ASSERT_EQ(RunBench({"dialog-all", "cap.txt"}).status, 0);
+         },
+         "\r\n\r\nRecord - 1\r\n\r\nCats and dogs: a study\r\n", "cats"},
+    };
+    for (const Shape& shape : shapes) {
+        const QString base = shape.base;
+        const std::pair<QStringList, std::string> readers[] = {
+            {{"query", "--nest1", shape.term, base + ".PRO"}, ".QRY"},
+            {{"rank", "--term", QString(shape.term) + "=1", base + ".PRO"}, ".RNK"},
+            {{"sort", "--tag", "TI-", base + ".PRO"}, ".SRT"},
+            {{"reorder", "--move", "2:1", base + ".PRO"}, ".ORD"},
+            {{"keep-write", base + ".PRO"}, "k.kep"},
+            {{"--gui", "query", "--nest1", shape.term, base + ".NDX"}, ".QRY"},
+            {{"--gui", "rank", "--term", QString(shape.term) + "=1", base + ".NDX"}, ".RNK"},
+            {{"--gui", "sort", "--tag", "TI-", base + ".NDX"}, ".SRT"},
+            {{"--gui", "keep-write", base + ".PRO"}, "k.kep"},
+        };
+        for (const auto& [args, output] : readers) {
+            TempCwd cwd;
+            shape.make();
+            ASSERT_EQ(RunBench({"keep-mark", base + ".NDX", "k.kep", "1"}).status, 0);
+            const std::string name = std::string(shape.name) + ": " + args.join(' ').toStdString();
+            const auto r = RunBench(args);
+            EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+            const std::string out = ReadFile(output[0] == '.' ? shape.base + output : output);
+            // The ranked file drops empty lines before a label and numbers the labels by rank.
+            const std::string want =
+                output == ".RNK" ? shape.record1.substr(shape.record1.find("\r\n\r\n", 4)) : shape.record1;
+            EXPECT_NE(out.find(want), std::string::npos) << name << "\n" << out;
+        }
+    }
 }
 
 // An empty answer in the sifter's dialogs changes nothing: an empty TO skips its move and the run goes

@@ -2,12 +2,17 @@
 // the weights, and the .RNK, .TBL and .SRT byte for byte.
 #include "TestSupport.h"
 #include "content/GapOrder.h"
+#include "content/QueryEngine.h"
 #include "content/RankEngine.h"
 #include "content/RecordIndexBuilder.h"
+#include "content/Reorder.h"
 #include "content/SortEngine.h"
 #include "platform/RunTimeError.h"
+#include "records/RecordFileWatch.h"
 
 #include <QDir>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/wait.h>
@@ -287,6 +292,77 @@ TEST_F(ContentRun, ARecordFileCutShortDuringASortEndsTheRunWithAFileError) {
             << row.name << ": " << status;
         EXPECT_EQ(ReadFile("cut.SRT"), "an earlier sort") << row.name;
         EXPECT_TRUE(QDir().entryList({".qb~*"}, QDir::Files | QDir::Hidden).empty()) << row.name;
+    }
+}
+
+// A record file cut within its last page (no page goes, so no SIGBUS: the lost bytes read as zeros) or
+// extended after the last read and before the commit ends every reader's run with error 62, nothing written.
+TEST_F(ContentRun, ARecordFileThatChangesSizeBeforeTheCommitEndsTheRun) {
+    std::string pro;
+    for (int n = 1; n <= 3; ++n)
+        pro += (n > 1 ? "\r\n" : "") + std::string("Record - ") + std::to_string(n) + "\r\n\r\nTI- word " +
+               static_cast<char>('d' - n) + "\r\n";
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"cut by its last bytes",
+         [&pro] { ASSERT_EQ(::truncate("s.PRO", static_cast<off_t>(pro.size() - 3)), 0); }},
+        {"extended by a line",
+         [] {
+             std::FILE* f = std::fopen("s.PRO", "ab");
+             ASSERT_NE(f, nullptr);
+             std::fputs("more\r\n", f);
+             std::fclose(f);
+         }},
+    };
+    const std::pair<const char*, std::function<void(PendingOutputs&)>> readers[] = {
+        {"sort",
+         [this](PendingOutputs& outputs) {
+             bool cancelled = false;
+             std::vector<SortEntry> entries = ReadSortKeys("s.NDX", "s.PRO", "TI-", quiet, cancelled);
+             OrderSortEntries(entries);
+             WriteSortedRecords("s.NDX", "s.PRO", "s.OUT", entries, quiet, outputs);
+         }},
+        {"rank",
+         [this](PendingOutputs& outputs) {
+             RankBoxes boxes;
+             boxes.terms[0] = "word";
+             bool cancelled = false;
+             std::vector<RankEntry> entries = WeighRecords("s.NDX", "s.PRO", boxes, quiet, cancelled);
+             OrderRankEntries(entries);
+             WriteRankedRecords("s.NDX", "s.PRO", "s.OUT", entries, quiet, outputs);
+         }},
+        {"query",
+         [this](PendingOutputs& outputs) {
+             QueryBoxes boxes;
+             boxes[0] = "word";
+             RunQuerySearch("s.NDX", "s.PRO", "s.OUT", boxes, quiet, outputs);
+         }},
+        {"reorder",
+         [this](PendingOutputs& outputs) {
+             WriteReorderedRecordFile("s.NDX", "s.PRO", {0, 3, 1, 2}, 3, "s.OUT", quiet, outputs);
+         }},
+    };
+    for (const auto& [change, hook] : changes) {
+        for (const auto& [reader, run] : readers) {
+            WriteFile("s.PRO", pro);
+            Index("s.PRO", "s.NDX");
+            int calls = 0;
+            SetRecordFileCheckHook([&, &hook = hook] {
+                ++calls;
+                hook();
+            });
+            int error = 0;
+            PendingOutputs outputs;
+            try {
+                run(outputs);
+                outputs.Commit();
+            } catch (const RunTimeError& e) {
+                error = e.number();
+            }
+            SetRecordFileCheckHook({});
+            EXPECT_EQ(calls, 1) << reader << ", " << change;
+            EXPECT_EQ(error, kErrInputPastEnd) << reader << ", " << change;
+            EXPECT_FALSE(FileExists("s.OUT")) << reader << ", " << change;
+        }
     }
 }
 

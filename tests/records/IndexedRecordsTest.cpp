@@ -121,11 +121,45 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
              e[1].lOffset += 4, e[2].lOffset += 4;
          }),
          true, "", "\n\r\n\r"},
+        // Record 1 runs from byte 0 with anything before its label: the builder counts its lines and bytes
+        // from byte 0 (lOffset 1), a filter from its label (lOffset the label's byte).
         {"a line of text before record 1's label, in record 1", edit([](Entries& e) {
              e[0].lLength += 3, e[0].lLastLine += 1;
              e[1].lOffset += 3, e[2].lOffset += 3;
          }),
-         false, "", "a\r\n"},
+         true, "", "a\r\n"},
+        {"a header and an empty line before a filter's record 1, its entry from its label",
+         edit([](Entries& e) {
+             e[0] = {1, 11, 19, 3, 6};
+             e[1].lOffset += 11, e[2].lOffset += 11;
+         }),
+         true, "", "Header\r\n\r\n\n"},
+        {"empty lines before a filter's record 1, its entry from its label", edit([](Entries& e) {
+             e[0] = {1, 4, 19, 3, 6};
+             e[1].lOffset += 4, e[2].lOffset += 4;
+         }),
+         true, "", "\r\n\r\n"},
+        {"a filter's record 1 missing its last line", edit([](Entries& e) {
+             e[0] = {1, 4, 19, 3, 5};
+         }),
+         false, "", "\r\n\r\n"},
+        {"a filter's record 1 pointing before its label", edit([](Entries& e) {
+             e[0] = {1, 2, 21, 2, 6};
+             e[1].lOffset += 4, e[2].lOffset += 4;
+         }),
+         false, "", "\r\n\r\n"},
+        // Only line ends stand between two records, as after the last.
+        {"record 2's last two lines left out, its length and last line lowered together",
+         edit([](Entries& e) {
+             e[1].lLength -= 6;
+             e[1].lLastLine -= 2;
+         }),
+         false},
+        {"record 2 left out, record 3 numbered 2", edit([](Entries& e) {
+             e.erase(e.begin() + 1);
+             e[1].lRecNum = 2;
+         }),
+         false},
     };
     // The passes over every record (query and rank read, sort maps) refuse, as they read, what the check
     // refuses; an index without a whole entry is refused before any of them runs.

@@ -1,0 +1,35 @@
+#pragma once
+// The record file's size watched over a run: a file that another program cuts or extends while a reader
+// runs ends the run before its outputs take their names.
+#include "platform/RawIO.h"
+
+#include <fcntl.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace qb {
+
+// The record file held open from the start of a run, with the size it had then. A cut within the last page
+// of a mapped file brings no SIGBUS: the missing bytes read as zeros; a read file cut or extended under a
+// reader gives lines that are not the ones the run began with.
+class RecordFileWatch {
+public:
+    explicit RecordFileWatch(const std::string& proPath) : file_(proPath, O_RDONLY) {}
+
+    const OpenedFile& File() const { return file_; }
+    std::int64_t Size() const { return file_.Size(); }
+    // Raises 62 when the open file's size is no longer the size it had at the start: nothing read since may
+    // be written. Called by a reader after its last read and before its outputs are committed.
+    void RaiseIfResized() const;
+
+private:
+    OpenedFile file_;
+};
+
+// Tests: runs in RaiseIfResized before the size is looked at, to cut or
+// extend the file between the last read and the commit. An empty hook removes it.
+void SetRecordFileCheckHook(std::function<void()> hook);
+
+} // namespace qb
