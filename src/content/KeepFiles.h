@@ -1,6 +1,7 @@
 #pragma once
 // Keep files: the names a user may give them, and the writer that appends the kept records of a sifted
 // record file to them and clears each record's keep mark once the record is safely in its keep file.
+#include "content/KeepJournal.h"
 #include "platform/Progress.h"
 
 #include <chrono>
@@ -50,6 +51,9 @@ struct KeepWriteOptions {
     // Told once every keep file is locked, before the first is copied: from there on the run is not
     // stopped by its progress.
     std::function<void()> locked;
+    // Told when the run found that a write on this index had been cut short in its commit (killed, or the
+    // power lost) and has finished it or undone it, before the run goes on (the journal's outcome).
+    std::function<void(KeepJournalOutcome)> interrupted;
 };
 
 struct KeptRecordsWritten {

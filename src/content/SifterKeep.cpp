@@ -157,6 +157,10 @@ void WriteKeptRecords() {
                         window.SetInterruptible(on);
                     };
                     options.locked = [&] { interruptible(false); };
+                    options.interrupted = [](KeepJournalOutcome settled) {
+                        Prompt().Message(InterruptedWriteText(settled), kInterruptedWriteTitle,
+                                         MsgIcon::Information);
+                    };
                     interruptible(true);
                     {
                         // The window is shared with the other writers, which have no interrupt.

@@ -7,11 +7,11 @@
 
 namespace qb {
 
-// Copies the first bytes of from into the new file to, at to's position: in the kernel where the file
+// Copies the first bytes of from into to at offset toAt, where to ends: in the kernel where the file
 // system can, else through a buffer. A first call that copies nothing, and the errors of a file system that
 // cannot copy in the kernel (EXDEV, EINVAL, ENOSYS, EOPNOTSUPP, EIO, EPERM), go on through the buffer; any
-// other error raises. The copy must then hold exactly bytes, or 57 is raised.
-void CopyEarlierContent(int from, int to, std::int64_t bytes);
+// other error raises. to must then end exactly after the copy, or 57 is raised.
+void CopyEarlierContent(int from, int to, std::int64_t bytes, std::int64_t toAt = 0);
 
 // Tests: a stand-in for copy_file_range, to fail it at will; null puts the system's call back.
 using CopyRangeCall = ssize_t (*)(int from, off_t* fromAt, int to, off_t* toAt, std::size_t bytes, unsigned);

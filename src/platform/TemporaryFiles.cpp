@@ -27,8 +27,7 @@ int CreateTemporary(const std::string& folder, std::string& temp) {
         if (fd >= 0) {
             // A file system without locks still takes the output (the cleanup cannot lock its file either,
             // so it leaves it alone).
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP &&
-                errno != EINVAL && errno != ENOSYS) {
+            if (Flock(fd, LOCK_EX | LOCK_NB) != 0 && !LocksUnsupported(errno)) {
                 const int err = errno;
                 ::close(fd);
                 std::remove(temp.c_str());
@@ -63,18 +62,20 @@ void RemoveLeftTemporaryFiles(const std::string& folder) {
     const std::string own = kTemporaryPrefix + std::to_string(::getpid()) + "-";
     while (const dirent* item = ::readdir(dir)) {
         // This process's own files are its live runs'.
-        if (!IsTemporaryName(item->d_name) || std::string_view(item->d_name).starts_with(own))
+        const bool lockFile = std::string_view(item->d_name) == kNewFilesLockName;
+        if ((!IsTemporaryName(item->d_name) && !lockFile) || std::string_view(item->d_name).starts_with(own))
             continue;
         struct stat named {};
         if (::fstatat(at, item->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
             named.st_uid != ::geteuid())
             continue;
-        // A live run holds the lock of each of its temporary files, wherever it runs.
-        const int fd = ::openat(at, item->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        // A live run holds the lock of each of its temporary files, wherever it runs; opened for writing,
+        // since a network file system locks nothing else.
+        const int fd = ::openat(at, item->d_name, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
         struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && SameInode(opened, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        if (::fstat(fd, &opened) == 0 && SameInode(opened, named) && Flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(at, item->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(opened, named))
             ::unlinkat(at, item->d_name, 0);
         ::close(fd);
