@@ -79,17 +79,37 @@ public:
         const int ndx = index_.Descriptor();
         std::vector<std::string> names;
         std::vector<KeptRecord> kept;
+        // As it mostly is, nothing else holds the index or the keep files: the index is taken first and the
+        // marks read once under it, and the keep files are taken without waiting. The run never waits while
+        // it holds the index out of the order of the lock set, so it holds up no run that keeps the order.
+        if (Flock(ndx, LOCK_EX | LOCK_NB) == 0 || LocksUnsupported(errno)) {
+            Settle(wait);
+            kept = ReadKeptRecords(ndxPath_, numRecs, ownFiles, names);
+            if (kept.empty())
+                return kept;
+            try {
+                Name(names,
+                     outputs_.LockForAppend(names, {std::chrono::milliseconds(0), nullptr}, {ndx, ndxPath_}));
+                if (options_.locked)
+                    options_.locked();
+                return kept;
+            } catch (const RunTimeError& error) {
+                if (error.number() != kErrFileAlreadyOpen)
+                    throw;
+            }
+            outputs_.Discard();
+            Flock(ndx, LOCK_UN);
+            names.clear();
+        }
+        // Else the marks are read before the locks, to know the keep files, and again once the locks are
+        // taken in their order.
         for (;;) {
-            // A write on this index that a kill cut short in its commit is settled first, the index alone
-            // locked (its keep files are locked there as a write locks them).
             if (::access(KeepJournalName(ndxPath_).c_str(), F_OK) == 0) {
                 if (!WaitForLock(ndx, std::chrono::steady_clock::now() + wait.bound, wait))
                     throw RunTimeError(kErrFileAlreadyOpen,
                                        ErrorDescription(kErrFileAlreadyOpen) + ": \"" + ndxPath_ + "\"");
-                const KeepJournalOutcome settled = SettleKeepJournal(ndxPath_, ndx, wait);
+                Settle(wait);
                 Flock(ndx, LOCK_UN);
-                if (settled != KeepJournalOutcome::None && options_.interrupted)
-                    options_.interrupted(settled);
             }
             kept = ReadKeptRecords(ndxPath_, numRecs, ownFiles, names);
             if (kept.empty())
@@ -166,6 +186,14 @@ private:
         const std::string* mark;
         bool operator<(const Written& other) const { return entry < other.entry; }
     };
+
+    // A write on this index that a kill cut short in its commit is finished or undone, the index held (its
+    // keep files are locked there as a write locks them), and the caller told.
+    void Settle(const LockWait& wait) {
+        const KeepJournalOutcome settled = SettleKeepJournal(ndxPath_, index_.Descriptor(), wait);
+        if (settled != KeepJournalOutcome::None && options_.interrupted)
+            options_.interrupted(settled);
+    }
 
     // The keep files of the names locked: names of one file share one keep file.
     void Name(const std::vector<std::string>& names, const std::vector<std::size_t>& firsts) {

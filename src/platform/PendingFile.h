@@ -3,7 +3,8 @@
 // folder and takes its final name only when the whole run has succeeded, so that a run that is cancelled,
 // fails, is refused or keeps nothing leaves every earlier file of those names as it was, and no temporary
 // file. A file the run appends to (a keep file) is made whole the same way: its earlier content is copied
-// into the temporary file, the run appends there, and the whole takes the name at the end.
+// into the temporary file, the run appends there, and the whole takes the name at the end; where that would
+// not keep the file as it was (see Append), what the run appends is added to the file itself at the commit.
 //
 // Every temporary file is created private (0600), stays so while it is written, and takes its final mode on
 // its descriptor at the commit (the mode of the file it replaces, else the user's default). The run holds an
