@@ -123,6 +123,12 @@ std::vector<std::string> OwnFilesOf(const std::string& proFile) {
     return {proFile, base + ".NDX", base + ".ORD", base + ".WRK"};
 }
 
+// What became of a keep-write a kill cut short, said on stderr; the run goes on.
+void TellInterruptedWrite(qb::KeepJournalOutcome settled) {
+    if (settled != qb::KeepJournalOutcome::None)
+        std::fprintf(stderr, "%s: %s\n", qb::kInterruptedWriteTitle, qb::InterruptedWriteText(settled));
+}
+
 // Not timed by the benchmark: it readies the index for keep-write.
 RunResult KeepMark(const std::vector<std::string>& args) {
     NeedArgs(args, 2, SIZE_MAX);
@@ -145,6 +151,7 @@ RunResult KeepMark(const std::vector<std::string>& args) {
             records.push_back(k);
     std::sort(records.begin(), records.end());
     records.erase(std::unique(records.begin(), records.end()), records.end());
+    TellInterruptedWrite(qb::SettleInterruptedKeepWrite(ndx));
     qb::WriteKeepMarksOf(ndx, records, true, args[1]);
     const auto marked = static_cast<long long>(records.size());
     return RunResult{0, marked, marked * static_cast<long long>(qb::NdxRec::kBytes), false};
@@ -155,9 +162,11 @@ RunResult KeepWriteEngine(const std::vector<std::string>& args) {
     const std::string ndx = qb::BaseNameOf(args[0]) + ".NDX";
     RefuseIndex(ndx, args[0]);
     qb::NoProgress progress;
+    qb::KeepWriteOptions options;
+    options.interrupted = TellInterruptedWrite;
     const qb::KeptRecordsWritten written = RefusingUnfitIndex([&] {
         return qb::AppendKeptRecords(ndx, args[0], qb::IndexEntryCount(ndx), OwnFilesOf(args[0]), progress,
-                                     nullptr);
+                                     nullptr, options);
     });
     return RunResult{written.lines, written.records, qb::FileSize(args[0]), written.records == 0};
 }

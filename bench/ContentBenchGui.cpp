@@ -11,6 +11,7 @@
 #include "content/FrmRank.h"
 #include "content/FrmSift.h"
 #include "content/FrmSort.h"
+#include "content/KeepJournal.h"
 #include "content/Sifter.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"
@@ -103,6 +104,20 @@ RunResult IndexGui(const std::vector<std::string>& args) {
     return RunResult{0, records, qb::FileSize(file), false};
 }
 
+// What became of a keep-write a kill cut short, as the sifter told it, said on stderr and taken from the
+// messages shown; the run goes on.
+void TellInterruptedWrites(qb::ScriptedPrompts& prompts) {
+    auto& shown = prompts.messages;
+    for (auto it = shown.begin(); it != shown.end();) {
+        if (it->title == QString::fromLatin1(qb::kInterruptedWriteTitle)) {
+            std::fprintf(stderr, "%s: %s\n", qb::kInterruptedWriteTitle, qb::ToPath(it->text).c_str());
+            it = shown.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 RunResult KeepWriteGui(const std::vector<std::string>& args) {
     qbbench::NeedArgs(args, 1, 1);
     // The index beside the record file, where the sifter's indexing of it puts it; the keep files land
@@ -118,6 +133,7 @@ RunResult KeepWriteGui(const std::vector<std::string>& args) {
     qb::YieldToEventLoop();
     if (!error.isEmpty())
         throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
+    TellInterruptedWrites(prompts);
     if (!qb::SifterIsOpen())
         RefuseAsShown(prompts);
     const std::int32_t records = qb::Rs().glNumRecs;
@@ -131,6 +147,7 @@ RunResult KeepWriteGui(const std::vector<std::string>& args) {
     const double writeMs = MillisecondsSince(clock);
     if (!error.isEmpty())
         throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
+    TellInterruptedWrites(prompts);
     // The writer's refusal (an index found not to fit its record file as it is read).
     if (prompts.messages.size() > shownBefore) {
         const auto& shown = prompts.messages[shownBefore];

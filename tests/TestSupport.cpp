@@ -13,10 +13,12 @@
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <linux/capability.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -229,6 +231,26 @@ namespace {
 int gRenames = 0;
 int gFailAtRename = 0;
 } // namespace
+
+int FlockAsNetworkFileSystem(int fd, int operation) {
+    struct stat st {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        errno = EBADF;
+        return -1;
+    }
+    return ::flock(fd, operation);
+}
+
+int FlockWithoutLocks(int, int) {
+    errno = ENOLCK;
+    return -1;
+}
+
+int FlockNotSupported(int, int) {
+    errno = EOPNOTSUPP;
+    return -1;
+}
 
 void FailRenameAt(int n) {
     gRenames = 0;

@@ -112,6 +112,27 @@ public:
     PendingFileCalls& operator=(const PendingFileCalls&) = delete;
 };
 
+// While it lives, every flock of the program is lock, and the pending outputs give a new file the group of
+// the file it replaces with chown (null: the system's calls), however the test ends.
+class LockCalls {
+public:
+    explicit LockCalls(qb::FlockCall lock, qb::ChownCall chown = nullptr) {
+        qb::SetFlockCallForTests(lock);
+        qb::SetChownCallForTests(chown);
+    }
+    ~LockCalls() {
+        qb::SetFlockCallForTests(nullptr);
+        qb::SetChownCallForTests(nullptr);
+    }
+    LockCalls(const LockCalls&) = delete;
+    LockCalls& operator=(const LockCalls&) = delete;
+};
+// flock as a network file system answers it: EBADF for a descriptor not open for writing (a folder
+// included); and as a file system without locks does, with ENOLCK or EOPNOTSUPP.
+int FlockAsNetworkFileSystem(int fd, int operation);
+int FlockWithoutLocks(int fd, int operation);
+int FlockNotSupported(int fd, int operation);
+
 // A rename call for PendingFileCalls that fails with EPERM (a file that may not be replaced) at its n-th call
 // after FailRenameAt(n), and renames as the system does otherwise; n 0 never fails.
 void FailRenameAt(int n);

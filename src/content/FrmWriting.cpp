@@ -63,10 +63,9 @@ void FrmWriting::ShowFile(const QString& name) {
     pnlFile->repaint();
 }
 
-void FrmWriting::ShowLockWait(const QString& name, const QString& path) {
+void FrmWriting::ShowLockWait(const QString& what, const QString& path) {
     ShowFile(path);
-    lblLockWait->setText("Waiting for the keep file " + name +
-                         ": another program is using it. Press Esc to stop waiting.");
+    lblLockWait->setText("Waiting for " + what + ": another program is using it. Press Esc to stop waiting.");
     lblLockWait->setVisible(true);
     lblLockWait->repaint();
 }

@@ -30,10 +30,11 @@ public:
     void Begin(const QString& caption);
     void ShowCounts(long long record, long long line);
     void ShowFile(const QString& name); // " " + name
-    // While a write waits for a keep file another program holds: the file (name as typed, path as the File
-    // panel shows it), that another program is using it, and that Esc stops the wait. EndLockWait puts the
+    // While a write waits for a file another program holds (what: "the keep file" or "the record index" and
+    // its name; path as the File panel shows it): that another program is using it, and that Esc stops the
+    // wait. EndLockWait puts the
     // window back to its counts.
-    void ShowLockWait(const QString& name, const QString& path);
+    void ShowLockWait(const QString& what, const QString& path);
     void EndLockWait();
     // The writers report the line within the record as lines and the records written as records.
     void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) override;

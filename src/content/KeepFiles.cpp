@@ -1,5 +1,6 @@
 #include "content/KeepFiles.h"
 
+#include "platform/FileLocks.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace qb {
@@ -30,33 +32,103 @@ struct KeptRecord {
     std::string mark; // the keep-file name of its mark, as the index holds it
 };
 
+// The kept entries of the index, read in one pass, and the names of their keep files: names holds the names
+// met so far (new ones are added to it), and each record points into it.
+std::vector<KeptRecord> ReadKeptRecords(const std::string& ndxPath, std::int64_t numRecs,
+                                        const std::vector<std::string>& ownFiles,
+                                        std::vector<std::string>& names) {
+    std::vector<KeptRecord> kept;
+    std::map<std::string, std::size_t> byName;
+    for (std::size_t n = 0; n < names.size(); ++n)
+        byName.emplace(names[n], n);
+    ForEachIndexEntry(ndxPath, numRecs, [&](std::int64_t k, std::string_view raw) {
+        if (!NdxRec::KeptIn(raw))
+            return;
+        const NdxRec e = NdxRec::Decode(raw);
+        const std::string name = QPTrim(e.KeepFileName());
+        auto known = byName.find(name);
+        if (known == byName.end()) {
+            if (CheckKeepFileName(name, ownFiles).fault != KeepNameFault::None)
+                throw RunTimeError(kErrBadFileName, ErrorDescription(kErrBadFileName) + ": \"" + name + "\"");
+            known = byName.emplace(name, names.size()).first;
+            names.push_back(name);
+        }
+        kept.push_back(
+            {k, e.lRecNum, e.lOffset, e.lLength, e.lFirstLine, e.lLastLine, known->second, e.KeepFileName()});
+    });
+    return kept;
+}
+
 // The keep files of one run, appended to through the run's pending outputs: each keep file's new content
 // is made whole beside it and takes its name only when the write has succeeded, so a failed run leaves
 // every keep file as it was and every mark set, and the same records can be written again once the way is
-// clear. Every keep file is locked before the first is copied, and stays locked until the marks are
-// cleared. The keep files and the marks change together: the cleared marks are made ready before the first
-// keep file takes its name and written just after the last, and a failure to write them takes the keep
-// files back.
+// clear. The index and every keep file are locked before the marks are read for the write, and stay locked
+// until the marks are cleared, so that two runs on one index never write the same records. The keep files
+// and the marks change together: the cleared marks are made ready before the first keep file takes its
+// name and written just after the last, and a failure to write them takes the keep files back.
 class KeepRun {
 public:
-    // names: the keep files the records name; names of one file share one keep file.
-    KeepRun(const std::string& ndxPath, const std::vector<std::string>& names,
-            const KeepWriteOptions& options, Progress& progress)
-        : ndxPath_(ndxPath), options_(options) {
-        LockWait wait{options.lockWait, [&progress] { return progress.Update(0, 0); }, options.waiting};
-        const std::vector<std::size_t> firsts = outputs_.LockForAppend(names, wait);
-        if (options.locked)
-            options.locked();
-        for (std::size_t n = 0; n < names.size(); ++n) {
-            if (firsts[n] == n) {
-                fileOfName_.push_back(keepFiles_.size());
-                keepFiles_.push_back(names[n]);
-            } else {
-                fileOfName_.push_back(fileOfName_[firsts[n]]);
+    KeepRun(const std::string& ndxPath, const KeepWriteOptions& options)
+        : ndxPath_(ndxPath), options_(options), index_(ndxPath, O_RDWR) {}
+
+    // Locks the index and the keep files its marks name, and reads the marks under those locks: a run that
+    // waited for another reads what that run left. The kept records, in index order.
+    std::vector<KeptRecord> Lock(std::int64_t numRecs, const std::vector<std::string>& ownFiles,
+                                 Progress& progress) {
+        LockWait wait{options_.lockWait, [&progress] { return progress.Update(0, 0); }, options_.waiting};
+        const int ndx = index_.Descriptor();
+        std::vector<std::string> names;
+        std::vector<KeptRecord> kept;
+        // As it mostly is, nothing else holds the index or the keep files: the index is taken first and the
+        // marks read once under it, and the keep files are taken without waiting. The run never waits while
+        // it holds the index out of the order of the lock set, so it holds up no run that keeps the order.
+        if (Flock(ndx, LOCK_EX | LOCK_NB) == 0 || LocksUnsupported(errno)) {
+            Settle(wait);
+            kept = ReadKeptRecords(ndxPath_, numRecs, ownFiles, names);
+            if (kept.empty())
+                return kept;
+            try {
+                Name(names,
+                     outputs_.LockForAppend(names, {std::chrono::milliseconds(0), nullptr}, {ndx, ndxPath_}));
+                if (options_.locked)
+                    options_.locked();
+                return kept;
+            } catch (const RunTimeError& error) {
+                if (error.number() != kErrFileAlreadyOpen)
+                    throw;
             }
+            outputs_.Discard();
+            Flock(ndx, LOCK_UN);
+            names.clear();
         }
-        opened_.assign(keepFiles_.size(), false);
-        lastUse_.assign(keepFiles_.size(), 0);
+        // Else the marks are read before the locks, to know the keep files, and again once the locks are
+        // taken in their order.
+        for (;;) {
+            if (::access(KeepJournalName(ndxPath_).c_str(), F_OK) == 0) {
+                if (!WaitForLock(ndx, std::chrono::steady_clock::now() + wait.bound, wait))
+                    throw RunTimeError(kErrFileAlreadyOpen,
+                                       ErrorDescription(kErrFileAlreadyOpen) + ": \"" + ndxPath_ + "\"");
+                Settle(wait);
+                Flock(ndx, LOCK_UN);
+            }
+            kept = ReadKeptRecords(ndxPath_, numRecs, ownFiles, names);
+            if (kept.empty())
+                return kept;
+            const std::size_t locked = names.size();
+            const std::vector<std::size_t> firsts = outputs_.LockForAppend(names, wait, {ndx, ndxPath_});
+            kept = ReadKeptRecords(ndxPath_, numRecs, ownFiles, names);
+            if (names.size() == locked && ::access(KeepJournalName(ndxPath_).c_str(), F_OK) != 0) {
+                Name(names, firsts);
+                break;
+            }
+            // Marked meanwhile for a keep file not locked, or a write cut short meanwhile: every lock is let
+            // go and taken again.
+            outputs_.Discard();
+            Flock(ndx, LOCK_UN);
+        }
+        if (options_.locked)
+            options_.locked();
+        return kept;
     }
 
     // The keep file a name stands for, and its name as the run writes it.
@@ -65,14 +137,12 @@ public:
 
     // The keep file of a record about to be written, opened when needed.
     OutputFile& Begin(std::size_t keepFile) {
-        const std::string& path = keepFiles_[keepFile];
-        if (std::find(open_.begin(), open_.end(), keepFile) == open_.end()) {
-            if (open_.size() >= std::max<std::size_t>(options_.openKeepFiles, 1))
-                CloseLeastRecentlyUsed();
-            Open(keepFile);
-        }
         lastUse_[keepFile] = ++clock_;
-        return outputs_.Append(path, options_.keepFileBufferBytes);
+        if (std::find(open_.begin(), open_.end(), keepFile) != open_.end())
+            return outputs_.Append(keepFiles_[keepFile], options_.keepFileBufferBytes);
+        if (open_.size() >= std::max<std::size_t>(options_.openKeepFiles, 1))
+            CloseLeastRecentlyUsed();
+        return Open(keepFile);
     }
 
     void End(const KeptRecord& record) { written_.push_back({record.entry, &record.mark}); }
@@ -84,18 +154,30 @@ public:
         std::vector<std::int64_t> entries;
         for (const auto& w : written_)
             entries.push_back(w.entry);
-        // An index that cannot be written is found before any keep file takes its new content, and the
-        // cleared marks are ready, so that they follow the renames at once.
-        ::close(OpenRegularFile(ndxPath_, O_RDWR));
+        // The cleared marks are ready, so that they follow the renames at once.
         const KeepMarkWrites cleared = PrepareKeepMarks(ndxPath_, entries, false, {});
-        outputs_.Commit([&] {
-            try {
-                WritePreparedKeepMarks(cleared);
-            } catch (...) {
-                RestoreMarks();
-                throw;
-            }
+        // What the commit is about to do is journaled beside the index before the first keep file changes,
+        // and the journal goes once the marks are cleared: a kill in between is settled by the next run.
+        bool journaled = false;
+        outputs_.BeforeAppendedChange([&](const std::vector<AppendedChange>& changes) {
+            journaled = WriteKeepJournal(ndxPath_, index_.Descriptor(), changes, entries);
         });
+        try {
+            outputs_.Commit([&] {
+                try {
+                    WritePreparedKeepMarks(cleared);
+                } catch (...) {
+                    RestoreMarks();
+                    throw;
+                }
+                RemoveKeepJournal(ndxPath_);
+            });
+        } catch (...) {
+            // The commit put the keep files back.
+            if (journaled)
+                RemoveKeepJournal(ndxPath_);
+            throw;
+        }
     }
 
 private:
@@ -104,6 +186,28 @@ private:
         const std::string* mark;
         bool operator<(const Written& other) const { return entry < other.entry; }
     };
+
+    // A write on this index that a kill cut short in its commit is finished or undone, the index held (its
+    // keep files are locked there as a write locks them), and the caller told.
+    void Settle(const LockWait& wait) {
+        const KeepJournalOutcome settled = SettleKeepJournal(ndxPath_, index_.Descriptor(), wait);
+        if (settled != KeepJournalOutcome::None && options_.interrupted)
+            options_.interrupted(settled);
+    }
+
+    // The keep files of the names locked: names of one file share one keep file.
+    void Name(const std::vector<std::string>& names, const std::vector<std::size_t>& firsts) {
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            if (firsts[n] == n) {
+                fileOfName_.push_back(keepFiles_.size());
+                keepFiles_.push_back(names[n]);
+            } else {
+                fileOfName_.push_back(fileOfName_[firsts[n]]);
+            }
+        }
+        opened_.assign(keepFiles_.size(), false);
+        lastUse_.assign(keepFiles_.size(), 0);
+    }
 
     // The marks cleared before a failure set again, as far as the index lets them be.
     void RestoreMarks() {
@@ -118,22 +222,19 @@ private:
         }
     }
 
-    void Open(std::size_t keepFile) {
+    OutputFile& Open(std::size_t keepFile) {
         const std::string& path = keepFiles_[keepFile];
         OutputFile& out = outputs_.Append(path, options_.keepFileBufferBytes);
         open_.push_back(keepFile);
-        if (opened_[keepFile])
-            return;
-        opened_[keepFile] = true;
-        // An earlier keep file that does not end with a line end would glue its last line to the first
-        // label appended. Nothing is written yet, so its copy holds just the earlier content.
-        const std::string copy = outputs_.WrittenPath(path);
-        const std::int64_t length = FileSize(copy);
-        if (length > 0) {
-            const std::string last = ReadFileBytes(copy, length - 1, 1);
-            if (last != "\n" && last != "\r")
+        if (!opened_[keepFile]) {
+            opened_[keepFile] = true;
+            // An earlier keep file that does not end with a line end would glue its last line to the first
+            // label appended.
+            const char last = outputs_.LastEarlierByte(path);
+            if (outputs_.EarlierLength(path) > 0 && last != '\n' && last != '\r')
                 out.Write("\r\n");
         }
+        return out;
     }
 
     void CloseLeastRecentlyUsed() {
@@ -147,6 +248,8 @@ private:
 
     const std::string& ndxPath_;
     const KeepWriteOptions options_;
+    // Open for writing, locked from the reading of the marks to their clearing; let go after the keep files.
+    const OpenedFile index_;
     PendingOutputs outputs_;
     std::vector<std::string> keepFiles_;  // one name for each keep file
     std::vector<std::size_t> fileOfName_; // per name the records give: its keep file
@@ -195,33 +298,14 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
                                      Progress& progress,
                                      const std::function<void(const std::string&)>& onKeepFile,
                                      const KeepWriteOptions& options) {
-    // The kept entries, read in one pass, and the names of their keep files.
-    std::vector<KeptRecord> kept;
-    std::vector<std::string> names;
-    std::map<std::string, std::size_t> byName;
-    ForEachIndexEntry(ndxPath, numRecs, [&](std::int64_t k, std::string_view raw) {
-        if (!NdxRec::KeptIn(raw))
-            return;
-        const NdxRec e = NdxRec::Decode(raw);
-        const std::string name = QPTrim(e.KeepFileName());
-        auto known = byName.find(name);
-        if (known == byName.end()) {
-            if (CheckKeepFileName(name, ownFiles).fault != KeepNameFault::None)
-                throw RunTimeError(kErrBadFileName, ErrorDescription(kErrBadFileName) + ": \"" + name + "\"");
-            known = byName.emplace(name, names.size()).first;
-            names.push_back(name);
-        }
-        kept.push_back(
-            {k, e.lRecNum, e.lOffset, e.lLength, e.lFirstLine, e.lLastLine, known->second, e.KeepFileName()});
-    });
-
+    KeepRun run(ndxPath, options);
+    const std::vector<KeptRecord> kept = run.Lock(numRecs, ownFiles, progress);
     KeptRecordsWritten written;
     if (kept.empty())
         return written;
     RecordLines reader(ndxPath, proPath, LineReader::DefaultBufferBytes());
-    KeepRun run(ndxPath, names, options, progress);
     NdxRec entry;
-    std::size_t shownFile = names.size();
+    std::size_t shownFile = SIZE_MAX;
     std::int64_t line = 0;
     for (const KeptRecord& record : kept) {
         const std::size_t keepFile = run.FileOf(record.name);

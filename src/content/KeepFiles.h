@@ -1,6 +1,7 @@
 #pragma once
 // Keep files: the names a user may give them, and the writer that appends the kept records of a sifted
 // record file to them and clears each record's keep mark once the record is safely in its keep file.
+#include "content/KeepJournal.h"
 #include "platform/Progress.h"
 
 #include <chrono>
@@ -47,12 +48,15 @@ struct KeepWriteOptions {
     std::size_t keepFileBufferBytes = std::size_t{1} << 20;
     // How long the run waits for another run that holds one of its keep files.
     std::chrono::milliseconds lockWait{10000};
-    // Told a keep file's name (as the records give it) when the run finds it held by another run and begins
-    // to wait for it.
+    // Told a file's name (a keep file as the records give it, or the index) when the run finds it held by
+    // another run and begins to wait for it.
     std::function<void(const std::string& keepFile)> waiting;
-    // Told once every keep file is locked, before the first is copied: from there on the run is not
-    // stopped by its progress.
+    // Told once the index and every keep file are locked and the marks read, before the first record is
+    // copied: from there on the run is not stopped by its progress.
     std::function<void()> locked;
+    // Told when the run found that a write on this index had been cut short in its commit (killed, or the
+    // power lost) and has finished it or undone it, before the run goes on (the journal's outcome).
+    std::function<void(KeepJournalOutcome)> interrupted;
 };
 
 struct KeptRecordsWritten {
@@ -68,19 +72,23 @@ struct KeptRecordsWritten {
 // order.
 //
 // Each keep file's new content (its earlier content and the records) is made whole under a temporary name
-// and takes the keep file's name when every keep file is written; the marks are then cleared. A run that
-// fails leaves every keep file as it was (a keep file the run would create is not there) and every mark
-// set, and the error is raised; an index that cannot be written stops the run before any keep file changes.
-// A run killed before its first keep file takes its name leaves the same; one killed after the last leaves
-// every keep file whole, and the marks cleared except where the kill fell between the renames and the
-// writing of the cleared marks (the marks then stay set, and a later write adds those records again).
+// and takes the keep file's name when every keep file is written; the marks are then cleared. Where a new
+// file under its name would not keep the keep file as it was (a second name, another user's file, a group
+// the writer cannot give, a folder the user cannot write), the records are appended to the file itself at
+// that moment instead, and it is cut back to its earlier length on failure. A run that fails leaves every
+// keep file as it was (a keep file the run would create is not there) and every mark set, and the error is
+// raised; an index that cannot be written stops the run before anything is written. What the commit is
+// about to do is journaled beside the index (KeepJournal.h) before the first keep file changes, and the
+// journal removed once the marks are cleared: a run killed at any moment leaves the state before the run
+// or after it, as the next run on the index settles it (options.interrupted is told).
 //
-// Names of one file (links, device and inode) are one keep file. Every keep file is locked before the first
-// is copied; a run waits, up to options.lockWait, telling options.waiting the keep file and calling
-// progress.Update(0, 0) meanwhile, while another run writes to one of its keep files, and ends with error
-// 55 naming the keep file when the wait runs out, or with the cancel error (32755) when the progress says
-// stop; either changes nothing.
-// A name CheckKeepFileName refuses raises 52 before anything is written.
+// Names of one file (links, device and inode) are one keep file. The index and every keep file are locked
+// before the marks are read for the write and stay locked until they are cleared: a run waits, up to
+// options.lockWait, telling options.waiting the file and calling progress.Update(0, 0) meanwhile, while
+// another run holds the index or one of its keep files, then reads the marks that run left (none left: it
+// ends as a write with no marks does). A wait that runs out ends the run with error 55 naming the file, and
+// one the progress stops with the cancel error (32755); either changes nothing. A name CheckKeepFileName
+// refuses raises 52 before anything is written.
 //
 // progress.Update gets the line within the record being written and the records written so far (that one
 // included); onKeepFile is told the keep file's name whenever it changes.

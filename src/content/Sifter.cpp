@@ -1,6 +1,7 @@
 #include "content/Sifter.h"
 
 #include "content/FrmSift.h"
+#include "content/KeepJournal.h"
 #include "content/RecordFileChoice.h"
 #include "content/SifterState.h"
 #include "platform/FileText.h"
@@ -104,8 +105,16 @@ std::int32_t StartFromBookmark() {
 }
 
 // Opening after a successful choice: the order, the starting number, the window, the first display.
+// A Write Kept Records on the index that a kill cut short in its commit is finished or undone, and said so.
+void SettleInterruptedWrite(const std::string& ndxPath) {
+    const KeepJournalOutcome settled = SettleInterruptedKeepWrite(ndxPath);
+    if (settled != KeepJournalOutcome::None)
+        Prompt().Message(InterruptedWriteText(settled), kInterruptedWriteTitle, MsgIcon::Information);
+}
+
 void StartSifting(bool fromIndex) {
     RunState& rs = Rs();
+    SettleInterruptedWrite(rs.gsNdxFile);
     InitRecordOrder(rs.glNumRecs);
     rs.glCurRec = fromIndex ? StartFromBookmark() : 1;
     gSiftedIndex = WholePath(rs.gsNdxFile); // whole: File > Open may make another folder current

@@ -149,11 +149,17 @@ void WriteKeptRecords() {
                     };
                     // The wait says so: blank counts alone would not tell the user why nothing moves.
                     options.waiting = [&](const std::string& name) {
-                        window.ShowLockWait(FromPath(name), ShownPath(name));
+                        const bool index = name == SiftedIndex();
+                        window.ShowLockWait((index ? "the record index " : "the keep file ") + FromPath(name),
+                                            ShownPath(name));
                     };
                     options.locked = [&] {
                         interruptible(false);
                         window.EndLockWait();
+                    };
+                    options.interrupted = [](KeepJournalOutcome settled) {
+                        Prompt().Message(InterruptedWriteText(settled), kInterruptedWriteTitle,
+                                         MsgIcon::Information);
                     };
                     interruptible(true);
                     {

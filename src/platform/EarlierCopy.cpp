@@ -30,7 +30,9 @@ bool CopyRangeUnsupported(int err) {
 
 } // namespace
 
-void CopyEarlierContent(int from, int to, std::int64_t bytes) {
+void CopyEarlierContent(int from, int to, std::int64_t bytes, std::int64_t toAt) {
+    if (::lseek(to, static_cast<off_t>(toAt), SEEK_SET) < 0)
+        RaiseFromErrno(errno, kErrDeviceIO);
     off_t at = 0;
     bool buffered = false;
     while (at < bytes && !buffered) {
@@ -57,7 +59,7 @@ void CopyEarlierContent(int from, int to, std::int64_t bytes) {
         }
     }
     struct stat copied {};
-    if (at != bytes || ::fstat(to, &copied) != 0 || copied.st_size != bytes)
+    if (at != bytes || ::fstat(to, &copied) != 0 || copied.st_size != toAt + bytes)
         RaiseError(kErrDeviceIO);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/EndSignals.h"
 #include "platform/RunTimeError.h"
+#include "platform/WriteTestHooks.h"
 
 #include <cerrno>
 #include <ctime>
@@ -9,14 +10,32 @@
 
 namespace qb {
 
+namespace {
+FlockCall gFlock = nullptr; // tests' stand-in for flock
+} // namespace
+
+int Flock(int fd, int operation) {
+    return gFlock ? gFlock(fd, operation) : ::flock(fd, operation);
+}
+
+void SetFlockCallForTests(FlockCall call) {
+    gFlock = call;
+}
+
+bool LocksUnsupported(int err) {
+    return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL || err == ENOSYS;
+}
+
 bool WaitForLock(int fd, const std::string& name, std::chrono::steady_clock::time_point until,
                  const LockWait& wait) {
     for (bool told = false;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (Flock(fd, LOCK_EX | LOCK_NB) == 0)
             return true;
         const int err = errno;
         if (err == EINTR)
             continue;
+        if (LocksUnsupported(err))
+            return true;
         if (err != EWOULDBLOCK)
             RaiseFromErrno(err, kErrPathFileAccess);
         EndIfSignalled();

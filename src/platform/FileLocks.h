@@ -23,10 +23,18 @@ inline bool SameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Takes the exclusive lock of fd (the file named name), waiting for another run's as wait says, until until
-// at the latest: false when the wait ended without it. A signal that ends the program ends it here;
-// wait.whileWaiting stopping the wait raises the cancel error.
+// True for the answers of a file system that has no locks (or none through this call): a run there goes on
+// unlocked, as it would on a system without locks.
+bool LocksUnsupported(int err);
+
+// Takes the exclusive lock of fd (the file named name, open for writing: NFS locks nothing else), waiting for
+// another run's as wait says, until until at the latest: false when the wait ended without it. A signal that
+// ends the program ends it here; wait.whileWaiting stopping the wait raises the cancel error. On a file
+// system without locks it goes on at once (true).
 bool WaitForLock(int fd, const std::string& name, std::chrono::steady_clock::time_point until,
                  const LockWait& wait);
+
+// flock through the program's one call of it.
+int Flock(int fd, int operation);
 
 } // namespace qb

@@ -3,6 +3,7 @@
 #include "platform/EarlierCopy.h"
 #include "platform/EndSignals.h"
 #include "platform/FileLocks.h"
+#include "platform/RawIO.h"
 #include "platform/RunTimeError.h"
 #include "platform/TemporaryFiles.h"
 #include "platform/WriteTestHooks.h"
@@ -11,10 +12,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace qb {
 
@@ -43,6 +46,11 @@ std::string FollowLinks(std::string path) {
 }
 
 RenameCall gRename = nullptr; // tests' stand-in for rename
+ChownCall gChown = nullptr;   // tests' stand-in for fchown
+
+int Chown(int fd, uid_t owner, gid_t group) {
+    return gChown ? gChown(fd, owner, group) : ::fchown(fd, owner, group);
+}
 
 int Rename(const char* from, const char* to) {
     return gRename ? gRename(from, to) : std::rename(from, to);
@@ -71,14 +79,35 @@ bool NameTooLong(const std::string& path) {
     return path.size() - (slash == std::string::npos ? 0 : slash + 1) > NAME_MAX;
 }
 
+int OpenNewFilesLock(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd >= 0 || errno != EACCES)
+        return fd;
+    // Another user's, in a shared folder: locked through a descriptor for reading where the system lets.
+    const int readOnly = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (readOnly < 0)
+        errno = EACCES;
+    return readOnly;
+}
+
 } // namespace
 
 void SetRenameCallForTests(RenameCall call) {
     gRename = call;
 }
 
+void SetChownCallForTests(ChownCall call) {
+    gChown = call;
+}
+
 struct PendingOutputs::Entry {
     ~Entry() {
+        // The folder's lock file goes while it is still this run's.
+        struct stat locked {
+        }, named{};
+        if (folder >= 0 && !lockPath.empty() && ::fstat(folder, &locked) == 0 &&
+            ::lstat(lockPath.c_str(), &named) == 0 && SameInode(locked, named))
+            ::unlink(lockPath.c_str());
         for (const int fd : {held, earlier, folder, kept.held})
             if (fd >= 0)
                 ::close(fd); // the locks go with them
@@ -91,10 +120,15 @@ struct PendingOutputs::Entry {
     int held = -1;                   // the temporary file (its name, once renamed), locked
     mode_t mode = 0600;              // its mode once it takes its name
     std::unique_ptr<OutputFile> out; // null once closed
-    // Appended: the earlier file, locked (-1 when there was none: the folder is locked instead), its
-    // device and inode (the folder's, with the name in it, when there was none), and its length.
+    // Appended: the earlier file, open for writing and locked (-1 when there was none: the folder's lock
+    // file is locked instead), its device and inode (the lock file's, with the name in the folder, when
+    // there was none), and its length.
     int earlier = -1;
-    int folder = -1; // the folder, locked, for the first missing file of that folder
+    int folder = -1;      // the folder's lock file, locked, for the first missing file of that folder
+    std::string lockPath; // its name
+    // Appended to the earlier file itself at the commit (the temporary file holds only what the run
+    // appends), where a new file under its name would not keep it as it was.
+    bool inPlace = false;
     dev_t dev = 0;
     ino_t ino = 0;
     std::string name;
@@ -175,32 +209,47 @@ int PendingOutputs::Temporary(Entry& e) {
 }
 
 std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::string>& paths,
-                                                       const LockWait& wait) {
+                                                       const LockWait& wait, const LockAlong& along) {
     const auto until = std::chrono::steady_clock::now() + wait.bound;
     struct Wanted {
         std::string target;
         int fd;
         struct stat st;
-        std::string name;  // in its folder, when the file is missing (st is the folder's)
-        std::size_t first; // the first path naming the same file
-        Entry* known;      // the set's entry of that file, when it has one
+        std::string name;     // in its folder, when the file is missing (st is the folder's lock file's)
+        std::string lockPath; // that lock file
+        std::size_t first;    // the first path naming the same file
+        Entry* known;         // the set's entry of that file, when it has one
+        bool along = false;   // the caller's file
+    };
+    // The caller's file is let go whenever the call ends without the locks.
+    struct AlongLock {
+        ~AlongLock() {
+            if (fd >= 0)
+                Flock(fd, LOCK_UN);
+        }
+        int fd = -1;
     };
     for (;;) {
         Descriptors opened;
+        AlongLock alongLock;
         std::vector<Wanted> wanted;
+        wanted.reserve(paths.size() + 1);
         for (const std::string& path : paths) {
-            Wanted w{FollowLinks(path), -1, {}, {}, wanted.size(), nullptr};
-            w.fd = ::open(w.target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+            Wanted w{FollowLinks(path), -1, {}, {}, {}, wanted.size(), nullptr};
+            // Open for writing: a network file system locks no file open only for reading.
+            w.fd = ::open(w.target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
             if (w.fd < 0 && errno == ENOENT) {
-                // Nothing takes a missing file's name before the commit: its folder is locked instead.
+                // Nothing takes a missing file's name before the commit: its folder's lock file is locked
+                // instead (a folder cannot be opened for writing).
                 const std::string folder = FolderOf(w.target);
                 w.name = w.target.substr(folder.size());
-                w.fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                w.lockPath = folder + kNewFilesLockName;
+                w.fd = OpenNewFilesLock(w.lockPath);
             }
             if (w.fd < 0)
                 RaiseFromErrno(errno, kErrPathFileAccess);
             opened.fds.push_back(w.fd);
-            if (::fstat(w.fd, &w.st) != 0 || (w.name.empty() && !S_ISREG(w.st.st_mode)))
+            if (::fstat(w.fd, &w.st) != 0 || !S_ISREG(w.st.st_mode))
                 RaiseError(kErrPathFileAccess);
             for (const Wanted& other : wanted)
                 if (SameInode(other.st, w.st) && other.name == w.name) {
@@ -210,6 +259,12 @@ std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::st
             for (const auto& e : entries_)
                 if (e->appended && e->dev == w.st.st_dev && e->ino == w.st.st_ino && e->name == w.name)
                     w.known = e.get();
+            wanted.push_back(std::move(w));
+        }
+        if (along.fd >= 0) {
+            Wanted w{along.name, along.fd, {}, {}, {}, wanted.size(), nullptr, true};
+            if (::fstat(w.fd, &w.st) != 0)
+                RaiseFromErrno(errno, kErrPathFileAccess);
             wanted.push_back(std::move(w));
         }
         // One lock a file (or folder), taken in the order of device and inode; what the set holds already
@@ -231,23 +286,31 @@ std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::st
             return std::pair(a->st.st_dev, a->st.st_ino) < std::pair(b->st.st_dev, b->st.st_ino);
         });
         for (const Wanted* w : order) {
-            const std::string& path = paths[static_cast<std::size_t>(w - wanted.data())];
+            const std::string& path = w->along ? along.name : paths[w->first];
             if (!WaitForLock(w->fd, path, until, wait))
                 throw RunTimeError(kErrFileAlreadyOpen,
                                    ErrorDescription(kErrFileAlreadyOpen) + ": \"" + path + "\"");
+            if (w->along)
+                alongLock.fd = w->fd;
         }
         // A run that held a lock may have put a new file in the name's place meanwhile, or created it: the
         // names are looked at again, and the locks taken again on what they now hold.
         bool moved = false;
         for (const Wanted& w : wanted) {
+            if (w.along)
+                continue;
             struct stat now {};
             const int found = ::stat(w.target.c_str(), &now);
             moved = moved || (w.name.empty() ? found != 0 || !SameInode(now, w.st) : found == 0);
+            moved = moved ||
+                    (!w.name.empty() && (::stat(w.lockPath.c_str(), &now) != 0 || !SameInode(now, w.st)));
         }
         if (moved)
             continue;
         std::vector<std::size_t> firsts;
         for (Wanted& w : wanted) {
+            if (w.along)
+                continue;
             firsts.push_back(w.first);
             if (w.known) {
                 if (w.known->path != paths[firsts.size() - 1])
@@ -258,8 +321,8 @@ std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::st
                 Find(paths[w.first])->others.push_back(paths[firsts.size() - 1]);
                 continue;
             }
-            // Its new content replaces it, but only where it could have been written to in place.
-            if (w.name.empty() && ::faccessat(AT_FDCWD, w.target.c_str(), W_OK, AT_EACCESS) != 0)
+            // Its length is read under the lock: the run that held it may have changed it meanwhile.
+            if (w.name.empty() && ::fstat(w.fd, &w.st) != 0)
                 RaiseFromErrno(errno, kErrPathFileAccess);
             auto entry = std::make_unique<Entry>();
             entry->appended = true;
@@ -269,16 +332,23 @@ std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::st
             entry->ino = w.st.st_ino;
             entry->name = w.name;
             entry->earlierLength = w.name.empty() ? static_cast<std::int64_t>(w.st.st_size) : 0;
+            // A new content under the name keeps the file as it was only where it has one name, is the
+            // user's own (its group is seen to at its creation, and the folder's rights by its creation);
+            // else the run appends to the file itself.
+            entry->inPlace = w.name.empty() && (w.st.st_nlink != 1 || w.st.st_uid != ::geteuid());
             // The descriptor that holds the lock goes with the entry; a folder's lock goes with the first
             // entry of that folder.
             const auto fd = std::find(opened.fds.begin(), opened.fds.end(), w.fd);
             if (std::find_if(order.begin(), order.end(), [&](const Wanted* o) { return o == &w; }) !=
                 order.end()) {
                 (w.name.empty() ? entry->earlier : entry->folder) = w.fd;
+                if (!w.name.empty())
+                    entry->lockPath = w.lockPath;
                 opened.fds.erase(fd);
             }
             entries_.push_back(std::move(entry));
         }
+        alongLock.fd = -1; // the caller's now
         return firsts;
     }
 }
@@ -291,13 +361,37 @@ OutputFile& PendingOutputs::Append(const std::string& path, std::size_t bufferBy
         LockForAppend({path});
         e = Find(path);
     }
-    if (e->temp.empty()) {
-        const int fd = Temporary(*e);
-        auto out = std::make_unique<OutputFile>(fd, e->temp, bufferBytes, std::move(spare_));
-        struct stat earlier {};
-        e->mode =
-            e->earlier >= 0 && ::fstat(e->earlier, &earlier) == 0 ? earlier.st_mode & 07777 : NewFileMode();
-        if (e->earlier >= 0)
+    if (e->held < 0) {
+        struct stat earlier {
+        }, made{};
+        const bool had = e->earlier >= 0 && ::fstat(e->earlier, &earlier) == 0;
+        e->mode = had ? earlier.st_mode & 07777 : NewFileMode();
+        int fd = -1;
+        if (!e->inPlace) {
+            try {
+                fd = Temporary(*e);
+            } catch (const RunTimeError& error) {
+                // A folder the user cannot write takes no new file: the earlier one is appended to.
+                if (!had || error.number() != kErrPermissionDenied)
+                    throw;
+                e->inPlace = true;
+            }
+        }
+        if (e->inPlace && fd < 0)
+            fd = InPlaceTemporary(*e);
+        // The new file keeps the earlier one's group, or the run appends to the earlier file itself.
+        if (had && !e->inPlace && ::fstat(fd, &made) == 0 && made.st_gid != earlier.st_gid &&
+            Chown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
+            ::close(fd);
+            ::close(std::exchange(e->held, -1));
+            std::remove(e->temp.c_str());
+            e->temp.clear();
+            e->inPlace = true;
+            fd = InPlaceTemporary(*e);
+        }
+        auto out =
+            std::make_unique<OutputFile>(fd, e->inPlace ? e->path : e->temp, bufferBytes, std::move(spare_));
+        if (had && !e->inPlace)
             CopyEarlierContent(e->earlier, fd, e->earlierLength);
         e->out = std::move(out);
     } else if (!e->out) {
@@ -305,7 +399,8 @@ OutputFile& PendingOutputs::Append(const std::string& path, std::size_t bufferBy
         const int fd = ::fcntl(e->held, F_DUPFD_CLOEXEC, 0);
         if (fd < 0)
             RaiseFromErrno(errno, kErrTooManyFiles);
-        e->out = std::make_unique<OutputFile>(fd, e->temp, bufferBytes, std::move(spare_));
+        e->out =
+            std::make_unique<OutputFile>(fd, e->inPlace ? e->path : e->temp, bufferBytes, std::move(spare_));
     }
     return *e->out;
 }
@@ -351,7 +446,9 @@ void PendingOutputs::PutBack() {
         if (e->appended) {
             if (!e->renamed)
                 continue;
-            if (e->earlier >= 0)
+            if (e->inPlace)
+                static_cast<void>(::ftruncate(e->earlier, e->earlierLength));
+            else if (e->earlier >= 0)
                 static_cast<void>(::ftruncate(e->held, e->earlierLength));
             else if (ours)
                 std::remove(e->target.c_str());
@@ -369,6 +466,52 @@ void PendingOutputs::PutBack() {
             e->temp.clear(); // nothing left to remove
         }
     }
+}
+
+int PendingOutputs::InPlaceTemporary(Entry& e) {
+    // What is appended in place waits outside the keep file's folder, which the run may not be able to
+    // write, in a file without a name, so that nothing of it stays when the run is killed.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + kTemporaryPrefix + "XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        RaiseFromErrno(errno, kErrPathFileAccess);
+    ::unlink(name.c_str());
+    e.held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (e.held < 0) {
+        const int err = errno;
+        ::close(fd);
+        RaiseFromErrno(err, kErrTooManyFiles);
+    }
+    return fd;
+}
+
+void PendingOutputs::AppendInPlace(Entry& e) {
+    // What the run appended is copied onto the earlier file's end through the run's own descriptor, and
+    // the file cut back to its earlier length when that fails.
+    struct stat st {};
+    if (::fstat(e.held, &st) != 0)
+        RaiseFromErrno(errno, kErrDeviceIO);
+    try {
+        CopyEarlierContent(e.held, e.earlier, st.st_size, e.earlierLength);
+    } catch (...) {
+        static_cast<void>(::ftruncate(e.earlier, e.earlierLength));
+        throw;
+    }
+}
+
+std::int64_t PendingOutputs::EarlierLength(const std::string& path) const {
+    const Entry* e = Find(path);
+    return e ? e->earlierLength : 0;
+}
+
+char PendingOutputs::LastEarlierByte(const std::string& path) const {
+    const Entry* e = Find(path);
+    char last = 0;
+    if (e && e->earlier >= 0 && e->earlierLength > 0 &&
+        ReadAt(e->earlier, &last, 1, e->earlierLength - 1) != 1)
+        RaiseError(kErrDeviceIO);
+    return last;
 }
 
 void PendingOutputs::Commit(const std::function<void()>& andThen) {
@@ -389,10 +532,30 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
     }
     // Private while it was written, it takes its final mode as it takes its name.
     for (const auto& e : entries_)
-        if (!e->withdrawn && e->held >= 0)
+        if (!e->withdrawn && !e->inPlace && e->held >= 0)
             ::fchmod(e->held, e->mode);
     // A signal that came before the first rename ends the run without a result, as one during it does.
     EndIfSignalled();
+    if (beforeAppendedChange_) {
+        std::vector<AppendedChange> changes;
+        for (const auto& e : entries_) {
+            struct stat made {};
+            if (!e->appended || e->withdrawn || e->held < 0 || ::fstat(e->held, &made) != 0)
+                continue;
+            AppendedChange c;
+            c.path = e->target;
+            c.existed = e->earlier >= 0;
+            c.dev = c.existed ? e->dev : 0;
+            c.ino = c.existed ? e->ino : 0;
+            c.earlierLength = e->earlierLength;
+            c.inPlace = e->inPlace;
+            c.newLength = e->inPlace ? e->earlierLength + made.st_size : made.st_size;
+            c.newDev = e->inPlace ? 0 : made.st_dev;
+            c.newIno = e->inPlace ? 0 : made.st_ino;
+            changes.push_back(std::move(c));
+        }
+        beforeAppendedChange_(changes);
+    }
     // The error that ended the run is the one to report; the putting back is as far as it can go.
     auto orPutBack = [this](const std::function<void()>& step) {
         try {
@@ -404,13 +567,17 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
         }
     };
     for (const auto& e : entries_) {
-        if (e->withdrawn || e->temp.empty())
+        if (e->withdrawn || e->held < 0)
             continue;
         orPutBack([&] {
-            if (!e->appended)
-                e->kept = KeepUnderTemporaryName(e->target, false);
-            if (Rename(e->temp.c_str(), e->target.c_str()) != 0)
-                RaiseFromErrno(errno, kErrPathFileAccess);
+            if (e->inPlace) {
+                AppendInPlace(*e);
+            } else {
+                if (!e->appended)
+                    e->kept = KeepUnderTemporaryName(e->target, false);
+                if (Rename(e->temp.c_str(), e->target.c_str()) != 0)
+                    RaiseFromErrno(errno, kErrPathFileAccess);
+            }
             e->renamed = true;
         });
     }

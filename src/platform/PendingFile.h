@@ -4,7 +4,9 @@
 // fails, is refused or keeps nothing leaves every earlier file of those names as it was, and no temporary
 // file; a commit that fails part-way puts back what it had already renamed. A file the run appends to (a
 // keep file) is made whole the same way: its earlier content is copied into the temporary file, the run
-// appends there, and the whole takes the name at the end.
+// appends there, and the whole takes the name at the end; where that would not keep the file as it was (see
+// Append), what the run appends is added to the file itself at the commit, and cut off again should the
+// commit fail.
 //
 // Every temporary file is created private (0600), stays so while it is written, and takes its final mode on
 // its descriptor at the commit (the mode of the file it replaces, else the user's default). The run holds an
@@ -22,9 +24,30 @@
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace qb {
+
+// A file locked with the files a run appends to (PendingOutputs::LockForAppend), through its caller's
+// descriptor open for writing.
+struct LockAlong {
+    int fd = -1;
+    std::string name; // for the error that names it
+};
+
+// What a commit is about to do to a file the run appends to.
+struct AppendedChange {
+    std::string path;     // the file, its links followed
+    bool existed = false; // false: the commit creates it
+    dev_t dev = 0;        // the earlier file
+    ino_t ino = 0;
+    std::int64_t earlierLength = 0;
+    std::int64_t newLength = 0;
+    bool inPlace = false; // appended to the earlier file itself; else the new file below takes the name
+    dev_t newDev = 0;
+    ino_t newIno = 0;
+};
 
 // The outputs of one run. What is not committed is discarded on destruction; after a commit the set is
 // empty and may take the outputs of a further step. The first output a set creates in a folder removes the
@@ -45,15 +68,24 @@ public:
     OutputFile& Create(const std::string& finalPath, std::size_t bufferBytes = kBufferBytes);
     // The files the run will append to, locked before any of them is copied: names of one file (links,
     // device and inode) are one file, and the locks are taken in one order (by device and inode; a missing
-    // file by its folder, which stays locked so that no other run creates it meanwhile), so that runs
-    // waiting for each other's files cannot wait for ever. A lock another run holds is waited for as wait
-    // says; one still held at its end raises 55 naming the file, with nothing locked. Returns, for each
-    // path, the index of the first path that names the same file.
-    std::vector<std::size_t> LockForAppend(const std::vector<std::string>& paths, const LockWait& wait = {});
+    // file by its folder's lock file, so that no other run creates it meanwhile), so that runs waiting for
+    // each other's files cannot wait for ever. Each is locked through a descriptor open for writing (a
+    // network file system locks nothing else); on a file system without locks the run goes on unlocked. A
+    // lock another run holds is waited for as wait says; one still held at its end raises 55 naming the
+    // file, with nothing locked. along, when given, is a file the caller holds open for writing that is
+    // locked with them in the same order, and stays locked by the caller's descriptor when the call returns
+    // (a call that raises lets it go). Returns, for each path, the index of the first path that names the
+    // same file.
+    std::vector<std::size_t> LockForAppend(const std::vector<std::string>& paths, const LockWait& wait = {},
+                                           const LockAlong& along = {});
     // A file the run appends to (created when missing), locked as LockForAppend does when it is not yet:
     // its content so far is copied into a temporary file, which takes its name at Commit, so a kill leaves
     // the earlier file (no file, when there was none) or the whole new one. A copy that does not hold
-    // exactly the earlier file's bytes raises 57. After Close it may be opened again; it appends on.
+    // exactly the earlier file's bytes raises 57. Where a new file under its name would not keep the file
+    // as it was (a second name, another user's file, a group the run cannot give the new file, a folder
+    // the user cannot write), what is appended waits in a file without a name outside the folder, and
+    // Commit appends that to the file itself (cut back to its earlier length if that fails). After Close it
+    // may be opened again; it appends on.
     OutputFile& Append(const std::string& path, std::size_t bufferBytes = kBufferBytes);
     // Closes the output of path now (a failed close raises); it stays in the set.
     void Close(const std::string& path);
@@ -63,6 +95,10 @@ public:
 
     // True when path is an output of the set that is not withdrawn.
     bool Holds(const std::string& path) const;
+    // The length an appended file had when the run locked it, and its last byte then (0 when empty or
+    // missing).
+    std::int64_t EarlierLength(const std::string& path) const;
+    char LastEarlierByte(const std::string& path) const;
     // Where the bytes written so far for path are, to read them back within the run: its temporary file,
     // else path itself.
     std::string WrittenPath(const std::string& path) const;
@@ -79,6 +115,11 @@ public:
     // through the run's own descriptor, and a file the run created goes, while its name is still the run's
     // file.
     void Commit(const std::function<void()>& andThen = {});
+    // Told, in a commit, what it is about to do to the files the run appends to, once every output is
+    // closed and before the first of them changes; a failure there raises with nothing changed.
+    void BeforeAppendedChange(std::function<void(const std::vector<AppendedChange>&)> told) {
+        beforeAppendedChange_ = std::move(told);
+    }
     // The run ends without a result: every output is closed and the temporary files are removed. Returns
     // the errno of the first step that failed, or 0.
     int Discard();
@@ -90,12 +131,18 @@ private:
     Entry* Find(const std::string& path) const;
     // The temporary file of e, in its target's folder, opened for writing and locked.
     int Temporary(Entry& e);
-    // Puts back, as far as it can, every output already renamed and every earlier file kept aside.
+    // The file of an entry appended in place, where what is appended waits for the commit.
+    int InPlaceTemporary(Entry& e);
+    // Appends what waits for an entry appended in place to the file itself.
+    void AppendInPlace(Entry& e);
+    // Puts back, as far as it can, every output already renamed or appended in place, and every earlier file
+    // kept aside.
     void PutBack();
 
     std::vector<std::unique_ptr<Entry>> entries_;
     OutputBuffer spare_;              // the buffer of the output closed last, for the next one
     std::vector<std::string> tidied_; // folders whose left temporary files this set has removed
+    std::function<void(const std::vector<AppendedChange>&)> beforeAppendedChange_;
     PendingOutputs* older_ = nullptr; // the sets alive, for a run ended by a signal
     PendingOutputs* newer_ = nullptr;
     friend void DiscardEveryPendingOutput();

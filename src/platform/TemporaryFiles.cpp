@@ -26,7 +26,7 @@ int OpenTemporary(const char* path, int flags, mode_t mode) {
 }
 
 int LockTemporary(int fd) {
-    return gLock ? gLock(fd, LOCK_EX | LOCK_NB) : ::flock(fd, LOCK_EX | LOCK_NB);
+    return gLock ? gLock(fd, LOCK_EX | LOCK_NB) : Flock(fd, LOCK_EX | LOCK_NB);
 }
 
 // The next temporary name of this process in folder: short, so that a final name as long as the system
@@ -36,15 +36,10 @@ std::string NextTemporaryName(const std::string& folder) {
     return folder + kTemporaryPrefix + std::to_string(::getpid()) + "-" + std::to_string(next++);
 }
 
-// The answers of a file system without locks.
-bool NoLocks(int err) {
-    return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL || err == ENOSYS;
-}
-
 // Takes the lock of a new file: false, with errno set, on a failure other than a file system without locks
 // (which still takes the output: the cleanup cannot lock its file either, so it leaves it alone).
 bool LockNewFile(int fd) {
-    return LockTemporary(fd) == 0 || NoLocks(errno);
+    return LockTemporary(fd) == 0 || LocksUnsupported(errno);
 }
 
 // Renames from to to unless to is there (EEXIST then). Where the file system cannot tell a rename not to
@@ -158,7 +153,8 @@ KeptFile KeepUnderTemporaryName(const std::string& path, bool aside) {
     if (S_ISREG(named.st_mode)) {
         kept.held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         // Held by another already (EWOULDBLOCK) is held all the same.
-        if (kept.held >= 0 && LockTemporary(kept.held) != 0 && errno != EWOULDBLOCK && !NoLocks(errno)) {
+        if (kept.held >= 0 && LockTemporary(kept.held) != 0 && errno != EWOULDBLOCK &&
+            !LocksUnsupported(errno)) {
             const int err = errno;
             ::close(kept.held);
             RaiseFromErrno(err, kErrPathFileAccess);
@@ -211,18 +207,20 @@ void RemoveLeftTemporaryFiles(const std::string& folder) {
     const std::string own = kTemporaryPrefix + std::to_string(::getpid()) + "-";
     while (const dirent* item = ::readdir(dir)) {
         // This process's own files are its live runs'.
-        if (!IsTemporaryName(item->d_name) || std::string_view(item->d_name).starts_with(own))
+        const bool lockFile = std::string_view(item->d_name) == kNewFilesLockName;
+        if ((!IsTemporaryName(item->d_name) && !lockFile) || std::string_view(item->d_name).starts_with(own))
             continue;
         struct stat named {};
         if (::fstatat(at, item->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
             named.st_uid != ::geteuid())
             continue;
-        // A live run holds the lock of each of its temporary files, wherever it runs.
-        const int fd = ::openat(at, item->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        // A live run holds the lock of each of its temporary files, wherever it runs; opened for writing,
+        // since a network file system locks nothing else.
+        const int fd = ::openat(at, item->d_name, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
         struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && SameInode(opened, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        if (::fstat(fd, &opened) == 0 && SameInode(opened, named) && Flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(at, item->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(opened, named))
             ::unlinkat(at, item->d_name, 0);
         ::close(fd);

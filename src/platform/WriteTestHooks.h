@@ -28,6 +28,15 @@ void SetTemporaryOpenCallForTests(OpenCall call);
 using LockCall = int (*)(int fd, int operation);
 void SetTemporaryLockCallForTests(LockCall call);
 
+// The fchown that gives a new keep file the group of the file it replaces.
+using ChownCall = int (*)(int fd, uid_t owner, gid_t group);
+void SetChownCallForTests(ChownCall call);
+
+// flock, as every lock of the program takes it (platform/FileLocks.h), to answer as a network or lockless
+// file system does.
+using FlockCall = int (*)(int fd, int operation);
+void SetFlockCallForTests(FlockCall call);
+
 // The link that keeps an earlier file under a second name while the commit replaces it.
 using LinkCall = int (*)(const char* from, const char* to);
 void SetLinkCallForTests(LinkCall call);

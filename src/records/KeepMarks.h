@@ -26,8 +26,6 @@ NdxRec WriteKeepMark(const std::string& ndxPath, std::int64_t k, bool kept, std:
 // consecutive entries in one write; raises 62 when a number lies outside the index.
 void WriteKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries, bool kept,
                       std::string_view keepFile);
-// Clears the marks of the given entries (numbers in increasing order, each within the index).
-void ClearKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries);
 
 // Marks to write later, made ready from the index as it is now, so that writing them takes little more
 // than the writes: a run of consecutive entries is written whole from the fields before each entry's mark

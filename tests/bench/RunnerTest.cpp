@@ -1062,27 +1062,16 @@ std::string KeptManyRecords() {
     return pro;
 }
 
-// The entries of index whose keep mark is set.
-std::vector<std::size_t> MarkedEntries(const std::string& index) {
-    std::vector<std::size_t> marked;
-    for (std::size_t at = 0; at + qb::NdxRec::kBytes <= index.size(); at += qb::NdxRec::kBytes)
-        if (qb::NdxRec::KeptIn(std::string_view(index).substr(at, qb::NdxRec::kBytes)))
-            marked.push_back(at / qb::NdxRec::kBytes + 1);
-    return marked;
-}
-
 // SIGKILL at any moment of a keep-write leaves the keep file either as it was (no file, where the write
 // would have created it) with every mark set, or whole with every record; a later write then finishes the
-// job, and no temporary file of the killed run stays. With the keep file whole, the marks are cleared but
-// where the kill fell between the rename and their clearing: then they are as the write found them, entry
-// by entry (those written before the kill cleared, the rest untouched).
+// job, each record once, and no temporary file of the killed run stays. A kill between the rename and the
+// clearing of the marks leaves the journal, from which the next write clears them, saying so on stderr.
 TEST(RunnerEnds, AKeepWriteKilledAtAnyMomentLeavesTheEarlierOrTheWholeNewKeepFile) {
     TempCwd cwd;
     const std::string pro = KeptManyRecords();
     const std::string marked = ReadFile("many.NDX");
     ASSERT_EQ(RunBench({"keep-write", "many.PRO"}).status, 0);
     const std::string clean = ReadFile("many.NDX");
-    const std::vector<std::size_t> allMarked = MarkedEntries(marked);
     for (const bool earlierFile : {true, false}) {
         const std::string earlier = earlierFile ? std::string(4 << 20, 'e') + "\r\n" : "";
         const auto earlierSize = static_cast<qint64>(earlier.size());
@@ -1137,19 +1126,14 @@ TEST(RunnerEnds, AKeepWriteKilledAtAnyMomentLeavesTheEarlierOrTheWholeNewKeepFil
                 EXPECT_TRUE(TemporaryFiles().empty()) << name;
             } else {
                 EXPECT_TRUE(kept && keep == whole) << name << ": " << keep.size() << " bytes";
-                // Cleared, or (the kill between the rename and the clearing) a tail of the marks left; each
-                // entry as it was cleared or as it was marked, but for one the kill cut through.
-                const std::vector<std::size_t> left = MarkedEntries(index);
-                EXPECT_TRUE(std::equal(left.rbegin(), left.rend(), allMarked.rbegin())) << name;
-                ASSERT_EQ(index.size(), marked.size()) << name;
-                std::size_t torn = 0;
-                for (std::size_t at = 0; at < index.size(); at += qb::NdxRec::kBytes) {
-                    const std::string_view e = std::string_view(index).substr(at, qb::NdxRec::kBytes);
-                    torn += e != std::string_view(clean).substr(at, qb::NdxRec::kBytes) &&
-                            e != std::string_view(marked).substr(at, qb::NdxRec::kBytes);
-                }
-                EXPECT_LE(torn, 1u) << name;
+                const bool journal = qbtest::FileExists("many.KJN");
+                const auto next = RunBench({"keep-write", "many.PRO"});
+                EXPECT_EQ(next.status, 3) << name; // nothing left to keep
+                EXPECT_EQ(next.err.find("Write Kept Records: "), journal ? 0 : std::string::npos) << name;
+                EXPECT_EQ(ReadFile("k.kep"), whole) << name;
+                EXPECT_EQ(ReadFile("many.NDX"), clean) << name;
             }
+            EXPECT_FALSE(qbtest::FileExists("many.KJN")) << name;
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "records/KeepMarks.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qb;
@@ -300,16 +302,24 @@ TEST_F(KeepWriter, AFailedWriteLeavesTheKeepFilesAndTheMarksAsTheyWere) {
         const char* readOnly;    // a file the user may not write
         long long diskFullAfter; // 0: room enough
         int error;
+        bool secondName = false; // the keep file has a second name, so the run appends to it in place
     } rows[] = {
         {"read-only index", "five.NDX", 0, kErrPermissionDenied},
         {"read-only keep file", "k.kep", 0, kErrPermissionDenied},
         {"full disk while the earlier keep file is copied", nullptr, 1000, kErrDiskFull},
         {"full disk inside a record", nullptr, static_cast<long long>(old.size() + 2 + kRec[1].size() + 5),
          kErrDiskFull},
+        {"full disk while appending in place", nullptr,
+         static_cast<long long>(old.size() + 2 + kRec[1].size() + 5), kErrDiskFull, true},
     };
     for (const Row& row : rows) {
         WriteFile("five.NDX", clean);
+        ::unlink("k.kep");
+        ::unlink("k2.kep");
         WriteFile("k.kep", old + "\r\n");
+        if (row.secondName) {
+            ASSERT_EQ(::link("k.kep", "k2.kep"), 0);
+        }
         ::unlink("new.kep");
         Keep(1, "k.kep");
         Keep(2, "new.kep");
@@ -343,6 +353,9 @@ TEST_F(KeepWriter, AFailedWriteLeavesTheKeepFilesAndTheMarksAsTheyWere) {
         EXPECT_EQ(ReadFile("k.kep"), old + "\r\n" + kRec[1] + kRec[3]) << row.name;
         EXPECT_EQ(ReadFile("new.kep"), kRec[2]) << row.name;
         EXPECT_EQ(ReadFile("five.NDX"), clean) << row.name;
+        if (row.secondName) {
+            EXPECT_EQ(ReadFile("k2.kep"), ReadFile("k.kep")) << row.name;
+        }
     }
 }
 
@@ -441,6 +454,7 @@ TEST_F(KeepWriter, NamesOfOneFileAreOneKeepFile) {
     noWait.lockWait = std::chrono::milliseconds(0);
     EXPECT_EQ(Write(noWait).records, 3);
     EXPECT_EQ(ReadFile("a.kep"), "earlier\r\n" + kRec[1] + kRec[2] + kRec[3]);
+    EXPECT_EQ(ReadFile("b.kep"), ReadFile("a.kep")); // still one file
     EXPECT_EQ(ReadFile("five.NDX"), clean);
 }
 
@@ -501,6 +515,262 @@ TEST_F(KeepWriter, AKeepFileAnotherRunWritesIsWaitedForUpToABound) {
             EXPECT_EQ(ReadFile("five.NDX"), marked);
         }
         other.reset();
+    }
+}
+
+// A run that waited for another on the same index reads the marks that run left, under the locks, and the
+// keep file's length as that run left it: what the other wrote is not written again.
+TEST_F(KeepWriter, ARunThatWaitedWritesWhatTheRunBeforeItLeft) {
+    const std::string earlier = "earlier\r\n";
+    struct Row {
+        const char* name;
+        std::string held;                  // the keep file while the other run holds it
+        std::string appended;              // what the other run appends before it lets go
+        std::vector<std::int64_t> cleared; // the marks it clears
+        std::int64_t records;              // what the run that waited then writes
+    } rows[] = {
+        {"every record written", earlier, kRec[1] + kRec[3] + kRec[5], {1, 3, 5}, 0},
+        {"one mark left", earlier, kRec[1] + kRec[3], {1, 3}, 1},
+        {"the keep file put back", earlier + "another run's\r\n", "", {}, 3},
+    };
+    for (const Row& row : rows) {
+        WriteFile("five.NDX", clean);
+        WriteFile("k.kep", row.held);
+        Keep(1, "k.kep");
+        Keep(3, "k.kep");
+        Keep(5, "k.kep");
+        // The other run holds the index and the keep file, as a write does.
+        const int index = ::open("five.NDX", O_RDWR);
+        const int keep = ::open("k.kep", O_RDWR);
+        ASSERT_EQ(::flock(index, LOCK_EX | LOCK_NB), 0);
+        ASSERT_EQ(::flock(keep, LOCK_EX | LOCK_NB), 0);
+        bool waited = false;
+        ReleasingProgress progress([&] {
+            waited = true;
+            if (row.appended.empty())
+                ASSERT_EQ(::ftruncate(keep, static_cast<off_t>(earlier.size())), 0);
+            else
+                ASSERT_EQ(::pwrite(keep, row.appended.data(), row.appended.size(),
+                                   static_cast<off_t>(row.held.size())),
+                          static_cast<ssize_t>(row.appended.size()));
+            if (!row.cleared.empty())
+                WriteKeepMarksOf("five.NDX", row.cleared, false, {});
+            ::close(keep);
+            ::close(index);
+        });
+        KeepWriteOptions options;
+        options.lockWait = std::chrono::milliseconds(60000);
+        std::string error;
+        KeptRecordsWritten written;
+        try {
+            written = AppendKeptRecords("five.NDX", "five.PRO", 5, kOwnFiles, progress, nullptr, options);
+        } catch (const RunTimeError& e) {
+            error = e.what();
+        }
+        EXPECT_TRUE(waited) << row.name;
+        EXPECT_EQ(error, "") << row.name;
+        EXPECT_EQ(written.records, row.records) << row.name;
+        EXPECT_EQ(ReadFile("k.kep"), earlier + kRec[1] + kRec[3] + kRec[5]) << row.name;
+        EXPECT_EQ(ReadFile("five.NDX"), clean) << row.name;
+    }
+}
+
+// The locks on a network file system (only a descriptor open for writing locks) and on one without locks
+// (the run goes on unlocked): the keep files are written either way, and on the first they stay locked
+// while the run writes.
+TEST_F(KeepWriter, KeepFilesOnNetworkAndLocklessFileSystems) {
+    struct Row {
+        const char* name;
+        FlockCall lock;
+        bool locks;
+    } rows[] = {
+        {"network", qbtest::FlockAsNetworkFileSystem, true},
+        {"without locks", qbtest::FlockWithoutLocks, false},
+        {"locks not supported", qbtest::FlockNotSupported, false},
+    };
+    for (const Row& row : rows) {
+        WriteFile("five.NDX", clean);
+        WriteFile("k.kep", "earlier\r\n");
+        ::unlink("new.kep");
+        Keep(1, "k.kep");
+        Keep(2, "new.kep");
+        Keep(3, "k.kep");
+        const auto before = qbtest::FolderContents();
+        bool probed = false;
+        KeepWriteOptions options;
+        options.lockWait = std::chrono::milliseconds(0);
+        options.locked = [&] {
+            // The probe: the keep file and the index are another's while the run writes.
+            for (const char* held : {"k.kep", "five.NDX"}) {
+                const int fd = ::open(held, O_RDWR);
+                EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB) != 0, row.locks) << row.name << ", " << held;
+                ::close(fd);
+            }
+            probed = true;
+        };
+        std::string error;
+        try {
+            const qbtest::LockCalls calls(row.lock);
+            Write(options);
+        } catch (const RunTimeError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, "") << row.name;
+        EXPECT_TRUE(probed) << row.name;
+        EXPECT_EQ(ReadFile("k.kep"), "earlier\r\n" + kRec[1] + kRec[3]) << row.name;
+        EXPECT_EQ(ReadFile("new.kep"), kRec[2]) << row.name;
+        EXPECT_EQ(ReadFile("five.NDX"), clean) << row.name;
+        auto after = before;
+        after["k.kep"] = ReadFile("k.kep");
+        after["new.kep"] = ReadFile("new.kep");
+        after["five.NDX"] = clean;
+        EXPECT_EQ(qbtest::FolderContents(), after) << row.name; // no lock file, no temporary file
+    }
+}
+
+// A keep file takes its new content by a rename only where that keeps it as it was; otherwise the records
+// are appended to the file itself: it keeps its other names, its owner, its group and its mode, and a folder
+// the user cannot write does not stop the write.
+int ChownRefused(int, uid_t, gid_t) {
+    errno = EPERM;
+    return -1;
+}
+
+TEST_F(KeepWriter, AKeepFileIsKeptAsItWas) {
+    const gid_t team = 4321;
+    struct Row {
+        const char* name;
+        std::function<void()> shape;
+        bool inPlace;                // the same file (inode) holds the records
+        ChownCall chown = nullptr;   // how the group is given to a new file
+        bool folderReadOnly = false; // the folder, with the rights of a user who is not root
+    } rows[] = {
+        {"a second name", [] { ASSERT_EQ(::link("k.kep", "l.kep"), 0); }, true},
+        {"another user's file", [] { ASSERT_EQ(::chown("k.kep", 4321, 4321), 0); }, true},
+        {"a team's file", [&] { ASSERT_EQ(::chown("k.kep", ::geteuid(), team), 0); }, false},
+        {"a team's file whose group the writer cannot give",
+         [&] { ASSERT_EQ(::chown("k.kep", ::geteuid(), team), 0); }, true, ChownRefused},
+        {"a folder the user cannot write", [] {}, true, nullptr, true},
+    };
+    for (const Row& row : rows) {
+        WriteFile("five.NDX", clean);
+        ::unlink("l.kep");
+        ::unlink("k.kep");
+        WriteFile("k.kep", "earlier\r\n");
+        ::chmod("k.kep", 0664);
+        row.shape();
+        Keep(1, "k.kep");
+        Keep(2, FileExists("l.kep") ? "l.kep" : "k.kep");
+        struct stat was {};
+        ASSERT_EQ(::stat("k.kep", &was), 0);
+        std::string error;
+        try {
+            const qbtest::LockCalls calls(nullptr, row.chown);
+            std::optional<qbtest::PermissionsHold> hold;
+            if (row.folderReadOnly) {
+                ::chmod(".", 0555);
+                hold.emplace();
+            }
+            const auto restore = qScopeGuard([] { ::chmod(".", 0755); });
+            Write();
+        } catch (const RunTimeError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, "") << row.name;
+        EXPECT_EQ(ReadFile("k.kep"), "earlier\r\n" + kRec[1] + kRec[2]) << row.name;
+        EXPECT_EQ(ReadFile("five.NDX"), clean) << row.name;
+        struct stat now {};
+        ASSERT_EQ(::stat("k.kep", &now), 0);
+        EXPECT_EQ(now.st_ino == was.st_ino, row.inPlace) << row.name;
+        EXPECT_EQ(now.st_nlink, was.st_nlink) << row.name;
+        EXPECT_EQ(now.st_uid, was.st_uid) << row.name;
+        EXPECT_EQ(now.st_gid, was.st_gid) << row.name;
+        EXPECT_EQ(now.st_mode, was.st_mode) << row.name;
+        for (const auto& [name, bytes] : qbtest::FolderContents())
+            EXPECT_FALSE(name.starts_with(".qb~")) << row.name << ": " << name;
+    }
+}
+
+// A kill at any step of the commit (simulated by ending a child process there through the rename and copy
+// seams) leaves a journal from which the next write finishes or undoes the commit: each record is then in
+// its keep file once, and the index is clean.
+int gEndAtRename = 0;    // the keep-file rename before which the child ends (0: none)
+int gEndAfterRename = 0; // the keep-file rename after which the child ends
+int gRenamesSeen = 0;
+int RenameThenEnd(const char* from, const char* to) {
+    ++gRenamesSeen;
+    if (gRenamesSeen == gEndAtRename)
+        ::_exit(9);
+    const int result = std::rename(from, to);
+    if (gRenamesSeen == gEndAfterRename)
+        ::_exit(9);
+    return result;
+}
+// An append in place (to the file with a second name) that ends the child half-way, or once done.
+template <bool Whole>
+ssize_t CopyThenEnd(int from, off_t* fromAt, int to, off_t* toAt, std::size_t bytes, unsigned flags) {
+    struct stat st {};
+    const bool inPlace = ::fstat(to, &st) == 0 && st.st_nlink > 1;
+    const ssize_t n = ::copy_file_range(from, fromAt, to, toAt, inPlace && !Whole ? bytes / 2 : bytes, flags);
+    if (inPlace && n > 0)
+        ::_exit(9);
+    return n;
+}
+
+TEST_F(KeepWriter, AKillAtAnyStepOfTheCommitIsSettledByTheNextWrite) {
+    struct Row {
+        const char* name;
+        int endAt, endAfter;
+        CopyRangeCall copy; // ends the child in an append in place (K2.kep then has a second name)
+        KeepJournalOutcome told;
+    } rows[] = {
+        {"before the first rename", 1, 0, nullptr, KeepJournalOutcome::Undone},
+        {"after the first rename", 2, 0, nullptr, KeepJournalOutcome::Undone},
+        {"after the second rename", 3, 0, nullptr, KeepJournalOutcome::Undone},
+        {"after the last rename, the marks set", 0, 3, nullptr, KeepJournalOutcome::Finished},
+        {"in the middle of an append in place", 0, 0, CopyThenEnd<false>, KeepJournalOutcome::Undone},
+        {"after an append in place", 0, 0, CopyThenEnd<true>, KeepJournalOutcome::Finished},
+    };
+    for (const Row& row : rows) {
+        WriteFile("five.NDX", clean);
+        for (const char* name : {"K1.kep", "K2.kep", "L2.kep", "NEW.kep", "five.KJN"})
+            ::unlink(name);
+        WriteFile("K1.kep", "one\r\n");
+        WriteFile("K2.kep", "two\r\n");
+        if (row.copy) {
+            ASSERT_EQ(::link("K2.kep", "L2.kep"), 0);
+        }
+        Keep(1, "K1.kep");
+        Keep(2, "NEW.kep");
+        Keep(3, "K2.kep");
+        Keep(4, "K1.kep");
+        const int status = qbtest::WaitStatusOfChild({}, [&] {
+            gRenamesSeen = 0;
+            gEndAtRename = row.endAt;
+            gEndAfterRename = row.endAfter;
+            const qbtest::PendingFileCalls calls(row.copy, RenameThenEnd);
+            KeepWriteOptions options;
+            options.keepFileBufferBytes = 8;
+            Write(options);
+        });
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << row.name << ": not ended there";
+        EXPECT_TRUE(FileExists("five.KJN")) << row.name;
+
+        std::vector<KeepJournalOutcome> told;
+        KeepWriteOptions options;
+        options.interrupted = [&](KeepJournalOutcome settled) { told.push_back(settled); };
+        Write(options);
+        EXPECT_EQ(told, std::vector<KeepJournalOutcome>{row.told}) << row.name;
+        EXPECT_EQ(ReadFile("K1.kep"), "one\r\n" + kRec[1] + kRec[4]) << row.name;
+        EXPECT_EQ(ReadFile("K2.kep"), "two\r\n" + kRec[3]) << row.name;
+        EXPECT_EQ(ReadFile("NEW.kep"), kRec[2]) << row.name;
+        EXPECT_EQ(ReadFile("five.NDX"), clean) << row.name;
+        EXPECT_FALSE(FileExists("five.KJN")) << row.name;
+        if (row.copy) {
+            EXPECT_EQ(ReadFile("L2.kep"), ReadFile("K2.kep")) << row.name;
+        }
+        for (const auto& [name, bytes] : qbtest::FolderContents())
+            EXPECT_FALSE(name.starts_with(".qb~")) << row.name << ": " << name;
     }
 }
 

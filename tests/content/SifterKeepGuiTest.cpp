@@ -6,6 +6,7 @@
 #include "content/FrmKeepFile.h"
 #include "content/FrmSift.h"
 #include "content/FrmWriting.h"
+#include "content/KeepFiles.h"
 #include "content/Sifter.h"
 #include "content/SifterState.h"
 #include "filters/FilterCommands.h"
@@ -38,6 +39,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qb;
@@ -503,6 +505,77 @@ TEST_F(SifterKeep, AWriteWaitsForAKeepFileAnotherRunWritesWithItsWindowShown) {
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(ReadFile("a.kep"),
               "earlier\r\nanother run's\r\nRecord - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
+}
+
+// Two windows writing the kept records of one index: the second waits for the first (which holds the index
+// and the keep file), then reads the marks the first left, so that no record is written twice.
+TEST_F(SifterKeep, TwoWindowsWritingOneIndexWriteEachRecordOnce) {
+    const std::string record1 = "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n";
+    Open("five.PRO");
+    const std::string clean = ReadFile("five.NDX");
+    WriteFile("a.kep", "earlier\r\n");
+    KeepAs("a.kep"); // record 1
+    const int index = ::open("five.NDX", O_RDWR);
+    const int keep = ::open("a.kep", O_RDWR);
+    ASSERT_EQ(::flock(index, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(::flock(keep, LOCK_EX | LOCK_NB), 0);
+    bool waited = false;
+    SetRunYieldHook([&](std::int64_t) {
+        if (waited)
+            return;
+        waited = true;
+        // The other window writes record 1 and clears its mark.
+        ASSERT_EQ(::pwrite(keep, record1.data(), record1.size(), 9), static_cast<ssize_t>(record1.size()));
+        WriteKeepMarksOf("five.NDX", {1}, false, {});
+        ::close(keep);
+        ::close(index);
+    });
+    DoCommand(kCmdWriteKeptRecords);
+    SetRunYieldHook({});
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("a.kep"), "earlier\r\n" + record1);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
+// A write that a kill cut short in its commit is settled by the next Write Kept Records, or by the next
+// opening of the index, which says so.
+TEST_F(SifterKeep, AWriteCutShortIsSettledAndSaidSo) {
+    const std::string record1 = "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n";
+    for (const bool byOpening : {false, true}) {
+        Open("five.PRO");
+        ::unlink("a.kep");
+        KeepAs("a.kep"); // record 1
+        const int status = qbtest::WaitStatusOfChild({}, [] {
+            // Killed once the keep file has its name, before the marks are cleared.
+            const qbtest::PendingFileCalls calls(nullptr, [](const char* from, const char* to) {
+                const int renamed = std::rename(from, to);
+                ::_exit(renamed == 0 ? 9 : 1);
+                return renamed;
+            });
+            NoProgress none;
+            AppendKeptRecords("five.NDX", "five.PRO", 5, {"five.PRO", "five.NDX"}, none, nullptr);
+        });
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << byOpening;
+        ASSERT_TRUE(FileExists("five.KJN")) << byOpening;
+        prompts.messages.clear();
+        if (byOpening) {
+            Rs().giKeepDirty = 0;
+            ExitSifter();
+            Open("five.NDX");
+        } else {
+            DoCommand(kCmdWriteKeptRecords);
+        }
+        EXPECT_TRUE(errors.empty()) << byOpening;
+        ASSERT_FALSE(prompts.messages.empty()) << byOpening;
+        EXPECT_EQ(prompts.messages.front().title, "Write Kept Records") << byOpening;
+        EXPECT_EQ(prompts.messages.front().icon, MsgIcon::Information) << byOpening;
+        EXPECT_FALSE(FileExists("five.KJN")) << byOpening;
+        EXPECT_EQ(ReadFile("a.kep"), record1) << byOpening;
+        EXPECT_TRUE(KeptEntryNumbers("five.NDX", 5).empty()) << byOpening;
+        Rs().giKeepDirty = 0;
+        ExitSifter();
+    }
 }
 
 // Cancel while the write waits for a keep file another run holds (the close box or Esc of frmWriting): the

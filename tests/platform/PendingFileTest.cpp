@@ -25,7 +25,7 @@ using qbtest::WriteFile;
 
 namespace {
 
-// The lock probe: true when a run holds the lock of path (a file, or a folder), found without waiting.
+// The lock probe: true when a run holds the lock of path, found without waiting.
 bool Locked(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     EXPECT_GE(fd, 0) << path;
@@ -360,9 +360,9 @@ TEST(PendingOutputs, AFailureAfterTheRenamesTakesTheAppendedFilesBack) {
 }
 
 // Two runs appending to one file: the second waits for the first to commit, then appends after it. The
-// first holds the lock from its first Append (on the earlier file, or on the folder of one it creates, whose
-// name nothing takes before the commit) to the end of its commit; the lock moves with the file at the
-// rename.
+// first holds the lock from its first Append (on the earlier file, or on the folder's lock file for one it
+// creates, whose name nothing takes before the commit) to the end of its commit; the lock moves with the file
+// at the rename.
 TEST(PendingOutputs, ASecondRunAppendingToAFileWaitsForTheFirst) {
     TempCwd cwd;
     WriteFile("K.KEP", "kept\r\n");
@@ -370,7 +370,7 @@ TEST(PendingOutputs, ASecondRunAppendingToAFileWaitsForTheFirst) {
         const std::string name = existing ? "K.KEP" : "NEW.KEP";
         PendingOutputs first;
         first.Append(name).Write("first\r\n");
-        EXPECT_TRUE(Locked(existing ? name : ".")) << name;
+        EXPECT_TRUE(Locked(existing ? name : kNewFilesLockName)) << name;
         EXPECT_EQ(qbtest::FileExists(name), existing) << name;
         int waiting[2];
         ASSERT_EQ(::pipe(waiting), 0);
@@ -439,7 +439,8 @@ TEST(PendingOutputs, AWaitForALockEndsAtItsBoundOrWhenStopped) {
         }
         EXPECT_EQ(FolderContents(), before) << row.name;
         first.Discard();
-        EXPECT_FALSE(Locked(".")) << row.name << ": the stopped run still holds the folder";
+        EXPECT_FALSE(qbtest::FileExists(kNewFilesLockName) && Locked(kNewFilesLockName))
+            << row.name << ": the stopped run still holds the folder";
     }
 }
 
