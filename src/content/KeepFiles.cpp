@@ -105,7 +105,7 @@ public:
         // taken in their order.
         for (;;) {
             if (::access(KeepJournalName(ndxPath_).c_str(), F_OK) == 0) {
-                if (!WaitForLock(ndx, std::chrono::steady_clock::now() + wait.bound, wait))
+                if (!WaitForLock(ndx, ndxPath_, std::chrono::steady_clock::now() + wait.bound, wait))
                     throw RunTimeError(kErrFileAlreadyOpen,
                                        ErrorDescription(kErrFileAlreadyOpen) + ": \"" + ndxPath_ + "\"");
                 Settle(wait);

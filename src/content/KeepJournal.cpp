@@ -213,7 +213,7 @@ KeepJournalOutcome SettleKeepJournal(const std::string& ndxPath, int ndxFd, cons
     });
     const auto until = std::chrono::steady_clock::now() + wait.bound;
     for (const Opened& o : opened)
-        if (!WaitForLock(o.fd, until, wait))
+        if (!WaitForLock(o.fd, o.change->path, until, wait))
             throw RunTimeError(kErrFileAlreadyOpen,
                                ErrorDescription(kErrFileAlreadyOpen) + ": \"" + o.change->path + "\"");
     // Each keep file as it stands now, under its lock.
@@ -266,7 +266,7 @@ KeepJournalOutcome SettleInterruptedKeepWrite(const std::string& ndxPath, const 
     if (ndxPath.empty() || ::access(KeepJournalName(ndxPath).c_str(), F_OK) != 0 || Exist(ndxPath) == 0)
         return KeepJournalOutcome::None;
     const OpenedFile index(ndxPath, O_RDWR);
-    if (!WaitForLock(index.Descriptor(), std::chrono::steady_clock::now() + wait.bound, wait))
+    if (!WaitForLock(index.Descriptor(), ndxPath, std::chrono::steady_clock::now() + wait.bound, wait))
         throw RunTimeError(kErrFileAlreadyOpen,
                            ErrorDescription(kErrFileAlreadyOpen) + ": \"" + ndxPath + "\"");
     return SettleKeepJournal(ndxPath, index.Descriptor(), wait);
