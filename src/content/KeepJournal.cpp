@@ -15,6 +15,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace qb {
 
@@ -150,14 +151,17 @@ bool WriteKeepJournal(const std::string& ndxPath, int ndxFd, const std::vector<A
             return false;
         throw;
     }
+    // Not synced to the disk: the journal is there for a run that is killed, whose writes the system still
+    // makes, and a sync would wait for the whole keep file just copied (the keep files and the index are not
+    // synced either, so it would not make a loss of power safe).
     try {
         WriteAll(fd, out.str());
-        if (::fsync(fd) != 0)
-            RaiseFromErrno(errno, kErrDeviceIO);
-        if (::close(fd) != 0)
+        const int closed = ::close(std::exchange(fd, -1));
+        if (closed != 0)
             RaiseFromErrno(errno, kErrDeviceIO);
     } catch (...) {
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         std::remove(temp.c_str());
         throw;
     }
