@@ -335,6 +335,8 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
         written.lines += line;
         progress.Update(line, written.records);
     }
+    // A record file that another program changed while its records were copied gives no keep file.
+    reader.RaiseIfResized();
     run.Finish();
     progress.Finish(line, written.records);
     return written;

@@ -2,12 +2,14 @@
 // the weights, and the .RNK, .TBL and .SRT byte for byte.
 #include "TestSupport.h"
 #include "content/GapOrder.h"
+#include "content/KeepFiles.h"
 #include "content/QueryEngine.h"
 #include "content/RankEngine.h"
 #include "content/RecordIndexBuilder.h"
 #include "content/Reorder.h"
 #include "content/SortEngine.h"
 #include "platform/RunTimeError.h"
+#include "records/KeepMarks.h"
 #include "records/RecordFileWatch.h"
 
 #include <QDir>
@@ -339,6 +341,11 @@ TEST_F(ContentRun, ARecordFileThatChangesSizeBeforeTheCommitEndsTheRun) {
         {"reorder",
          [this](PendingOutputs& outputs) {
              WriteReorderedRecordFile("s.NDX", "s.PRO", {0, 3, 1, 2}, 3, "s.OUT", quiet, outputs);
+         }},
+        {"keep-write",
+         [this](PendingOutputs&) {
+             WriteKeepMarksOf("s.NDX", {1, 3}, true, "s.OUT");
+             AppendKeptRecords("s.NDX", "s.PRO", 3, {"s.PRO", "s.NDX"}, quiet, nullptr);
          }},
     };
     for (const auto& [change, hook] : changes) {
