@@ -17,6 +17,14 @@
 using qbtest::TempCwd;
 using qbtest::WriteFile;
 
+#ifdef __SANITIZE_ADDRESS__
+// Under AddressSanitizer SIGBUS is left to the program, as it is without it: the rows set its earlier action
+// themselves and look for the guard's own.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options() {
+    return "handle_sigbus=0";
+}
+#endif
+
 namespace {
 
 volatile std::sig_atomic_t gEarlierHandlerCalls = 0;
