@@ -27,7 +27,7 @@ namespace {
 // The record file being sifted and its own files, none of which may be a keep file.
 std::vector<std::string> OwnFiles() {
     const RunState& rs = Rs();
-    return {rs.gsProFile, rs.gsNdxFile, rs.gsBaseName + ".ORD", rs.gsBaseName + ".WRK"};
+    return SiftedFiles(rs.gsProFile, rs.gsNdxFile, rs.gsBaseName);
 }
 
 bool CanKeep() {

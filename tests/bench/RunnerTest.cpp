@@ -6,6 +6,8 @@
 #include "WindowTest.h"
 #include "content/ContentCommands.h"
 #include "content/FrmDiction.h"
+#include "content/FrmKeepFile.h"
+#include "content/Sifter.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "polish/FrmRenumber.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <fcntl.h>
@@ -820,6 +823,120 @@ TEST(Runner, ReorderTakesAnEmptyAnswerAsNoChange) {
         EXPECT_EQ(ord[0], ord[1]) << moves.join(' ').toStdString();
         EXPECT_NE(ord[0], "") << moves.join(' ').toStdString();
     }
+}
+
+// Every name the keep-file dialog refuses, keep-mark refuses with the same message (exit 4, nothing written),
+// on the same sifted record file: the dialog reached through Keep, each name put into its box as a paste
+// puts it (a name over 250 characters is refused as it comes into the box, the others at Okay).
+class KeepNamesAsTheDialog : public qbtest::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        qb::InstallContentCommands();
+    }
+    void TearDown() override {
+        if (qb::SifterIsOpen()) {
+            qb::Rs().giKeepDirty = 0;
+            qb::ExitSifter();
+        }
+        qb::ClearCommandTable();
+        WindowTest::TearDown();
+    }
+    TempCwd cwd;
+};
+
+TEST_F(KeepNamesAsTheDialog, KeepMarkRefusesEveryNameTheDialogRefuses) {
+    Copy("content/five.PRO", "five.PRO");
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("five.PRO")));
+    qb::DoCommand(qb::kCmdOpenSifter);
+    ASSERT_TRUE(qb::SifterIsOpen());
+    ASSERT_EQ(::symlink("five.PRO", "link.kep"), 0);
+    ASSERT_TRUE(QDir().mkdir("dir.kep"));
+    qbtest::MakeFifo("fifo.kep");
+    const QString spec = "File Specification Error";
+    const QString folder = "Specify just a file name without a drive or path.";
+    const QString control = "A keep file name may not contain control characters.";
+    const QString parent = "A keep file name may not contain \"..\".";
+    const QString own = " is the record file being sifted or one of its own files (its .NDX, .ORD, .WRK or "
+                        ".KJN).\r\n\r\nSpecify another keep file.";
+    const QString program =
+        " is a name the program uses for its own files.\r\n\r\nSpecify another keep file.";
+    const QString another = " is not a regular file.\r\n\r\nSpecify another keep file.";
+    const QString tooLong = "Your file name now has over 250 characters.";
+    auto invalid = [](const QString& c) { return c + " is not a valid character in a file name"; };
+    struct Name {
+        QString name, title, text;
+    } rows[] = {
+        {"", spec, "Specify the name of the keep file."},
+        {"   ", spec, "Specify the name of the keep file."},
+        {"../k.kep", spec, folder},
+        {"sub/k.kep", spec, folder},
+        {"/tmp/k.kep", spec, folder},
+        {"C:\\k.kep", spec, folder},
+        {"a:kep", spec, folder},
+        {".", spec, folder},
+        {"..", spec, parent},
+        {"a..kep", spec, parent},
+        {"a\tb.kep", spec, control},
+        {"a\x01.kep", spec, control},
+        {"a\x7f.kep", spec, control},
+        {"a*.kep", "", invalid("*")},
+        {"what?", "", invalid("?")},
+        {"a|b", "", invalid("|")},
+        {"<a>", "", invalid("<")},
+        {"\"q\"", "", invalid("\"")},
+        {"five.PRO", spec, "five.PRO" + own},
+        {" five.NDX ", spec, "five.NDX" + own},
+        {"five.ORD", spec, "five.ORD" + own},
+        {"five.WRK", spec, "five.WRK" + own},
+        {"five.KJN", spec, "five.KJN" + own},
+        {"link.kep", spec, "link.kep" + own},
+        {".qb~new", spec, ".qb~new" + program},
+        {".qb~1-1", spec, ".qb~1-1" + program},
+        {"fifo.kep", spec, "fifo.kep" + another},
+        {"dir.kep", spec, "dir.kep" + another},
+        {QString(251, 'k'), spec, tooLong},
+        {QString(300, 'k'), spec, tooLong},
+    };
+    const std::string clean = ReadFile("five.NDX");
+    qbtest::When(
+        [] {
+            return qbtest::LoadedWindow<qb::FrmKeepFile>() &&
+                   qbtest::LoadedWindow<qb::FrmKeepFile>()->isVisible();
+        },
+        [&] {
+            qb::FrmKeepFile& dialog = *qbtest::LoadedWindow<qb::FrmKeepFile>();
+            for (const Name& row : rows) {
+                const std::string name = row.name.toStdString();
+                prompts.messages.clear();
+                dialog.txtKeepFile->setText(row.name);
+                if (prompts.messages.empty())
+                    dialog.cmdOkay->click();
+                EXPECT_TRUE(dialog.isVisible()) << name;
+                EXPECT_EQ(prompts.messages.size(), 1u) << name;
+                if (!prompts.messages.empty()) {
+                    EXPECT_EQ(prompts.messages.back().title, row.title) << name;
+                    EXPECT_EQ(prompts.messages.back().text, row.text) << name;
+                }
+
+                const auto before = FolderContents();
+                const auto r = RunBench({"keep-mark", "five.NDX", row.name, "2"});
+                EXPECT_EQ(r.status, 4) << name << "\n" << r.err;
+                QString said = row.text;
+                said.replace("\r\n", "\n");
+                EXPECT_EQ(
+                    r.err,
+                    ((row.title.isEmpty() ? "Quillbrook" : row.title) + ": " + said + "\n").toStdString())
+                    << name;
+                EXPECT_EQ(FolderContents(), before) << name;
+            }
+            QTest::keyClick(dialog.txtKeepFile, Qt::Key_Escape);
+        });
+    qb::DoCommand(qb::kCmdKeepRecord);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+    // A name the dialog takes, keep-mark takes.
+    EXPECT_EQ(RunBench({"keep-mark", "five.NDX", QString(250, 'k'), "2"}).status, 0);
 }
 
 // The runner gives what the windows give. On the same input, each line tool (engine and --gui) and the

@@ -31,7 +31,7 @@ using qbtest::WriteFile;
 
 namespace {
 
-const std::vector<std::string> kOwnFiles = {"five.PRO", "five.NDX", "five.ORD", "five.WRK"};
+const std::vector<std::string> kOwnFiles = SiftedFiles("five.PRO", "five.NDX", "five");
 
 // The five records of five.PRO as the writer copies them (record 1 with the empty line after it).
 const std::string kRec[] = {
@@ -85,6 +85,8 @@ TEST(KeepFileNames, WhatAKeepFileMayBeCalled) {
     WriteFile("five.PRO", "x");
     WriteFile("five.NDX", "x");
     ASSERT_EQ(::symlink("five.PRO", "link.kep"), 0);
+    WriteFile("five.KJN", "x");
+    ASSERT_EQ(::link("five.KJN", "journal.kep"), 0);
     QDir().mkpath("sub");
     QDir().mkpath("dir.kep");
     qbtest::MakeFifo("fifo.kep");
@@ -117,7 +119,15 @@ TEST(KeepFileNames, WhatAKeepFileMayBeCalled) {
         {"five.NDX", KeepNameFault::OwnFile, 0},
         {"five.ORD", KeepNameFault::OwnFile, 0}, // not there yet, still the sifter's
         {"five.WRK", KeepNameFault::OwnFile, 0},
+        {"five.KJN", KeepNameFault::OwnFile, 0}, // the index's keep journal
         {"link.kep", KeepNameFault::OwnFile, 0},
+        {"journal.kep", KeepNameFault::OwnFile, 0},
+        {".qb~new", KeepNameFault::ProgramName, 0},
+        {".qb~1-1", KeepNameFault::ProgramName, 0},
+        {".qb~", KeepNameFault::ProgramName, 0},
+        {".qb~journal.kep", KeepNameFault::ProgramName, 0},
+        {"a.qb~", KeepNameFault::None, 0},
+        {".QB~new", KeepNameFault::None, 0},
         {"fifo.kep", KeepNameFault::NotRegularFile, 0},
         {"dir.kep", KeepNameFault::NotRegularFile, 0},
         {"five.pro", KeepNameFault::None, 0},
@@ -248,7 +258,8 @@ TEST_F(KeepWriter, ANameNoKeepFileMayHaveStopsTheRunBeforeAnythingIsWritten) {
     qbtest::MakeFifo("fifo.kep");
     QDir().mkpath("dir.kep");
     ::alarm(20); // a FIFO opened would hold the run up
-    for (const char* bad : {"five.PRO", "../up.kep", "sub/a.kep", "", "fifo.kep", "dir.kep"}) {
+    for (const char* bad : {"five.PRO", "../up.kep", "sub/a.kep", "", "fifo.kep", "dir.kep", "five.KJN",
+                            ".qb~new", ".qb~1-1"}) {
         WriteFile("five.NDX", clean);
         Keep(1, "a.kep");
         Keep(3, bad);

@@ -223,8 +223,8 @@ TEST_F(SifterKeep, KeepExpressRefusesAKeepFileThatIsOneOfTheFileNowOpen) {
     Button(5);
     EXPECT_EQ(LastTitle(), "File Specification Error");
     EXPECT_EQ(LastText(),
-              "two.WRK is the record file being sifted or one of its own files (its .NDX, .ORD or "
-              ".WRK).\r\n\r\nSpecify another keep file.");
+              "two.WRK is the record file being sifted or one of its own files (its .NDX, .ORD, .WRK "
+              "or .KJN).\r\n\r\nSpecify another keep file.");
     EXPECT_EQ(Rs().glCurRec, 1);
     EXPECT_EQ(ReadFile("two.NDX"), clean);
 }
@@ -311,8 +311,8 @@ TEST_F(SifterKeep, TheKeepFileDialogRefusesCharactersAndNames) {
         EXPECT_EQ(prompts.messages.back().icon, MsgIcon::Exclamation);
 
         // Names Okay refuses (pasted, so no typed test saw them); the dialog stays up.
-        const QString ownFile = " is the record file being sifted or one of its own files (its .NDX, .ORD or "
-                                ".WRK).\r\n\r\nSpecify another keep file.";
+        const QString ownFile = " is the record file being sifted or one of its own files (its .NDX, .ORD, "
+                                ".WRK or .KJN).\r\n\r\nSpecify another keep file.";
         struct Row {
             QString name, title, text;
         } rows[] = {
