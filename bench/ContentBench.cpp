@@ -161,7 +161,10 @@ RunResult KeepMark(const std::vector<std::string>& args) {
             records.push_back(k);
     std::sort(records.begin(), records.end());
     records.erase(std::unique(records.begin(), records.end()), records.end());
-    TellInterruptedWrite(qb::SettleInterruptedKeepWrite(ndx));
+    // One write of the marks, the index held (a write running on it is waited for), after a write that a
+    // kill cut short on it is settled.
+    const qb::MarkingIndex held(ndx);
+    TellInterruptedWrite(qb::SettleKeepJournal(ndx, held.File().Descriptor(), {}));
     qb::WriteKeepMarksOf(ndx, records, true, args[1]);
     const auto marked = static_cast<long long>(records.size());
     return RunResult{0, marked, marked * static_cast<long long>(qb::NdxRec::kBytes), false};

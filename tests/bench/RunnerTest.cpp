@@ -1255,6 +1255,54 @@ TEST(RunnerEnds, AKeepWriteKilledAtAnyMomentLeavesTheEarlierOrTheWholeNewKeepFil
     }
 }
 
+// A mark changed while a write runs on its index is kept: keep-mark waits for the index, which the write
+// holds from reading the marks to clearing them, and marks once the write is over. Records 7 and 8 go to
+// K1.kep with the write and stay marked for K2.kep, which the next write fills.
+TEST(RunnerEnds, AMarkChangedDuringAWriteIsKept) {
+    TempCwd cwd;
+    std::string pro;
+    for (int n = 1; n <= 10; ++n)
+        pro += std::string(n > 1 ? "\r\n" : "") + "Record - " + std::to_string(n) + "\r\n\r\nTI- Title " +
+               std::to_string(n) + "\r\n";
+    WriteFile("T.PRO", pro);
+    ASSERT_EQ(RunBench({"index", "T.PRO"}).status, 0);
+    const std::string clean = ReadFile("T.NDX");
+    ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "K1.kep"}).status, 0);
+
+    const pid_t write = StartBench({"keep-write", "T.PRO"}, 0, "write:0");
+    int status = 0;
+    ASSERT_TRUE(StoppedAt(write, status)) << "the write ended before its first write";
+    const pid_t mark = StartBench({"keep-mark", "T.NDX", "K2.kep", "7", "8"}, 0, "held");
+    int markStatus = 0;
+    const bool waited = StoppedAt(mark, markStatus);
+    EXPECT_TRUE(waited) << "keep-mark did not wait for the write";
+    ::kill(write, SIGCONT);
+    status = WaitFor(write);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (waited) {
+        ::kill(mark, SIGCONT);
+        markStatus = WaitFor(mark);
+    }
+    EXPECT_TRUE(WIFEXITED(markStatus) && WEXITSTATUS(markStatus) == 0) << markStatus;
+
+    EXPECT_EQ(ReadFile("K1.kep"), pro);
+    EXPECT_FALSE(qbtest::FileExists("K2.kep"));
+    std::string marked = clean;
+    for (const std::size_t k : {std::size_t{7}, std::size_t{8}}) {
+        const std::size_t at = (k - 1) * qb::NdxRec::kBytes;
+        qb::NdxRec e = qb::NdxRec::Decode(std::string_view(marked).substr(at, qb::NdxRec::kBytes));
+        e.iKept = 1;
+        e.SetKeepFileName("K2.kep");
+        marked.replace(at, qb::NdxRec::kBytes, e.Encode());
+    }
+    EXPECT_EQ(ReadFile("T.NDX"), marked);
+
+    ASSERT_EQ(RunBench({"keep-write", "T.PRO"}).status, 0);
+    const std::size_t from = pro.find("Record - 7"), to = pro.find("Record - 9");
+    EXPECT_EQ(ReadFile("K2.kep"), pro.substr(from, to - from));
+    EXPECT_EQ(ReadFile("T.NDX"), clean);
+}
+
 // SIGTERM, SIGINT or SIGHUP while a run writes: its outputs go, the earlier files stay, and the runner
 // ends as the signal ends a program.
 TEST(RunnerEnds, ASignalWhileARunWritesLeavesNoTemporaryFile) {

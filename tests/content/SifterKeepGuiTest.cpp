@@ -229,6 +229,63 @@ TEST_F(SifterKeep, KeepExpressRefusesAKeepFileThatIsOneOfTheFileNowOpen) {
     EXPECT_EQ(ReadFile("two.NDX"), clean);
 }
 
+// The lock probe: flock answering once that the index is held by another run (as a keep-write holds it),
+// with what the index then held; every other call is the system's.
+struct IndexHeldOnce {
+    static inline int answered = 0;   // calls answered "held"
+    static inline bool index = false; // that call was for five.NDX, for its lock
+    static inline std::string then;   // five.NDX then
+    static int Flock(int fd, int operation) {
+        struct stat of {
+        }, ndx{};
+        if ((operation & LOCK_EX) && answered == 0) {
+            ++answered;
+            index = ::fstat(fd, &of) == 0 && ::stat("five.NDX", &ndx) == 0 && of.st_ino == ndx.st_ino &&
+                    (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+            then = ReadFile("five.NDX");
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        return ::flock(fd, operation);
+    }
+};
+
+// Keep, Keep Express and Unkeep write the shown record's mark only once they hold the index, as a
+// keep-write holds it from reading the marks to clearing them: asked while another run holds it, each
+// waits and then writes.
+TEST_F(SifterKeep, KeepExpressAndUnkeepWriteTheMarkOnceTheyHoldTheIndex) {
+    Open("five.PRO");
+    const std::string clean = ReadFile("five.NDX");
+    struct Row {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::pair<int, std::string>> marks; // the index after it
+    } rows[] = {
+        {"Keep", [this] { KeepAs("k.kep"); }, {{1, "k.kep"}}},
+        {"Keep Express", [] { DoCommand(kCmdKeepExpress); }, {{1, "k.kep"}, {2, "k.kep"}}},
+        {"Unkeep",
+         [this] {
+             JumpTo(2);
+             DoCommand(kCmdUnkeepRecord);
+         },
+         {{1, "k.kep"}}},
+    };
+    for (const Row& row : rows) {
+        const std::string before = ReadFile("five.NDX");
+        IndexHeldOnce::answered = 0;
+        IndexHeldOnce::index = false;
+        {
+            const qbtest::LockCalls calls(IndexHeldOnce::Flock);
+            row.act();
+        }
+        EXPECT_TRUE(errors.empty()) << row.name;
+        EXPECT_EQ(IndexHeldOnce::answered, 1) << row.name << ": no lock asked for";
+        EXPECT_TRUE(IndexHeldOnce::index) << row.name;
+        EXPECT_EQ(IndexHeldOnce::then, before) << row.name << ": written before the index was held";
+        EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks(clean, row.marks)) << row.name;
+    }
+}
+
 TEST_F(SifterKeep, KeepUnkeepAndTheKeepListActOnTheRecordShownInOrdView) {
     Open("five.PRO");
     const std::string clean = ReadFile("five.NDX");
