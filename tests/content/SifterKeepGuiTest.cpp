@@ -235,9 +235,12 @@ struct IndexHeldOnce {
     static inline int answered = 0;   // calls answered "held"
     static inline bool index = false; // that call was for five.NDX, for its lock
     static inline std::string then;   // five.NDX then
+    static inline bool busy = false;  // the sifter took no input when the lock was asked for again
     static int Flock(int fd, int operation) {
         struct stat of {
         }, ndx{};
+        if ((operation & LOCK_EX) && answered == 1)
+            busy = SifterBusy() && !SifterWindow().isEnabled();
         if ((operation & LOCK_EX) && answered == 0) {
             ++answered;
             index = ::fstat(fd, &of) == 0 && ::stat("five.NDX", &ndx) == 0 && of.st_ino == ndx.st_ino &&
@@ -252,7 +255,7 @@ struct IndexHeldOnce {
 
 // Keep, Keep Express and Unkeep write the shown record's mark only once they hold the index, as a
 // keep-write holds it from reading the marks to clearing them: asked while another run holds it, each
-// waits and then writes.
+// waits, the sifter taking no input meanwhile, and then writes.
 TEST_F(SifterKeep, KeepExpressAndUnkeepWriteTheMarkOnceTheyHoldTheIndex) {
     Open("five.PRO");
     const std::string clean = ReadFile("five.NDX");
@@ -274,6 +277,7 @@ TEST_F(SifterKeep, KeepExpressAndUnkeepWriteTheMarkOnceTheyHoldTheIndex) {
         const std::string before = ReadFile("five.NDX");
         IndexHeldOnce::answered = 0;
         IndexHeldOnce::index = false;
+        IndexHeldOnce::busy = false;
         {
             const qbtest::LockCalls calls(IndexHeldOnce::Flock);
             row.act();
@@ -281,6 +285,9 @@ TEST_F(SifterKeep, KeepExpressAndUnkeepWriteTheMarkOnceTheyHoldTheIndex) {
         EXPECT_TRUE(errors.empty()) << row.name;
         EXPECT_EQ(IndexHeldOnce::answered, 1) << row.name << ": no lock asked for";
         EXPECT_TRUE(IndexHeldOnce::index) << row.name;
+        EXPECT_TRUE(IndexHeldOnce::busy) << row.name << ": input taken while it waited";
+        EXPECT_FALSE(SifterBusy()) << row.name;
+        EXPECT_TRUE(W().isEnabled()) << row.name;
         EXPECT_EQ(IndexHeldOnce::then, before) << row.name << ": written before the index was held";
         EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks(clean, row.marks)) << row.name;
     }
