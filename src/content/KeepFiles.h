@@ -31,7 +31,7 @@ enum class KeepNameFault {
     ParentFolder,     // ".."
     ControlCharacter, // a code below 32, or 127
     InvalidCharacter, // " * < > ? |
-    ProgramName,      // a name the program takes for its own working files (kTemporaryPrefix first)
+    ProgramName,      // a name the program takes for its own working files (starting with kTemporaryPrefix)
     OwnFile,          // the record file being sifted or one of its own files (SiftedFiles)
     NotRegularFile,   // taken by a folder, a FIFO or a device
 };

@@ -39,8 +39,9 @@ private:
 // entry as it now stands; raises 62 when the index has no entry k.
 NdxRec WriteKeepMark(const std::string& ndxPath, std::int64_t k, bool kept, std::string_view keepFile,
                      const LockWait& wait = {});
-// Sets the marks of the given entries (numbers in increasing order) as WriteKeepMark does, a run of
-// consecutive entries in one write; raises 62 when a number lies outside the index.
+// Sets the marks of the given entries (numbers in increasing order) as WriteKeepMark sets them, a run of
+// consecutive entries in one write, without a lock of its own (its callers hold the index: a keep-write, its
+// settling, a MarkingIndex); raises 62 when a number lies outside the index.
 void WriteKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries, bool kept,
                       std::string_view keepFile);
 
