@@ -2,7 +2,8 @@
 // ContentBenchGui.cpp).
 //   index FILE.PRO         Build the record index as the content tools do (base name + ".NDX" here)
 //   keep-mark FILE.NDX KEEPFILE [RECORD...]
-//                          Mark the records given (every record when none is) kept for KEEPFILE, as Keep does
+//                          Mark the records given (every record when none is) kept for KEEPFILE, as Keep
+//                          does: a name its dialog refuses is refused, a write on the index waited for
 //   keep-write FILE.PRO    Write Kept Records' writer on FILE.PRO and its index (base name + ".NDX" here)
 //   diction [--omit PATH] INPUT
 //                          The diction list of INPUT (base name + ".DIC" here), leaving out the words of
