@@ -2,7 +2,8 @@
 // ContentBenchGui.cpp).
 //   index FILE.PRO         Build the record index as the content tools do (base name + ".NDX" here)
 //   keep-mark FILE.NDX KEEPFILE [RECORD...]
-//                          Mark the records given (every record when none is) kept for KEEPFILE, as Keep does
+//                          Mark the records given (every record when none is) kept for KEEPFILE, as Keep
+//                          does: a name its dialog refuses is refused, a write on the index waited for
 //   keep-write FILE.PRO    Write Kept Records' writer on FILE.PRO and its index (base name + ".NDX" here)
 //   diction [--omit PATH] INPUT
 //                          The diction list of INPUT (base name + ".DIC" here), leaving out the words of
@@ -118,9 +119,9 @@ RunResult IndexEngine(const std::vector<std::string>& args) {
     return RunResult{built.lines, built.labels, built.bytes, false};
 }
 
-std::vector<std::string> OwnFilesOf(const std::string& proFile) {
-    const std::string base = qb::BaseNameOf(proFile);
-    return {proFile, base + ".NDX", base + ".ORD", base + ".WRK"};
+// The files of a record file sifted with its index that no keep file may be, as the sifter has them.
+std::vector<std::string> OwnFilesOf(const std::string& proFile, const std::string& ndxFile) {
+    return qb::SiftedFiles(proFile, ndxFile, qb::BaseNameOf(proFile));
 }
 
 // What became of a keep-write a kill cut short, said on stderr; the run goes on.
@@ -129,12 +130,22 @@ void TellInterruptedWrite(qb::KeepJournalOutcome settled) {
         std::fprintf(stderr, "%s: %s\n", qb::kInterruptedWriteTitle, qb::InterruptedWriteText(settled));
 }
 
-// Not timed by the benchmark: it readies the index for keep-write.
+// Not timed by the benchmark: it readies the index for keep-write, marking as Keep marks. The name is checked
+// without its leading and trailing blanks and refused as the keep-file dialog refuses it (the own files being
+// those of the record file keep-write pairs with the index), and stored as given.
 RunResult KeepMark(const std::vector<std::string>& args) {
     NeedArgs(args, 2, SIZE_MAX);
     const std::string& ndx = args[0];
     if (qb::Exist(ndx) == 0)
         qb::RaiseError(qb::kErrFileNotFound);
+    const std::string name = qb::QPTrim(args[1]);
+    const qb::KeepNameCheck check = qb::CheckKeepFileName(name, OwnFilesOf(qbbench::RecordFileOf(ndx), ndx));
+    if (check.fault != qb::KeepNameFault::None) {
+        const qb::KeepNameMessage refusal = qb::KeepNameRefusal(check, qb::FromPath(name));
+        // An empty title is the application's own, as the box shows it.
+        Refuse(refusal.title.isEmpty() ? "Quillbrook" : qb::TypedBytes(refusal.title),
+               qb::ToPath(refusal.text));
+    }
     const std::int64_t entries = qb::IndexEntryCount(ndx);
     std::vector<std::int64_t> records;
     for (std::size_t i = 2; i < args.size(); ++i) {
@@ -151,7 +162,10 @@ RunResult KeepMark(const std::vector<std::string>& args) {
             records.push_back(k);
     std::sort(records.begin(), records.end());
     records.erase(std::unique(records.begin(), records.end()), records.end());
-    TellInterruptedWrite(qb::SettleInterruptedKeepWrite(ndx));
+    // One write of the marks, the index held (a write running on it is waited for), after a write that a
+    // kill cut short on it is settled.
+    const qb::MarkingIndex held(ndx);
+    TellInterruptedWrite(qb::SettleKeepJournal(ndx, held.File().Descriptor(), {}));
     qb::WriteKeepMarksOf(ndx, records, true, args[1]);
     const auto marked = static_cast<long long>(records.size());
     return RunResult{0, marked, marked * static_cast<long long>(qb::NdxRec::kBytes), false};
@@ -165,8 +179,8 @@ RunResult KeepWriteEngine(const std::vector<std::string>& args) {
     qb::KeepWriteOptions options;
     options.interrupted = TellInterruptedWrite;
     const qb::KeptRecordsWritten written = RefusingUnfitIndex([&] {
-        return qb::AppendKeptRecords(ndx, args[0], qb::IndexEntryCount(ndx), OwnFilesOf(args[0]), progress,
-                                     nullptr, options);
+        return qb::AppendKeptRecords(ndx, args[0], qb::IndexEntryCount(ndx), OwnFilesOf(args[0], ndx),
+                                     progress, nullptr, options);
     });
     return RunResult{written.lines, written.records, qb::FileSize(args[0]), written.records == 0};
 }

@@ -9,6 +9,7 @@
 //              first write: the outputs are there, nothing written to them yet)
 //   copy       before an appended file's earlier content is first copied in the kernel
 //   renamed    right after the first output takes its final name
+//   held       when a lock the run asks for is found held by another run, before the run waits for it
 #include "BenchTools.h"
 
 #include "platform/EarlierCopy.h"
@@ -19,12 +20,14 @@
 #include "platform/WriteTestHooks.h"
 
 #include <QCoreApplication>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +63,15 @@ int RenameThenStop(const char* from, const char* to) {
     return result;
 }
 
+int FlockStoppingWhenHeld(int fd, int operation) {
+    const int result = ::flock(fd, operation);
+    if (result != 0 && errno == EWOULDBLOCK) {
+        StopHere();
+        errno = EWOULDBLOCK;
+    }
+    return result;
+}
+
 // The point QB_BENCH_STOP names: set up to stop there. False for a point the runner does not know.
 bool SetUpStopPoint() {
     const char* named = std::getenv("QB_BENCH_STOP");
@@ -72,6 +84,8 @@ bool SetUpStopPoint() {
         qb::SetCopyRangeCallForTests(CopyStoppingFirst);
     else if (point == "renamed")
         qb::SetRenameCallForTests(RenameThenStop);
+    else if (point == "held")
+        qb::SetFlockCallForTests(FlockStoppingWhenHeld);
     else if (point.rfind("write:", 0) == 0 && point.size() > 6 &&
              point.find_first_not_of("0123456789", 6) == std::string::npos)
         gStopAfterBytes = std::stoll(point.substr(6));

@@ -22,46 +22,17 @@ namespace {
 
 WindowSlot<FrmKeepFile> gKeepFile;
 
-constexpr const char* kSpecificationError = "File Specification Error";
-
 void ShowInvalidCharacter(const QString& c) {
-    Prompt().Message(c + " is not a valid character in a file name", "", MsgIcon::None);
+    Prompt().Message(InvalidCharacterText(c), "", MsgIcon::None);
 }
 
 } // namespace
 
 void ShowKeepNameFault(const KeepNameCheck& check, const QString& name) {
-    QString text;
-    switch (check.fault) {
-    case KeepNameFault::None:
+    if (check.fault == KeepNameFault::None)
         return;
-    case KeepNameFault::Empty:
-        text = "Specify the name of the keep file.";
-        break;
-    case KeepNameFault::TooLong:
-        text = "Your file name now has over 250 characters.";
-        break;
-    case KeepNameFault::FolderPart:
-        text = "Specify just a file name without a drive or path.";
-        break;
-    case KeepNameFault::ParentFolder:
-        text = "A keep file name may not contain \"..\".";
-        break;
-    case KeepNameFault::ControlCharacter:
-        text = "A keep file name may not contain control characters.";
-        break;
-    case KeepNameFault::InvalidCharacter:
-        ShowInvalidCharacter(QString(QLatin1Char(check.character)));
-        return;
-    case KeepNameFault::OwnFile:
-        text = name + " is the record file being sifted or one of its own files (its .NDX, .ORD or .WRK)." +
-               "\r\n\r\nSpecify another keep file.";
-        break;
-    case KeepNameFault::NotRegularFile:
-        text = name + " is not a regular file.\r\n\r\nSpecify another keep file.";
-        break;
-    }
-    Prompt().Message(text, kSpecificationError, MsgIcon::Exclamation);
+    const KeepNameMessage message = KeepNameRefusal(check, name);
+    Prompt().Message(message.text, message.title, message.exclamation ? MsgIcon::Exclamation : MsgIcon::None);
 }
 
 FrmKeepFile::FrmKeepFile() : QDialog(nullptr) {
@@ -130,8 +101,7 @@ void FrmKeepFile::closeEvent(QCloseEvent* event) {
 void FrmKeepFile::txtKeepFile_Change(const QString& text) {
     if (text.size() <= static_cast<qsizetype>(kMaxKeepNameLength))
         return;
-    Prompt().Message("Your file name now has over 250 characters.", kSpecificationError,
-                     MsgIcon::Exclamation);
+    ShowKeepNameFault({KeepNameFault::TooLong, 0}, text);
     txtKeepFile->setText(text.left(static_cast<qsizetype>(kMaxKeepNameLength)));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/RawIO.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "platform/TemporaryFiles.h"
 #include "records/IndexFile.h"
 #include "records/KeepMarks.h"
 #include "records/RecordIndex.h"
@@ -284,12 +285,56 @@ KeepNameCheck CheckKeepFileName(std::string_view name, const std::vector<std::st
     const std::size_t bad = name.find_first_of("\"*<>?|");
     if (bad != std::string_view::npos)
         return {KeepNameFault::InvalidCharacter, name[bad]};
+    // The program's working files are named so (temporary outputs, the new files' lock file): a run may
+    // take or remove a file of such a name.
+    if (name.starts_with(kTemporaryPrefix))
+        return {KeepNameFault::ProgramName, 0};
     const std::string path(name);
     for (const std::string& own : ownFiles)
         if (!own.empty() && NamesOneFile(path, own))
             return {KeepNameFault::OwnFile, 0};
     if (IsNonRegularFile(path))
         return {KeepNameFault::NotRegularFile, 0};
+    return {};
+}
+
+std::vector<std::string> SiftedFiles(const std::string& proFile, const std::string& ndxFile,
+                                     const std::string& baseName) {
+    return {proFile, ndxFile, baseName + ".ORD", baseName + ".WRK", KeepJournalName(ndxFile)};
+}
+
+QString InvalidCharacterText(const QString& character) {
+    return character + " is not a valid character in a file name";
+}
+
+KeepNameMessage KeepNameRefusal(const KeepNameCheck& check, const QString& name) {
+    const QString again = "\r\n\r\nSpecify another keep file.";
+    switch (check.fault) {
+    case KeepNameFault::None:
+        break;
+    case KeepNameFault::Empty:
+        return {kKeepNameTitle, "Specify the name of the keep file."};
+    case KeepNameFault::TooLong:
+        return {kKeepNameTitle, "Your file name now has over 250 characters."};
+    case KeepNameFault::FolderPart:
+        return {kKeepNameTitle, "Specify just a file name without a drive or path."};
+    case KeepNameFault::ParentFolder:
+        return {kKeepNameTitle, "A keep file name may not contain \"..\"."};
+    case KeepNameFault::ControlCharacter:
+        return {kKeepNameTitle, "A keep file name may not contain control characters."};
+    case KeepNameFault::InvalidCharacter:
+        return {"", InvalidCharacterText(QString(QLatin1Char(check.character))), false};
+    case KeepNameFault::ProgramName:
+        return {kKeepNameTitle, name + " is a name the program uses for its own files." + again};
+    case KeepNameFault::OwnFile:
+        return {
+            kKeepNameTitle,
+            name +
+                " is the record file being sifted or one of its own files (its .NDX, .ORD, .WRK or .KJN)." +
+                again};
+    case KeepNameFault::NotRegularFile:
+        return {kKeepNameTitle, name + " is not a regular file." + again};
+    }
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include "content/KeepJournal.h"
 #include "platform/Progress.h"
 
+#include <QString>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +31,8 @@ enum class KeepNameFault {
     ParentFolder,     // ".."
     ControlCharacter, // a code below 32, or 127
     InvalidCharacter, // " * < > ? |
-    OwnFile,          // the record file being sifted, its index, its .ORD or its .WRK
+    ProgramName,      // a name the program takes for its own working files (starting with kTemporaryPrefix)
+    OwnFile,          // the record file being sifted or one of its own files (SiftedFiles)
     NotRegularFile,   // taken by a folder, a FIFO or a device
 };
 struct KeepNameCheck {
@@ -38,8 +40,29 @@ struct KeepNameCheck {
     char character = 0; // the character found, for ControlCharacter and InvalidCharacter
 };
 // Checks a keep-file name (already without its leading and trailing blanks): a bare file name in the current
-// directory that is none of ownFiles (compared as files, so other spellings and links of them are found).
+// directory, none of the program's working names, that is none of ownFiles (compared as files, so other
+// spellings and links of them are found).
 KeepNameCheck CheckKeepFileName(std::string_view name, const std::vector<std::string>& ownFiles);
+
+// The record file being sifted and its own files, none of which may be a keep file: the record file, its
+// index, its reordered file and its bookmark (baseName + ".ORD" and ".WRK"), and the index's keep journal.
+std::vector<std::string> SiftedFiles(const std::string& proFile, const std::string& ndxFile,
+                                     const std::string& baseName);
+
+// The title of the keep-file dialog's refusals, and what it says of a character no file name may hold, typed
+// or in a name.
+inline constexpr const char* kKeepNameTitle = "File Specification Error";
+QString InvalidCharacterText(const QString& character);
+
+// The message that refuses a keep-file name as the keep-file dialog shows it (name as the user sees it):
+// an exclamation box titled "File Specification Error", or for a character no file name may hold, a box
+// with no icon under the application's own title ("").
+struct KeepNameMessage {
+    QString title;
+    QString text;
+    bool exclamation = true;
+};
+KeepNameMessage KeepNameRefusal(const KeepNameCheck& check, const QString& name);
 
 // What the writer may vary; tests shrink the numbers to reach their edges with small files.
 struct KeepWriteOptions {

@@ -19,6 +19,7 @@
 
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <optional>
 
 namespace qb {
 
@@ -27,7 +28,7 @@ namespace {
 // The record file being sifted and its own files, none of which may be a keep file.
 std::vector<std::string> OwnFiles() {
     const RunState& rs = Rs();
-    return {rs.gsProFile, rs.gsNdxFile, rs.gsBaseName + ".ORD", rs.gsBaseName + ".WRK"};
+    return SiftedFiles(rs.gsProFile, rs.gsNdxFile, rs.gsBaseName);
 }
 
 bool CanKeep() {
@@ -39,9 +40,18 @@ void Repaint() {
     SifterWindow().repaint();
 }
 
-// The shown record's entry read afresh and only its mark written back; the shared buffer then holds it.
+// The shown record's entry read afresh and only its mark written back, the index held for that write; the
+// shared buffer then holds it. A write another run makes on the index is waited for (up to the bound) with
+// the hourglass up and the sifter taking no input, yielding meanwhile.
 void MarkShownRecord(bool kept, const std::string& keepFile) {
-    gNdxRec() = WriteKeepMark(SiftedIndex(), ShownRecord(), kept, keepFile);
+    std::optional<SifterWritingScope> waiting;
+    LockWait wait;
+    wait.waitingFor = [&waiting](const std::string&) { waiting.emplace(); };
+    wait.whileWaiting = [] {
+        YieldToEventLoop();
+        return false;
+    };
+    gNdxRec() = WriteKeepMark(SiftedIndex(), ShownRecord(), kept, keepFile, wait);
 }
 
 void RefreshKeepList() {

@@ -2,6 +2,7 @@
 
 #include "platform/EarlierCopy.h"
 #include "platform/EndSignals.h"
+#include "platform/ExtendedAttributes.h"
 #include "platform/FileLocks.h"
 #include "platform/RawIO.h"
 #include "platform/RunTimeError.h"
@@ -333,9 +334,10 @@ std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::st
             entry->name = w.name;
             entry->earlierLength = w.name.empty() ? static_cast<std::int64_t>(w.st.st_size) : 0;
             // A new content under the name keeps the file as it was only where it has one name, is the
-            // user's own (its group is seen to at its creation, and the folder's rights by its creation);
-            // else the run appends to the file itself.
-            entry->inPlace = w.name.empty() && (w.st.st_nlink != 1 || w.st.st_uid != ::geteuid());
+            // user's own (its group is seen to at its creation, and the folder's rights by its creation)
+            // and has no extended attributes (an ACL among them); else the run appends to the file itself.
+            entry->inPlace = w.name.empty() && (w.st.st_nlink != 1 || w.st.st_uid != ::geteuid() ||
+                                                HasExtendedAttributes(w.fd));
             // The descriptor that holds the lock goes with the entry; a folder's lock goes with the first
             // entry of that folder.
             const auto fd = std::find(opened.fds.begin(), opened.fds.end(), w.fd);

@@ -82,10 +82,10 @@ public:
     // its content so far is copied into a temporary file, which takes its name at Commit, so a kill leaves
     // the earlier file (no file, when there was none) or the whole new one. A copy that does not hold
     // exactly the earlier file's bytes raises 57. Where a new file under its name would not keep the file
-    // as it was (a second name, another user's file, a group the run cannot give the new file, a folder
-    // the user cannot write), what is appended waits in a file without a name outside the folder, and
-    // Commit appends that to the file itself (cut back to its earlier length if that fails). After Close it
-    // may be opened again; it appends on.
+    // as it was (a second name, another user's file, a group the run cannot give the new file, extended
+    // attributes, a folder the user cannot write), what is appended waits in a file without a name outside
+    // the folder, and Commit appends that to the file itself (cut back to its earlier length if that
+    // fails). After Close it may be opened again; it appends on.
     OutputFile& Append(const std::string& path, std::size_t bufferBytes = kBufferBytes);
     // Closes the output of path now (a failed close raises); it stays in the set.
     void Close(const std::string& path);

@@ -42,8 +42,16 @@ std::int64_t ClearIndexKeepMarks(const std::string& ndxPath, std::int64_t numRec
     return cleared;
 }
 
-NdxRec WriteKeepMark(const std::string& ndxPath, std::int64_t k, bool kept, std::string_view keepFile) {
-    const OpenedFile file(ndxPath, O_RDWR);
+MarkingIndex::MarkingIndex(const std::string& ndxPath, const LockWait& wait) : file_(ndxPath, O_RDWR) {
+    if (!WaitForLock(file_.Descriptor(), ndxPath, std::chrono::steady_clock::now() + wait.bound, wait))
+        throw RunTimeError(kErrFileAlreadyOpen,
+                           ErrorDescription(kErrFileAlreadyOpen) + ": \"" + ndxPath + "\"");
+}
+
+NdxRec WriteKeepMark(const std::string& ndxPath, std::int64_t k, bool kept, std::string_view keepFile,
+                     const LockWait& wait) {
+    const MarkingIndex held(ndxPath, wait);
+    const OpenedFile& file = held.File();
     std::string raw(NdxRec::kBytes, '\0');
     if (k < 1 || file.ReadAt(raw.data(), raw.size(), (k - 1) * kEntryBytes) != raw.size())
         RaiseError(kErrInputPastEnd);

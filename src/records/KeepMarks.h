@@ -1,5 +1,7 @@
 #pragma once
 // The sifter's keep marks, the last two fields of each index entry: read, set and cleared in place.
+#include "platform/FileLocks.h"
+#include "platform/RawIO.h"
 #include "records/RecordIndex.h"
 
 #include <cstddef>
@@ -18,12 +20,28 @@ bool EntryHasKeepMark(std::string_view raw);
 std::int64_t ClearIndexKeepMarks(const std::string& ndxPath, std::int64_t numRecs);
 // Numbers of the entries whose iKept is not 0, in increasing order.
 std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int64_t numRecs);
+// The index held for one write of keep marks: open for writing and locked (flock) as a keep-write locks it
+// from reading the marks to clearing them, so that a mark set or cleared while a write runs waits for that
+// write to end instead of being lost to it. Another run's lock is waited for as wait says; one still held at
+// its end raises 55 naming the index. On a file system without locks it goes on unlocked. The lock goes
+// when the object does.
+class MarkingIndex {
+public:
+    explicit MarkingIndex(const std::string& ndxPath, const LockWait& wait = {});
+    const OpenedFile& File() const { return file_; }
+
+private:
+    OpenedFile file_;
+};
+
 // Sets entry k's keep mark (iKept 1 and the name, or 0 and blanks) and writes only those two fields back, so
-// the entry's other fields stay as they are on disk. Returns the entry as it now stands; raises 62 when the
-// index has no entry k.
-NdxRec WriteKeepMark(const std::string& ndxPath, std::int64_t k, bool kept, std::string_view keepFile);
-// Sets the marks of the given entries (numbers in increasing order) as WriteKeepMark does, a run of
-// consecutive entries in one write; raises 62 when a number lies outside the index.
+// the entry's other fields stay as they are on disk; the index is held as MarkingIndex holds it. Returns the
+// entry as it now stands; raises 62 when the index has no entry k.
+NdxRec WriteKeepMark(const std::string& ndxPath, std::int64_t k, bool kept, std::string_view keepFile,
+                     const LockWait& wait = {});
+// Sets the marks of the given entries (numbers in increasing order) as WriteKeepMark sets them, a run of
+// consecutive entries in one write, without a lock of its own (its callers hold the index: a keep-write, its
+// settling, a MarkingIndex); raises 62 when a number lies outside the index.
 void WriteKeepMarksOf(const std::string& ndxPath, const std::vector<std::int64_t>& entries, bool kept,
                       std::string_view keepFile);
 

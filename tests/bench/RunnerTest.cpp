@@ -6,6 +6,8 @@
 #include "WindowTest.h"
 #include "content/ContentCommands.h"
 #include "content/FrmDiction.h"
+#include "content/FrmKeepFile.h"
+#include "content/Sifter.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "polish/FrmRenumber.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <fcntl.h>
@@ -822,6 +825,120 @@ TEST(Runner, ReorderTakesAnEmptyAnswerAsNoChange) {
     }
 }
 
+// Every name the keep-file dialog refuses, keep-mark refuses with the same message (exit 4, nothing written),
+// on the same sifted record file: the dialog reached through Keep, each name put into its box as a paste
+// puts it (a name over 250 characters is refused as it comes into the box, the others at Okay).
+class KeepNamesAsTheDialog : public qbtest::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        qb::InstallContentCommands();
+    }
+    void TearDown() override {
+        if (qb::SifterIsOpen()) {
+            qb::Rs().giKeepDirty = 0;
+            qb::ExitSifter();
+        }
+        qb::ClearCommandTable();
+        WindowTest::TearDown();
+    }
+    TempCwd cwd;
+};
+
+TEST_F(KeepNamesAsTheDialog, KeepMarkRefusesEveryNameTheDialogRefuses) {
+    Copy("content/five.PRO", "five.PRO");
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("five.PRO")));
+    qb::DoCommand(qb::kCmdOpenSifter);
+    ASSERT_TRUE(qb::SifterIsOpen());
+    ASSERT_EQ(::symlink("five.PRO", "link.kep"), 0);
+    ASSERT_TRUE(QDir().mkdir("dir.kep"));
+    qbtest::MakeFifo("fifo.kep");
+    const QString spec = "File Specification Error";
+    const QString folder = "Specify just a file name without a drive or path.";
+    const QString control = "A keep file name may not contain control characters.";
+    const QString parent = "A keep file name may not contain \"..\".";
+    const QString own = " is the record file being sifted or one of its own files (its .NDX, .ORD, .WRK or "
+                        ".KJN).\r\n\r\nSpecify another keep file.";
+    const QString program =
+        " is a name the program uses for its own files.\r\n\r\nSpecify another keep file.";
+    const QString another = " is not a regular file.\r\n\r\nSpecify another keep file.";
+    const QString tooLong = "Your file name now has over 250 characters.";
+    auto invalid = [](const QString& c) { return c + " is not a valid character in a file name"; };
+    struct Name {
+        QString name, title, text;
+    } rows[] = {
+        {"", spec, "Specify the name of the keep file."},
+        {"   ", spec, "Specify the name of the keep file."},
+        {"../k.kep", spec, folder},
+        {"sub/k.kep", spec, folder},
+        {"/tmp/k.kep", spec, folder},
+        {"C:\\k.kep", spec, folder},
+        {"a:kep", spec, folder},
+        {".", spec, folder},
+        {"..", spec, parent},
+        {"a..kep", spec, parent},
+        {"a\tb.kep", spec, control},
+        {"a\x01.kep", spec, control},
+        {"a\x7f.kep", spec, control},
+        {"a*.kep", "", invalid("*")},
+        {"what?", "", invalid("?")},
+        {"a|b", "", invalid("|")},
+        {"<a>", "", invalid("<")},
+        {"\"q\"", "", invalid("\"")},
+        {"five.PRO", spec, "five.PRO" + own},
+        {" five.NDX ", spec, "five.NDX" + own},
+        {"five.ORD", spec, "five.ORD" + own},
+        {"five.WRK", spec, "five.WRK" + own},
+        {"five.KJN", spec, "five.KJN" + own},
+        {"link.kep", spec, "link.kep" + own},
+        {".qb~new", spec, ".qb~new" + program},
+        {".qb~1-1", spec, ".qb~1-1" + program},
+        {"fifo.kep", spec, "fifo.kep" + another},
+        {"dir.kep", spec, "dir.kep" + another},
+        {QString(251, 'k'), spec, tooLong},
+        {QString(300, 'k'), spec, tooLong},
+    };
+    const std::string clean = ReadFile("five.NDX");
+    qbtest::When(
+        [] {
+            return qbtest::LoadedWindow<qb::FrmKeepFile>() &&
+                   qbtest::LoadedWindow<qb::FrmKeepFile>()->isVisible();
+        },
+        [&] {
+            qb::FrmKeepFile& dialog = *qbtest::LoadedWindow<qb::FrmKeepFile>();
+            for (const Name& row : rows) {
+                const std::string name = row.name.toStdString();
+                prompts.messages.clear();
+                dialog.txtKeepFile->setText(row.name);
+                if (prompts.messages.empty())
+                    dialog.cmdOkay->click();
+                EXPECT_TRUE(dialog.isVisible()) << name;
+                EXPECT_EQ(prompts.messages.size(), 1u) << name;
+                if (!prompts.messages.empty()) {
+                    EXPECT_EQ(prompts.messages.back().title, row.title) << name;
+                    EXPECT_EQ(prompts.messages.back().text, row.text) << name;
+                }
+
+                const auto before = FolderContents();
+                const auto r = RunBench({"keep-mark", "five.NDX", row.name, "2"});
+                EXPECT_EQ(r.status, 4) << name << "\n" << r.err;
+                QString said = row.text;
+                said.replace("\r\n", "\n");
+                EXPECT_EQ(
+                    r.err,
+                    ((row.title.isEmpty() ? "Quillbrook" : row.title) + ": " + said + "\n").toStdString())
+                    << name;
+                EXPECT_EQ(FolderContents(), before) << name;
+            }
+            QTest::keyClick(dialog.txtKeepFile, Qt::Key_Escape);
+        });
+    qb::DoCommand(qb::kCmdKeepRecord);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+    // A name the dialog takes, keep-mark takes.
+    EXPECT_EQ(RunBench({"keep-mark", "five.NDX", QString(250, 'k'), "2"}).status, 0);
+}
+
 // The runner gives what the windows give. On the same input, each line tool (engine and --gui) and the
 // diction list leave the folder byte for byte as the tool's window run through DoCommand leaves it; the
 // list's date-and-time line must have its form in both and is then set aside.
@@ -1136,6 +1253,54 @@ TEST(RunnerEnds, AKeepWriteKilledAtAnyMomentLeavesTheEarlierOrTheWholeNewKeepFil
             EXPECT_FALSE(qbtest::FileExists("many.KJN")) << name;
         }
     }
+}
+
+// A mark changed while a write runs on its index is kept: keep-mark waits for the index, which the write
+// holds from reading the marks to clearing them, and marks once the write is over. Records 7 and 8 go to
+// K1.kep with the write and stay marked for K2.kep, which the next write fills.
+TEST(RunnerEnds, AMarkChangedDuringAWriteIsKept) {
+    TempCwd cwd;
+    std::string pro;
+    for (int n = 1; n <= 10; ++n)
+        pro += std::string(n > 1 ? "\r\n" : "") + "Record - " + std::to_string(n) + "\r\n\r\nTI- Title " +
+               std::to_string(n) + "\r\n";
+    WriteFile("T.PRO", pro);
+    ASSERT_EQ(RunBench({"index", "T.PRO"}).status, 0);
+    const std::string clean = ReadFile("T.NDX");
+    ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "K1.kep"}).status, 0);
+
+    const pid_t write = StartBench({"keep-write", "T.PRO"}, 0, "write:0");
+    int status = 0;
+    ASSERT_TRUE(StoppedAt(write, status)) << "the write ended before its first write";
+    const pid_t mark = StartBench({"keep-mark", "T.NDX", "K2.kep", "7", "8"}, 0, "held");
+    int markStatus = 0;
+    const bool waited = StoppedAt(mark, markStatus);
+    EXPECT_TRUE(waited) << "keep-mark did not wait for the write";
+    ::kill(write, SIGCONT);
+    status = WaitFor(write);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (waited) {
+        ::kill(mark, SIGCONT);
+        markStatus = WaitFor(mark);
+    }
+    EXPECT_TRUE(WIFEXITED(markStatus) && WEXITSTATUS(markStatus) == 0) << markStatus;
+
+    EXPECT_EQ(ReadFile("K1.kep"), pro);
+    EXPECT_FALSE(qbtest::FileExists("K2.kep"));
+    std::string marked = clean;
+    for (const std::size_t k : {std::size_t{7}, std::size_t{8}}) {
+        const std::size_t at = (k - 1) * qb::NdxRec::kBytes;
+        qb::NdxRec e = qb::NdxRec::Decode(std::string_view(marked).substr(at, qb::NdxRec::kBytes));
+        e.iKept = 1;
+        e.SetKeepFileName("K2.kep");
+        marked.replace(at, qb::NdxRec::kBytes, e.Encode());
+    }
+    EXPECT_EQ(ReadFile("T.NDX"), marked);
+
+    ASSERT_EQ(RunBench({"keep-write", "T.PRO"}).status, 0);
+    const std::size_t from = pro.find("Record - 7"), to = pro.find("Record - 9");
+    EXPECT_EQ(ReadFile("K2.kep"), pro.substr(from, to - from));
+    EXPECT_EQ(ReadFile("T.NDX"), clean);
 }
 
 // SIGTERM, SIGINT or SIGHUP while a run writes: its outputs go, the earlier files stay, and the runner

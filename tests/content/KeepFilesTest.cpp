@@ -14,11 +14,13 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace qb;
@@ -29,7 +31,7 @@ using qbtest::WriteFile;
 
 namespace {
 
-const std::vector<std::string> kOwnFiles = {"five.PRO", "five.NDX", "five.ORD", "five.WRK"};
+const std::vector<std::string> kOwnFiles = SiftedFiles("five.PRO", "five.NDX", "five");
 
 // The five records of five.PRO as the writer copies them (record 1 with the empty line after it).
 const std::string kRec[] = {
@@ -83,6 +85,8 @@ TEST(KeepFileNames, WhatAKeepFileMayBeCalled) {
     WriteFile("five.PRO", "x");
     WriteFile("five.NDX", "x");
     ASSERT_EQ(::symlink("five.PRO", "link.kep"), 0);
+    WriteFile("five.KJN", "x");
+    ASSERT_EQ(::link("five.KJN", "journal.kep"), 0);
     QDir().mkpath("sub");
     QDir().mkpath("dir.kep");
     qbtest::MakeFifo("fifo.kep");
@@ -115,7 +119,15 @@ TEST(KeepFileNames, WhatAKeepFileMayBeCalled) {
         {"five.NDX", KeepNameFault::OwnFile, 0},
         {"five.ORD", KeepNameFault::OwnFile, 0}, // not there yet, still the sifter's
         {"five.WRK", KeepNameFault::OwnFile, 0},
+        {"five.KJN", KeepNameFault::OwnFile, 0}, // the index's keep journal
         {"link.kep", KeepNameFault::OwnFile, 0},
+        {"journal.kep", KeepNameFault::OwnFile, 0},
+        {".qb~new", KeepNameFault::ProgramName, 0},
+        {".qb~1-1", KeepNameFault::ProgramName, 0},
+        {".qb~", KeepNameFault::ProgramName, 0},
+        {".qb~journal.kep", KeepNameFault::ProgramName, 0},
+        {"a.qb~", KeepNameFault::None, 0},
+        {".QB~new", KeepNameFault::None, 0},
         {"fifo.kep", KeepNameFault::NotRegularFile, 0},
         {"dir.kep", KeepNameFault::NotRegularFile, 0},
         {"five.pro", KeepNameFault::None, 0},
@@ -246,7 +258,8 @@ TEST_F(KeepWriter, ANameNoKeepFileMayHaveStopsTheRunBeforeAnythingIsWritten) {
     qbtest::MakeFifo("fifo.kep");
     QDir().mkpath("dir.kep");
     ::alarm(20); // a FIFO opened would hold the run up
-    for (const char* bad : {"five.PRO", "../up.kep", "sub/a.kep", "", "fifo.kep", "dir.kep"}) {
+    for (const char* bad : {"five.PRO", "../up.kep", "sub/a.kep", "", "fifo.kep", "dir.kep", "five.KJN",
+                            ".qb~new", ".qb~1-1"}) {
         WriteFile("five.NDX", clean);
         Keep(1, "a.kep");
         Keep(3, bad);
@@ -629,15 +642,57 @@ TEST_F(KeepWriter, KeepFilesOnNetworkAndLocklessFileSystems) {
 }
 
 // A keep file takes its new content by a rename only where that keeps it as it was; otherwise the records
-// are appended to the file itself: it keeps its other names, its owner, its group and its mode, and a folder
-// the user cannot write does not stop the write.
+// are appended to the file itself: it keeps its other names, its owner, its group, its mode and its extended
+// attributes (an ACL among them), and a folder the user cannot write does not stop the write.
 int ChownRefused(int, uid_t, gid_t) {
     errno = EPERM;
     return -1;
 }
 
+// Every extended attribute of a file, by name, with its value.
+std::map<std::string, std::string> ExtendedAttributes(const char* path) {
+    std::string names(4096, '\0');
+    names.resize(
+        static_cast<std::size_t>(std::max<ssize_t>(::listxattr(path, names.data(), names.size()), 0)));
+    std::map<std::string, std::string> found;
+    for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const std::string name = names.c_str() + at;
+        std::string value(4096, '\0');
+        value.resize(static_cast<std::size_t>(
+            std::max<ssize_t>(::getxattr(path, name.c_str(), value.data(), value.size()), 0)));
+        found[name] = value;
+    }
+    return found;
+}
+
+// An access ACL (as the kernel takes it in system.posix_acl_access) that lets the user uid read and write
+// the file beside its owner, its group and the others' rights. Entries: tag, rights, id.
+std::string AclLettingWrite(std::uint32_t uid) {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+    const Entry entries[] = {
+        {0x01, 6, kNoId}, {0x02, 6, uid}, {0x04, 4, kNoId}, {0x10, 6, kNoId}, {0x20, 4, kNoId}};
+    std::string acl;
+    auto put = [&acl](auto v) {
+        for (std::size_t b = 0; b < sizeof v; ++b)
+            acl.push_back(static_cast<char>((v >> (8 * b)) & 0xFF));
+    };
+    put(std::uint32_t{2}); // the version
+    for (const Entry& e : entries) {
+        put(e.tag);
+        put(e.perm);
+        put(e.id);
+    }
+    return acl;
+}
+
 TEST_F(KeepWriter, AKeepFileIsKeptAsItWas) {
     const gid_t team = 4321;
+    std::string unsupported; // what the file system of the test's folder refused to give a row's file
+    std::vector<std::string> skipped;
     struct Row {
         const char* name;
         std::function<void()> shape;
@@ -645,6 +700,19 @@ TEST_F(KeepWriter, AKeepFileIsKeptAsItWas) {
         ChownCall chown = nullptr;   // how the group is given to a new file
         bool folderReadOnly = false; // the folder, with the rights of a user who is not root
     } rows[] = {
+        {"a user's extended attribute",
+         [&] {
+             if (::setxattr("k.kep", "user.tag", "blue", 4, 0) != 0)
+                 unsupported = "user extended attributes";
+         },
+         true},
+        {"an ACL that lets another user write it",
+         [&] {
+             const std::string acl = AclLettingWrite(4321);
+             if (::setxattr("k.kep", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+                 unsupported = "ACLs";
+         },
+         true},
         {"a second name", [] { ASSERT_EQ(::link("k.kep", "l.kep"), 0); }, true},
         {"another user's file", [] { ASSERT_EQ(::chown("k.kep", 4321, 4321), 0); }, true},
         {"a team's file", [&] { ASSERT_EQ(::chown("k.kep", ::geteuid(), team), 0); }, false},
@@ -658,7 +726,13 @@ TEST_F(KeepWriter, AKeepFileIsKeptAsItWas) {
         ::unlink("k.kep");
         WriteFile("k.kep", "earlier\r\n");
         ::chmod("k.kep", 0664);
+        unsupported.clear();
         row.shape();
+        if (!unsupported.empty()) {
+            skipped.push_back(std::string(row.name) + " (the file system takes no " + unsupported + ")");
+            continue;
+        }
+        const auto attributes = ExtendedAttributes("k.kep");
         Keep(1, "k.kep");
         Keep(2, FileExists("l.kep") ? "l.kep" : "k.kep");
         struct stat was {};
@@ -686,8 +760,15 @@ TEST_F(KeepWriter, AKeepFileIsKeptAsItWas) {
         EXPECT_EQ(now.st_uid, was.st_uid) << row.name;
         EXPECT_EQ(now.st_gid, was.st_gid) << row.name;
         EXPECT_EQ(now.st_mode, was.st_mode) << row.name;
+        EXPECT_EQ(ExtendedAttributes("k.kep"), attributes) << row.name;
         for (const auto& [name, bytes] : qbtest::FolderContents())
             EXPECT_FALSE(name.starts_with(".qb~")) << row.name << ": " << name;
+    }
+    if (!skipped.empty()) {
+        std::string named;
+        for (const std::string& row : skipped)
+            named += "\n  " + row;
+        GTEST_SKIP() << "rows skipped:" << named;
     }
 }
 

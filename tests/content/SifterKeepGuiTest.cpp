@@ -223,10 +223,74 @@ TEST_F(SifterKeep, KeepExpressRefusesAKeepFileThatIsOneOfTheFileNowOpen) {
     Button(5);
     EXPECT_EQ(LastTitle(), "File Specification Error");
     EXPECT_EQ(LastText(),
-              "two.WRK is the record file being sifted or one of its own files (its .NDX, .ORD or "
-              ".WRK).\r\n\r\nSpecify another keep file.");
+              "two.WRK is the record file being sifted or one of its own files (its .NDX, .ORD, .WRK "
+              "or .KJN).\r\n\r\nSpecify another keep file.");
     EXPECT_EQ(Rs().glCurRec, 1);
     EXPECT_EQ(ReadFile("two.NDX"), clean);
+}
+
+// The lock probe: flock answering once that the index is held by another run (as a keep-write holds it),
+// with what the index then held; every other call is the system's.
+struct IndexHeldOnce {
+    static inline int answered = 0;   // calls answered "held"
+    static inline bool index = false; // that call was for five.NDX, for its lock
+    static inline std::string then;   // five.NDX then
+    static inline bool busy = false;  // the sifter took no input when the lock was asked for again
+    static int Flock(int fd, int operation) {
+        struct stat of {
+        }, ndx{};
+        if ((operation & LOCK_EX) && answered == 1)
+            busy = SifterBusy() && !SifterWindow().isEnabled();
+        if ((operation & LOCK_EX) && answered == 0) {
+            ++answered;
+            index = ::fstat(fd, &of) == 0 && ::stat("five.NDX", &ndx) == 0 && of.st_ino == ndx.st_ino &&
+                    (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+            then = ReadFile("five.NDX");
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        return ::flock(fd, operation);
+    }
+};
+
+// Keep, Keep Express and Unkeep write the shown record's mark only once they hold the index, as a
+// keep-write holds it from reading the marks to clearing them: asked while another run holds it, each
+// waits, the sifter taking no input meanwhile, and then writes.
+TEST_F(SifterKeep, KeepExpressAndUnkeepWriteTheMarkOnceTheyHoldTheIndex) {
+    Open("five.PRO");
+    const std::string clean = ReadFile("five.NDX");
+    struct Row {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::pair<int, std::string>> marks; // the index after it
+    } rows[] = {
+        {"Keep", [this] { KeepAs("k.kep"); }, {{1, "k.kep"}}},
+        {"Keep Express", [] { DoCommand(kCmdKeepExpress); }, {{1, "k.kep"}, {2, "k.kep"}}},
+        {"Unkeep",
+         [this] {
+             JumpTo(2);
+             DoCommand(kCmdUnkeepRecord);
+         },
+         {{1, "k.kep"}}},
+    };
+    for (const Row& row : rows) {
+        const std::string before = ReadFile("five.NDX");
+        IndexHeldOnce::answered = 0;
+        IndexHeldOnce::index = false;
+        IndexHeldOnce::busy = false;
+        {
+            const qbtest::LockCalls calls(IndexHeldOnce::Flock);
+            row.act();
+        }
+        EXPECT_TRUE(errors.empty()) << row.name;
+        EXPECT_EQ(IndexHeldOnce::answered, 1) << row.name << ": no lock asked for";
+        EXPECT_TRUE(IndexHeldOnce::index) << row.name;
+        EXPECT_TRUE(IndexHeldOnce::busy) << row.name << ": input taken while it waited";
+        EXPECT_FALSE(SifterBusy()) << row.name;
+        EXPECT_TRUE(W().isEnabled()) << row.name;
+        EXPECT_EQ(IndexHeldOnce::then, before) << row.name << ": written before the index was held";
+        EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks(clean, row.marks)) << row.name;
+    }
 }
 
 TEST_F(SifterKeep, KeepUnkeepAndTheKeepListActOnTheRecordShownInOrdView) {
@@ -311,8 +375,8 @@ TEST_F(SifterKeep, TheKeepFileDialogRefusesCharactersAndNames) {
         EXPECT_EQ(prompts.messages.back().icon, MsgIcon::Exclamation);
 
         // Names Okay refuses (pasted, so no typed test saw them); the dialog stays up.
-        const QString ownFile = " is the record file being sifted or one of its own files (its .NDX, .ORD or "
-                                ".WRK).\r\n\r\nSpecify another keep file.";
+        const QString ownFile = " is the record file being sifted or one of its own files (its .NDX, .ORD, "
+                                ".WRK or .KJN).\r\n\r\nSpecify another keep file.";
         struct Row {
             QString name, title, text;
         } rows[] = {

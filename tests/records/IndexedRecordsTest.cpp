@@ -11,8 +11,11 @@
 #include "records/RecordSpan.h"
 
 #include <array>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace qb;
 using qbtest::ReadFile;
@@ -261,6 +264,60 @@ TEST(KeepMarks, MarksMadeReadyAreWrittenEntryByEntry) {
         EXPECT_EQ(ReadFile("T.NDX"), Encode(expected)) << kept;
     }
     EXPECT_EQ(ReadFile("T.NDX"), Encode(entries));
+}
+
+// A mark is written under the index's lock, as a keep-write holds the index: while another run holds it the
+// mark waits; a wait that runs out raises 55 naming the index, the entry as it was; a file system without
+// locks does not stop it.
+TEST(KeepMarks, AMarkIsWrittenOnlyWhileTheIndexIsHeld) {
+    TempCwd cwd;
+    const std::vector<NdxRec> built = BuiltEntries();
+    const std::string clean = Encode(built);
+    std::vector<NdxRec> marked = built;
+    marked[1].iKept = 1;
+    marked[1].SetKeepFileName("k.kep");
+    struct Row {
+        const char* name;
+        bool held;         // by another run (another open file)
+        bool letGo;        // which lets it go while the mark waits
+        FlockCall flock;   // the program's flock
+        std::string error; // raised
+        std::string after; // the index then
+    } rows[] = {
+        {"a free index", false, false, nullptr, "", Encode(marked)},
+        {"an index another run holds", true, false, nullptr, "File already open: \"T.NDX\"", clean},
+        {"an index another run lets go meanwhile", true, true, nullptr, "", Encode(marked)},
+        {"a file system without locks", true, false, qbtest::FlockWithoutLocks, "", Encode(marked)},
+    };
+    for (const Row& row : rows) {
+        WriteFile("T.NDX", clean);
+        const int other = ::open("T.NDX", O_RDWR);
+        ASSERT_GE(other, 0);
+        if (row.held) {
+            ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << row.name;
+        }
+        bool waited = false;
+        LockWait wait{std::chrono::milliseconds(row.letGo ? 10000 : 0), [&] {
+                          waited = true;
+                          // The probe: nothing is written before the lock is the mark's.
+                          EXPECT_EQ(ReadFile("T.NDX"), clean) << row.name;
+                          if (row.letGo)
+                              ::flock(other, LOCK_UN);
+                          return false;
+                      }};
+        std::string error;
+        try {
+            const qbtest::LockCalls calls(row.flock);
+            const NdxRec e = WriteKeepMark("T.NDX", 2, true, "k.kep", wait);
+            EXPECT_EQ(e.KeepFileName(), marked[1].KeepFileName()) << row.name;
+        } catch (const RunTimeError& e) {
+            error = e.what();
+        }
+        ::close(other);
+        EXPECT_EQ(error, row.error) << row.name;
+        EXPECT_EQ(waited, row.held && !row.flock) << row.name;
+        EXPECT_EQ(ReadFile("T.NDX"), row.after) << row.name;
+    }
 }
 
 TEST(KeepMarks, ClearingAMissingIndexCreatesNone) {
