@@ -105,6 +105,20 @@ bool ShowsFocusMark(const QWidget* button) {
            option.state.testFlag(QStyle::State_KeyboardFocusChange);
 }
 
+// Counts the times a window is activated.
+class Activations : public QObject {
+public:
+    explicit Activations(QWidget* window) { window->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate)
+            ++count;
+        return false;
+    }
+};
+
 // A key pressed as the keyboard does: to the widget that has the focus, in the active window.
 void PressKey(Qt::Key key) {
     QWidget* focus = QApplication::focusWidget();
@@ -453,7 +467,9 @@ TEST_F(WindowsOverMain, SplitTabsThroughItsBoxesAndItsFinishedDialogTakesTheKeyb
     EXPECT_EQ(split.windowHandle()->transientParent(), view.windowHandle());
     EXPECT_TRUE(ShowsFocusMark(split.cmdOkay));
 
+    Activations viewActivated(&view);
     view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewActivated.count > 0; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &split; }));
     EXPECT_EQ(QApplication::focusWidget(), split.cmdOkay);
     PressKey(Qt::Key_Return);
