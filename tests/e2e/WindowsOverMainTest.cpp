@@ -1,8 +1,10 @@
 // The windows a user meets over the main window, through the real main window and command table: every tool,
 // progress and dialog window is owned by the main window (so that the window system keeps it in front of
 // it, whatever the user clicks) and stays usable while the main window is disabled; the window that shows a
-// finished run's Okay takes the keyboard, and Return, Space and Esc press it; the main window's close box
-// does not end the program under a tool.
+// finished run's Okay takes the keyboard with its focus mark shown, and Return, Space and Esc press it; the
+// main window's close box does not end the program under a tool. The open and save dialogs open in the
+// current folder; over the sifter and the viewer, their windows are owned by them, and the viewer hands the
+// keyboard on to a finished split.
 #include "TestSupport.h"
 #include "WindowTest.h"
 
