@@ -6,6 +6,8 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QScreen>
+#include <algorithm>
 
 namespace qb {
 
@@ -41,7 +43,26 @@ FrmWriting::FrmWriting() : ProgressWindow(Qt::Dialog, {.interruptible = false, .
     lblLockWait->setWordWrap(true);
     lblLockWait->setVisible(false);
     grid->addWidget(lblLockWait, 3, 0, 1, 2);
-    resize(TwipsToPixelsX(5400), TwipsToPixelsY(1700));
+    resize(TwipsToPixelsX(kOwnWidthTwips), TwipsToPixelsY(kOwnHeightTwips));
+}
+
+void FrmWriting::FitToText() {
+    // A window sized by hand keeps its size when a wrapped label appears in its layout: it grows to the
+    // text, as wide as its longest word needs (within the screen) and as high as its lines need at that
+    // width, and goes back to its own size when the label goes.
+    const QSize own(TwipsToPixelsX(kOwnWidthTwips), TwipsToPixelsY(kOwnHeightTwips));
+    int across = own.width();
+    if (lblLockWait->isVisibleTo(this)) {
+        const QMargins margins = layout()->contentsMargins();
+        for (const QString& word : lblLockWait->text().split(' ', Qt::SkipEmptyParts))
+            across = std::max(across, lblLockWait->fontMetrics().horizontalAdvance(word) + margins.left() +
+                                          margins.right() + 2 * lblLockWait->margin());
+        if (const QScreen* shownOn = screen())
+            across = std::min(across, shownOn->availableGeometry().width());
+    }
+    layout()->activate();
+    const int high = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(across) : own.height();
+    resize(across, std::max(own.height(), high));
 }
 
 void FrmWriting::Begin(const QString& caption) {
@@ -67,12 +88,14 @@ void FrmWriting::ShowLockWait(const QString& what, const QString& path) {
     ShowFile(path);
     lblLockWait->setText("Waiting for " + what + ": another program is using it. Press Esc to stop waiting.");
     lblLockWait->setVisible(true);
-    lblLockWait->repaint();
+    FitToText();
+    repaint();
 }
 
 void FrmWriting::EndLockWait() {
     lblLockWait->setVisible(false);
     lblLockWait->clear();
+    FitToText();
 }
 
 void FrmWriting::ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t) {

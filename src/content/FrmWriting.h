@@ -32,14 +32,18 @@ public:
     void ShowFile(const QString& name); // " " + name
     // While a write waits for a file another program holds (what: "the keep file" or "the record index" and
     // its name; path as the File panel shows it): that another program is using it, and that Esc stops the
-    // wait. EndLockWait puts the
-    // window back to its counts.
+    // wait, the window grown to show the whole text and repainted. EndLockWait puts the window back to its
+    // counts and its own size.
     void ShowLockWait(const QString& what, const QString& path);
     void EndLockWait();
     // The writers report the line within the record as lines and the records written as records.
     void ShowProgress(std::int64_t lines, std::int64_t records, std::int64_t lineCount) override;
     // Gives the window back its own caption.
     void ResetForRun() override;
+
+private:
+    static constexpr int kOwnWidthTwips = 5400, kOwnHeightTwips = 1700;
+    void FitToText();
 };
 
 // Loaded by its first use.

@@ -162,9 +162,13 @@ void WriteKeptRecords() {
                         const bool index = name == SiftedIndex();
                         window.ShowLockWait((index ? "the record index " : "the keep file ") + FromPath(name),
                                             ShownPath(name));
+                        // Painted before the wait begins, and kept painted while it lasts.
+                        frame.SetWaiting(true);
+                        YieldToEventLoop();
                     };
                     options.locked = [&] {
                         interruptible(false);
+                        frame.SetWaiting(false);
                         window.EndLockWait();
                     };
                     options.interrupted = [](KeepJournalOutcome settled) {

@@ -238,8 +238,13 @@ void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, QFil
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
     if (!request.overwritePrompt)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!request.fileName.isEmpty())
-        dialog.selectFile(request.fileName);
+    if (!request.directory.isEmpty())
+        dialog.setDirectory(request.directory);
+    if (request.fileName.isEmpty())
+        return;
+    // The toolkit would move to the folder of a whole path; the dialog stays in its own.
+    dialog.selectFile(request.directory.isEmpty() ? request.fileName
+                                                  : QFileInfo(request.fileName).fileName());
 }
 
 QString ProgramFileDialog::ChosenName() const {

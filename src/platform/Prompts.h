@@ -30,6 +30,7 @@ struct FileDialogRequest {
     int filterIndex = 1;
     QString fileName;            // initial name
     bool overwritePrompt = true; // save dialog asks before replacing a file
+    QString directory;           // the folder it opens in (the common dialog asks for the current one)
 };
 
 struct FontDialogRequest {
@@ -72,8 +73,10 @@ QWidget* DialogOwner();
 
 // Qt's file-dialog filters ("Desc (*.A *.B)", one per type) from the common dialog's "Desc|*.A;*.B|..." form.
 QStringList QtFilters(const QString& filter);
-// The desktop's file dialog made ready for a request: its types (each shown by its description alone), the
-// type selected, the name offered, the question before replacing a file.
+// The desktop's file dialog made ready for a request: its folder, its types (each shown by its description
+// alone), the type selected, the name offered, the question before replacing a file. It opens in the
+// request's folder, never where the toolkit's dialog last browsed: a name offered with a folder of its own
+// is offered by its file name there.
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, QFileDialog::AcceptMode mode);
 // The desktop's file dialog. The toolkit's own lists no name that is not valid UTF-8 and refuses it typed;
 // a typed name that is not there is looked for as the program shows names (ChosenFileName) and, when found,

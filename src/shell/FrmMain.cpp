@@ -863,14 +863,7 @@ bool FrmMain::IsOurMenu(const QObject* object) const {
 }
 
 bool FrmMain::BringHolderForward() {
-    if (isEnabled() || ShutDownRunning())
-        return false;
-    QWidget* holder = WindowOverMainWindow();
-    if (!holder)
-        return false;
-    holder->raise();
-    holder->activateWindow();
-    return true;
+    return !isEnabled() && !ShutDownRunning() && HandOnToHolder(this);
 }
 
 void FrmMain::changeEvent(QEvent* event) {

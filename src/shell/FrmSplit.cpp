@@ -13,6 +13,7 @@
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/FrmFileView.h"
+#include "shell/MainFace.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 #include "shell/ViewerFiles.h"
@@ -48,11 +49,14 @@ FrmSplit::FrmSplit() : QWidget(nullptr, Qt::Dialog) {
     setObjectName("frmSplit");
     setWindowTitle("Split File");
     setProperty(kHelpTopicProperty, kHelpFileViewer);
+    // Finished, it waits for its Okay in front of the viewer, which then hands the keyboard on to it.
+    setProperty(kHoldsItsOwner, true);
     UseDesignFont(this);
-    txtSplitFile2 = new QLineEdit(this);
-    txtSplitFile2->setObjectName("txtSplitFile2");
+    // Made in the order Tab goes through them: the first box, the second, then the buttons.
     txtSplitFile1 = new QLineEdit(this);
     txtSplitFile1->setObjectName("txtSplitFile1");
+    txtSplitFile2 = new QLineEdit(this);
+    txtSplitFile2->setObjectName("txtSplitFile2");
     Panel3D4 = new Panel3D(this, Panel3D::Bevel::None);
     Panel3D4->setObjectName("Panel3D4");
     Panel3D4->setCaption("Second file");
@@ -62,10 +66,10 @@ FrmSplit::FrmSplit() : QWidget(nullptr, Qt::Dialog) {
     pnlProgress = new Panel3D(this);
     pnlProgress->setObjectName("pnlProgress");
     pnlProgress->setFloodMode(true);
-    cmdOkay = MakeButton(this, "cmdOkay", "Okay");
     cmdSplit = MakeButton(this, "cmdSplit", "Split");
-    cmdHelp = MakeButton(this, "cmdHelp", "Help");
+    cmdOkay = MakeButton(this, "cmdOkay", "Okay");
     cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
+    cmdHelp = MakeButton(this, "cmdHelp", "Help");
     Label1 = new QLabel("For Save As dialog, double click in text boxes.", this);
     Label1->setObjectName("Label1");
 

@@ -8,16 +8,20 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTime>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 
 namespace qb {
 
 namespace {
 MainFace* gMain = nullptr;
 QPointer<QWidget> gLastOverMain; // the window last given the main window as its owner
+QPointer<QWidget> gLastStandIn;  // the plain window last activated while the main window was hidden
 
 // A window the program shows over the main window: a dialog or tool window without a parent widget (one
 // with a parent belongs to it already). The main window and the windows that stand in for it are plain
@@ -27,6 +31,21 @@ bool ShownOverMainWindow(const QWidget* w) {
         return false;
     const Qt::WindowType type = w->windowType();
     return type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet;
+}
+
+// The main window, or a window that stands in for it (the sifter, the viewer): a plain top-level window.
+bool PlainWindow(const QWidget* w) {
+    return w->isWindow() && !w->parentWidget() && w->windowType() == Qt::Window;
+}
+
+// The shown window that stands in for the hidden main window: the one last activated, else any.
+QWidget* ShownStandIn() {
+    if (gLastStandIn && gLastStandIn->isVisible())
+        return gLastStandIn.data();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && PlainWindow(w) && w != gMain->Widget())
+            return w;
+    return nullptr;
 }
 
 // Gives window its owner as it is shown: the main window while that is shown; else the window that owns it
@@ -43,8 +62,13 @@ void GiveOwner(QWidget* window) {
         gLastOverMain = window;
     } else if (handle->transientParent() && handle->transientParent()->isVisible()) {
         return;
-    } else if (QWidget* active = QApplication::activeWindow(); active && active != window) {
+    } else if (QWidget* active = QApplication::activeWindow();
+               active && active != window && active->isVisible()) {
         owner = active->windowHandle();
+    } else if (QWidget* standIn = ShownStandIn(); standIn && standIn != window) {
+        // No window is active (the one that was has just been hidden, a run's progress window): the
+        // window that stands in for the main window is the one the user works in.
+        owner = standIn->windowHandle();
     }
     if (owner && owner != handle)
         handle->setTransientParent(owner);
@@ -56,11 +80,35 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // Sent before the window system shows the window, so that it is owned from its first appearance.
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
+        if (!watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Show:
+            // Sent before the window system shows the window, so that it is owned from its first appearance.
             if (ShownOverMainWindow(w))
                 GiveOwner(w);
+            break;
+        case QEvent::WindowActivate:
+            // The main window hands on by itself (not while the program shuts down).
+            if (PlainWindow(w) && gMain && w != gMain->Widget()) {
+                if (!gMain->Widget()->isVisible())
+                    gLastStandIn = w;
+                HandOnToHolder(w);
+            }
+            break;
+        case QEvent::FocusIn:
+            // The toolkit marks the focus only once a key has been pressed in the window; a button given
+            // the focus as its window opens (or as a run ends) shows what Return and Space will press.
+            if (qobject_cast<QPushButton*>(w) &&
+                static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason &&
+                !w->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+                w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+                w->update();
+            }
+            break;
+        default:
+            break;
         }
         return false;
     }
@@ -79,6 +127,20 @@ MainFace* Main() {
     return gMain;
 }
 
+namespace {
+// A shown window that held owns (its transient child), the first that holding accepts.
+QWidget* ShownWindowOwnedBy(const QWidget* held, const std::function<bool(const QWidget*)>& holding) {
+    const QWindow* owner = held->windowHandle();
+    if (!owner)
+        return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != held && w->isVisible() && w->windowHandle() &&
+            w->windowHandle()->transientParent() == owner && holding(w))
+            return w;
+    return nullptr;
+}
+} // namespace
+
 QWidget* WindowOverMainWindow() {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
@@ -86,11 +148,25 @@ QWidget* WindowOverMainWindow() {
         return gLastOverMain.data();
     if (!gMain)
         return nullptr;
-    const QWindow* main = gMain->Widget()->windowHandle();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowHandle() && main && w->windowHandle()->transientParent() == main)
-            return w;
-    return nullptr;
+    return ShownWindowOwnedBy(gMain->Widget(), [](const QWidget*) { return true; });
+}
+
+bool HandOnToHolder(QWidget* held) {
+    if (!held)
+        return false;
+    QWidget* holder = nullptr;
+    if (!held->isEnabled())
+        holder = gMain && held == gMain->Widget()
+                     ? WindowOverMainWindow()
+                     : ShownWindowOwnedBy(held, [](const QWidget*) { return true; });
+    else
+        holder =
+            ShownWindowOwnedBy(held, [](const QWidget* w) { return w->property(kHoldsItsOwner).toBool(); });
+    if (!holder || holder == held)
+        return false;
+    holder->raise();
+    holder->activateWindow();
+    return true;
 }
 
 void EnableMainWindow(bool enabled) {

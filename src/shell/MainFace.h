@@ -25,12 +25,21 @@ public:
 // program that has no parent of its own is given, each time it is shown, the main window as its owner
 // (transient parent), so that the window system keeps it in front of the main window whatever the user
 // clicks; while the main window is hidden (the sifter, the viewer stand in for it) the window the user
-// works in owns it instead.
+// works in owns it instead, else the window that last stood in for it while that is shown. A held window
+// (HandOnToHolder) that the user activates hands the keyboard on; a button that takes the focus other
+// than by a click shows its focus mark at once.
 void SetMainFace(MainFace* face);
 MainFace* Main();
 // The window shown over the main window that holds it while it is disabled: the modal one, else the last
 // one given the main window as its owner that is still shown; null when there is none.
 QWidget* WindowOverMainWindow();
+// A window that holds its owner while it is shown, even once the owner is enabled again (a finished split
+// waiting for its Okay over the viewer) carries this property, true.
+inline constexpr const char* kHoldsItsOwner = "qbHoldsItsOwner";
+// A click on a held window (its title bar) would leave the keyboard with a window that takes no keys: the
+// window that holds it (over a disabled window: the one over it; over an enabled one: a shown window it
+// owns that holds its owner) comes forward and takes the keyboard. True when there is one.
+bool HandOnToHolder(QWidget* held);
 // Enables (and gives the focus to) or disables the main window, where there is one. Enabling it hands it
 // back to the user (MainWindowHandedBack).
 void EnableMainWindow(bool enabled = true);

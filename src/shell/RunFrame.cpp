@@ -8,6 +8,7 @@
 #include "shell/RunState.h"
 
 #include <QString>
+#include <algorithm>
 
 namespace qb {
 
@@ -25,8 +26,11 @@ std::function<void(std::int64_t)>& YieldHook() {
 // cancel takes effect at an exact line.
 class RunFrame::ThrottledSink final : public Progress {
 public:
-    explicit ThrottledSink(RunFrame& frame)
-        : frame_(frame), repaint_(frame), every_(YieldingProgress::DefaultIntervalMs() > 0 ? 256 : 1) {}
+    explicit ThrottledSink(RunFrame& frame) : frame_(frame), repaint_(frame) {}
+    void SetWaiting(bool waiting) {
+        every_ = waiting ? 1 : kEvery;
+        countdown_ = std::min(countdown_, every_);
+    }
     bool Update(std::int64_t lines, std::int64_t records) override {
         if (--countdown_ > 0)
             return false;
@@ -58,9 +62,10 @@ private:
         RunFrame& frame_;
     };
 
+    const int kEvery = YieldingProgress::DefaultIntervalMs() > 0 ? 256 : 1;
     RunFrame& frame_;
     Repainting repaint_;
-    int every_;
+    int every_ = kEvery;
     int countdown_ = 1;
 };
 
@@ -112,6 +117,11 @@ Progress& RunFrame::Sink() {
     if (!sink_)
         sink_ = std::make_unique<ThrottledSink>(*this);
     return *sink_;
+}
+
+void RunFrame::SetWaiting(bool waiting) {
+    Sink();
+    sink_->SetWaiting(waiting);
 }
 
 bool RunFrame::Interrupted() const {

@@ -73,6 +73,10 @@ public:
     // A run in phases, only some of which may be stopped: from here on the sink and Interrupted() read
     // giCancel only when interruptible.
     void SetInterruptible(bool interruptible) { options_.interruptible = interruptible; }
+    // While the run waits (for a file another program holds) its steps come tens of milliseconds apart:
+    // the sink then looks at the clock at every step, so that the window is painted and its keys read
+    // as often as during the run, not only every few hundred steps.
+    void SetWaiting(bool waiting);
     // The finish time and the elapsed time of a run that went through.
     void FinishPanels();
     // The run went through: its outputs take their names (CommitOutputs), and the window shows its result

@@ -571,6 +571,82 @@ TEST_F(SifterKeep, AWriteWaitsForAKeepFileAnotherRunWritesWithItsWindowShown) {
               "earlier\r\nanother run's\r\nRecord - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
 }
 
+// Counts the events of one type that a widget is sent.
+class EventCount : public QObject {
+public:
+    EventCount(QObject* watched, QEvent::Type type) : type_(type) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
+// The wait the writer's steps see: each flock that finds the keep file held by another run, counted.
+int gHeldPolls = 0;
+int FlockCountingHeld(int fd, int operation) {
+    const int result = ::flock(fd, operation);
+    if (result != 0 && errno == EWOULDBLOCK)
+        ++gHeldPolls;
+    return result;
+}
+
+// At the program's own yield interval, a wait for a keep file another run holds shows its whole text: the
+// window grows to it and is painted before the wait begins, and is painted again at most a few polls apart
+// while the wait lasts (a run's sink would look at the clock only every few hundred steps, seconds of a
+// wait).
+TEST_F(SifterKeep, TheLockWaitShowsItsWholeTextAndIsPaintedWhileItLasts) {
+    YieldingProgress::SetDefaultIntervalMs(30); // the program's own
+    Open("five.PRO");
+    WriteFile("a.kep", "earlier\r\n");
+    KeepAs("a.kep"); // record 1
+    PendingOutputs other;
+    other.Append("a.kep").Write("another run's\r\n");
+    FrmWriting& w = WritingWindow();
+    EventCount labelPaints(w.lblLockWait, QEvent::Paint);
+    gHeldPolls = 0;
+    const qbtest::LockCalls locks(FlockCountingHeld);
+    std::vector<std::string> unfit;
+    int polledAtLastYield = 1; // the first poll that found it held began the wait
+    int mostPollsBetweenYields = 0;
+    int paintsWhenFirstYielded = -1;
+    SetRunYieldHook([&](std::int64_t) {
+        if (!w.lblLockWait->isVisible())
+            return;
+        if (paintsWhenFirstYielded < 0)
+            paintsWhenFirstYielded = labelPaints.count;
+        mostPollsBetweenYields = std::max(mostPollsBetweenYields, gHeldPolls - polledAtLastYield);
+        polledAtLastYield = gHeldPolls;
+        const QLabel& label = *w.lblLockWait;
+        if (label.height() < label.heightForWidth(label.width()))
+            unfit.push_back("lines cut at the bottom");
+        if (!w.rect().contains(QRect(label.mapTo(&w, QPoint(0, 0)), label.size())))
+            unfit.push_back("label beyond the window");
+        for (const QString& word : label.text().split(' '))
+            if (label.fontMetrics().horizontalAdvance(word) > label.contentsRect().width())
+                unfit.push_back("word cut: " + word.toStdString());
+        if (gHeldPolls >= 8)
+            other.Commit();
+    });
+    DoCommand(kCmdWriteKeptRecords);
+    SetRunYieldHook({});
+    EXPECT_TRUE(errors.empty());
+    EXPECT_GE(gHeldPolls, 8);
+    EXPECT_GT(paintsWhenFirstYielded, 0) << "not painted before the wait began";
+    EXPECT_LE(mostPollsBetweenYields, 3);
+    EXPECT_EQ(unfit, std::vector<std::string>{});
+    EXPECT_EQ(ReadFile("a.kep"),
+              "earlier\r\nanother run's\r\nRecord - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
+    // Back to its counts, the window is back to its own size.
+    EXPECT_FALSE(w.lblLockWait->isVisible());
+}
+
 // Two windows writing the kept records of one index: the second waits for the first (which holds the index
 // and the keep file), then reads the marks the first left, so that no record is written twice.
 TEST_F(SifterKeep, TwoWindowsWritingOneIndexWriteEachRecordOnce) {

@@ -1,15 +1,22 @@
 // The windows a user meets over the main window, through the real main window and command table: every tool,
 // progress and dialog window is owned by the main window (so that the window system keeps it in front of
 // it, whatever the user clicks) and stays usable while the main window is disabled; the window that shows a
-// finished run's Okay takes the keyboard, and Return, Space and Esc press it; the main window's close box
-// does not end the program under a tool.
+// finished run's Okay takes the keyboard with its focus mark shown, and Return, Space and Esc press it; the
+// main window's close box does not end the program under a tool. The open and save dialogs open in the
+// current folder; over the sifter and the viewer, their windows are owned by them, and the viewer hands the
+// keyboard on to a finished split.
 #include "TestSupport.h"
 #include "WindowTest.h"
 
 #include "content/FrmDiction.h"
+#include "content/FrmKeepFile.h"
+#include "content/FrmQBF.h"
 #include "content/FrmRank.h"
+#include "content/FrmSift.h"
 #include "content/FrmSort.h"
+#include "content/FrmWriting.h"
 #include "filters/FrmFilter.h"
+#include "platform/FileDisplay.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "polish/FrmCover.h"
@@ -18,22 +25,31 @@
 #include "shell/CommandCodes.h"
 #include "shell/Commands.h"
 #include "shell/Dispatcher.h"
+#include "shell/FrmError.h"
+#include "shell/FrmFileView.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmSettings.h"
+#include "shell/FrmSplit.h"
 #include "shell/MainFace.h"
+#include "shell/RunFrame.h"
 #include "shell/RunState.h"
+#include "shell/ShellTestSupport.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace qb;
 using qbtest::ReadFile;
@@ -42,6 +58,31 @@ using qbtest::When;
 using qbtest::WriteFile;
 
 namespace {
+
+// The scripted answers, but the desktop's open and save dialogs, into which a user types.
+class DesktopFileDialogs : public ScriptedPrompts {
+public:
+    FileChoice OpenFile(const FileDialogRequest& request) override { return desktop.OpenFile(request); }
+    FileChoice SaveFile(const FileDialogRequest& request) override { return desktop.SaveFile(request); }
+    DesktopPrompts desktop;
+};
+
+// Answers the next file dialogs as a user does: each typed name put in the dialog's name box and accepted,
+// the folder the dialog opened in noted in openedIn.
+void TypeIntoFileDialogs(std::vector<QString> typed, std::vector<std::string>* openedIn) {
+    if (typed.empty())
+        return;
+    When([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+         [typed, openedIn] {
+             auto* dialog = static_cast<QFileDialog*>(QApplication::activeModalWidget());
+             openedIn->push_back(ToPath(dialog->directory().absolutePath()));
+             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+             ASSERT_NE(name, nullptr);
+             name->setText(typed.front());
+             QMetaObject::invokeMethod(dialog, "accept");
+             TypeIntoFileDialogs(std::vector<QString>(typed.begin() + 1, typed.end()), openedIn);
+         });
+}
 
 // What the window system is told of a window over the main window, and whether the user can work in it.
 std::string Ownership(const QWidget& w) {
@@ -57,6 +98,28 @@ std::string Ownership(const QWidget& w) {
         problems += " disabled;";
     return problems;
 }
+
+// The focus mark as the style draws it: the button has the focus, and its window shows where the focus is.
+bool ShowsFocusMark(const QWidget* button) {
+    QStyleOption option;
+    option.initFrom(button);
+    return option.state.testFlag(QStyle::State_HasFocus) &&
+           option.state.testFlag(QStyle::State_KeyboardFocusChange);
+}
+
+// Counts the times a window is activated.
+class Activations : public QObject {
+public:
+    explicit Activations(QWidget* window) { window->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate)
+            ++count;
+        return false;
+    }
+};
 
 // A key pressed as the keyboard does: to the widget that has the focus, in the active window.
 void PressKey(Qt::Key key) {
@@ -79,6 +142,65 @@ protected:
     void Answer(const std::string& name) { prompts.AnswerFile(FromPath(cwd.Path(name))); }
     TempCwd cwd;
 };
+
+// An input typed with its whole path into the open dialog makes its folder current, and the Save As opens
+// there, not in the folder the toolkit's dialog last browsed: the output named in it lands beside the input.
+TEST_F(WindowsOverMain, TheSaveAsOpensInTheCurrentFolderWhereverTheDialogLastBrowsed) {
+    struct Row {
+        const char* name;
+        const char* fixture;
+        const char* input;  // in the folder data
+        const char* output; // typed into the Save As
+        int code;
+        std::function<void(std::function<void()> answerSave)> run; // after the command, to its end
+    };
+    const Row rows[] = {
+        {"Query", "content/query.PRO", "dlg.PRO", "heart.QRY", kCmdStartQueryByForm,
+         [](const std::function<void()>& answerSave) {
+             FrmQBF& query = QueryWindow();
+             ASSERT_TRUE(query.isVisible());
+             QTest::keyClicks(query.txt[0], "heart*");
+             answerSave();
+             query.cmdSubmit->click();
+             query.cmdOkay->click();
+         }},
+        {"Renumber", "polish/labels.txt", "renum.PRO", "renum.REN", kCmdRenumberRecordLabels,
+         [](const std::function<void()>&) {
+             ASSERT_NE(LoadedRenumberForm(), nullptr);
+             LoadedRenumberForm()->cmdOkay->click();
+         }},
+    };
+    DesktopFileDialogs dialogs;
+    SetPrompts(&dialogs);
+    const std::string home = ToPath(cwd.dir().path());
+    ASSERT_TRUE(QDir().mkdir("data"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir::setCurrent(FromPath(home));
+        {
+            // The toolkit's dialog last browsed the folder the program started in.
+            QFileDialog browsed;
+            browsed.setDirectory(FromPath(home));
+        }
+        WriteFile("data/" + std::string(row.input), ReadFile(qbtest::Fixture(row.fixture)));
+        std::vector<std::string> openedIn;
+        const QString typedInput = FromPath(cwd.Path("data/") + row.input);
+        const auto answerSave = [&] { TypeIntoFileDialogs({row.output}, &openedIn); };
+        // The query asks for its output at Submit, Renumber right after its input.
+        if (row.code == kCmdRenumberRecordLabels)
+            TypeIntoFileDialogs({typedInput, row.output}, &openedIn);
+        else
+            TypeIntoFileDialogs({typedInput}, &openedIn);
+        DoCommand(row.code);
+        row.run(answerSave);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(openedIn, (std::vector<std::string>{home, cwd.Path("data")}));
+        EXPECT_TRUE(QFileInfo::exists(FromPath(cwd.Path("data/") + row.output)));
+        EXPECT_FALSE(QFileInfo::exists(FromPath(home + "/" + row.output)));
+        EXPECT_EQ(ToPath(QDir::currentPath()), cwd.Path("data"));
+    }
+    SetPrompts(&prompts);
+}
 
 // Each tool that ends on a result waiting for Okay: the window is owned by the main window and usable while
 // the main window is disabled; at the end it is the active window with its Okay focused, and a key presses
@@ -159,12 +281,15 @@ TEST_F(WindowsOverMain, AFinishedToolsWindowStaysInFrontAndItsOkayTakesTheKeys) 
         auto* okay = window->findChild<QPushButton*>("cmdOkay");
         ASSERT_NE(okay, nullptr) << row.name;
         EXPECT_EQ(QApplication::focusWidget(), okay) << row.name;
+        EXPECT_TRUE(ShowsFocusMark(okay)) << row.name << ": no focus mark before a key is pressed";
         PressKey(row.key);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(!window || !window->isVisible()) << row.name << ": Okay not pressed";
         EXPECT_TRUE(main.isEnabled()) << row.name;
         if (window && window->isVisible() && okay)
             okay->click();
+        if (window) // the next row that shows this window shows it before any key
+            window->setAttribute(Qt::WA_KeyboardFocusChange, false);
         main.activateWindow();
     }
 }
@@ -265,6 +390,95 @@ TEST_F(WindowsOverMain, TheCloseBoxOfTheHeldMainWindowBringsTheToolForward) {
     EXPECT_TRUE(form->isVisible());
     form->cmdOkay->click();
     EXPECT_TRUE(main.isEnabled());
+}
+
+// The error-recovery window of a command that fails in the sifter is owned by the sifter, also when the
+// writing window that had the keyboard has just gone; its OK shows the focus mark as it opens.
+TEST_F(WindowsOverMain, TheErrorRecoveryWindowOverTheSifterIsOwnedByTheSifter) {
+    SetErrorReporter(ShowErrorWindow);
+    WriteFile("five.PRO", ReadFile(qbtest::Fixture("content/five.PRO")));
+    Answer("five.PRO");
+    DoCommand(kCmdOpenSifter);
+    FrmSift& sifter = SifterWindow();
+    ASSERT_TRUE(sifter.isVisible());
+    ASSERT_FALSE(MainWindow().isVisible());
+    When(
+        [] {
+            return qbtest::LoadedWindow<FrmKeepFile>() && qbtest::LoadedWindow<FrmKeepFile>()->isVisible();
+        },
+        [] {
+            FrmKeepFile& dialog = *qbtest::LoadedWindow<FrmKeepFile>();
+            dialog.txtKeepFile->setText("dir.kep");
+            dialog.cmdOkay->click();
+        });
+    DoCommand(kCmdKeepRecord);
+    // The keep file's folder is gone before the write: the write fails.
+    ASSERT_EQ(::symlink("no-folder/dir.kep", "dir.kep"), 0);
+    // The writing window takes the keyboard, as a window manager gives it to a window that comes up.
+    SetRunYieldHook([](std::int64_t) { WritingWindow().activateWindow(); });
+    const QWindow* owner = nullptr;
+    bool reported = false, marked = false;
+    qbtest::OnModal("frmError", [&](QWidget* w) {
+        reported = true;
+        owner = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }));
+        marked = ShowsFocusMark(static_cast<FrmError*>(w)->cmdOkay);
+        static_cast<FrmError*>(w)->cmdOkay->click();
+    });
+    DoCommand(kCmdWriteKeptRecords);
+    SetRunYieldHook({});
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(owner, sifter.windowHandle());
+    EXPECT_TRUE(marked);
+    EXPECT_TRUE(sifter.isEnabled());
+}
+
+// Split File: Tab goes from the first box to the second, then to Split, where Return splits. The finished
+// dialog waits for its Okay in front of the viewer: a click on the viewer's title bar hands the keyboard on
+// to it, where Return presses Okay (the focus mark shown before any key); then the viewer keeps it.
+TEST_F(WindowsOverMain, SplitTabsThroughItsBoxesAndItsFinishedDialogTakesTheKeyboardFromTheViewer) {
+    std::string lines;
+    for (int i = 1; i <= 6; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    WriteFile("six.txt", lines);
+    Answer("six.txt");
+    DoCommand(kCmdViewFile);
+    FrmFileView& view = FileViewWindow();
+    ASSERT_TRUE(view.isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const int h = view.MhFileDisplay1->fontMetrics().height();
+    QTest::mouseClick(view.MhFileDisplay1->viewport(), Qt::LeftButton, {},
+                      QPoint(5, 2 * h + h / 2)); // line 3
+    view.MenuItem("mnuFile", 3)->trigger();
+    FrmSplit& split = SplitWindow();
+    ASSERT_TRUE(split.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &split; }));
+    ASSERT_EQ(QApplication::focusWidget(), split.txtSplitFile1);
+    QTest::keyClicks(split.txtSplitFile1, "one.txt");
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), split.txtSplitFile2);
+    QTest::keyClicks(split.txtSplitFile2, "two.txt");
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), split.cmdSplit);
+    split.setAttribute(Qt::WA_KeyboardFocusChange, false); // as if the boxes had been clicked into
+    PressKey(Qt::Key_Return);
+    ASSERT_TRUE(errors.empty()) << errors[0].toStdString();
+    EXPECT_EQ(ReadFile("one.txt"), "line 1\r\nline 2\r\n");
+    ASSERT_TRUE(split.cmdOkay->isVisible());
+    EXPECT_TRUE(view.isEnabled());
+    EXPECT_EQ(split.windowHandle()->transientParent(), view.windowHandle());
+    EXPECT_TRUE(ShowsFocusMark(split.cmdOkay));
+
+    Activations viewActivated(&view);
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewActivated.count > 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &split; }));
+    EXPECT_EQ(QApplication::focusWidget(), split.cmdOkay);
+    PressKey(Qt::Key_Return);
+    EXPECT_FALSE(split.isVisible());
+    view.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &view; }));
+    view.close();
 }
 
 } // namespace

@@ -27,11 +27,11 @@ TEST(PromptsSeam, ScriptedAnswersAndRecords) {
     p.AnswerMessage(MsgAnswer::No);
     p.AnswerFile("/tmp/x.cap", 2);
     EXPECT_EQ(p.Message("Line 1\r\nLine 2", "Title", MsgIcon::Exclamation, MsgButtons::YesNo), MsgAnswer::No);
-    FileChoice c = p.OpenFile({"Open", "Captures|*.CAP|All|*.*", 1, {}, true});
+    FileChoice c = p.OpenFile({"Open", "Captures|*.CAP|All|*.*", 1, {}, true, {}});
     EXPECT_EQ(c.path, "/tmp/x.cap");
     EXPECT_EQ(c.filterIndex, 2);
     try {
-        p.OpenFile({"Open", "All|*.*", 1, {}, true});
+        p.OpenFile({"Open", "All|*.*", 1, {}, true, {}});
         FAIL() << "an unanswered file dialog must cancel";
     } catch (const RunTimeError& e) {
         EXPECT_EQ(e.number(), kErrCancel);

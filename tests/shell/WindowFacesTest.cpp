@@ -1,5 +1,6 @@
 // Every window of the program as the user meets it: no caption, label or button text is cut by its control,
-// and a status hint stays while the pointer is over its control.
+// Tab goes through its controls in reading order, and a status hint stays while the pointer is over its
+// control.
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "content/FrmDiction.h"
@@ -138,38 +139,33 @@ std::vector<std::string> Misfits(QWidget* window) {
     return misfits;
 }
 
+// Every window of the program, loaded as the program loads it.
+class EveryWindow {
+public:
+    EveryWindow() {
+        InstallCommandTable();
+        MainWindow().show();
+        splash_ = std::make_unique<FrmStartup>();
+        about_ = std::make_unique<FrmAbout>();
+        windows_ = {
+            &MainWindow(),        splash_.get(),     about_.get(),         &ErrorWindow(),  &SettingsDialog(),
+            &FontOptionsWindow(), &FileViewWindow(), &BigLoadWindow(),     &SplitWindow(),  &frmFilter(),
+            &frmFltAdHoc(),       &frmPikTypes(),    &frmSepTypes(),       &SifterWindow(), &KeepFileDialog(),
+            &WritingWindow(),     &IndexingWindow(), &QueryWindow(),       &RankWindow(),   &SortWindow(),
+            &DictionWindow(),     &RenumberForm(),   &ReplaceLabelsForm(), &CoverWindow(),
+        };
+    }
+    const std::vector<QWidget*>& List() const { return windows_; }
+
+private:
+    std::unique_ptr<FrmStartup> splash_;
+    std::unique_ptr<FrmAbout> about_;
+    std::vector<QWidget*> windows_;
+};
+
 TEST(Captions, CaptionsFit) {
-    InstallCommandTable();
-    MainWindow().show();
-    FrmStartup splash;
-    FrmAbout about;
-    // Every window of the program, loaded as the program loads it.
-    const std::vector<QWidget*> windows = {
-        &MainWindow(),
-        &splash,
-        &about,
-        &ErrorWindow(),
-        &SettingsDialog(),
-        &FontOptionsWindow(),
-        &FileViewWindow(),
-        &BigLoadWindow(),
-        &SplitWindow(),
-        &frmFilter(),
-        &frmFltAdHoc(),
-        &frmPikTypes(),
-        &frmSepTypes(),
-        &SifterWindow(),
-        &KeepFileDialog(),
-        &WritingWindow(),
-        &IndexingWindow(),
-        &QueryWindow(),
-        &RankWindow(),
-        &SortWindow(),
-        &DictionWindow(),
-        &RenumberForm(),
-        &ReplaceLabelsForm(),
-        &CoverWindow(),
-    };
+    const EveryWindow every;
+    const std::vector<QWidget*>& windows = every.List();
     std::vector<std::string> misfits;
     for (QWidget* window : windows) {
         window->ensurePolished();
@@ -184,6 +180,79 @@ TEST(Captions, CaptionsFit) {
         }
     }
     EXPECT_EQ(misfits, std::vector<std::string>{});
+}
+
+// Where a control is in its window.
+QRect PlaceIn(const QWidget* window, const QWidget* w) {
+    return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+}
+
+// b is read after a: on a's row (the two side by side) and to its right; else on a row below (its top under
+// a's middle), or in a column to the right of a's (a window of two columns is read one column, then the
+// next).
+int Middle(const QRect& r) {
+    return r.top() + r.height() / 2;
+}
+bool ReadAfter(const QRect& a, const QRect& b) {
+    const bool sameRow = b.top() < Middle(a) && a.top() < Middle(b);
+    if (sameRow)
+        return b.left() > a.left();
+    return b.top() >= Middle(a) || b.left() > a.right();
+}
+
+// The controls that Tab goes to in window, pressed as the user presses it from the control that has the
+// focus as the window opens, once round: listed from the one read first.
+std::vector<QWidget*> TabRound(QWidget* window) {
+    std::vector<QWidget*> round;
+    QWidget* focus = QApplication::focusWidget();
+    for (int presses = 0; focus && focus->window() == window && presses < 100; ++presses) {
+        if (std::find(round.begin(), round.end(), focus) != round.end())
+            break;
+        round.push_back(focus);
+        QTest::keyClick(focus, Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+    }
+    // From the control read first: the leftmost on the row of the topmost.
+    const auto top = std::min_element(round.begin(), round.end(), [window](QWidget* a, QWidget* b) {
+        return PlaceIn(window, a).top() < PlaceIn(window, b).top();
+    });
+    auto first = top;
+    for (auto w = round.begin(); w != round.end(); ++w)
+        if (PlaceIn(window, *w).top() < Middle(PlaceIn(window, *top)) &&
+            PlaceIn(window, *w).left() < PlaceIn(window, *first).left())
+            first = w;
+    if (first != round.end())
+        std::rotate(round.begin(), first, round.end());
+    return round;
+}
+
+// In every window Tab goes through the controls in the order they are read: top to bottom, left to right.
+TEST(TabOrder, TabGoesThroughTheControlsInReadingOrder) {
+    ScriptedPrompts prompts; // a box that checks what was typed as the focus leaves it answers here
+    SetPrompts(&prompts);
+    const EveryWindow every;
+    std::vector<std::string> outOfOrder;
+    for (QWidget* window : every.List()) {
+        const std::string name = window->objectName().toStdString();
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window)) {
+            ADD_FAILURE() << name << " is not active";
+            continue;
+        }
+        if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != window) {
+            // No control takes the focus as the window opens: Tab starts from its first.
+            QTest::keyClick(window, Qt::Key_Tab);
+        }
+        const std::vector<QWidget*> round = TabRound(window);
+        for (std::size_t i = 1; i < round.size(); ++i)
+            if (!ReadAfter(PlaceIn(window, round[i - 1]), PlaceIn(window, round[i])))
+                outOfOrder.push_back(name + ": " + round[i - 1]->objectName().toStdString() + " then " +
+                                     round[i]->objectName().toStdString());
+        window->hide();
+    }
+    EXPECT_EQ(outOfOrder, std::vector<std::string>{});
+    SetPrompts(nullptr);
 }
 
 // A path too long for its panel, as a finished run shows it: elided in the middle, the whole path its
