@@ -7,7 +7,7 @@
 namespace qb {
 
 RecordLines::RecordLines(const std::string& ndxPath, const std::string& proPath, std::size_t bufferBytes)
-    : ndxPath_(ndxPath), proPath_(proPath), watch_(proPath), reader_(proPath, bufferBytes),
+    : ndxPath_(ndxPath), proPath_(proPath), watch_(proPath), reader_(watch_.File().Descriptor(), bufferBytes),
       readOnLimit_(static_cast<std::int64_t>(bufferBytes)) {}
 
 void RecordLines::MoveTo(std::int64_t start) {
@@ -25,8 +25,7 @@ void RecordLines::MoveTo(std::int64_t start) {
     reader_.Seek(start);
 }
 
-std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::string_view)>& onLine) {
-    const RecordSpan span = RecordSpan::Of(e);
+std::int64_t RecordLines::Read(const RecordSpan& span, const std::function<void(std::string_view)>& onLine) {
     MoveTo(span.start);
     LinesRead read;
     bool labelled = false;
@@ -40,9 +39,12 @@ std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::st
             read.headEnd = lineStart;
         if (!reader_.NextView(line))
             break;
+        // Before a filter's record 1 label only line ends stand, as between records.
+        if (lineStart < span.head && !line.empty())
+            throw IndexMismatch(ndxPath_, proPath_);
         if (!labelled && lineStart >= span.head) {
-            // Record 1 may have anything before its label (from byte 0 to its head, or before its label
-            // where its lines are counted from byte 0); any other record starts with it.
+            // Record 1 may have anything before its label where its lines are counted from byte 0 (the
+            // builder's); any other record starts with it.
             labelled = IsContentRecordLabel(line);
             if (!labelled && (!span.first || span.head > span.start))
                 throw IndexMismatch(ndxPath_, proPath_);
@@ -54,7 +56,25 @@ std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::st
     read.end = reader_.Position();
     if (!labelled || !LinesEndWithBytes(span, read))
         throw IndexMismatch(ndxPath_, proPath_);
+    lastSpanEnd_ = span.end;
+    lastReadEnd_ = read.end;
     return read.lines;
+}
+
+bool RecordLines::LineEndsOnly(std::int64_t from, std::int64_t to) {
+    if (from >= to)
+        return true;
+    // After the record that ends at from, the bytes up to the reader's position are its last line end.
+    if (from != lastSpanEnd_ || reader_.Position() != lastReadEnd_)
+        MoveTo(from);
+    // Every line read on before to must be empty: a line end and nothing else. The last one may end past
+    // to (the LF of a CR LF that to splits).
+    std::string_view line;
+    while (reader_.Position() < to) {
+        if (!reader_.NextView(line) || !line.empty())
+            return false; // the file ends before to, or text stands there
+    }
+    return true;
 }
 
 } // namespace qb

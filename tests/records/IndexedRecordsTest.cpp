@@ -128,12 +128,24 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
              e[1].lOffset += 3, e[2].lOffset += 3;
          }),
          true, "", "a\r\n"},
+        // Before a filter's record 1 (its entry from its label) only line ends stand, as between records.
         {"a header and an empty line before a filter's record 1, its entry from its label",
          edit([](Entries& e) {
              e[0] = {1, 11, 19, 3, 6};
              e[1].lOffset += 11, e[2].lOffset += 11;
          }),
-         true, "", "Header\r\n\r\n\n"},
+         false, "", "Header\r\n\r\n\n"},
+        {"a blank line before a filter's record 1, its entry from its label", edit([](Entries& e) {
+             e[0] = {1, 3, 19, 2, 5};
+             e[1].lOffset += 3, e[2].lOffset += 3;
+         }),
+         false, "", " \r\n"},
+        {"record 1 left out, the later entries renumbered", edit([](Entries& e) {
+             e.erase(e.begin());
+             e[0].lRecNum = 1;
+             e[1].lRecNum = 2;
+         }),
+         false},
         {"empty lines before a filter's record 1, its entry from its label", edit([](Entries& e) {
              e[0] = {1, 4, 19, 3, 6};
              e[1].lOffset += 4, e[2].lOffset += 4;
