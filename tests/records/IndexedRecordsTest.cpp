@@ -173,7 +173,8 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
          }),
          false},
     };
-    // The passes over every record (query and rank read, sort maps) refuse, as they read, what the check
+    // The passes over every record (read line by line, read through the mapping rank and sort use, and
+    // keep-write's, which gives some records and reads the others over) refuse, as they read, what the check
     // refuses; an index without a whole entry is refused before any of them runs.
     const auto readsThrough = [](const std::function<void()>& read) {
         try {
@@ -214,6 +215,15 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
                   }),
                   c.fits)
             << c.name << " (mapped)";
+        // Record 2 read through the pass that reads the others over (keep-write's), then the rest.
+        EXPECT_EQ(readsThrough([&] {
+                      IndexOrderRecords records("T.NDX", "T.PRO", 16);
+                      if (records.Count() >= 2)
+                          records.Read(2, [](std::string_view) {});
+                      records.Finish();
+                  }),
+                  c.fits)
+            << c.name << " (in index order, record 2 read)";
     }
 }
 
