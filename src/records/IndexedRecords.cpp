@@ -54,7 +54,9 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
             records.RaiseIfResized();
         return through;
     } catch (const IndexMismatch&) {
-        records.RaiseIfCut(); // a file cut short (its bytes read as zeros), not an index that does not fit
+        // A file cut short (its bytes read as zeros) or grown, not an index that does not fit.
+        records.RaiseIfCut();
+        records.RaiseIfSizeChanged();
         throw;
     }
 }

@@ -62,6 +62,8 @@ public:
     // within the last page gives zeros, no SIGBUS. A reader calls it after each pass over the file, before
     // its commit.
     void RaiseIfResized() const { watch_.RaiseIfResized(); }
+    // The same without the test hook (RecordFileWatch::RaiseIfSizeChanged).
+    void RaiseIfSizeChanged() const { watch_.RaiseIfSizeChanged(); }
 
 private:
     RecordFileWatch watch_;

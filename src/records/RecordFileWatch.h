@@ -25,6 +25,9 @@ public:
     // be written. Called by a reader after each pass over the file, the last one before its outputs are
     // committed.
     void RaiseIfResized() const;
+    // The same without the test hook: for a reading that finds the records do not fit their index, which is
+    // a file changed under the run (62) when its size changed, not an index that does not fit.
+    void RaiseIfSizeChanged() const;
 
 private:
     OpenedFile file_;

@@ -10,6 +10,11 @@ RecordLines::RecordLines(const std::string& ndxPath, const std::string& proPath,
     : ndxPath_(ndxPath), proPath_(proPath), watch_(proPath), reader_(watch_.File().Descriptor(), bufferBytes),
       readOnLimit_(static_cast<std::int64_t>(bufferBytes)) {}
 
+void RecordLines::Mismatch() const {
+    watch_.RaiseIfSizeChanged(); // a file cut or grown under the run, not an index that does not fit
+    throw IndexMismatch(ndxPath_, proPath_);
+}
+
 void RecordLines::MoveTo(std::int64_t start) {
     if (reader_.Position() == start)
         return;
@@ -41,13 +46,13 @@ std::int64_t RecordLines::Read(const RecordSpan& span, const std::function<void(
             break;
         // Before a filter's record 1 label only line ends stand, as between records.
         if (lineStart < span.head && !line.empty())
-            throw IndexMismatch(ndxPath_, proPath_);
+            Mismatch();
         if (!labelled && lineStart >= span.head) {
             // Record 1 may have anything before its label where its lines are counted from byte 0 (the
             // builder's); any other record starts with it.
             labelled = IsContentRecordLabel(line);
             if (!labelled && (!span.first || span.head > span.start))
-                throw IndexMismatch(ndxPath_, proPath_);
+                Mismatch();
         }
         onLine(line);
         ++read.lines;
@@ -55,7 +60,7 @@ std::int64_t RecordLines::Read(const RecordSpan& span, const std::function<void(
     }
     read.end = reader_.Position();
     if (!labelled || !LinesEndWithBytes(span, read))
-        throw IndexMismatch(ndxPath_, proPath_);
+        Mismatch();
     lastSpanEnd_ = span.end;
     lastReadEnd_ = read.end;
     return read.lines;
@@ -71,8 +76,10 @@ bool RecordLines::LineEndsOnly(std::int64_t from, std::int64_t to) {
     // to (the LF of a CR LF that to splits).
     std::string_view line;
     while (reader_.Position() < to) {
-        if (!reader_.NextView(line) || !line.empty())
-            return false; // the file ends before to, or text stands there
+        if (!reader_.NextView(line) || !line.empty()) {
+            watch_.RaiseIfSizeChanged(); // a file cut or grown under the run, not an index that does not fit
+            return false;                // the file ends before to, or text stands there
+        }
     }
     return true;
 }

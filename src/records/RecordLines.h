@@ -31,7 +31,7 @@ public:
     // The record must fit (HoldsItsLabel, LinesEndWithBytes): IndexMismatch otherwise, before onLine sees a
     // line when a record other than record 1 does not start with its label or a line before a filter's
     // record 1 label is not empty, after the last line when record 1 has no label or the lines and bytes
-    // disagree.
+    // disagree; 62 instead when the file's size has changed since it was opened.
     std::int64_t Read(const RecordSpan& span, const std::function<void(std::string_view line)>& onLine);
     std::int64_t Read(const NdxRec& e, const std::function<void(std::string_view line)>& onLine) {
         return Read(RecordSpan::Of(e), onLine);
@@ -48,6 +48,8 @@ public:
 
 private:
     void MoveTo(std::int64_t start);
+    // Raises 62 when the file's size has changed since it was opened, else IndexMismatch.
+    [[noreturn]] void Mismatch() const;
 
     std::string ndxPath_;
     std::string proPath_;

@@ -478,6 +478,83 @@ TEST_F(ContentRun, EveryPassReadsTheRecordFileOpenedFirst) {
     }
 }
 
+// A record file cut while a reader reads it (here once the first record is read: within its last page, so
+// the mapped readers find zeros, not a SIGBUS) ends the run with error 62 and nothing written, never with the
+// refusal of an index that does not fit.
+TEST_F(ContentRun, ARecordFileCutDuringAPassEndsTheRunWithError62) {
+    std::string pro;
+    for (int n = 1; n <= 3; ++n)
+        pro += (n > 1 ? "\r\n" : "") + std::string("Record - ") + std::to_string(n) + "\r\n\r\nTI- word " +
+               static_cast<char>('d' - n) + "\r\n";
+    // Cuts the record file by its last bytes once a record has been read.
+    class CuttingProgress : public Progress {
+    public:
+        explicit CuttingProgress(off_t size) : size_(size) {}
+        bool Update(std::int64_t, std::int64_t records) override {
+            if (records >= 1 && !cut) {
+                cut = true;
+                EXPECT_EQ(::truncate("s.PRO", size_), 0);
+            }
+            return false;
+        }
+        bool cut = false;
+
+    private:
+        off_t size_;
+    };
+    const std::pair<const char*, std::function<void(Progress&, PendingOutputs&)>> readers[] = {
+        {"sort",
+         [](Progress& progress, PendingOutputs& outputs) {
+             bool cancelled = false;
+             std::optional<MappedRecordLines> records;
+             std::vector<SortEntry> entries = ReadSortKeys("s.NDX", "s.PRO", "TI-", progress, cancelled,
+                                                           nullptr, &records.emplace("s.PRO"));
+             WriteSortedRecords("s.NDX", "s.PRO", "s.OUT", entries, progress, outputs, nullptr, &*records);
+         }},
+        {"rank",
+         [](Progress& progress, PendingOutputs& outputs) {
+             RankBoxes boxes;
+             boxes.terms[0] = "word";
+             bool cancelled = false;
+             std::optional<MappedRecordLines> records;
+             std::vector<RankEntry> entries = WeighRecords("s.NDX", "s.PRO", boxes, progress, cancelled,
+                                                           nullptr, &records.emplace("s.PRO"));
+             WriteRankedRecords("s.NDX", "s.PRO", "s.OUT", entries, progress, outputs, nullptr, &*records);
+         }},
+        {"query",
+         [](Progress& progress, PendingOutputs& outputs) {
+             QueryBoxes boxes;
+             boxes[0] = "word";
+             RunQuerySearch("s.NDX", "s.PRO", "s.OUT", boxes, progress, outputs);
+         }},
+        {"reorder",
+         [](Progress& progress, PendingOutputs& outputs) {
+             WriteReorderedRecordFile("s.NDX", "s.PRO", {0, 3, 1, 2, 0}, 3, "s.OUT", progress, outputs);
+         }},
+        {"keep-write",
+         [](Progress& progress, PendingOutputs&) {
+             WriteKeepMarksOf("s.NDX", {1, 3}, true, "s.OUT");
+             AppendKeptRecords("s.NDX", "s.PRO", 3, {"s.PRO", "s.NDX"}, progress, nullptr);
+         }},
+    };
+    for (const auto& [reader, read] : readers) {
+        WriteFile("s.PRO", pro);
+        Index("s.PRO", "s.NDX");
+        CuttingProgress progress(static_cast<off_t>(pro.size() - 3));
+        int error = 0;
+        PendingOutputs outputs;
+        try {
+            read(progress, outputs);
+            outputs.Commit();
+        } catch (const RunTimeError& e) {
+            error = e.number();
+        }
+        EXPECT_TRUE(progress.cut) << reader;
+        EXPECT_EQ(error, kErrInputPastEnd) << reader;
+        EXPECT_FALSE(FileExists("s.OUT")) << reader;
+    }
+}
+
 TEST_F(ContentRun, RanksByWeightedTermsAndWritesTheRankedFileAndTable) {
     CopyAndIndex("SAMPLE.PRO", "SAMPLE.PRO", "SAMPLE.NDX");
     RankBoxes boxes;
