@@ -8,7 +8,7 @@
 # Medians of the wall time and of the processor time (user and system).
 # Environment: MEGABYTES (default 100, the generated STN capture; the record file comes out a little
 # smaller), ROUNDS (default 7), PARTS (default "query,rank,sort,reorder,keep"), STRACE (default 1; 0 skips
-# the read counts).
+# the read counts), INSTRUCTIONS (default 0; 1 adds the instructions each reader runs, under valgrind).
 #   query    `run query` with three terms against `grep -c -E 'a|b|c' FILE > OUT`
 #   rank     `run rank` with the same three terms against the same grep
 #   sort     `run sort` on the TI tag against `grep '^TI ' FILE | sort > OUT`
@@ -102,6 +102,24 @@ for part in query rank sort reorder keep; do
         echo "$line"
     done
 done
+
+# Instructions each reader runs (valgrind's callgrind), a count a busy machine does not disturb: for a
+# comparison of builds that differ by a few percent. Slow: use a smaller MEGABYTES.
+if [ "${INSTRUCTIONS:-0}" = 1 ]; then
+    command -v valgrind > /dev/null || { echo "no valgrind: the instruction counts are left out" >&2; exit 1; }
+    for part in query rank sort reorder keep; do
+        want "$part" || continue
+        line="$part instructions:"
+        for i in "${!builds[@]}"; do
+            if [ "$part" = keep ]; then ready_keep "${builds[$i]}"; else ready; fi
+            count=$(cd "$work" && valgrind --tool=callgrind --trace-children=yes --callgrind-out-file=/dev/null \
+                bash -c "$(declare -f "tool_$part"); tool_$part ${builds[$i]}" 2>&1 > /dev/null |
+                awk '/Collected/ { n += $NF } END { print n + 0 }')
+            line+=" build $((i + 1)) $count;"
+        done
+        echo "$line"
+    done
+fi
 
 [ "${STRACE:-1}" = 1 ] || exit 0
 command -v strace > /dev/null || { echo "no strace: the read counts are left out" >&2; exit 0; }
