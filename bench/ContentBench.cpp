@@ -59,8 +59,9 @@ void RefuseRecordFile(const std::string& pro) {
         Refuse("Zero-Length File", pro + "\r\nis a zero-length file.");
 }
 
-// The check before the run of an index a tool reads without building it: the part the index alone tells.
-// The run checks each record it reads (RefusingUnfitIndex), so the record file is not read twice.
+// The check before the run of an index a tool reads without building it: the part that the index and the
+// record file's size tell. The run checks the rest in its own pass over the record file (RefusingUnfitIndex):
+// each record it reads and the text between records, so that this check reads none of the record file.
 void RefuseUnfitIndex(const std::string& ndx, const std::string& pro) {
     if (!qb::IndexEntriesFit(ndx, pro)) {
         const qb::RecordFileRefusal refusal = qb::UnfitIndexRefusal(ndx, pro);
@@ -271,11 +272,13 @@ RunResult RankEngine(const std::vector<std::string>& args) {
     const std::string base = qb::BaseNameOf(pro);
     qb::NoProgress progress;
     bool cancelled = false;
-    std::vector<qb::RankEntry> entries =
-        RefusingUnfitIndex([&] { return qb::WeighRecords(ndx, pro, boxes, progress, cancelled); });
+    std::optional<qb::MappedRecordLines> records; // mapped once for the weighing and the writing
+    std::vector<qb::RankEntry> entries = RefusingUnfitIndex([&] {
+        return qb::WeighRecords(ndx, pro, boxes, progress, cancelled, nullptr, &records.emplace(pro));
+    });
     qb::OrderRankEntries(entries);
     const qb::RankWritten written =
-        qb::WriteRankedRecords(ndx, pro, base + ".RNK", entries, progress, outputs);
+        qb::WriteRankedRecords(ndx, pro, base + ".RNK", entries, progress, outputs, nullptr, &*records);
     qb::WriteRankTable(base + ".TBL", qb::RankTableText(base, qb::RankTableDateTime(), boxes, entries),
                        outputs);
     outputs.Commit();

@@ -185,6 +185,7 @@ void RankRecords() {
     RankBoxes boxes;
     RankCounts counts;
     std::vector<RankEntry> entries;
+    std::optional<MappedRecordLines> records; // mapped once for the weighing and the writing
     RunRecordOrder(
         window,
         {.begin =
@@ -197,7 +198,8 @@ void RankRecords() {
                  boxes = BoxTexts(window);
                  frame.AlsoAtYield([&] { window.ShowCounts(counts.record, counts.recordLine); });
                  bool cancelled = false;
-                 entries = WeighRecords(rs.gsNdxFile, rs.gsProFile, boxes, frame.Sink(), cancelled, &counts);
+                 entries = WeighRecords(rs.gsNdxFile, rs.gsProFile, boxes, frame.Sink(), cancelled, &counts,
+                                        &records.emplace(rs.gsProFile));
                  return cancelled;
              },
          .orderingOperation = "Sorting by Total Weight",
@@ -209,7 +211,7 @@ void RankRecords() {
                  const std::string table = rs.gsBaseName + ".TBL";
                  const RankWritten written =
                      WriteRankedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(),
-                                        frame.Outputs(), &counts);
+                                        frame.Outputs(), &counts, records ? &*records : nullptr);
                  // Also an interrupt pressed during the writing's last repaint.
                  if (written.cancelled || frame.Interrupted())
                      return true;

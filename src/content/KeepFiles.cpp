@@ -9,9 +9,9 @@
 #include "platform/RunTimeError.h"
 #include "platform/TemporaryFiles.h"
 #include "records/IndexFile.h"
+#include "records/IndexedRecords.h"
 #include "records/KeepMarks.h"
 #include "records/RecordIndex.h"
-#include "records/RecordLines.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -346,10 +346,13 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
     KeepRun run(ndxPath, options);
     const std::vector<KeptRecord> kept = run.Lock(numRecs, ownFiles, progress);
     KeptRecordsWritten written;
-    if (kept.empty())
+    // One pass in index order through one descriptor: the kept records copied, the others read over, the
+    // whole index's fit checked as it goes (with no record kept too).
+    IndexOrderRecords reader(ndxPath, proPath, LineReader::DefaultBufferBytes());
+    if (kept.empty()) {
+        reader.Finish();
         return written;
-    RecordLines reader(ndxPath, proPath, LineReader::DefaultBufferBytes());
-    NdxRec entry;
+    }
     std::size_t shownFile = SIZE_MAX;
     std::int64_t line = 0;
     for (const KeptRecord& record : kept) {
@@ -361,15 +364,10 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
                 onKeepFile(run.KeepFile(shownFile));
         }
         ++written.records;
-        entry.lRecNum = record.recNum;
-        entry.lOffset = record.offset;
-        entry.lLength = record.length;
-        entry.lFirstLine = record.firstLine;
-        entry.lLastLine = record.lastLine;
         line = 0;
         progress.Update(0, written.records);
         // Every line is reported: the window's sink repaints and yields on its own clock.
-        reader.Read(entry, [&](std::string_view text) {
+        reader.Read(record.entry, [&](std::string_view text) {
             file.Write(text);
             file.Write("\r\n");
             progress.Update(++line, written.records);
@@ -380,8 +378,9 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
         written.lines += line;
         progress.Update(line, written.records);
     }
-    // A record file that another program changed while its records were copied gives no keep file.
-    reader.RaiseIfResized();
+    // The rest of the file read and checked; a record file that another program changed while its records
+    // were copied gives no keep file.
+    reader.Finish();
     run.Finish();
     progress.Finish(line, written.records);
     return written;

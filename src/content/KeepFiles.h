@@ -91,8 +91,9 @@ struct KeptRecordsWritten {
 // 0), in index order, to its keep file: the entry's name without leading and trailing blanks, in the current
 // directory, created when missing. Each record is copied through the index (lines with CR LF, one empty line
 // after the record whose number is 1, nothing after the last record); a keep file that held something not
-// ended by a line end gets one first. The record file is read on, not sought, while the records come in file
-// order.
+// ended by a line end gets one first. The record file is read once, in index order, through one descriptor
+// (IndexOrderRecords): the records between kept ones are read over, and the whole index's fit to the record
+// file is checked as the reading goes (IndexMismatch), with no record kept too.
 //
 // Each keep file's new content (its earlier content and the records) is made whole under a temporary name
 // and takes the keep file's name when every keep file is written; the marks are then cleared. Where a new

@@ -93,7 +93,12 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
     RecordLines records(ndxPath, proPath);
     std::string raw;   // the record's lines, each with CR LF, as read
     std::string upper; // the same, upper-cased, for the tests (both buffers reused from record to record)
-    ForEachFittingEntry(ndxPath, proPath, [&](std::int64_t k, const NdxRec& e) {
+    // One pass through one descriptor: each record read, the text between it and the one before read on
+    // from it and checked in the same reading.
+    const LineEndsCheck lineEndsOnly = [&records](std::int64_t from, std::int64_t to) {
+        return records.LineEndsOnly(from, to);
+    };
+    ForEachFittingEntry(ndxPath, proPath, records.Size(), lineEndsOnly, [&](std::int64_t k, const NdxRec& e) {
         live.record = k;
         raw.clear();
         const std::int64_t lines = records.Read(e, [&raw](std::string_view line) {

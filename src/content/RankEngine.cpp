@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <climits>
+#include <optional>
 
 namespace qb {
 
@@ -110,7 +111,7 @@ std::int32_t RankWeight(const std::string& box) {
 
 std::vector<RankEntry> WeighRecords(const std::string& ndxPath, const std::string& proPath,
                                     const RankBoxes& boxes, Progress& progress, bool& cancelled,
-                                    RankCounts* counts) {
+                                    RankCounts* counts, const MappedRecordLines* records) {
     std::array<WordTerm, kRankTerms> terms;
     std::array<std::int64_t, kRankTerms> weights{};
     for (std::size_t t = 0; t < kRankTerms; ++t) {
@@ -123,20 +124,24 @@ std::vector<RankEntry> WeighRecords(const std::string& ndxPath, const std::strin
     entries.reserve(static_cast<std::size_t>(IndexEntryCount(ndxPath)));
     std::string raw;   // the record's lines, each with CR LF
     std::string upper; // the same, upper-cased (both buffers reused from record to record)
-    cancelled = !ReadIndexedRecords(
-        ndxPath, proPath, progress, live, [&raw](std::int64_t) { raw.clear(); },
-        [&raw](std::string_view line) {
-            raw.append(line);
-            raw.append("\r\n");
-        },
-        [&](std::int64_t k) {
-            UpperCaseText(raw, upper);
-            std::int64_t total = 0;
-            for (std::size_t t = 0; t < kRankTerms; ++t)
-                if (!terms[t].text.empty())
-                    total += CountTermFields(upper, terms[t]) * weights[t];
-            entries.push_back({Narrow<std::int32_t>(k), Narrow<std::int32_t>(total)});
-        });
+    std::optional<MappedRecordLines> own;
+    cancelled =
+        !ReadIndexedRecords(ndxPath, proPath, progress, live, records ? *records : own.emplace(proPath),
+                            [&](std::int64_t k, const MappedRecordLines& mapped, const RecordSpan& span) {
+                                raw.clear();
+                                const LinesRead read =
+                                    mapped.ForEachLine(span, [&raw](std::string_view line, std::string_view) {
+                                        raw.append(line);
+                                        raw.append("\r\n");
+                                    });
+                                UpperCaseText(raw, upper);
+                                std::int64_t total = 0;
+                                for (std::size_t t = 0; t < kRankTerms; ++t)
+                                    if (!terms[t].text.empty())
+                                        total += CountTermFields(upper, terms[t]) * weights[t];
+                                entries.push_back({Narrow<std::int32_t>(k), Narrow<std::int32_t>(total)});
+                                return read;
+                            });
     if (cancelled)
         entries.clear();
     return entries;
@@ -148,7 +153,8 @@ void OrderRankEntries(std::vector<RankEntry>& entries) {
 
 RankWritten WriteRankedRecords(const std::string& ndxPath, const std::string& proPath,
                                const std::string& rnkPath, const std::vector<RankEntry>& entries,
-                               Progress& progress, PendingOutputs& outputs, RankCounts* counts) {
+                               Progress& progress, PendingOutputs& outputs, RankCounts* counts,
+                               const MappedRecordLines* records) {
     RankCounts local;
     RankCounts& live = counts ? *counts : local;
     bool previousEmpty = true; // the output never starts with an empty line
@@ -160,7 +166,7 @@ RankWritten WriteRankedRecords(const std::string& ndxPath, const std::string& pr
                 out.WriteLine(line);
             previousEmpty = line.empty();
         },
-        [](OutputFile&, const RecordSpan&) {}, outputs);
+        [](OutputFile&, const RecordSpan&) {}, outputs, records);
     return {written.lines, written.bytes, written.cancelled};
 }
 

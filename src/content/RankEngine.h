@@ -52,10 +52,12 @@ using RankCounts = RecordCounts;
 // Weighs every record of the index (entries 1 to its end), in index order: every field of a record line that
 // counts for a term (equal to it, or for a truncated term beginning with it) adds the term's weight. A total
 // beyond 32 bits raises 6 (overflow). progress.Update gets the lines read and the record number after each
-// record; true stops the weighing: the result is then empty and cancelled set.
+// record; true stops the weighing: the result is then empty and cancelled set. records: proPath mapped by the
+// caller, to be read again by the writing (WriteRankedRecords), so that both passes read the file opened
+// first; null maps it here.
 std::vector<RankEntry> WeighRecords(const std::string& ndxPath, const std::string& proPath,
                                     const RankBoxes& boxes, Progress& progress, bool& cancelled,
-                                    RankCounts* counts = nullptr);
+                                    RankCounts* counts = nullptr, const MappedRecordLines* records = nullptr);
 
 // Highest total first, by the shared gap procedure (GapOrder.h).
 void OrderRankEntries(std::vector<RankEntry>& entries);
@@ -68,10 +70,12 @@ struct RankWritten {
 // Copies every record in rank order to rnkPath: the output never starts with an empty line, a run of empty
 // lines becomes one, and one more CR LF ends the file. rnkPath is one of outputs, with the rank table: the
 // pair takes its names together when the caller commits, or neither does. progress.Update gets the lines
-// read and the rank position after each record; true stops the writing (cancelled).
+// read and the rank position after each record; true stops the writing (cancelled). records: the mapping the
+// weighing read, or null to map proPath here.
 RankWritten WriteRankedRecords(const std::string& ndxPath, const std::string& proPath,
                                const std::string& rnkPath, const std::vector<RankEntry>& entries,
-                               Progress& progress, PendingOutputs& outputs, RankCounts* counts = nullptr);
+                               Progress& progress, PendingOutputs& outputs, RankCounts* counts = nullptr,
+                               const MappedRecordLines* records = nullptr);
 
 // The rank table's text: the heading for baseName + ".RNK" with dateTime (the date, three blanks, the time of
 // day), the weights and the term boxes as typed (term 1 always; terms 2 to 6 when they hold a term), and one

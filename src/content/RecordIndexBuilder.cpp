@@ -7,6 +7,7 @@
 #include "platform/RunTimeError.h"
 #include "records/RecordIndex.h"
 #include "records/RecordLabel.h"
+#include "records/RecordSpan.h"
 
 #include <cerrno>
 #include <climits>
@@ -67,7 +68,7 @@ IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string&
     std::int64_t firstLines = 0;           // entry 1's line count, from byte 0
     std::int64_t firstBytes = 0;           // entry 1's byte count, from byte 0
     auto firstEntry = [&](std::int64_t firstLine) {
-        return Entry(1, 1, firstBytes, firstLine, firstLine + firstLines - 1);
+        return Entry(1, kFromFirstByte, firstBytes, firstLine, firstLine + firstLines - 1);
     };
 
     std::string_view line;

@@ -28,8 +28,9 @@ std::string IndexNameRefusal(const std::string& proPath, const std::string& ndxP
 // Entry k (k >= 2) starts at label k's real byte offset and runs to the line before label k + 1 (the last one
 // to the end of the file). Entry 1 is read from byte 0 by every reader, so its line count runs from the start
 // of the file through the line before label 2, less the blank separator directly before label 2, which the
-// copiers write themselves; its offset field holds 1. For the usual layout (label 1 on line 1, one blank line
-// before every further label) the stored line numbers are those the old two-table builder wrote.
+// copiers write themselves; its offset field holds kFromFirstByte (RecordSpan.h). For the usual layout (label
+// 1 on line 1, one blank line before every further label) the stored line numbers are those the old two-table
+// builder wrote.
 //
 // An index name that IndexNameRefusal refuses ends the run before anything is created or read
 // (IndexNameRefused). The index is one of outputs (the run's pending set): the caller commits it when it

@@ -6,6 +6,7 @@
 #include "records/IndexFit.h"
 #include "records/RecordCopy.h"
 #include "records/RecordLines.h"
+#include "records/RecordSpan.h"
 
 #include <algorithm>
 
@@ -37,21 +38,39 @@ ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std:
         written.ownInput = true;
         return written;
     }
-    // Every entry read once, in one pass that checks the index's fit as the other readers' passes do; the
-    // records are then taken in the user's order. The read is reported too: on a large index it is a phase
-    // of its own.
+    // The record file opened once, before anything is read: every pass reads that file. The entries are read
+    // once, checked against its size; the records are then taken in the user's order, each with the text
+    // that follows it up to the next record (or the end of the file) checked in the same reading. The read of
+    // the entries is reported too: on a large index it is a phase of its own.
+    RecordLines reader(ndxPath, proPath);
     std::vector<NdxRec> entries;
     entries.reserve(static_cast<std::size_t>(std::max(numRecs, 0)));
-    ForEachFittingEntry(ndxPath, proPath, [&entries, &progress, numRecs](std::int64_t k, const NdxRec& e) {
-        if (k > numRecs)
-            return false;
-        entries.push_back(e);
-        progress.Update(0, 0);
-        return true;
-    });
+    bool more = false; // the index holds entries after numRecs
+    ForEachFittingEntry(ndxPath, proPath, reader.Size(),
+                        [&entries, &more, &progress, numRecs](std::int64_t k, const NdxRec& e) {
+                            more = k > numRecs;
+                            if (more)
+                                return false;
+                            entries.push_back(e);
+                            progress.Update(0, 0);
+                            return true;
+                        });
+    reader.RaiseIfResized();
+    // Where the text after record k ends: the next record's start, or the end of the file after the last.
+    const auto textAfterEnds = [&](std::size_t at) {
+        return at + 1 < entries.size() ? RecordStartByte(entries[at + 1]) : reader.Size();
+    };
+    std::vector<bool> checked(entries.size(), false);
+    const auto checkTextAfter = [&](std::size_t at) {
+        checked[at] = true;
+        // After the last entry taken, when the index holds more, the rest was not asked for.
+        if (at + 1 == entries.size() && more)
+            return;
+        if (!reader.LineEndsOnly(RecordEndByte(entries[at]), textAfterEnds(at)))
+            throw IndexMismatch(ndxPath, proPath);
+    };
 
     OutputFile& out = outputs.Create(ordPath);
-    RecordLines reader(ndxPath, proPath);
     for (std::int32_t position = 1; position <= numRecs; ++position) {
         const std::int32_t record = order[static_cast<std::size_t>(position)];
         if (record < 1 || static_cast<std::size_t>(record) > entries.size())
@@ -65,11 +84,16 @@ ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std:
             out.WriteLine(text);
             progress.Update(++line, written.records);
         });
+        checkTextAfter(static_cast<std::size_t>(record - 1));
         if (e.lRecNum == 1)
             out.Write("\r\n");
         written.lines += line;
         progress.Update(line, written.records);
     }
+    // The text after a record the order left out is checked all the same.
+    for (std::size_t at = 0; at < entries.size(); ++at)
+        if (!checked[at])
+            checkTextAfter(at);
     out.Write("\r\n");
     reader.RaiseIfResized();
     written.bytes = out.BytesWritten();

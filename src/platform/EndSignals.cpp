@@ -1,5 +1,6 @@
 #include "platform/EndSignals.h"
 
+#include "platform/MappedFiles.h"
 #include "platform/PendingFile.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,9 @@ void EndRunsOnSignals() {
             continue;
         ::sigaction(sig, &action, nullptr);
     }
+    // A SIGBUS sent from outside (kill -BUS) ends a run as SIGTERM does; the mapped files' guard takes the
+    // signal, so that a fault in a mapping still reads as zeros and any other fault still ends the program.
+    EndSentBusSignalsWith(NoteEndSignal);
     if (gWakePipe[0] >= 0 && QCoreApplication::instance()) {
         auto* notifier =
             new QSocketNotifier(gWakePipe[0], QSocketNotifier::Read, QCoreApplication::instance());

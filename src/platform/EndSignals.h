@@ -1,7 +1,8 @@
 #pragma once
 // A run ended from outside (a logout, `kill`, a closed terminal) leaves no temporary file: SIGTERM, SIGINT
-// and SIGHUP only note the signal; the pending outputs are discarded in ordinary code, at the run's next
-// yield or from the event loop, and the program then ends as the signal would have ended it.
+// and SIGHUP, and a SIGBUS sent by another program (not a fault), only note the signal; the pending outputs
+// are discarded in ordinary code, at the run's next yield or from the event loop, and the program then ends
+// as the signal would have ended it.
 #include <csignal>
 
 namespace qb {

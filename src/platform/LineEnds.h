@@ -4,6 +4,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <string_view>
 
 namespace qb {
 
@@ -24,6 +25,11 @@ inline const char* FindLineEnd(const char* b, const char* e) {
         if (*b == '\r' || *b == '\n')
             return b;
     return nullptr;
+}
+
+// True when every byte is a CR or an LF (none at all included).
+inline bool OnlyLineEnds(std::string_view bytes) {
+    return bytes.find_first_not_of("\r\n") == std::string_view::npos;
 }
 
 } // namespace qb

@@ -31,8 +31,13 @@ LineReader::LineReader(const std::string& path, std::size_t bufferBytes)
     fd_ = OpenRegularFile(path, O_RDONLY);
 }
 
+LineReader::LineReader(int fd, std::size_t bufferBytes)
+    : fd_(fd), ownsFd_(false), bufBytes_(bufferBytes < 2 ? 2 : bufferBytes) {
+    buf_ = std::make_unique_for_overwrite<char[]>(bufBytes_);
+}
+
 LineReader::~LineReader() {
-    if (fd_ >= 0)
+    if (fd_ >= 0 && ownsFd_)
         ::close(fd_);
 }
 
@@ -42,8 +47,9 @@ bool LineReader::Fill() {
     bufferOffset_ += static_cast<std::int64_t>(len_);
     pos_ = 0;
     len_ = 0;
+    // By position: the file's offset is never used, so a descriptor shared with other readers reads the same.
     for (;;) {
-        ssize_t n = ::read(fd_, buf_.get(), bufBytes_);
+        const ssize_t n = ::pread(fd_, buf_.get(), bufBytes_, static_cast<off_t>(bufferOffset_));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -60,8 +66,8 @@ bool LineReader::AtEnd() {
 }
 
 void LineReader::Seek(std::int64_t offset) {
-    if (::lseek(fd_, offset, SEEK_SET) < 0)
-        RaiseFromErrno(errno, kErrBadRecordNumber);
+    if (offset < 0)
+        RaiseFromErrno(EINVAL, kErrBadRecordNumber);
     bufferOffset_ = offset;
     pos_ = len_ = 0;
     eof_ = false;

@@ -14,6 +14,9 @@ class LineReader {
 public:
     // Opens path for reading; raises 53 (not found), 70 (no access) or 75.
     explicit LineReader(const std::string& path, std::size_t bufferBytes = DefaultBufferBytes());
+    // Reads the file open at fd, from byte 0, by position (pread): the descriptor stays the caller's, open
+    // after the reader is gone, and other reads of it do not move this reader.
+    LineReader(int fd, std::size_t bufferBytes);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -42,6 +45,7 @@ private:
     bool Fill();
 
     int fd_ = -1;
+    bool ownsFd_ = true;
     // Not zero-filled: a run over a one-line file touches one page of it, not megabytes.
     std::unique_ptr<char[]> buf_;
     std::size_t bufBytes_;

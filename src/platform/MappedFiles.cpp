@@ -23,6 +23,7 @@ constexpr int kSlots = 16;
 Slot gSlots[kSlots];
 std::uintptr_t gPageBytes = 4096;
 struct sigaction gEarlierAction {};
+void (*volatile gNoteSent)(int) = nullptr; // EndSentBusSignalsWith
 
 // A fault of a read in a page of ours that the file no longer holds: a page of zeros is put in its place
 // (the read, made again on return, finds them) and the cut is noted.
@@ -44,8 +45,9 @@ bool MapZerosAtFault(const siginfo_t* info) {
     return false;
 }
 
-// Anything but a fault in a page of ours is what it would have been without this handler: a SIGBUS sent by
-// another program (kill, sigqueue) or a fault elsewhere goes to the earlier handler, or takes the default
+// A SIGBUS sent by another program is noted when the program asked for that (EndSentBusSignalsWith).
+// Anything else but a fault in a page of ours is what it would have been without this handler: a SIGBUS sent
+// by another program (kill, sigqueue) or a fault elsewhere goes to the earlier handler, or takes the default
 // action at once (a sent one raised again, a fault ending the program when it is made again); the handler
 // stays installed for the faults that come later. Besides an earlier handler it calls only mmap, sigaction
 // and raise (system calls on Linux, though POSIX does not list mmap as async-signal-safe), and it leaves
@@ -57,7 +59,9 @@ extern "C" void OnBusFault(int sig, siginfo_t* info, void* context) {
         return;
     }
     const bool sent = info->si_code <= 0; // from a process, not from a fault
-    if ((gEarlierAction.sa_flags & SA_SIGINFO) != 0 && gEarlierAction.sa_sigaction) {
+    if (sent && gNoteSent) {
+        gNoteSent(sig); // noted, as SIGTERM is: the run ends in ordinary code
+    } else if ((gEarlierAction.sa_flags & SA_SIGINFO) != 0 && gEarlierAction.sa_sigaction) {
         gEarlierAction.sa_sigaction(sig, info, context);
     } else if (gEarlierAction.sa_handler != SIG_DFL && gEarlierAction.sa_handler != SIG_IGN) {
         gEarlierAction.sa_handler(sig);
@@ -80,13 +84,22 @@ void CatchCutMappings() {
         struct sigaction action {};
         action.sa_sigaction = OnBusFault;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_RESTART; // a sent one noted, the call it broke goes on
         return ::sigaction(SIGBUS, &action, &gEarlierAction) == 0;
     }();
     static_cast<void>(installed);
 }
 
 } // namespace
+
+void EndSentBusSignalsWith(void (*note)(int)) {
+    struct sigaction was {};
+    if (::sigaction(SIGBUS, nullptr, &was) == 0 && (was.sa_flags & SA_SIGINFO) == 0 &&
+        was.sa_handler == SIG_IGN)
+        return;
+    CatchCutMappings();
+    gNoteSent = note;
+}
 
 ReadOnlyMapping::ReadOnlyMapping(int fd, std::size_t size) {
     if (size == 0)

@@ -3,10 +3,16 @@
 // longer in the file faults (SIGBUS), which would end the program. While a file is mapped through here, such
 // a fault puts a page of zeros in the missing page's place and notes the cut; the reader asks after each
 // step whether the file was cut and ends the run with a file error before it writes a result. A SIGBUS of
-// any other cause acts as it would without the guard.
+// any other cause acts as it would without the guard, except that a SIGBUS sent by another program (kill,
+// sigqueue) ends a run as SIGTERM does once the program asks for that (EndSentBusSignalsWith).
 #include <cstddef>
 
 namespace qb {
+
+// Installs the guard now and has a SIGBUS sent by another program call note(SIGBUS) (the end signals' note,
+// which only records it), instead of the earlier action. A SIGBUS ignored at this call stays ignored: note is
+// then not set. Faults are left as they are: in a mapping they read as zeros, elsewhere they end the program.
+void EndSentBusSignalsWith(void (*note)(int));
 
 class ReadOnlyMapping {
 public:

@@ -1,6 +1,7 @@
 // The fit of an index to its record file.
 #include "records/IndexFit.h"
 
+#include "platform/LineEnds.h"
 #include "platform/Paths.h"
 #include "records/IndexFile.h"
 #include "records/RecordLabel.h"
@@ -32,65 +33,32 @@ bool IndexFit::Fits(std::int64_t k, const NdxRec& e) {
     return fits;
 }
 
-namespace {
-bool AllLineEnds(std::string_view bytes) {
-    return bytes.find_first_not_of("\r\n") == std::string_view::npos;
-}
-} // namespace
-
-bool LineEndsOnly::Between(std::int64_t from, std::int64_t to) {
-    if (from >= to)
-        return true;
-    if (!file_) {
-        if (to > static_cast<std::int64_t>(mapped_.size()))
-            return false;
-        return AllLineEnds(
-            mapped_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
-    }
-    // Read through a window that moves on: the text between records lies in file order, mostly a line end or
-    // none at all between one record and the next.
-    while (from < to) {
-        if (from < windowAt_ || from >= windowAt_ + static_cast<std::int64_t>(window_.size())) {
-            window_.resize(kWindowBytes);
-            const std::size_t got = file_->ReadAt(window_.data(), window_.size(), from);
-            window_.resize(got);
-            windowAt_ = from;
-            if (got == 0)
-                return false; // the file ends before the text
-        }
-        const std::int64_t upTo = std::min(to, windowAt_ + static_cast<std::int64_t>(window_.size()));
-        if (!AllLineEnds(std::string_view(window_).substr(static_cast<std::size_t>(from - windowAt_),
-                                                          static_cast<std::size_t>(upTo - from))))
-            return false;
-        from = upTo;
-    }
-    return true;
-}
-
-void ForEachFittingEntry(const std::string& ndxPath, const std::string& proPath,
-                         const std::function<bool(std::int64_t k, const NdxRec& e)>& visit,
-                         std::string_view mapped) {
+void ForEachFittingEntry(const std::string& ndxPath, const std::string& proPath, std::int64_t fileBytes,
+                         const LineEndsCheck& lineEndsOnly,
+                         const std::function<bool(std::int64_t k, const NdxRec& e)>& visit) {
     const OpenedFile index(ndxPath, O_RDONLY);
-    const OpenedFile records(proPath, O_RDONLY);
     if (index.Size() < kEntryBytes)
         return;
     if (index.Size() % kEntryBytes != 0)
         throw IndexMismatch(ndxPath, proPath);
-    const std::int64_t fileBytes = mapped.empty() ? records.Size() : static_cast<std::int64_t>(mapped.size());
     IndexFit fit(fileBytes);
-    LineEndsOnly between = mapped.empty() ? LineEndsOnly(records) : LineEndsOnly(mapped);
     NdxRec e;
     bool stopped = false;
     ScanEntries(index, INT64_MAX, [&](std::int64_t k, std::string_view raw) {
         if (stopped)
             return;
         NdxRec::DecodeTo(raw, e);
-        if (!fit.Fits(k, e) || !between.Between(fit.GapStart(), RecordStartByte(e)))
+        if (!fit.Fits(k, e) || (lineEndsOnly && !lineEndsOnly(fit.GapStart(), RecordStartByte(e))))
             throw IndexMismatch(ndxPath, proPath);
         stopped = !visit(k, e);
     });
-    if (!stopped && !between.Between(fit.End(), fileBytes))
+    if (!stopped && lineEndsOnly && !lineEndsOnly(fit.End(), fileBytes))
         throw IndexMismatch(ndxPath, proPath);
+}
+
+void ForEachFittingEntry(const std::string& ndxPath, const std::string& proPath, std::int64_t fileBytes,
+                         const std::function<bool(std::int64_t k, const NdxRec& e)>& visit) {
+    ForEachFittingEntry(ndxPath, proPath, fileBytes, nullptr, visit);
 }
 
 bool IndexIsWholeEntries(const std::string& ndxPath) {
@@ -99,9 +67,12 @@ bool IndexIsWholeEntries(const std::string& ndxPath) {
 }
 
 bool HoldsItsLabel(const RecordSpan& span, std::string_view bytes) {
-    if (!span.first || span.head > span.start)
-        return IsContentRecordLabel(bytes.substr(static_cast<std::size_t>(
-            std::min<std::int64_t>(span.head - span.start, static_cast<std::int64_t>(bytes.size())))));
+    if (!span.first || span.head > span.start) {
+        const auto head = static_cast<std::size_t>(
+            std::min<std::int64_t>(span.head - span.start, static_cast<std::int64_t>(bytes.size())));
+        // Before a filter's record 1 label, only line ends.
+        return OnlyLineEnds(bytes.substr(0, head)) && IsContentRecordLabel(bytes.substr(head));
+    }
     // Record 1 with its lines counted from byte 0: a line before its end that is a label.
     const std::string_view record =
         bytes.substr(0, static_cast<std::size_t>(std::max<std::int64_t>(span.end - span.start, 0)));
@@ -120,7 +91,8 @@ bool IndexEntriesFit(const std::string& ndxPath, const std::string& proPath) {
     if (!IndexIsWholeEntries(ndxPath))
         return false;
     try {
-        ForEachFittingEntry(ndxPath, proPath, [](std::int64_t, const NdxRec&) { return true; });
+        ForEachFittingEntry(ndxPath, proPath, ReadableFileLength(proPath),
+                            [](std::int64_t, const NdxRec&) { return true; });
         return true;
     } catch (const IndexMismatch&) {
         return false;
@@ -132,12 +104,16 @@ bool IndexFitsRecordFile(const std::string& ndxPath, const std::string& proPath)
         return false;
     try {
         // Read, not mapped: a record file cut while it is checked ends the check, and the check does not
-        // hold the whole file in memory.
+        // hold the whole file in memory. The text between records is read on from each record, in the same
+        // pass.
         RecordLines records(ndxPath, proPath);
-        ForEachFittingEntry(ndxPath, proPath, [&records](std::int64_t, const NdxRec& e) {
-            records.Read(e, [](std::string_view) {});
-            return true;
-        });
+        ForEachFittingEntry(
+            ndxPath, proPath, records.Size(),
+            [&records](std::int64_t from, std::int64_t to) { return records.LineEndsOnly(from, to); },
+            [&records](std::int64_t, const NdxRec& e) {
+                records.Read(e, [](std::string_view) {});
+                return true;
+            });
         return true;
     } catch (const IndexMismatch&) {
         return false;

@@ -1,6 +1,7 @@
 // The passes over every record in index order, the fit checked as they read.
 #include "records/IndexedRecords.h"
 
+#include "platform/RunTimeError.h"
 #include "records/IndexFit.h"
 #include "records/RecordLines.h"
 
@@ -9,23 +10,19 @@ namespace qb {
 namespace {
 // The pass over every record that both readers share: the fit checked entry by entry, readRecord(k, e)
 // reading record k and giving its lines, and the progress report after each record.
-bool ForEachIndexedRecord(const std::string& ndxPath, const std::string& proPath, Progress& progress,
-                          RecordCounts& live,
-                          const std::function<std::int64_t(std::int64_t k, const NdxRec& e)>& readRecord,
-                          std::string_view mapped = {}) {
+bool ForEachIndexedRecord(const std::string& ndxPath, const std::string& proPath, std::int64_t fileBytes,
+                          const LineEndsCheck& lineEndsOnly, Progress& progress, RecordCounts& live,
+                          const std::function<std::int64_t(std::int64_t k, const NdxRec& e)>& readRecord) {
     live = RecordCounts{};
     std::int64_t lines = 0;
     bool cancelled = false;
-    ForEachFittingEntry(
-        ndxPath, proPath,
-        [&](std::int64_t k, const NdxRec& e) {
-            live.record = k;
-            live.recordLine = readRecord(k, e);
-            lines += live.recordLine;
-            cancelled = progress.Update(lines, k);
-            return !cancelled;
-        },
-        mapped);
+    ForEachFittingEntry(ndxPath, proPath, fileBytes, lineEndsOnly, [&](std::int64_t k, const NdxRec& e) {
+        live.record = k;
+        live.recordLine = readRecord(k, e);
+        lines += live.recordLine;
+        cancelled = progress.Update(lines, k);
+        return !cancelled;
+    });
     if (cancelled)
         return false;
     progress.Finish(lines, live.record);
@@ -38,8 +35,10 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
                         const std::function<LinesRead(std::int64_t k, const MappedRecordLines& records,
                                                       const RecordSpan& span)>& readRecord) {
     try {
-        return ForEachIndexedRecord(
-            ndxPath, proPath, progress, live,
+        const bool through = ForEachIndexedRecord(
+            ndxPath, proPath, records.Size(),
+            [&records](std::int64_t from, std::int64_t to) { return records.LineEndsOnly(from, to); },
+            progress, live,
             [&](std::int64_t k, const NdxRec& e) {
                 const RecordSpan span = RecordSpan::Of(e);
                 if (!HoldsItsLabel(span, records.BytesFrom(span.start)))
@@ -49,10 +48,15 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
                 if (!LinesEndWithBytes(span, read))
                     throw IndexMismatch(ndxPath, proPath);
                 return read.lines;
-            },
-            records.BytesFrom(0));
+            });
+        // The pass is over: a file cut or extended since it was mapped ends the run here.
+        if (through)
+            records.RaiseIfResized();
+        return through;
     } catch (const IndexMismatch&) {
-        records.RaiseIfCut(); // a file cut short (its bytes read as zeros), not an index that does not fit
+        // A file cut short (its bytes read as zeros) or grown, not an index that does not fit.
+        records.RaiseIfCut();
+        records.RaiseIfSizeChanged();
         throw;
     }
 }
@@ -62,12 +66,56 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
                         const std::function<void(std::string_view line)>& onLine,
                         const std::function<void(std::int64_t k)>& endRecord) {
     RecordLines records(ndxPath, proPath);
-    return ForEachIndexedRecord(ndxPath, proPath, progress, live, [&](std::int64_t k, const NdxRec& e) {
-        startRecord(k);
-        const std::int64_t lines = records.Read(e, onLine);
-        endRecord(k);
-        return lines;
+    const bool through = ForEachIndexedRecord(
+        ndxPath, proPath, records.Size(),
+        [&records](std::int64_t from, std::int64_t to) { return records.LineEndsOnly(from, to); }, progress,
+        live,
+        [&](std::int64_t k, const NdxRec& e) {
+            startRecord(k);
+            const std::int64_t lines = records.Read(e, onLine);
+            endRecord(k);
+            return lines;
+        });
+    if (through)
+        records.RaiseIfResized();
+    return through;
+}
+
+IndexOrderRecords::IndexOrderRecords(const std::string& ndxPath, const std::string& proPath,
+                                     std::size_t bufferBytes)
+    : ndxPath_(ndxPath), proPath_(proPath), records_(ndxPath, proPath, bufferBytes) {
+    ForEachFittingEntry(ndxPath, proPath, records_.Size(), [this](std::int64_t, const NdxRec& e) {
+        spans_.push_back(RecordSpan::Of(e));
+        return true;
     });
+}
+
+void IndexOrderRecords::ReadOnTo(std::int64_t k) {
+    for (; next_ < k; ++next_)
+        ReadNext([](std::string_view) {});
+}
+
+std::int64_t IndexOrderRecords::ReadNext(const std::function<void(std::string_view)>& onLine) {
+    const RecordSpan& span = spans_[static_cast<std::size_t>(next_ - 1)];
+    if (!records_.LineEndsOnly(next_ == 1 ? 0 : spans_[static_cast<std::size_t>(next_ - 2)].end, span.start))
+        throw IndexMismatch(ndxPath_, proPath_);
+    return records_.Read(span, onLine);
+}
+
+std::int64_t IndexOrderRecords::Read(std::int64_t k, const std::function<void(std::string_view)>& onLine) {
+    if (k < next_ || k > static_cast<std::int64_t>(spans_.size()))
+        RaiseError(kErrBadRecordNumber);
+    ReadOnTo(k);
+    const std::int64_t lines = ReadNext(onLine);
+    ++next_;
+    return lines;
+}
+
+void IndexOrderRecords::Finish() {
+    ReadOnTo(static_cast<std::int64_t>(spans_.size()) + 1);
+    if (!records_.LineEndsOnly(spans_.empty() ? 0 : spans_.back().end, records_.Size()))
+        throw IndexMismatch(ndxPath_, proPath_);
+    records_.RaiseIfResized();
 }
 
 } // namespace qb

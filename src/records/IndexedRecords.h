@@ -2,12 +2,14 @@
 // The passes over every record of a record file in index order, the index's fit checked as they read.
 #include "platform/Progress.h"
 #include "records/MappedRecordLines.h"
+#include "records/RecordLines.h"
 #include "records/RecordSpan.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
@@ -20,13 +22,15 @@ struct RecordCounts {
 // Reads every record of the index (entries 1 to its end) in index order: startRecord(k), onLine with each of
 // its lines, endRecord(k), then progress.Update with the lines read and k; true stops the reading, and the
 // result is false. progress.Finish follows a reading that went through. The index's fit is checked as it is
-// read (ForEachFittingEntry: the entries, the text between records and after the last; each record's label
-// and lines as RecordLines::Read checks them): IndexMismatch when it does not fit.
+// read, in the same one pass through one descriptor (ForEachFittingEntry: the entries, the text between
+// records and after the last; each record's label and lines as RecordLines::Read checks them): IndexMismatch
+// when it does not fit. A pass that went through ends with RaiseIfResized.
 bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
                         RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
                         const std::function<void(std::string_view line)>& onLine,
                         const std::function<void(std::int64_t k)>& endRecord);
-// As above, through records (proPath mapped, the text between records read from the mapping):
+// As above, through records (proPath mapped, the text between records read from the mapping, the pass ended
+// with records.RaiseIfResized so that the next pass reads the file this one read):
 // readRecord(k, records, span) reads record k's lines (through records.ForEachLine), after its label has been
 // checked (HoldsItsLabel), and returns what ForEachLine found, which must fit the record's bytes
 // (LinesEndWithBytes).
@@ -34,5 +38,36 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
                         RecordCounts& live, const MappedRecordLines& records,
                         const std::function<LinesRead(std::int64_t k, const MappedRecordLines& records,
                                                       const RecordSpan& span)>& readRecord);
+
+// The records of an index read in index order, some of them given to the caller, in one pass through one
+// descriptor that checks the whole index's fit as it goes: the entries first (IndexFit, against the size of
+// the record file as it was opened), then, as the reading moves on, every record's label and lines and the
+// text between records, those of the records passed over too. For a reader that copies only some records
+// (keep-write) yet reads the file once.
+class IndexOrderRecords {
+public:
+    IndexOrderRecords(const std::string& ndxPath, const std::string& proPath,
+                      std::size_t bufferBytes = std::size_t{256} << 10);
+
+    // Entries in the index.
+    std::int64_t Count() const { return static_cast<std::int64_t>(spans_.size()); }
+    // Calls onLine with each line of record k (as RecordLines::Read does) and returns how many there were,
+    // the records between the last one read and k read and checked on the way. k must be after the last
+    // record read (62 otherwise).
+    std::int64_t Read(std::int64_t k, const std::function<void(std::string_view line)>& onLine);
+    // Reads on to the end of the file, checking the records not read yet and the text after the last, then
+    // raises 62 when the file's size has changed since it was opened (RaiseIfResized).
+    void Finish();
+
+private:
+    void ReadOnTo(std::int64_t k);
+    std::int64_t ReadNext(const std::function<void(std::string_view line)>& onLine);
+
+    std::string ndxPath_;
+    std::string proPath_;
+    RecordLines records_;
+    std::vector<RecordSpan> spans_;
+    std::int64_t next_ = 1; // the record to be read next
+};
 
 } // namespace qb

@@ -15,8 +15,9 @@
 
 namespace qb {
 
-// The reader for records taken in an order of their own (ranked, sorted): the record file mapped into memory,
-// so that reaching a record costs no read of its own. Lines end as the line reader ends them (CR LF, a lone
+// The reader for records taken in an order of their own (ranked, sorted): the record file opened once and
+// mapped into memory, so that reaching a record costs no read of its own, and every pass of a run reads the
+// file it opened first. Lines end as the line reader ends them (CR LF, a lone
 // CR or a lone LF; no empty line after a last line end). A pass that reads every record before such an order
 // reads them through the same mapping (the sort's keys): the pages of a new mapping cost the most when they
 // are first reached, and a read into a buffer would copy the file once more.
@@ -38,6 +39,14 @@ public:
     // Writes the span's lines to out, each with CR LF, and returns how many there were. Lines that already
     // end in CR LF go out as they stand, a run of them in one write.
     std::int64_t CopyTo(const RecordSpan& span, OutputFile& out) const;
+    // True when bytes [from, to) of the file are all CR or LF (none at all when from >= to): the text between
+    // two records, read from the mapping the records are read from.
+    bool LineEndsOnly(std::int64_t from, std::int64_t to) const {
+        if (from >= to)
+            return true;
+        return from >= 0 && to <= Size() &&
+               OnlyLineEnds(std::string_view(data_ + from, static_cast<std::size_t>(to - from)));
+    }
     // The file's bytes from offset on (none past the end).
     std::string_view BytesFrom(std::int64_t offset) const;
     // Starts loading bytes [from, to) of the file into the cache, for a record that will be read soon.
@@ -50,8 +59,11 @@ public:
             mapping_->RaiseIfCut();
     }
     // Raises 62 when the file's size is no longer the size it was mapped with (RecordFileWatch): a cut
-    // within the last page gives zeros, no SIGBUS. A reader calls it after its last read, before its commit.
+    // within the last page gives zeros, no SIGBUS. A reader calls it after each pass over the file, before
+    // its commit.
     void RaiseIfResized() const { watch_.RaiseIfResized(); }
+    // The same without the test hook (RecordFileWatch::RaiseIfSizeChanged).
+    void RaiseIfSizeChanged() const { watch_.RaiseIfSizeChanged(); }
 
 private:
     RecordFileWatch watch_;

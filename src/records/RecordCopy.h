@@ -1,6 +1,6 @@
 #pragma once
-// Records copied to a new record file in an order of their own (ranked, sorted, kept, reordered), and the
-// refusal of an output that is the record file or its index.
+// Records copied to a new record file in an order of their own (ranked, sorted), and the refusal of an output
+// that is the record file or its index (every reader that writes one: query, rank, sort, reorder).
 #include "platform/Files.h"
 #include "platform/PendingFile.h"
 #include "platform/Progress.h"
@@ -35,8 +35,8 @@ struct RecordsWritten {
 // each record; true stops the writing (cancelled). A record number outside the index raises 62, and so does
 // a record file whose size is no longer the one it was mapped with (RaiseIfResized, after the last record and
 // before the output is closed). The records' fit is not checked here: the caller has read every record in
-// index order first (ReadIndexedRecords). mapped: proPath already mapped by the caller, or null to map it
-// here.
+// index order first (ReadIndexedRecords). mapped: proPath as the caller mapped it for that first pass, so
+// that this pass reads the same file; or null to map it here.
 RecordsWritten
 WriteRecordsInOrder(const std::string& ndxPath, const std::string& proPath, const std::string& outPath,
                     std::size_t count, const std::function<std::int32_t(std::size_t i)>& recNumAt,

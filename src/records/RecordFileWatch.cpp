@@ -22,6 +22,10 @@ void SetRecordFileCheckHook(std::function<void()> hook) {
 void RecordFileWatch::RaiseIfResized() const {
     if (CheckHook())
         CheckHook()();
+    RaiseIfSizeChanged();
+}
+
+void RecordFileWatch::RaiseIfSizeChanged() const {
     struct stat st {};
     if (::fstat(file_.Descriptor(), &st) != 0 || static_cast<std::int64_t>(st.st_size) != file_.Size())
         RaiseError(kErrInputPastEnd);

@@ -7,8 +7,13 @@
 namespace qb {
 
 RecordLines::RecordLines(const std::string& ndxPath, const std::string& proPath, std::size_t bufferBytes)
-    : ndxPath_(ndxPath), proPath_(proPath), watch_(proPath), reader_(proPath, bufferBytes),
+    : ndxPath_(ndxPath), proPath_(proPath), watch_(proPath), reader_(watch_.File().Descriptor(), bufferBytes),
       readOnLimit_(static_cast<std::int64_t>(bufferBytes)) {}
+
+void RecordLines::Mismatch() const {
+    watch_.RaiseIfSizeChanged(); // a file cut or grown under the run, not an index that does not fit
+    throw IndexMismatch(ndxPath_, proPath_);
+}
 
 void RecordLines::MoveTo(std::int64_t start) {
     if (reader_.Position() == start)
@@ -25,8 +30,7 @@ void RecordLines::MoveTo(std::int64_t start) {
     reader_.Seek(start);
 }
 
-std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::string_view)>& onLine) {
-    const RecordSpan span = RecordSpan::Of(e);
+std::int64_t RecordLines::Read(const RecordSpan& span, const std::function<void(std::string_view)>& onLine) {
     MoveTo(span.start);
     LinesRead read;
     bool labelled = false;
@@ -40,12 +44,15 @@ std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::st
             read.headEnd = lineStart;
         if (!reader_.NextView(line))
             break;
+        // Before a filter's record 1 label only line ends stand, as between records.
+        if (lineStart < span.head && !line.empty())
+            Mismatch();
         if (!labelled && lineStart >= span.head) {
-            // Record 1 may have anything before its label (from byte 0 to its head, or before its label
-            // where its lines are counted from byte 0); any other record starts with it.
+            // Record 1 may have anything before its label where its lines are counted from byte 0 (the
+            // builder's); any other record starts with it.
             labelled = IsContentRecordLabel(line);
             if (!labelled && (!span.first || span.head > span.start))
-                throw IndexMismatch(ndxPath_, proPath_);
+                Mismatch();
         }
         onLine(line);
         ++read.lines;
@@ -53,8 +60,28 @@ std::int64_t RecordLines::Read(const NdxRec& e, const std::function<void(std::st
     }
     read.end = reader_.Position();
     if (!labelled || !LinesEndWithBytes(span, read))
-        throw IndexMismatch(ndxPath_, proPath_);
+        Mismatch();
+    lastSpanEnd_ = span.end;
+    lastReadEnd_ = read.end;
     return read.lines;
+}
+
+bool RecordLines::LineEndsOnly(std::int64_t from, std::int64_t to) {
+    if (from >= to)
+        return true;
+    // After the record that ends at from, the bytes up to the reader's position are its last line end.
+    if (from != lastSpanEnd_ || reader_.Position() != lastReadEnd_)
+        MoveTo(from);
+    // Every line read on before to must be empty: a line end and nothing else. The last one may end past
+    // to (the LF of a CR LF that to splits).
+    std::string_view line;
+    while (reader_.Position() < to) {
+        if (!reader_.NextView(line) || !line.empty()) {
+            watch_.RaiseIfSizeChanged(); // a file cut or grown under the run, not an index that does not fit
+            return false;                // the file ends before to, or text stands there
+        }
+    }
+    return true;
 }
 
 } // namespace qb

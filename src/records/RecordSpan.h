@@ -6,14 +6,22 @@
 
 namespace qb {
 
-// Where the lines an entry counts begin: lOffset, the record's label (a filter's index), except that the
-// builder stores 1 for record 1, meaning the file's first byte, and counts record 1's lines and bytes from
-// there.
+// The offset the builder stores for record 1: not a byte of the file but the mark of an entry that counts
+// record 1's lines and bytes from the file's first byte, so that a header or a cover page before label 1 is
+// part of record 1. A filter stores record 1's label byte (0, or further on after empty lines).
+inline constexpr std::int32_t kFromFirstByte = 1;
+// True when the entry is record 1's with its lines counted from the file's first byte (the builder's).
+inline bool CountsFromFirstByte(const NdxRec& e) {
+    return e.lRecNum == 1 && e.lOffset == kFromFirstByte;
+}
+// Where the lines an entry counts begin: lOffset, the record's label (a filter's index), or the file's first
+// byte for the builder's record 1 (kFromFirstByte).
 inline std::int64_t RecordHeadByte(const NdxRec& e) {
-    return e.lRecNum == 1 && e.lOffset == 1 ? 0 : e.lOffset;
+    return CountsFromFirstByte(e) ? 0 : e.lOffset;
 }
 // Where a reader starts a record: byte 0 for the record whose number is 1, with whatever stands before its
-// label (a header, a cover page, empty lines), else its head.
+// label (a header or a cover page where the entry counts from the first byte, line ends only before a
+// filter's label), else its head.
 inline std::int64_t RecordStartByte(const NdxRec& e) {
     return e.lRecNum == 1 ? 0 : RecordHeadByte(e);
 }

@@ -717,6 +717,11 @@ TEST(Runner, AnIndexThatNoLongerFitsIsRefusedByEveryReader) {
              for (std::size_t k = 2; k < e.size(); ++k)
                  e[k].lRecNum -= 1;
          })},
+        {"record 1 left out, the later entries renumbered", changedIndex([](auto& e) {
+             e.erase(e.begin());
+             for (std::size_t k = 0; k < e.size(); ++k)
+                 e[k].lRecNum -= 1;
+         })},
         {"a line end in record 2 replaced by two blanks, its bytes unmoved",
          [] {
              KeptFive();
@@ -1303,8 +1308,8 @@ TEST(RunnerEnds, AMarkChangedDuringAWriteIsKept) {
     EXPECT_EQ(ReadFile("T.NDX"), clean);
 }
 
-// SIGTERM, SIGINT or SIGHUP while a run writes: its outputs go, the earlier files stay, and the runner
-// ends as the signal ends a program.
+// SIGTERM, SIGINT, SIGHUP or a SIGBUS sent from outside while a run writes: its outputs go, the earlier
+// files stay, and the runner ends as the signal ends a program.
 TEST(RunnerEnds, ASignalWhileARunWritesLeavesNoTemporaryFile) {
     TempCwd cwd;
     const std::string pro = KeptManyRecords();
@@ -1320,6 +1325,11 @@ TEST(RunnerEnds, ASignalWhileARunWritesLeavesNoTemporaryFile) {
         {{"renumber", "many.PRO", "new.PRO"}, SIGTERM},
         {{"--gui", "renumber", "many.PRO", "new.PRO"}, SIGHUP},
         {{"split", "many.PRO", "100000", "o1", "o2"}, SIGTERM},
+        // kill -BUS from outside: no fault in a mapping, so it ends the run as SIGTERM does
+        {{"keep-write", "many.PRO"}, SIGBUS},
+        {{"sort", "--tag", "TI-", "many.PRO"}, SIGBUS},
+        {{"rank", "--term", "record=1", "many.PRO"}, SIGBUS},
+        {{"--gui", "sort", "--tag", "TI-", "many.PRO"}, SIGBUS},
     };
     for (const SignalCase& row : cases) {
         const std::string name = row.args[0] + " " + row.args[1] + " " + std::to_string(row.signal);

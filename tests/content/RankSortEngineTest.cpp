@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -370,6 +371,187 @@ TEST_F(ContentRun, ARecordFileThatChangesSizeBeforeTheCommitEndsTheRun) {
             EXPECT_EQ(error, kErrInputPastEnd) << reader << ", " << change;
             EXPECT_FALSE(FileExists("s.OUT")) << reader << ", " << change;
         }
+    }
+}
+
+// Every reader reads, in every pass, the record file it opened first, and watches that file's size: a cut
+// between its passes (or after its only one) ends the run with error 62 and nothing written; a file put in
+// its place by a rename changes nothing, the output is the original file's. Each reader runs as the program
+// runs it (rank and sort with one mapping for both passes).
+TEST_F(ContentRun, EveryPassReadsTheRecordFileOpenedFirst) {
+    const auto recordFile = [](const std::string& word) {
+        std::string pro;
+        for (int n = 1; n <= 3; ++n)
+            pro += (n > 1 ? "\r\n" : "") + std::string("Record - ") + std::to_string(n) + "\r\n\r\nTI- " +
+                   word + " " + static_cast<char>('d' - n) + "\r\n";
+        return pro;
+    };
+    const std::string pro = recordFile("word");
+    const std::string other = recordFile("zzzz"); // the same size, the same index, other text
+    ASSERT_EQ(pro.size(), other.size());
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"cut by its last bytes",
+         [&pro] { ASSERT_EQ(::truncate("s.PRO", static_cast<off_t>(pro.size() - 3)), 0); }},
+        {"replaced by a rename",
+         [&other] {
+             WriteFile("s.NEW", other);
+             ASSERT_EQ(std::rename("s.NEW", "s.PRO"), 0);
+         }},
+    };
+    const std::pair<const char*, std::function<void(PendingOutputs&)>> readers[] = {
+        {"sort",
+         [this](PendingOutputs& outputs) {
+             bool cancelled = false;
+             std::optional<MappedRecordLines> records;
+             std::vector<SortEntry> entries =
+                 ReadSortKeys("s.NDX", "s.PRO", "TI-", quiet, cancelled, nullptr, &records.emplace("s.PRO"));
+             OrderSortEntries(entries);
+             WriteSortedRecords("s.NDX", "s.PRO", "s.OUT", entries, quiet, outputs, nullptr, &*records);
+         }},
+        {"rank",
+         [this](PendingOutputs& outputs) {
+             RankBoxes boxes;
+             boxes.terms[0] = "c";
+             boxes.weights[0] = "1";
+             bool cancelled = false;
+             std::optional<MappedRecordLines> records;
+             std::vector<RankEntry> entries =
+                 WeighRecords("s.NDX", "s.PRO", boxes, quiet, cancelled, nullptr, &records.emplace("s.PRO"));
+             OrderRankEntries(entries);
+             WriteRankedRecords("s.NDX", "s.PRO", "s.OUT", entries, quiet, outputs, nullptr, &*records);
+         }},
+        {"query",
+         [this](PendingOutputs& outputs) {
+             QueryBoxes boxes;
+             boxes[0] = "word";
+             boxes[1] = "zzzz";
+             RunQuerySearch("s.NDX", "s.PRO", "s.OUT", boxes, quiet, outputs);
+         }},
+        {"reorder",
+         [this](PendingOutputs& outputs) {
+             WriteReorderedRecordFile("s.NDX", "s.PRO", {0, 3, 1, 2, 0}, 3, "s.OUT", quiet, outputs);
+         }},
+        {"keep-write",
+         [this](PendingOutputs&) {
+             WriteKeepMarksOf("s.NDX", {1, 3}, true, "s.OUT");
+             AppendKeptRecords("s.NDX", "s.PRO", 3, {"s.PRO", "s.NDX"}, quiet, nullptr);
+         }},
+    };
+    // What a run writes, or the run-time error that ended it.
+    const auto run = [](const std::function<void(PendingOutputs&)>& reader) {
+        PendingOutputs outputs;
+        try {
+            reader(outputs);
+            outputs.Commit();
+        } catch (const RunTimeError& e) {
+            return std::pair<int, std::string>{e.number(), ""};
+        }
+        return std::pair<int, std::string>{0, ReadFile("s.OUT")};
+    };
+    for (const auto& [reader, read] : readers) {
+        std::remove("s.OUT");
+        WriteFile("s.PRO", pro);
+        Index("s.PRO", "s.NDX");
+        const auto original = run(read);
+        ASSERT_EQ(original.first, 0) << reader;
+        ASSERT_NE(original.second.find("word"), std::string::npos) << reader;
+        for (const auto& [change, hook] : changes) {
+            const std::string name = std::string(reader) + ", " + change;
+            std::remove("s.OUT");
+            WriteFile("s.PRO", pro);
+            Index("s.PRO", "s.NDX");
+            int calls = 0;
+            SetRecordFileCheckHook([&calls, &hook = hook] {
+                if (calls++ == 0) // after the first pass
+                    hook();
+            });
+            const auto changed = run(read);
+            SetRecordFileCheckHook({});
+            EXPECT_GE(calls, 1) << name;
+            if (std::string(change).rfind("cut", 0) == 0) {
+                EXPECT_EQ(changed.first, kErrInputPastEnd) << name;
+                EXPECT_FALSE(FileExists("s.OUT")) << name;
+            } else {
+                EXPECT_EQ(changed, original) << name;
+            }
+        }
+    }
+}
+
+// A record file cut while a reader reads it (here once the first record is read: within its last page, so
+// the mapped readers find zeros, not a SIGBUS) ends the run with error 62 and nothing written, never with the
+// refusal of an index that does not fit.
+TEST_F(ContentRun, ARecordFileCutDuringAPassEndsTheRunWithError62) {
+    std::string pro;
+    for (int n = 1; n <= 3; ++n)
+        pro += (n > 1 ? "\r\n" : "") + std::string("Record - ") + std::to_string(n) + "\r\n\r\nTI- word " +
+               static_cast<char>('d' - n) + "\r\n";
+    // Cuts the record file by its last bytes once a record has been read.
+    class CuttingProgress : public Progress {
+    public:
+        explicit CuttingProgress(off_t size) : size_(size) {}
+        bool Update(std::int64_t, std::int64_t records) override {
+            if (records >= 1 && !cut) {
+                cut = true;
+                EXPECT_EQ(::truncate("s.PRO", size_), 0);
+            }
+            return false;
+        }
+        bool cut = false;
+
+    private:
+        off_t size_;
+    };
+    const std::pair<const char*, std::function<void(Progress&, PendingOutputs&)>> readers[] = {
+        {"sort",
+         [](Progress& progress, PendingOutputs& outputs) {
+             bool cancelled = false;
+             std::optional<MappedRecordLines> records;
+             std::vector<SortEntry> entries = ReadSortKeys("s.NDX", "s.PRO", "TI-", progress, cancelled,
+                                                           nullptr, &records.emplace("s.PRO"));
+             WriteSortedRecords("s.NDX", "s.PRO", "s.OUT", entries, progress, outputs, nullptr, &*records);
+         }},
+        {"rank",
+         [](Progress& progress, PendingOutputs& outputs) {
+             RankBoxes boxes;
+             boxes.terms[0] = "word";
+             bool cancelled = false;
+             std::optional<MappedRecordLines> records;
+             std::vector<RankEntry> entries = WeighRecords("s.NDX", "s.PRO", boxes, progress, cancelled,
+                                                           nullptr, &records.emplace("s.PRO"));
+             WriteRankedRecords("s.NDX", "s.PRO", "s.OUT", entries, progress, outputs, nullptr, &*records);
+         }},
+        {"query",
+         [](Progress& progress, PendingOutputs& outputs) {
+             QueryBoxes boxes;
+             boxes[0] = "word";
+             RunQuerySearch("s.NDX", "s.PRO", "s.OUT", boxes, progress, outputs);
+         }},
+        {"reorder",
+         [](Progress& progress, PendingOutputs& outputs) {
+             WriteReorderedRecordFile("s.NDX", "s.PRO", {0, 3, 1, 2, 0}, 3, "s.OUT", progress, outputs);
+         }},
+        {"keep-write",
+         [](Progress& progress, PendingOutputs&) {
+             WriteKeepMarksOf("s.NDX", {1, 3}, true, "s.OUT");
+             AppendKeptRecords("s.NDX", "s.PRO", 3, {"s.PRO", "s.NDX"}, progress, nullptr);
+         }},
+    };
+    for (const auto& [reader, read] : readers) {
+        WriteFile("s.PRO", pro);
+        Index("s.PRO", "s.NDX");
+        CuttingProgress progress(static_cast<off_t>(pro.size() - 3));
+        int error = 0;
+        PendingOutputs outputs;
+        try {
+            read(progress, outputs);
+            outputs.Commit();
+        } catch (const RunTimeError& e) {
+            error = e.number();
+        }
+        EXPECT_TRUE(progress.cut) << reader;
+        EXPECT_EQ(error, kErrInputPastEnd) << reader;
+        EXPECT_FALSE(FileExists("s.OUT")) << reader;
     }
 }
 

@@ -1,5 +1,6 @@
-// A run ended from outside: a signal noted at any point before the commit's first rename ends the program
-// by that signal with every earlier file as it was; a signal ignored at start stays ignored.
+// A run ended from outside: a signal noted at any point before the commit's first rename (SIGBUS too, when
+// another program sent it) ends the program by that signal with every earlier file as it was; a signal
+// ignored at start stays ignored.
 #include "TestSupport.h"
 
 #include "platform/EndSignals.h"
@@ -37,6 +38,12 @@ TEST(EndSignals, ASignalBeforeTheCommitsFirstRenameEndsTheRunWithNothingRenamed)
          }},
         {"a keep file the run creates", SIGTERM,
          [](qb::PendingOutputs& o) { o.Append("NEW.KEP").Write("appended\r\n"); }},
+        // sent from outside (raise: SI_TKILL), not a fault in a mapping
+        {"a SIGBUS sent, two outputs", SIGBUS,
+         [](qb::PendingOutputs& o) {
+             o.Create("A.OUT").Write("new a");
+             o.Append("K.KEP").Write("appended\r\n");
+         }},
     };
     for (const Row& row : rows) {
         TempCwd cwd;
@@ -63,7 +70,8 @@ TEST(EndSignals, ASignalIgnoredAtStartStaysIgnored) {
         {{SIGHUP}, SIGHUP, 0}, // started under nohup
         {{SIGINT}, SIGINT, 0}, // started in the background by a shell without job control
         {{SIGTERM}, SIGTERM, 0}, {{SIGHUP}, SIGTERM, SIGTERM}, // only the ignored one
-        {{}, SIGHUP, SIGHUP},
+        {{}, SIGHUP, SIGHUP},    {{SIGBUS}, SIGBUS, 0},
+        {{}, SIGBUS, SIGBUS},    {{SIGBUS}, SIGTERM, SIGTERM},
     };
     for (const Row& row : rows) {
         const int status = qbtest::WaitStatusOfChild(row.ignored, [&] {

@@ -1,13 +1,16 @@
 // A mapped file that another program cuts short reads as zeros past the cut and the run learns of it; any
 // other SIGBUS (one sent by another program, a fault outside the mappings) acts as it would without the
-// guard, and the guard stays for the faults that come later.
+// guard, and the guard stays for the faults that come later; with the end signals installed, a SIGBUS sent
+// by another program is noted as SIGTERM is.
 #include "TestSupport.h"
 
+#include "platform/EndSignals.h"
 #include "platform/MappedFiles.h"
 #include "platform/RunTimeError.h"
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -32,7 +35,7 @@ extern "C" void CountSignal(int) {
     gEarlierHandlerCalls = gEarlierHandlerCalls + 1;
 }
 
-enum class Earlier { kDefault, kIgnored, kHandler };
+enum class Earlier { kDefault, kIgnored, kHandler, kEndSignals }; // kEndSignals: EndRunsOnSignals at start
 enum class Then { kNothing, kFaultInMapping, kFaultOutside };
 
 // Exit statuses of the child, for what it found.
@@ -40,23 +43,40 @@ constexpr int kGuardAlreadyThere = 10;
 constexpr int kNotZeros = 11;
 constexpr int kNotCut = 12;
 constexpr int kHandlerNotCalled = 13;
+constexpr int kNotNoted = 14;
+
+// The wait status of body run in a child process that has not installed the end signals' handlers.
+int StatusOfChild(const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
 
 // In a child process of its own (the guard is installed once a process): the earlier action of SIGBUS set,
 // a file mapped, another program's SIGBUS when sent, then what comes after; its wait status.
 int RunInChild(Earlier earlier, bool sent, Then then) {
-    return qbtest::WaitStatusOfChild({}, [&] {
+    return StatusOfChild([&] {
         struct sigaction now {};
         ::sigaction(SIGBUS, nullptr, &now);
         if ((now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL)
             ::_exit(kGuardAlreadyThere); // this test program mapped a file itself: the rows would say nothing
         const struct rlimit noCore { 0, 0 };
         ::setrlimit(RLIMIT_CORE, &noCore);
-        struct sigaction action {};
-        action.sa_handler = earlier == Earlier::kIgnored   ? SIG_IGN
-                            : earlier == Earlier::kHandler ? CountSignal
-                                                           : SIG_DFL;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGBUS, &action, nullptr);
+        if (earlier == Earlier::kEndSignals) {
+            qb::EndRunsOnSignals();
+        } else {
+            struct sigaction action {};
+            action.sa_handler = earlier == Earlier::kIgnored   ? SIG_IGN
+                                : earlier == Earlier::kHandler ? CountSignal
+                                                               : SIG_DFL;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(SIGBUS, &action, nullptr);
+        }
 
         const long page = ::sysconf(_SC_PAGESIZE);
         WriteFile("m.PRO", std::string(static_cast<std::size_t>(3 * page), 'x'));
@@ -66,6 +86,8 @@ int RunInChild(Earlier earlier, bool sent, Then then) {
             ::kill(::getpid(), SIGBUS); // delivered before kill returns
         if (earlier == Earlier::kHandler && sent && gEarlierHandlerCalls != 1)
             ::_exit(kHandlerNotCalled);
+        if (earlier == Earlier::kEndSignals && qb::EndSignalPending() != (sent ? SIGBUS : 0))
+            ::_exit(kNotNoted); // a sent one only noted, as SIGTERM is; the run ends where it yields
         if (then == Then::kFaultOutside) {
             // A mapping of the program's own, not through the guard.
             void* own = ::mmap(nullptr, static_cast<std::size_t>(3 * page), PROT_READ, MAP_SHARED, fd, 0);
@@ -108,6 +130,10 @@ TEST(ReadOnlyMapping, OnlyAFaultInAMappingIsTakenAnyOtherSigbusActsAsItWould) {
         {"a sent SIGBUS to the earlier handler, then a fault in a mapping", Earlier::kHandler, true,
          Then::kFaultInMapping, 0, 0},
         {"a fault outside the mappings with the signal ignored ends the program", Earlier::kIgnored, false,
+         Then::kFaultOutside, SIGBUS, 0},
+        {"with the end signals, a sent SIGBUS is noted, then a fault in a mapping", Earlier::kEndSignals,
+         true, Then::kFaultInMapping, 0, 0},
+        {"with the end signals, a fault outside the mappings ends the program", Earlier::kEndSignals, false,
          Then::kFaultOutside, SIGBUS, 0},
     };
     for (const Row& row : rows) {

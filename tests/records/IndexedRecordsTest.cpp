@@ -131,12 +131,24 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
              e[1].lOffset += 3, e[2].lOffset += 3;
          }),
          true, "", "a\r\n"},
+        // Before a filter's record 1 (its entry from its label) only line ends stand, as between records.
         {"a header and an empty line before a filter's record 1, its entry from its label",
          edit([](Entries& e) {
              e[0] = {1, 11, 19, 3, 6};
              e[1].lOffset += 11, e[2].lOffset += 11;
          }),
-         true, "", "Header\r\n\r\n\n"},
+         false, "", "Header\r\n\r\n\n"},
+        {"a blank line before a filter's record 1, its entry from its label", edit([](Entries& e) {
+             e[0] = {1, 3, 19, 2, 5};
+             e[1].lOffset += 3, e[2].lOffset += 3;
+         }),
+         false, "", " \r\n"},
+        {"record 1 left out, the later entries renumbered", edit([](Entries& e) {
+             e.erase(e.begin());
+             e[0].lRecNum = 1;
+             e[1].lRecNum = 2;
+         }),
+         false},
         {"empty lines before a filter's record 1, its entry from its label", edit([](Entries& e) {
              e[0] = {1, 4, 19, 3, 6};
              e[1].lOffset += 4, e[2].lOffset += 4;
@@ -164,7 +176,8 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
          }),
          false},
     };
-    // The passes over every record (query and rank read, sort maps) refuse, as they read, what the check
+    // The passes over every record (read line by line, read through the mapping rank and sort use, and
+    // keep-write's, which gives some records and reads the others over) refuse, as they read, what the check
     // refuses; an index without a whole entry is refused before any of them runs.
     const auto readsThrough = [](const std::function<void()>& read) {
         try {
@@ -205,6 +218,15 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
                   }),
                   c.fits)
             << c.name << " (mapped)";
+        // Record 2 read through the pass that reads the others over (keep-write's), then the rest.
+        EXPECT_EQ(readsThrough([&] {
+                      IndexOrderRecords records("T.NDX", "T.PRO", 16);
+                      if (records.Count() >= 2)
+                          records.Read(2, [](std::string_view) {});
+                      records.Finish();
+                  }),
+                  c.fits)
+            << c.name << " (in index order, record 2 read)";
     }
 }
 

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The readers of a record file (query, rank, sort, reorder, keep-write) on a filter's output and its index,
+# each against its baseline command, as medians of paired runs: every round runs the baseline and then each
+# build given, in turn, so that a busy machine slows them alike. Give two builds to compare a change with the
+# commit before it. Then, per build, the bytes each reader reads from the record file (read and pread64
+# calls, counted with strace) and the bytes it maps of it (mmap), as multiples of its size.
+#   bench/readers-bench.sh BUILD_DIR [BUILD_DIR ...]
+# Medians of the wall time and of the processor time (user and system).
+# Environment: MEGABYTES (default 100, the generated STN capture; the record file comes out a little
+# smaller), ROUNDS (default 7), PARTS (default "query,rank,sort,reorder,keep"), STRACE (default 1; 0 skips
+# the read counts), INSTRUCTIONS (default 0; 1 adds the instructions each reader runs, under valgrind).
+#   query    `run query` with three terms against `grep -c -E 'a|b|c' FILE > OUT`
+#   rank     `run rank` with the same three terms against the same grep
+#   sort     `run sort` on the TI tag against `grep '^TI ' FILE | sort > OUT`
+#   reorder  `run reorder` (the last record moved to position 2) against `grep -v QQQQ FILE > OUT`
+#   keep     every record kept (not timed), then `run keep-write` against the same `grep -v QQQQ`
+# Baselines run in the C locale. The record file is the STN filter's output of a capture from gen-captures,
+# with the filter's own index (record 1 from its label).
+set -euo pipefail
+
+[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [BUILD_DIR ...]" >&2; exit 2; }
+builds=()
+for b in "$@"; do
+    b=$(cd "$b" && pwd)
+    [ -x "$b/bench/quillbrook-bench" ] || { echo "no $b/bench/quillbrook-bench" >&2; exit 2; }
+    builds+=("$b")
+done
+megabytes=${MEGABYTES:-100}
+rounds=${ROUNDS:-7}
+parts=${PARTS:-query,rank,sort,reorder,keep}
+want() { [[ ",$parts," == *",$1,"* ]]; }
+export LC_ALL=C
+
+gen=""
+for b in "${builds[@]}"; do [ -x "$b/bench/gen-captures" ] && gen=$b/bench/gen-captures && break; done
+[ -n "$gen" ] || { echo "no bench/gen-captures in any build: build the gen-captures target" >&2; exit 2; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$gen" stn "$megabytes" "$work/cap.txt" > /dev/null
+(cd "$work" && "${builds[0]}/bench/quillbrook-bench" run stn cap.txt > /dev/null)
+rm -f "$work/cap.txt"
+input=$work/cap.PRO
+[ -f "$input" ] && [ -f "$work/cap.NDX" ] || { echo "the STN filter wrote no cap.PRO and cap.NDX" >&2; exit 1; }
+bytes=$(stat -c %s "$input")
+records=$(( $(stat -c %s "$work/cap.NDX") / 277 ))
+cp "$work/cap.NDX" "$work/filter.NDX" # the filter's index, put back before every run
+cat "$input" > /dev/null              # a warm page cache for every command
+echo "input: $bytes bytes, $records records (the STN filter's output and index); $rounds rounds"
+
+# Seconds one command takes, run in the scratch folder: its wall time, and the processor time (user and
+# system) of it and its children, which a busy machine disturbs less.
+seconds() {
+    local start end cpu
+    start=$(date +%s%N)
+    (cd "$work" && /usr/bin/time -f '%U %S' -o "$work/cpu.txt" bash -c '"$@"' run "$@") > /dev/null 2>&1 ||
+        { echo "failed: $*" >&2; exit 1; }
+    end=$(date +%s%N)
+    cpu=$(awk '{ printf "%.4f", $1 + $2 }' "$work/cpu.txt")
+    awk -v a="$start" -v b="$end" -v c="$cpu" 'BEGIN { printf "%.4f %s\n", (b - a) / 1e9, c }'
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+baseline_query() { grep -c -E 'patients|cardiac|synthesis' "$input" > "$work/grep.out" || true; }
+baseline_sort() { grep '^TI ' "$input" | sort > "$work/sort.out"; }
+baseline_copy() { grep -v QQQQ "$input" > "$work/copy.out"; }
+# What each run needs in place first (not timed): the filter's index, no earlier output, and the last run's
+# output written back to the disk, so that its writeback does not slow the next command.
+ready() { cp "$work/filter.NDX" "$work/cap.NDX" && rm -f "$work"/cap.{QRY,RNK,TBL,SRT,ORD} "$work/KEPT.kep" && sync; }
+ready_keep() { ready && (cd "$work" && "$1/bench/quillbrook-bench" run keep-mark cap.NDX KEPT.kep > /dev/null); }
+tool_query() { "$1/bench/quillbrook-bench" run query --nest1 'patients,cardiac,synthesis' "$input"; }
+tool_rank() { "$1/bench/quillbrook-bench" run rank --term 'patients=3' --term 'cardiac=2' --term 'synthesis=1' "$input"; }
+tool_sort() { "$1/bench/quillbrook-bench" run sort --tag 'TI' "$input"; }
+tool_reorder() { "$1/bench/quillbrook-bench" run reorder --move "$records:2" "$input"; }
+tool_keep() { "$1/bench/quillbrook-bench" run keep-write "$input"; }
+
+export input work records
+export -f baseline_query baseline_sort baseline_copy tool_query tool_rank tool_sort tool_reorder tool_keep
+for part in query rank sort reorder keep; do
+    want "$part" || continue
+    case $part in
+        query | rank) base=baseline_query ;;
+        sort) base=baseline_sort ;;
+        *) base=baseline_copy ;;
+    esac
+    : > "$work/t.base"
+    for i in "${!builds[@]}"; do : > "$work/t.$i"; done
+    for _ in $(seq "$rounds"); do
+        sync
+        seconds "$base" >> "$work/t.base"
+        for i in "${!builds[@]}"; do
+            if [ "$part" = keep ]; then ready_keep "${builds[$i]}"; else ready; fi
+            seconds "tool_$part" "${builds[$i]}" >> "$work/t.$i"
+        done
+    done
+    for column in 1 2; do
+        b=$(cut -d' ' -f$column "$work/t.base" | median)
+        [ $column = 1 ] && line="$part: wall, baseline $b s" || line="$part: cpu, baseline $b s"
+        for i in "${!builds[@]}"; do
+            m=$(cut -d' ' -f$column "$work/t.$i" | median)
+            line+=$(awk -v m="$m" -v b="$b" -v n="$((i + 1))" 'BEGIN { printf "; build %d %s s = %.2fx", n, m, m / b }')
+        done
+        echo "$line"
+    done
+done
+
+# Instructions each reader runs (valgrind's callgrind), a count a busy machine does not disturb: for a
+# comparison of builds that differ by a few percent. Slow: use a smaller MEGABYTES.
+if [ "${INSTRUCTIONS:-0}" = 1 ]; then
+    command -v valgrind > /dev/null || { echo "no valgrind: the instruction counts are left out" >&2; exit 1; }
+    for part in query rank sort reorder keep; do
+        want "$part" || continue
+        line="$part instructions:"
+        for i in "${!builds[@]}"; do
+            if [ "$part" = keep ]; then ready_keep "${builds[$i]}"; else ready; fi
+            count=$(cd "$work" && valgrind --tool=callgrind --trace-children=yes --callgrind-out-file=/dev/null \
+                bash -c "$(declare -f "tool_$part"); tool_$part ${builds[$i]}" 2>&1 > /dev/null |
+                awk '/Collected/ { n += $NF } END { print n + 0 }')
+            line+=" build $((i + 1)) $count;"
+        done
+        echo "$line"
+    done
+fi
+
+[ "${STRACE:-1}" = 1 ] || exit 0
+command -v strace > /dev/null || { echo "no strace: the read counts are left out" >&2; exit 0; }
+# Bytes read from the record file by read and pread64 calls and mapped by mmap (descriptors shown by path),
+# over its size.
+for part in query rank sort reorder keep; do
+    want "$part" || continue
+    line="$part reads of cap.PRO:"
+    for i in "${!builds[@]}"; do
+        if [ "$part" = keep ]; then ready_keep "${builds[$i]}"; else ready; fi
+        (cd "$work" && input=$input records=$records strace -f -y -e trace=read,pread64,mmap -o "$work/strace.txt" \
+            bash -c "$(declare -f "tool_$part"); tool_$part ${builds[$i]}" > /dev/null 2>&1) ||
+            { echo "failed under strace: $part" >&2; exit 1; }
+        read_bytes=$(awk '/^[0-9]+ +(read|pread64)\([0-9]+<[^>]*cap\.PRO>/ { n = $NF; if (n > 0) s += n } END { print s + 0 }' \
+            "$work/strace.txt")
+        mapped_bytes=$(awk '/^[0-9]+ +mmap\(.*cap\.PRO>/ { split($0, a, ", "); s += a[2] } END { print s + 0 }' \
+            "$work/strace.txt")
+        line+=$(awk -v r="$read_bytes" -v m="$mapped_bytes" -v b="$bytes" -v n="$((i + 1))" \
+            'BEGIN { printf " build %d read %.2fx (%d bytes), mapped %.2fx;", n, r / b, r, m / b }')
+    done
+    echo "$line"
+done
