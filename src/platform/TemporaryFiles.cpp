@@ -42,22 +42,6 @@ bool LockNewFile(int fd) {
     return LockTemporary(fd) == 0 || LocksUnsupported(errno);
 }
 
-// Renames from to to unless to is there (EEXIST then). Where the file system cannot tell a rename not to
-// replace, the name is looked at first: the only other writer of a name of this process is a process of
-// the same number on another machine.
-int RenameUnlessThere(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return -1;
-    struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return std::rename(from.c_str(), to.c_str());
-}
-
 // An anonymous file (O_TMPFILE) in folder, locked, then given its temporary name: no one sees the name before
 // the lock is held. -1 where the file system makes no anonymous file, or cannot name one.
 int CreateAnonymous(const std::string& folder, std::string& temp) {
@@ -183,6 +167,21 @@ KeptFile KeepUnderTemporaryName(const std::string& path, bool aside) {
             RaiseFromErrno(err, kErrPathFileAccess);
         }
     }
+}
+
+// Where the file system cannot tell a rename not to replace, the name is looked at first: the only other
+// writer of a name of this process is a process of the same number on another machine.
+int RenameUnlessThere(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return -1;
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return std::rename(from.c_str(), to.c_str());
 }
 
 bool IsTemporaryName(std::string_view name) {

@@ -31,6 +31,9 @@ struct KeptFile {
 // file moved aside to it, as it is when aside. Raises when neither can be done.
 KeptFile KeepUnderTemporaryName(const std::string& path, bool aside);
 
+// Renames from to to unless to is there (EEXIST then): -1 with errno set on failure.
+int RenameUnlessThere(const std::string& from, const std::string& to);
+
 // True for a temporary name (".qb~PID-N", nothing more).
 bool IsTemporaryName(std::string_view name);
 
