@@ -1,5 +1,6 @@
 #include "platform/PendingFile.h"
 
+#include "platform/CommitJournal.h"
 #include "platform/EarlierCopy.h"
 #include "platform/EndSignals.h"
 #include "platform/FileLocks.h"
@@ -136,8 +137,10 @@ struct PendingOutputs::Entry {
     bool withdrawn = false;
     bool renamed = false;
     // Created or withdrawn: the earlier file of target, kept under a temporary name while the commit
-    // replaces or removes it, so that a failed commit can put it back.
+    // replaces or removes it, so that a failed commit can put it back; that name chosen before the commit's
+    // journal names it.
     KeptFile kept;
+    std::string keptName;
 };
 
 PendingOutputs::PendingOutputs() : older_(gNewestSet) {
@@ -556,6 +559,12 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
         }
         beforeAppendedChange_(changes);
     }
+    try {
+        WriteJournals();
+    } catch (...) {
+        RemoveJournals();
+        throw;
+    }
     // The error that ended the run is the one to report; the putting back is as far as it can go.
     auto orPutBack = [this](const std::function<void()>& step) {
         try {
@@ -574,7 +583,7 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
                 AppendInPlace(*e);
             } else {
                 if (!e->appended)
-                    e->kept = KeepUnderTemporaryName(e->target, false);
+                    e->kept = KeepUnderTemporaryName(e->target, false, e->keptName);
                 if (Rename(e->temp.c_str(), e->target.c_str()) != 0)
                     RaiseFromErrno(errno, kErrPathFileAccess);
             }
@@ -587,14 +596,78 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
             continue;
         struct stat st {};
         if (::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            orPutBack([&] { e->kept = KeepUnderTemporaryName(e->target, true); });
+            orPutBack([&] { e->kept = KeepUnderTemporaryName(e->target, true, e->keptName); });
     }
     if (andThen)
         orPutBack(andThen);
     for (const auto& e : entries_)
         if (!e->kept.name.empty())
             std::remove(e->kept.name.c_str());
+    RemoveJournals();
     entries_.clear();
+}
+
+void PendingOutputs::WriteJournals() {
+    // The steps of the commit: each output that takes its name by a rename, and each withdrawn name whose
+    // file goes.
+    std::vector<std::pair<std::string, CommitStep>> steps; // by folder
+    for (const auto& e : entries_) {
+        struct stat st {};
+        const bool removes =
+            e->withdrawn && !Holds(e->path) && ::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (!removes && (e->withdrawn || e->inPlace || e->held < 0))
+            continue;
+        const std::string folder = FolderOf(e->target);
+        CommitStep s;
+        s.removes = removes;
+        s.final = e->target.substr(folder.size());
+        if (!removes) {
+            if (::fstat(e->held, &st) != 0)
+                RaiseFromErrno(errno, kErrDeviceIO);
+            s.temp = e->temp.substr(folder.size());
+            s.tempFile = {st.st_dev, st.st_ino, st.st_size, 0};
+        }
+        // The earlier file: for an appended file, the one the run locked (its content is in the new one);
+        // else what the name holds now, to be kept under a second name chosen here.
+        s.hadEarlier = e->appended ? e->earlier >= 0 && ::fstat(e->earlier, &st) == 0
+                                   : ::lstat(e->target.c_str(), &st) == 0;
+        if (s.hadEarlier) {
+            s.earlier = {st.st_dev, st.st_ino, st.st_size,
+                         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+            if (!e->appended) {
+                e->keptName = NewTemporaryName(folder);
+                s.kept = e->keptName.substr(folder.size());
+            }
+        }
+        steps.emplace_back(folder, std::move(s));
+    }
+    if (steps.size() < 2)
+        return;
+    std::vector<std::string> folders;
+    for (const auto& [folder, step] : steps)
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    for (const std::string& folder : folders) {
+        std::vector<CommitStep> here;
+        for (const auto& [in, step] : steps)
+            if (in == folder)
+                here.push_back(step);
+        HeldJournal journal;
+        journal.fd = WriteCommitJournal(folder, here, journal.name);
+        if (journal.fd >= 0)
+            journals_.push_back(std::move(journal));
+    }
+}
+
+void PendingOutputs::RemoveJournals() {
+    for (const HeldJournal& j : journals_) {
+        struct stat held {
+        }, named{};
+        if (::fstat(j.fd, &held) == 0 && ::lstat(j.name.c_str(), &named) == 0 && SameInode(held, named))
+            ::unlink(j.name.c_str());
+        ::close(j.fd);
+    }
+    journals_.clear();
 }
 
 int PendingOutputs::Discard() {
@@ -611,6 +684,7 @@ int PendingOutputs::Discard() {
         if (!e.kept.name.empty())
             std::remove(e.kept.name.c_str());
     }
+    RemoveJournals();
     entries_.clear();
     return firstError;
 }
