@@ -25,8 +25,8 @@ struct FileIdentity {
 // What the commit does to one final name of the folder. Names are file names within the folder.
 struct CommitStep {
     bool removes = false;  // the name's file is removed (an output withdrawn); else temp takes the name
-    std::string temp;      // the complete temporary file, and what it is
-    FileIdentity tempFile; // (size and change time not compared: only its device, inode and size)
+    std::string temp;      // the complete temporary file
+    FileIdentity tempFile; // its device, inode and size (its change time is not written)
     std::string final;
     bool hadEarlier = false; // an earlier file held the final name when the journal was written
     FileIdentity earlier;

@@ -608,14 +608,15 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
 }
 
 void PendingOutputs::WriteJournals() {
-    // The steps of the commit: each output that takes its name by a rename, and each withdrawn name whose
-    // file goes.
+    // The steps of the commit: each created output that takes its name by a rename, and each withdrawn name
+    // whose file goes. A file the run appends to is left to its run's own journal (a keep-write's), which
+    // knows what the bytes appended must be and settles its keep files and marks together.
     std::vector<std::pair<std::string, CommitStep>> steps; // by folder
     for (const auto& e : entries_) {
         struct stat st {};
         const bool removes =
             e->withdrawn && !Holds(e->path) && ::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        if (!removes && (e->withdrawn || e->inPlace || e->held < 0))
+        if (!removes && (e->withdrawn || e->appended || e->held < 0))
             continue;
         const std::string folder = FolderOf(e->target);
         CommitStep s;
@@ -627,17 +628,13 @@ void PendingOutputs::WriteJournals() {
             s.temp = e->temp.substr(folder.size());
             s.tempFile = {st.st_dev, st.st_ino, st.st_size, 0};
         }
-        // The earlier file: for an appended file, the one the run locked (its content is in the new one);
-        // else what the name holds now, to be kept under a second name chosen here.
-        s.hadEarlier = e->appended ? e->earlier >= 0 && ::fstat(e->earlier, &st) == 0
-                                   : ::lstat(e->target.c_str(), &st) == 0;
+        // The earlier file: what the name holds now, to be kept under a second name chosen here.
+        s.hadEarlier = ::lstat(e->target.c_str(), &st) == 0;
         if (s.hadEarlier) {
             s.earlier = {st.st_dev, st.st_ino, st.st_size,
                          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-            if (!e->appended) {
-                e->keptName = NewTemporaryName(folder);
-                s.kept = e->keptName.substr(folder.size());
-            }
+            e->keptName = NewTemporaryName(folder);
+            s.kept = e->keptName.substr(folder.size());
         }
         steps.emplace_back(folder, std::move(s));
     }

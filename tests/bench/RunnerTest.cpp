@@ -1154,7 +1154,8 @@ std::map<std::string, std::string> FolderAndSub() {
 // A run with several outputs killed right after the first of them took its name leaves the others to the
 // next run that writes in their folders: every output is then the new one, byte for byte, the earlier files
 // it replaced are gone, and no temporary file or journal remains. What the outputs must be is what the same
-// run leaves when it is not killed, from the same earlier files.
+// run leaves when it is not killed, from the same earlier files; a run sent SIGTERM in that moment leaves
+// that itself.
 TEST(RunnerEnds, ARunKilledInItsCommitIsFinishedByTheNextRunInItsFolder) {
     auto capture = [](const char* fixture, std::initializer_list<const char*> earlier) {
         return [fixture, earlier] {
@@ -1223,35 +1224,42 @@ TEST(RunnerEnds, ARunKilledInItsCommitIsFinishedByTheNextRunInItsFolder) {
             ASSERT_EQ(r.status, 0) << name << "\n" << r.err;
             expected = comparable(FolderAndSub());
         }
-        TempCwd cwd;
-        ASSERT_TRUE(QDir().mkdir("sub"));
-        row.make();
-        WriteFile("next.txt", "a\r\nb\r\n");
         std::vector<std::string> args;
         for (const QString& arg : row.args)
             args.push_back(ToPath(arg));
-        const pid_t pid = StartBench(args, 0, "renamed");
-        int status = 0;
-        const bool stopped = StoppedAt(pid, status);
-        if (stopped) {
-            ::kill(pid, SIGKILL);
-            WaitFor(pid);
-        }
-        ASSERT_TRUE(stopped) << name << ": the run ended before its first rename";
-        // Cut short: one output new, another still the earlier file.
-        int changed = 0, unchanged = 0;
-        const auto killed = comparable(FolderAndSub());
-        for (const auto& [file, bytes] : expected)
-            if (earlier.count(file) && earlier.at(file) != bytes && killed.count(file))
-                ++(killed.at(file) == bytes ? changed : unchanged);
-        EXPECT_EQ(changed, 1) << name;
-        EXPECT_GE(unchanged, 1) << name;
+        for (const int signal : {SIGKILL, SIGTERM}) {
+            const std::string how = name + (signal == SIGKILL ? ", killed" : ", terminated");
+            TempCwd cwd;
+            ASSERT_TRUE(QDir().mkdir("sub"));
+            row.make();
+            WriteFile("next.txt", "a\r\nb\r\n");
+            const pid_t pid = StartBench(args, 0, "renamed");
+            int status = 0;
+            const bool stopped = StoppedAt(pid, status);
+            if (stopped)
+                status = SignalStopped(pid, signal);
+            ASSERT_TRUE(stopped) << how << ": the run ended before its first rename";
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << how << ": status " << status;
+            // SIGTERM lets the run finish its commit before it ends.
+            if (signal == SIGTERM) {
+                EXPECT_EQ(comparable(FolderAndSub()), expected) << how;
+                continue;
+            }
+            // Cut short: one output new, another still the earlier file.
+            int changed = 0, unchanged = 0;
+            const auto killed = comparable(FolderAndSub());
+            for (const auto& [file, bytes] : expected)
+                if (earlier.count(file) && earlier.at(file) != bytes && killed.count(file))
+                    ++(killed.at(file) == bytes ? changed : unchanged);
+            EXPECT_EQ(changed, 1) << how;
+            EXPECT_GE(unchanged, 1) << how;
 
-        const auto r = RunBench(next);
-        EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
-        EXPECT_EQ(r.err.rfind("Finished an interrupted commit in ", 0), 0u) << name << "\n" << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << name << "\n" << r.err;
-        EXPECT_EQ(comparable(FolderAndSub()), expected) << name;
+            const auto r = RunBench(next);
+            EXPECT_EQ(r.status, 0) << how << "\n" << r.err;
+            EXPECT_EQ(r.err.rfind("Finished an interrupted commit in ", 0), 0u) << how << "\n" << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << how << "\n" << r.err;
+            EXPECT_EQ(comparable(FolderAndSub()), expected) << how;
+        }
     }
 }
 
