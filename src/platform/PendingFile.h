@@ -137,6 +137,8 @@ public:
 
 private:
     struct Entry;
+    // One attempt of LockForAppend at the locks of its files, step by step.
+    class AppendLocking;
     Entry* Find(const std::string& path) const;
     // The temporary file of e, in its target's folder, opened for writing and locked.
     int Temporary(Entry& e);
