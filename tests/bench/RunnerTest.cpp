@@ -1157,16 +1157,22 @@ std::map<std::string, std::string> FolderAndSub() {
 // run leaves when it is not killed, from the same earlier files; a run sent SIGTERM in that moment leaves
 // that itself.
 TEST(RunnerEnds, ARunKilledInItsCommitIsFinishedByTheNextRunInItsFolder) {
-    auto capture = [](const char* fixture, std::initializer_list<const char*> earlier) {
-        return [fixture, earlier] {
+    // The earlier outputs, as Earlier writes them; kept by value, for the rows' lambdas outlive the lists.
+    using Names = std::vector<std::string>;
+    auto earlierOutputs = [](const Names& names) {
+        for (const std::string& name : names)
+            WriteFile(name, "an earlier " + name + "\r\n");
+    };
+    auto capture = [earlierOutputs](const char* fixture, Names earlier) {
+        return [=] {
             Copy(fixture, "S.LOG");
-            Earlier(earlier);
+            earlierOutputs(earlier);
         };
     };
-    auto fiveRecords = [](std::initializer_list<const char*> earlier) {
-        return [earlier] {
+    auto fiveRecords = [earlierOutputs](Names earlier) {
+        return [=] {
             Copy("content/five.PRO", "five.PRO");
-            Earlier(earlier);
+            earlierOutputs(earlier);
         };
     };
     const struct {
