@@ -857,4 +857,38 @@ TEST(PendingOutputs, TheNextRunFinishesACommitCutShortOnlyWhereItIsTheCommitsOwn
     }
 }
 
+// A commit under way is its run's own: another run that writes into the folder meanwhile (here from inside
+// the first rename) finds its journal locked and leaves it, and the commit ends as it would have.
+int gRenamesBeforeOtherRun = 0;
+int RenameThenAnotherRun(const char* from, const char* to) {
+    const int result = std::rename(from, to);
+    if (gRenamesBeforeOtherRun++ == 0) {
+        PendingOutputs other;
+        other.Create("OTHER.OUT").Write("other");
+        other.Commit();
+    }
+    return result;
+}
+
+TEST(PendingOutputs, ACommitUnderWayIsLeftToItsRun) {
+    TempCwd cwd;
+    WriteFile("A.OUT", "old A");
+    WriteFile("B.OUT", "old B");
+    gRenamesBeforeOtherRun = 0;
+    std::vector<std::string> told;
+    SetCommitRecoveryReport([&](const std::string& line) { told.push_back(line); });
+    {
+        const qbtest::PendingFileCalls calls(nullptr, RenameThenAnotherRun);
+        PendingOutputs outputs;
+        outputs.Create("A.OUT").Write("new A");
+        outputs.Create("B.OUT").Write("new B");
+        outputs.Commit();
+    }
+    SetCommitRecoveryReport(nullptr);
+    EXPECT_EQ(gRenamesBeforeOtherRun, 3);
+    EXPECT_EQ(told, std::vector<std::string>{});
+    EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{
+                                    {"A.OUT", "new A"}, {"B.OUT", "new B"}, {"OTHER.OUT", "other"}}));
+}
+
 } // namespace
