@@ -1,7 +1,8 @@
 #pragma once
 // The temporary files of the pending outputs (platform/PendingFile.h): their names, their creation (private,
 // and locked by the run that writes them before any name of them appears), the second names under which a
-// commit keeps the files it replaces, and the removal of those that ended runs left behind.
+// commit keeps the files it replaces, and the removal of those that ended runs left behind, once the commits
+// such runs cut short are finished (platform/CommitJournal.h).
 #include <string>
 #include <string_view>
 
