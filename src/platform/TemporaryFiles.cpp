@@ -1,5 +1,6 @@
 #include "platform/TemporaryFiles.h"
 
+#include "platform/CommitJournal.h"
 #include "platform/FileLocks.h"
 #include "platform/RunTimeError.h"
 #include "platform/WriteTestHooks.h"
@@ -40,22 +41,6 @@ std::string NextTemporaryName(const std::string& folder) {
 // (which still takes the output: the cleanup cannot lock its file either, so it leaves it alone).
 bool LockNewFile(int fd) {
     return LockTemporary(fd) == 0 || LocksUnsupported(errno);
-}
-
-// Renames from to to unless to is there (EEXIST then). Where the file system cannot tell a rename not to
-// replace, the name is looked at first: the only other writer of a name of this process is a process of
-// the same number on another machine.
-int RenameUnlessThere(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return -1;
-    struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return std::rename(from.c_str(), to.c_str());
 }
 
 // An anonymous file (O_TMPFILE) in folder, locked, then given its temporary name: no one sees the name before
@@ -140,7 +125,11 @@ int CreateTemporary(const std::string& folder, std::string& temp) {
     return fd >= 0 ? fd : CreateNamed(folder, temp);
 }
 
-KeptFile KeepUnderTemporaryName(const std::string& path, bool aside) {
+std::string NewTemporaryName(const std::string& folder) {
+    return NextTemporaryName(folder);
+}
+
+KeptFile KeepUnderTemporaryName(const std::string& path, bool aside, const std::string& name) {
     KeptFile kept;
     struct stat named {};
     if (::lstat(path.c_str(), &named) != 0) {
@@ -164,7 +153,7 @@ KeptFile KeepUnderTemporaryName(const std::string& path, bool aside) {
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     kept.aside = aside;
     for (int attempt = 0;; ++attempt) {
-        kept.name = NextTemporaryName(folder);
+        kept.name = name.empty() ? NextTemporaryName(folder) : name;
         // A second name keeps the file under its own name too; where the file system makes none, the file
         // is moved aside (its name is then missing until the commit's rename gives it the new file).
         int done = -1;
@@ -177,12 +166,27 @@ KeptFile KeepUnderTemporaryName(const std::string& path, bool aside) {
         if (done == 0)
             return kept;
         const int err = errno;
-        if (err != EEXIST || attempt > 1000) {
+        if (err != EEXIST || attempt > 1000 || !name.empty()) {
             if (kept.held >= 0)
                 ::close(kept.held);
             RaiseFromErrno(err, kErrPathFileAccess);
         }
     }
+}
+
+// Where the file system cannot tell a rename not to replace, the name is looked at first: the only other
+// writer of a name of this process is a process of the same number on another machine.
+int RenameUnlessThere(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return -1;
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return std::rename(from.c_str(), to.c_str());
 }
 
 bool IsTemporaryName(std::string_view name) {
@@ -200,6 +204,8 @@ bool IsTemporaryName(std::string_view name) {
 }
 
 void RemoveLeftTemporaryFiles(const std::string& folder) {
+    if (!FinishCutShortCommits(folder))
+        return;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return;

@@ -1,0 +1,97 @@
+#pragma once
+// The mechanics every journal of the program shares: a journal tells the next run how to finish a write that
+// a kill cut short. It is written whole, kept where the user can always write, read only when it is the
+// user's own, and set aside (never obeyed, never in the way) when it is not, or cannot be read whole. What a
+// journal says is its writer's; these helpers only see to the file and to checked fields.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qb {
+
+// Writes text as the file path: under a temporary name in path's folder (private and locked, as every
+// temporary file), closed (a failed close raises), then renamed into place, so a journal is there whole or
+// not at all. Not synced to the disk: it serves a run that is killed, whose writes the system still makes.
+// False, with nothing written, where the folder takes no new file (permission denied); other failures raise
+// with nothing left. held, when given, receives the journal's descriptor, open for writing and locked
+// (flock) where the file system has locks, for the caller to close when the journal is done with; else it
+// is closed here.
+bool WriteJournal(const std::string& path, std::string_view text, int* held = nullptr);
+
+// The user's own folder for journals of folders that take no new file: "quillbrook/" in $XDG_STATE_HOME (an
+// absolute path), else in ~/.local/state, made (mode 0700) where missing; with its slash. Raises 75 where
+// it cannot be made or is not a folder of this user that nobody else may write.
+std::string UserJournalFolder();
+// The journal, in UserJournalFolder, for the file standsFor (made absolute from the current folder): a name
+// made from its absolute path (its file name, then a digest of the whole path) and extension (".KJN").
+// Distinct paths share a name only where their digests collide, so a journal there names what it stands for.
+std::string UserJournalPath(const std::string& standsFor, std::string_view extension);
+
+// A journal opened and read only when it is this user's own.
+class OwnJournal {
+public:
+    enum class State {
+        Missing, // no file of that name
+        Read,    // read whole: Text()
+        Busy,    // a live run holds its lock (only when a lock was asked for)
+        Refused, // not this user's own regular file, writable by another, larger than the bound, or not
+                 // read whole: not to be obeyed
+    };
+    // Opens path without following a link and reads it whole by its size, at most maxBytes: a regular file
+    // owned by the effective user that no group or other may write. With lock, its lock is taken without
+    // waiting (Busy when held) through a descriptor open for writing, and held while the object lives.
+    OwnJournal(const std::string& path, std::int64_t maxBytes, bool lock = false);
+    ~OwnJournal();
+    OwnJournal(const OwnJournal&) = delete;
+    OwnJournal& operator=(const OwnJournal&) = delete;
+
+    State state() const { return state_; }
+    const std::string& Text() const { return text_; }
+    // The journal's device and inode, once opened.
+    std::pair<std::uint64_t, std::uint64_t> Identity() const { return {dev_, ino_}; }
+
+private:
+    State state_ = State::Missing;
+    std::string text_;
+    int fd_ = -1;
+    std::uint64_t dev_ = 0;
+    std::uint64_t ino_ = 0;
+};
+
+// Sets the journal path aside: renamed beside itself to its name plus ".aside" (".aside-2", ... where that
+// is taken), never replacing a file. Returns the new name, for the caller's message; "" where it cannot be
+// renamed (another user's file in a folder that keeps each user's files, a folder the user cannot write),
+// in which case it is left as it is and the caller reports it as not obeyed.
+std::string SetJournalAside(const std::string& path);
+
+// The fields of one journal line, read left to right. Fields are separated by one blank; a name is written
+// with JournalName so that it holds no blank, line end or control character.
+class JournalFields {
+public:
+    explicit JournalFields(std::string_view line) : rest_(line) {}
+    // The next field as it stands; false at the end of the line.
+    bool Word(std::string_view& word);
+    // The next field as a decimal number of at most max (digits only, no sign, no leading zero but "0"):
+    // checked before the caller allocates or touches anything by it.
+    bool Number(std::uint64_t& value, std::uint64_t max);
+    // The next field as a name written with JournalName.
+    bool Name(std::string& name);
+    // True when every field has been read.
+    bool AtEnd() const { return rest_.empty(); }
+
+private:
+    std::string_view rest_;
+    bool first_ = true;
+};
+
+// A file name as a journal field: each byte that is a blank, a control character, "%" or above 126 as
+// "%XX" (hex), and "%" alone for the empty name.
+std::string JournalName(std::string_view name);
+
+// Splits a journal's text into its lines (each ended by LF). False when the text does not end with a line
+// end (a journal that is not whole) or has more than maxLines lines.
+bool JournalLines(std::string_view text, std::size_t maxLines, std::vector<std::string_view>& lines);
+
+} // namespace qb
