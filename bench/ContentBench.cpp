@@ -97,6 +97,13 @@ bool NameTaken(const std::string& path) {
     qb::RaiseFromErrno(errno, qb::kErrPathFileAccess);
 }
 
+// What became of a keep-write a kill cut short, said on stderr; the run goes on.
+void TellInterruptedWrite(const qb::KeepSettleReport& settled) {
+    if (settled.Any())
+        std::fprintf(stderr, "%s: %s\n", qb::kInterruptedWriteTitle,
+                     qb::InterruptedWriteText(settled).c_str());
+}
+
 RunResult IndexEngine(const std::vector<std::string>& args) {
     NeedArgs(args, 1, 1);
     RefuseRecordFile(args[0]);
@@ -104,6 +111,7 @@ RunResult IndexEngine(const std::vector<std::string>& args) {
     qb::NoProgress progress;
     qb::PendingOutputs outputs;
     const qb::IndexBuildResult built = qb::WriteRecordIndex(args[0], ndx, progress, outputs);
+    TellInterruptedWrite(built.settled);
     switch (built.outcome) {
     case qb::IndexBuildResult::Outcome::IndexNameRefused:
         Refuse("File Open Error", built.refusal);
@@ -121,12 +129,6 @@ RunResult IndexEngine(const std::vector<std::string>& args) {
 std::vector<std::string> OwnFilesOf(const std::string& proFile) {
     const std::string base = qb::BaseNameOf(proFile);
     return {proFile, base + ".NDX", base + ".ORD", base + ".WRK"};
-}
-
-// What became of a keep-write a kill cut short, said on stderr; the run goes on.
-void TellInterruptedWrite(qb::KeepJournalOutcome settled) {
-    if (settled != qb::KeepJournalOutcome::None)
-        std::fprintf(stderr, "%s: %s\n", qb::kInterruptedWriteTitle, qb::InterruptedWriteText(settled));
 }
 
 // Not timed by the benchmark: it readies the index for keep-write.

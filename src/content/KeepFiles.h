@@ -54,9 +54,9 @@ struct KeepWriteOptions {
     // Told once the index and every keep file are locked and the marks read, before the first record is
     // copied: from there on the run is not stopped by its progress.
     std::function<void()> locked;
-    // Told when the run found that a write on this index had been cut short in its commit (killed) and has
-    // finished it or undone it, before the run goes on (the journal's outcome).
-    std::function<void(KeepJournalOutcome)> interrupted;
+    // Told what the run did with the journal of a write on this index that was cut short in its commit
+    // (killed), before it goes on (KeepJournal.h).
+    std::function<void(const KeepSettleReport&)> interrupted;
 };
 
 struct KeptRecordsWritten {

@@ -157,8 +157,8 @@ void WriteKeptRecords() {
                         interruptible(false);
                         window.EndLockWait();
                     };
-                    options.interrupted = [](KeepJournalOutcome settled) {
-                        Prompt().Message(InterruptedWriteText(settled), kInterruptedWriteTitle,
+                    options.interrupted = [](const KeepSettleReport& settled) {
+                        Prompt().Message(FromPath(InterruptedWriteText(settled)), kInterruptedWriteTitle,
                                          MsgIcon::Information);
                     };
                     interruptible(true);

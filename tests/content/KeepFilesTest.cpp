@@ -12,8 +12,10 @@
 #include <QScopeGuard>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -718,18 +720,19 @@ ssize_t CopyThenEnd(int from, off_t* fromAt, int to, off_t* toAt, std::size_t by
 }
 
 TEST_F(KeepWriter, AKillAtAnyStepOfTheCommitIsSettledByTheNextWrite) {
+    using O = KeepSettleReport::File::Outcome;
     struct Row {
         const char* name;
         int endAt, endAfter;
-        CopyRangeCall copy; // ends the child in an append in place (K2.kep then has a second name)
-        KeepJournalOutcome told;
+        CopyRangeCall copy;     // ends the child in an append in place (K2.kep then has a second name)
+        std::vector<O> settled; // K1.kep, NEW.kep, K2.kep
     } rows[] = {
-        {"before the first rename", 1, 0, nullptr, KeepJournalOutcome::Undone},
-        {"after the first rename", 2, 0, nullptr, KeepJournalOutcome::Undone},
-        {"after the second rename", 3, 0, nullptr, KeepJournalOutcome::Undone},
-        {"after the last rename, the marks set", 0, 3, nullptr, KeepJournalOutcome::Finished},
-        {"in the middle of an append in place", 0, 0, CopyThenEnd<false>, KeepJournalOutcome::Undone},
-        {"after an append in place", 0, 0, CopyThenEnd<true>, KeepJournalOutcome::Finished},
+        {"before the first rename", 1, 0, nullptr, {O::Finished, O::Finished, O::Finished}},
+        {"after the first rename", 2, 0, nullptr, {O::Held, O::Finished, O::Finished}},
+        {"after the second rename", 3, 0, nullptr, {O::Held, O::Held, O::Finished}},
+        {"after the last rename, the marks set", 0, 3, nullptr, {O::Held, O::Held, O::Held}},
+        {"in the middle of an append in place", 0, 0, CopyThenEnd<false>, {O::Held, O::Held, O::Finished}},
+        {"after an append in place", 0, 0, CopyThenEnd<true>, {O::Held, O::Held, O::Held}},
     };
     for (const Row& row : rows) {
         WriteFile("five.NDX", clean);
@@ -756,11 +759,16 @@ TEST_F(KeepWriter, AKillAtAnyStepOfTheCommitIsSettledByTheNextWrite) {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << row.name << ": not ended there";
         EXPECT_TRUE(FileExists("five.KJN")) << row.name;
 
-        std::vector<KeepJournalOutcome> told;
+        std::vector<KeepSettleReport> told;
         KeepWriteOptions options;
-        options.interrupted = [&](KeepJournalOutcome settled) { told.push_back(settled); };
+        options.interrupted = [&](const KeepSettleReport& settled) { told.push_back(settled); };
         Write(options);
-        EXPECT_EQ(told, std::vector<KeepJournalOutcome>{row.told}) << row.name;
+        ASSERT_EQ(told.size(), 1u) << row.name;
+        EXPECT_EQ(told[0].journal, KeepSettleReport::Journal::Followed) << row.name;
+        std::vector<O> outcomes;
+        for (const KeepSettleReport::File& f : told[0].files)
+            outcomes.push_back(f.outcome);
+        EXPECT_EQ(outcomes, row.settled) << row.name;
         EXPECT_EQ(ReadFile("K1.kep"), "one\r\n" + kRec[1] + kRec[4]) << row.name;
         EXPECT_EQ(ReadFile("K2.kep"), "two\r\n" + kRec[3]) << row.name;
         EXPECT_EQ(ReadFile("NEW.kep"), kRec[2]) << row.name;
@@ -771,6 +779,304 @@ TEST_F(KeepWriter, AKillAtAnyStepOfTheCommitIsSettledByTheNextWrite) {
         }
         for (const auto& [name, bytes] : qbtest::FolderContents())
             EXPECT_FALSE(name.starts_with(".qb~")) << row.name << ": " << name;
+    }
+}
+
+// The state folder of this test's user, while it lives: a fresh one in the current folder.
+class StateFolder {
+public:
+    StateFolder() {
+        const char* saved = std::getenv("XDG_STATE_HOME");
+        had_ = saved != nullptr;
+        saved_ = saved ? saved : "";
+        char here[4096];
+        ::setenv("XDG_STATE_HOME", (std::string(::getcwd(here, sizeof here)) + "/state").c_str(), 1);
+    }
+    ~StateFolder() {
+        if (had_)
+            ::setenv("XDG_STATE_HOME", saved_.c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+    }
+    StateFolder(const StateFolder&) = delete;
+    StateFolder& operator=(const StateFolder&) = delete;
+
+private:
+    bool had_ = false;
+    std::string saved_;
+};
+
+// What another record file's write leaves in a keep file after the write the journal names.
+const std::string kOther = "Record - 7\r\n\r\nTI- Another record file's\r\n";
+
+void Append(const std::string& path, const std::string& bytes) {
+    WriteFile(path, ReadFile(path) + bytes);
+}
+
+// The journal of a write that a kill cut short, what happened to its keep files before the next run, and
+// what the next run leaves: each keep file holding its earlier bytes and what the write appended, or a part
+// of it, is finished and its records' marks cleared where they still name it; every other one is left as
+// it is, its records still marked, and the message says which is which. A journal that is not the user's
+// own, or not whole and valid, is set aside with a message and not followed.
+TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
+    const StateFolder state;
+    enum class Kill { None, BeforeRenames, AfterFirstRename, AfterRenames, HalfWayInPlace };
+    enum class Next { Write, KeepMark, Build };
+    const std::string k1 = "one\r\n" + kRec[1] + kRec[4], nw = kRec[2], k2 = "two\r\n" + kRec[3];
+    const std::string head = "An earlier Write Kept Records on this index was cut short.";
+    const std::string aside = "The file five.KJN is not a journal of this index that Write Kept Records may "
+                              "follow.  It was not followed, and is set aside as five.KJN.aside.";
+    auto finished = [](const std::string& f, const std::string& records) {
+        return "\r\n" + f + " is finished: " + records + " in it, no longer marked for it.";
+    };
+    auto held = [](const std::string& f, const std::string& records) {
+        return "\r\n" + f + " held its records already: " + records + " in it, no longer marked for it.";
+    };
+    const std::string allMarked[] = {"K1.kep", "NEW.kep", "K2.kep", "K1.kep"};
+    using Marks = std::vector<std::pair<std::int64_t, std::string>>;
+    const Marks everyMark = {{1, "K1.kep"}, {2, "NEW.kep"}, {3, "K2.kep"}, {4, "K1.kep"}};
+    std::string half; // K2.kep as a kill half-way through its append in place leaves it
+    struct Row {
+        const char* name;
+        Kill kill;
+        std::function<void()> between;
+        Next next;
+        std::map<std::string, std::optional<std::string>> files; // what each must hold (nullopt: missing)
+        std::map<std::string, Marks> marks;                      // each index's marks left
+        std::string message;
+    };
+    const Row rows[] = {
+        {"killed before the first rename, finished by the next write",
+         Kill::BeforeRenames,
+         [] {},
+         Next::Write,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}},
+         {{"five.NDX", {}}},
+         head + finished("K1.kep", "records 1, 4") + finished("NEW.kep", "record 2") +
+             finished("K2.kep", "record 3")},
+        {"killed after every rename, its marks cleared by keep-mark",
+         Kill::AfterRenames,
+         [] {},
+         Next::KeepMark,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}},
+         {{"five.NDX", {}}},
+         head + held("K1.kep", "records 1, 4") + held("NEW.kep", "record 2") + held("K2.kep", "record 3")},
+        {"a shared keep file that another record file wrote to before the settle",
+         Kill::BeforeRenames,
+         [] { Append("K1.kep", kOther); },
+         Next::KeepMark,
+         {{"K1.kep", "one\r\n" + kOther}, {"NEW.kep", nw}, {"K2.kep", k2}},
+         {{"five.NDX", {{1, "K1.kep"}, {4, "K1.kep"}}}},
+         head +
+             "\r\nK1.kep was changed after the write and is left as it is: records 1, 4 still marked for "
+             "it." +
+             finished("NEW.kep", "record 2") + finished("K2.kep", "record 3")},
+        {"a keep file appended in place, torn, that another record file appended to after the kill",
+         Kill::HalfWayInPlace,
+         [] { Append("K2.kep", kOther); },
+         Next::KeepMark,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", std::nullopt}},
+         {{"five.NDX", {{3, "K2.kep"}}}},
+         head + held("K1.kep", "records 1, 4") + held("NEW.kep", "record 2") +
+             "\r\nK2.kep was changed after the write and is left as it is: record 3 still marked for it."},
+        {"a keep file the user removed after the kill",
+         Kill::AfterRenames,
+         [] { ::unlink("K2.kep"); },
+         Next::KeepMark,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", std::nullopt}},
+         {{"five.NDX", {{3, "K2.kep"}}}},
+         head + held("K1.kep", "records 1, 4") + held("NEW.kep", "record 2") +
+             "\r\nK2.kep is gone since the write and is not made again: record 3 still marked for it."},
+        {"the record file changed after the kill",
+         Kill::BeforeRenames,
+         [] {
+             std::string pro = ReadFile("five.PRO");
+             pro[pro.find("Gamma")] = 'g';
+             WriteFile("five.PRO", pro);
+         },
+         Next::KeepMark,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", "two\r\n"}},
+         {{"five.NDX", {{3, "K2.kep"}}}},
+         head + finished("K1.kep", "records 1, 4") + finished("NEW.kep", "record 2") +
+             "\r\nK2.kep is left as it is, since the record file is no longer the one the write read: record "
+             "3 "
+             "still marked for it."},
+        {"a record marked again for another keep file after the kill",
+         Kill::AfterRenames,
+         [] { WriteKeepMark("five.NDX", 4, true, "K3.kep"); },
+         Next::KeepMark,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}},
+         {{"five.NDX", {{4, "K3.kep"}}}},
+         head + held("K1.kep", "records 1, 4") + held("NEW.kep", "record 2") + held("K2.kep", "record 3")},
+        {"a folder copied after the kill settles its own keep files",
+         Kill::BeforeRenames,
+         [] {
+             QDir().mkpath("copy");
+             for (const char* name : {"five.PRO", "five.NDX", "five.KJN", "K1.kep", "K2.kep"})
+                 WriteFile(std::string("copy/") + name, ReadFile(name));
+         },
+         Next::KeepMark,
+         {{"copy/K1.kep", k1},
+          {"copy/NEW.kep", nw},
+          {"copy/K2.kep", k2},
+          {"K1.kep", "one\r\n"},
+          {"NEW.kep", std::nullopt},
+          {"K2.kep", "two\r\n"}},
+         {{"copy/five.NDX", {}}, {"five.NDX", everyMark}},
+         head + finished("K1.kep", "records 1, 4") + finished("NEW.kep", "record 2") +
+             finished("K2.kep", "record 3")},
+        {"the index built again after the kill, the journal settled first",
+         Kill::AfterFirstRename,
+         [] {},
+         Next::Build,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}},
+         {{"five.NDX", {}}},
+         head + held("K1.kep", "records 1, 4") + finished("NEW.kep", "record 2") +
+             finished("K2.kep", "record 3")},
+        {"the index built again after a keep file changed",
+         Kill::BeforeRenames,
+         [] { Append("K1.kep", kOther); },
+         Next::Build,
+         {{"K1.kep", "one\r\n" + kOther}, {"NEW.kep", nw}, {"K2.kep", k2}},
+         {{"five.NDX", {}}},
+         head +
+             "\r\nK1.kep was changed after the write and is left as it is: records 1, 4 no longer marked, "
+             "since "
+             "the index is built anew." +
+             finished("NEW.kep", "record 2") + finished("K2.kep", "record 3")},
+        {"another user's journal in a shared folder naming a file outside it",
+         Kill::None,
+         [] {
+             QDir().mkpath("victim");
+             WriteFile("victim/notes.txt", "notes\r\n");
+             char here[4096];
+             const std::string notes = std::string(::getcwd(here, sizeof here)) + "/victim/notes.txt";
+             WriteFile("five.KJN", "Quillbrook keep journal 1\nI 0 0\nF 1 1 0 0 0 7 0 0 " + notes +
+                                       "\nM 1 "
+                                       "5\nE\n");
+             ASSERT_EQ(::chown("five.KJN", 4321, 4321), 0);
+             ::chmod(".", 01777);
+         },
+         Next::Write,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}, {"victim/notes.txt", "notes\r\n"}},
+         {{"five.NDX", {}}},
+         aside},
+        {"a journal whose run count is beyond the index",
+         Kill::None,
+         [] {
+             WriteFile("five.KJN", "Quillbrook keep journal 2\nR 1 five.PRO 100\nF 1 0 5 10 1 K1.kep\nM 1 "
+                                   "3000000000 K1.kep\nE\n");
+         },
+         Next::KeepMark,
+         {{"K1.kep", "one\r\n"}, {"NEW.kep", std::nullopt}, {"K2.kep", "two\r\n"}},
+         {{"five.NDX", everyMark}},
+         aside},
+        {"a journal cut short",
+         Kill::BeforeRenames,
+         [] { WriteFile("five.KJN", ReadFile("five.KJN").substr(0, ReadFile("five.KJN").size() / 2)); },
+         Next::KeepMark,
+         {{"K1.kep", "one\r\n"}, {"NEW.kep", std::nullopt}, {"K2.kep", "two\r\n"}},
+         {{"five.NDX", everyMark}},
+         aside},
+        {"a journal with a byte changed",
+         Kill::BeforeRenames,
+         [] {
+             std::string j = ReadFile("five.KJN");
+             j[j.find("\nF ") + 1] = 'G';
+             WriteFile("five.KJN", j);
+         },
+         Next::KeepMark,
+         {{"K1.kep", "one\r\n"}, {"NEW.kep", std::nullopt}, {"K2.kep", "two\r\n"}},
+         {{"five.NDX", everyMark}},
+         aside},
+        {"a file of the user's own under the journal's name",
+         Kill::None,
+         [] { WriteFile("five.KJN", "my own notes\r\n"); },
+         Next::Write,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}, {"five.KJN.aside", "my own notes\r\n"}},
+         {{"five.NDX", {}}},
+         aside},
+    };
+    for (const Row& row : rows) {
+        const auto restore = qScopeGuard([] { ::chmod(".", 0755); });
+        WriteFile("five.PRO", ReadFile(qbtest::Fixture("content/five.PRO")));
+        WriteFile("five.NDX", clean);
+        for (const char* name : {"K1.kep", "K2.kep", "L2.kep", "NEW.kep", "five.KJN", "five.KJN.aside"})
+            ::unlink(name);
+        QDir("copy").removeRecursively();
+        WriteFile("K1.kep", "one\r\n");
+        WriteFile("K2.kep", "two\r\n");
+        for (std::size_t k = 0; k < 4; ++k)
+            Keep(static_cast<std::int64_t>(k + 1), allMarked[k]);
+        if (row.kill == Kill::HalfWayInPlace) {
+            ASSERT_EQ(::link("K2.kep", "L2.kep"), 0);
+        }
+        if (row.kill != Kill::None) {
+            const int status = qbtest::WaitStatusOfChild({}, [&] {
+                gRenamesSeen = 0;
+                gEndAtRename = row.kill == Kill::BeforeRenames      ? 1
+                               : row.kill == Kill::AfterFirstRename ? 2
+                                                                    : 0;
+                gEndAfterRename = row.kill == Kill::AfterRenames ? 3 : 0;
+                const qbtest::PendingFileCalls calls(
+                    row.kill == Kill::HalfWayInPlace ? CopyThenEnd<false> : nullptr, RenameThenEnd);
+                Write();
+            });
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << row.name << ": not ended there";
+            ASSERT_TRUE(FileExists("five.KJN")) << row.name;
+        }
+        if (row.kill == Kill::HalfWayInPlace)
+            half = ReadFile("K2.kep");
+        row.between();
+        std::vector<std::string> told;
+        std::string error;
+        try {
+            switch (row.next) {
+            case Next::Write: {
+                KeepWriteOptions options;
+                options.interrupted = [&](const KeepSettleReport& r) {
+                    told.push_back(InterruptedWriteText(r));
+                };
+                Write(options);
+                break;
+            }
+            case Next::KeepMark: {
+                const std::string ndx = row.marks.begin()->first;
+                const KeepSettleReport r = SettleInterruptedKeepWrite(ndx);
+                if (r.Any())
+                    told.push_back(InterruptedWriteText(r));
+                break;
+            }
+            case Next::Build: {
+                NoProgress none;
+                PendingOutputs outputs;
+                const IndexBuildResult built = WriteRecordIndex("five.PRO", "five.NDX", none, outputs);
+                outputs.Commit();
+                if (built.settled.Any())
+                    told.push_back(InterruptedWriteText(built.settled));
+                break;
+            }
+            }
+        } catch (const RunTimeError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, "") << row.name;
+        EXPECT_EQ(told, std::vector<std::string>{row.message}) << row.name;
+        for (const auto& [name, bytes] : row.files) {
+            const std::optional<std::string> expected =
+                name == "K2.kep" && row.kill == Kill::HalfWayInPlace ? half + kOther : bytes;
+            EXPECT_EQ(FileExists(name) ? std::optional(ReadFile(name)) : std::nullopt, expected)
+                << row.name << ": " << name;
+        }
+        for (const auto& [ndx, marks] : row.marks) {
+            std::string expected = IndexWithMarks(marks);
+            if (row.next == Next::Build)
+                expected = clean;
+            EXPECT_EQ(ReadFile(ndx), expected) << row.name << ": " << ndx;
+        }
+        EXPECT_FALSE(
+            FileExists(row.marks.begin()->first.substr(0, row.marks.begin()->first.size() - 3) + "KJN"))
+            << row.name;
     }
 }
 
