@@ -116,8 +116,7 @@ bool KeepJournalWaits(const std::string& ndxPath, const KeepSettleReport& left =
 // Settles the journal of ndxPath's index, if there is one, ndxFd being that index open for writing and not
 // locked by the caller: the index and the keep files the journal names are locked together, in the order a
 // write takes them, waiting as wait says (a wait that runs out raises 55 naming the file), and let go again
-// before it returns. recordFile, when not empty, is the record file the caller reads with the index; a
-// journal names its own.
+// before it returns.
 KeepSettleReport SettleKeepJournal(const std::string& ndxPath, int ndxFd, const LockWait& wait);
 
 // The same for a run that only opens the index by name (to mark records, to sift, to rebuild it). Nothing is

@@ -782,6 +782,14 @@ TEST_F(KeepWriter, AKillAtAnyStepOfTheCommitIsSettledByTheNextWrite) {
     }
 }
 
+// The first append in place ends the child half-way.
+ssize_t CopyHalfThenEnd(int from, off_t* fromAt, int to, off_t* toAt, std::size_t bytes, unsigned flags) {
+    const ssize_t n = ::copy_file_range(from, fromAt, to, toAt, bytes / 2, flags);
+    if (n > 0)
+        ::_exit(9);
+    return n;
+}
+
 // The state folder of this test's user, while it lives: a fresh one in the current folder.
 class StateFolder {
 public:
@@ -790,7 +798,9 @@ public:
         had_ = saved != nullptr;
         saved_ = saved ? saved : "";
         char here[4096];
-        ::setenv("XDG_STATE_HOME", (std::string(::getcwd(here, sizeof here)) + "/state").c_str(), 1);
+        const std::string folder = std::string(::getcwd(here, sizeof here)) + "/state";
+        ::mkdir(folder.c_str(), 0700);
+        ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
     }
     ~StateFolder() {
         if (had_)
@@ -1078,6 +1088,75 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
             FileExists(row.marks.begin()->first.substr(0, row.marks.begin()->first.size() - 3) + "KJN"))
             << row.name;
     }
+}
+
+// A mark changed while a write runs (another program's keep-mark once the write has read the marks) is kept:
+// the write clears only the marks that still hold the keep file it wrote the record to.
+TEST_F(KeepWriter, AMarkChangedDuringAWriteIsKept) {
+    struct Row {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::vector<std::pair<std::int64_t, std::string>> left;
+    } rows[] = {
+        {"marked for another keep file",
+         [] { WriteKeepMark("five.NDX", 2, true, "K2.kep"); },
+         {{2, "K2.kep"}}},
+        {"unmarked", [] { WriteKeepMark("five.NDX", 2, false, ""); }, {}},
+        {"marked again for the same keep file", [] { WriteKeepMark("five.NDX", 2, true, "K1.kep"); }, {}},
+    };
+    for (const Row& row : rows) {
+        WriteFile("five.NDX", clean);
+        ::unlink("K1.kep");
+        Keep(1, "K1.kep");
+        Keep(2, "K1.kep");
+        Keep(3, "K1.kep");
+        KeepWriteOptions options;
+        options.locked = row.meanwhile;
+        Write(options);
+        EXPECT_EQ(ReadFile("K1.kep"), kRec[1] + kRec[2] + kRec[3]) << row.name;
+        EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks(row.left)) << row.name;
+    }
+}
+
+// Keep files in a folder the user cannot write are appended in place, and the journal then lives in the
+// user's state folder: a kill half-way through an append leaves the keep file torn, and the next write
+// finishes it, each record once.
+TEST_F(KeepWriter, AKillInAFolderTheUserCannotWriteIsFinishedFromTheStateFolder) {
+    const StateFolder state;
+    WriteFile("K1.kep", "one\r\n");
+    WriteFile("K2.kep", "two\r\n");
+    Keep(1, "K1.kep");
+    Keep(2, "K2.kep");
+    Keep(4, "K1.kep");
+    const auto restore = qScopeGuard([] { ::chmod(".", 0755); });
+    ::chmod(".", 0555);
+    const int status = qbtest::WaitStatusOfChild({}, [&] {
+        const qbtest::PermissionsHold hold;
+        const qbtest::PendingFileCalls calls(CopyHalfThenEnd, nullptr);
+        KeepWriteOptions options;
+        options.keepFileBufferBytes = 8;
+        Write(options);
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "not ended in the append";
+    EXPECT_EQ(ReadFile("K1.kep").size(), 5 + (kRec[1] + kRec[4]).size() / 2);
+    EXPECT_FALSE(FileExists("five.KJN"));
+    std::vector<std::string> told;
+    {
+        const qbtest::PermissionsHold hold;
+        KeepWriteOptions options;
+        options.interrupted = [&](const KeepSettleReport& r) { told.push_back(InterruptedWriteText(r)); };
+        Write(options);
+    }
+    EXPECT_EQ(
+        told,
+        std::vector<std::string>{
+            "An earlier Write Kept Records on this index was cut short.\r\nK1.kep is finished: records "
+            "1, 4 in it, no longer marked for it.\r\nK2.kep is finished: record 2 in it, no longer marked "
+            "for it."});
+    EXPECT_EQ(ReadFile("K1.kep"), "one\r\n" + kRec[1] + kRec[4]);
+    EXPECT_EQ(ReadFile("K2.kep"), "two\r\n" + kRec[2]);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+    EXPECT_TRUE(QDir("state/quillbrook").isEmpty());
 }
 
 } // namespace
