@@ -1138,6 +1138,68 @@ TEST(RunnerEnds, AKeepWriteKilledAtAnyMomentLeavesTheEarlierOrTheWholeNewKeepFil
     }
 }
 
+// A keep-write killed once its first keep file has its new content, then the index built again from the
+// record file (as the sifter, query, rank and sort do when a record file is picked): the journal is settled
+// before the index is replaced, so every record is in its keep file once, and the next write has nothing
+// left to write. A journal the user cannot have written whole (a run count beyond any index) is set aside
+// with a message, and the runs go on.
+TEST(RunnerEnds, TheIndexBuilderFinishesAKilledKeepWriteFirst) {
+    TempCwd cwd;
+    std::string pro;
+    for (int n = 1; n <= 20; ++n)
+        pro += (n > 1 ? "\r\n" : "") + std::string("Record - ") + std::to_string(n) + "\r\n\r\nTI- Title " +
+               std::to_string(n) + "\r\n";
+    auto marked = [&] {
+        WriteFile("T.PRO", pro);
+        ::unlink("KB.kep");
+        ASSERT_EQ(RunBench({"index", "T.PRO"}).status, 0);
+        WriteFile("KA.kep", "earlier\r\n");
+        ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "KA.kep", "2", "4"}).status, 0);
+        ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "KB.kep", "6", "8"}).status, 0);
+    };
+    marked();
+    ASSERT_EQ(RunBench({"keep-write", "T.PRO"}).status, 0);
+    const std::string ka = ReadFile("KA.kep"), kb = ReadFile("KB.kep"), clean = ReadFile("T.NDX");
+    struct Build {
+        const char* name;
+        QStringList build;
+    } builds[] = {{"the runner's index", {"index", "T.PRO"}},
+                  {"the indexing window", {"--gui", "index", "T.PRO"}}};
+    for (const Build& row : builds) {
+        marked();
+        const pid_t pid = StartBench({"keep-write", "T.PRO"}, 0, "renamed");
+        int status = 0;
+        ASSERT_TRUE(StoppedAt(pid, status)) << row.name << ": the run ended before the point was reached";
+        ::kill(pid, SIGKILL);
+        WaitFor(pid);
+        ASSERT_TRUE(qbtest::FileExists("T.KJN")) << row.name;
+        const auto built = RunBench(row.build);
+        EXPECT_EQ(built.status, 0) << row.name;
+        EXPECT_NE(
+            built.err.find("Write Kept Records: An earlier Write Kept Records on this index was cut short."),
+            std::string::npos)
+            << row.name << ": " << built.err;
+        EXPECT_EQ(RunBench({"keep-write", "T.PRO"}).status, 3) << row.name; // nothing left to keep
+        EXPECT_EQ(ReadFile("KA.kep"), ka) << row.name;
+        EXPECT_EQ(ReadFile("KB.kep"), kb) << row.name;
+        EXPECT_EQ(ReadFile("T.NDX"), clean) << row.name;
+        EXPECT_FALSE(qbtest::FileExists("T.KJN")) << row.name;
+    }
+    // A journal that would have the run take three thousand million entries.
+    marked();
+    const std::string index = ReadFile("T.NDX");
+    WriteFile("T.KJN",
+              "Quillbrook keep journal 2\nR 1 T.PRO 100\nF 1 0 9 10 1 KA.kep\nM 1 3000000000 KA.kep\nE\n");
+    const auto mark = RunBench({"keep-mark", "T.NDX", "KA.kep", "3"});
+    EXPECT_EQ(mark.status, 0);
+    EXPECT_EQ(mark.err, "Write Kept Records: The file T.KJN is not a journal of this index that Write Kept "
+                        "Records may follow.  It was not followed, and is set aside as T.KJN.aside.\n");
+    EXPECT_FALSE(qbtest::FileExists("T.KJN"));
+    EXPECT_TRUE(qbtest::FileExists("T.KJN.aside"));
+    EXPECT_EQ(ReadFile("KA.kep"), "earlier\r\n");
+    EXPECT_EQ(RunBench({"keep-write", "T.PRO"}).status, 0);
+}
+
 // SIGTERM, SIGINT or SIGHUP while a run writes: its outputs go, the earlier files stay, and the runner
 // ends as the signal ends a program.
 TEST(RunnerEnds, ASignalWhileARunWritesLeavesNoTemporaryFile) {
