@@ -1159,4 +1159,57 @@ TEST_F(KeepWriter, AKillInAFolderTheUserCannotWriteIsFinishedFromTheStateFolder)
     EXPECT_TRUE(QDir("state/quillbrook").isEmpty());
 }
 
+// The settle takes the index and the keep files its journal names in the order a write takes them (by
+// device and inode): while it waits for a keep file another run holds, it holds no file that comes after
+// that one, the index included, so a write that holds the keep file and waits for the index goes on.
+TEST_F(KeepWriter, TheSettleWaitsForAKeepFileHoldingNothingAfterIt) {
+    WriteFile("K1.kep", "one\r\n");
+    Keep(1, "K1.kep");
+    Keep(2, "K1.kep");
+    // The index made again as a file that comes after the keep file in the order (new files, while the
+    // earlier ones stay, until one does).
+    const std::string marked = ReadFile("five.NDX");
+    struct stat keep {
+    }, index{};
+    ASSERT_EQ(::stat("K1.kep", &keep), 0);
+    for (int n = 0; n < 1000 && std::pair(index.st_dev, index.st_ino) <= std::pair(keep.st_dev, keep.st_ino);
+         ++n) {
+        const std::string name = "index." + std::to_string(n);
+        WriteFile(name, marked);
+        ASSERT_EQ(::stat(name.c_str(), &index), 0);
+        if (std::pair(index.st_dev, index.st_ino) > std::pair(keep.st_dev, keep.st_ino)) {
+            ASSERT_EQ(::rename(name.c_str(), "five.NDX"), 0);
+        }
+    }
+    ASSERT_EQ(::stat("five.NDX", &index), 0);
+    ASSERT_LT(std::pair(keep.st_dev, keep.st_ino), std::pair(index.st_dev, index.st_ino));
+    const int status = qbtest::WaitStatusOfChild({}, [this] {
+        const qbtest::PendingFileCalls calls(nullptr, [](const char*, const char*) -> int { ::_exit(9); });
+        Write();
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    // Another run holds the keep file.
+    const int other = ::open("K1.kep", O_RDWR);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    int waits = 0;
+    bool indexFree = true;
+    LockWait wait{std::chrono::milliseconds(10000),
+                  [&] {
+                      const int probe = ::open("five.NDX", O_RDWR);
+                      const bool free = ::flock(probe, LOCK_EX | LOCK_NB) == 0;
+                      ::close(probe);
+                      indexFree = indexFree && free;
+                      if (++waits == 2)
+                          ::close(other); // the other run ends
+                      return false;
+                  },
+                  nullptr};
+    const KeepSettleReport settled = SettleInterruptedKeepWrite("five.NDX", wait);
+    EXPECT_GE(waits, 2);
+    EXPECT_TRUE(indexFree);
+    EXPECT_EQ(settled.journal, KeepSettleReport::Journal::Followed);
+    EXPECT_EQ(ReadFile("K1.kep"), "one\r\n" + kRec[1] + kRec[2]);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
 } // namespace
