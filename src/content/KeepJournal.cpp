@@ -4,6 +4,7 @@
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
 #include "platform/RawIO.h"
+#include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "platform/TemporaryFiles.h"
 #include "records/IndexFile.h"
@@ -215,6 +216,22 @@ Outcome SettleKeepFile(const std::string& ndxPath, const KeepJournal& journal, c
     return Outcome::Finished;
 }
 
+// The runs of a keep file whose mark names it: by its name, or by another name of the same file.
+std::vector<KeepMarkRun> MarksOf(const std::string& ndxPath, const KeepJournalFile& file) {
+    std::vector<KeepMarkRun> runs;
+    struct stat keep {};
+    const bool there = ::stat((FolderOf(ndxPath) + file.name).c_str(), &keep) == 0;
+    for (const KeepMarkRun& run : file.runs) {
+        const std::string name = QPTrim(run.mark);
+        struct stat other {};
+        if (name == file.name ||
+            (there && name.find('/') == std::string::npos &&
+             ::stat((FolderOf(ndxPath) + name).c_str(), &other) == 0 && SameInode(keep, other)))
+            runs.push_back(run);
+    }
+    return runs;
+}
+
 // The records of runs for a message: "record 2", "records 2, 4, 6-8".
 std::string RecordList(const std::vector<KeepMarkRun>& runs) {
     std::string list;
@@ -365,8 +382,9 @@ bool ReadKeepJournalText(const std::string& ndxPath, std::string_view text, std:
     }
     if (journal.files.empty())
         return false;
+    // A keep file takes its name from its first record's mark.
     for (const KeepJournalFile& f : journal.files)
-        if (f.runs.empty())
+        if (f.runs.empty() || QPTrim(f.runs.front().mark) != f.name)
             return false;
     return true;
 }
@@ -517,7 +535,7 @@ KeepSettleReport SettleKeepJournal(const std::string& ndxPath, int ndxFd, const 
             for (const KeepJournalFile& f : journal.files) {
                 const Outcome outcome = SettleKeepFile(ndxPath, journal, f);
                 if (outcome == Outcome::Held || outcome == Outcome::Finished)
-                    ClearKeepMarksStillHeld(ndxPath, f.runs);
+                    ClearKeepMarksStillHeld(ndxPath, MarksOf(ndxPath, f));
                 made = made || !f.existed;
                 report.files.push_back({f.name, outcome, f.runs});
             }

@@ -1212,4 +1212,73 @@ TEST_F(KeepWriter, TheSettleWaitsForAKeepFileHoldingNothingAfterIt) {
     EXPECT_EQ(ReadFile("five.NDX"), clean);
 }
 
+// Every cut of a journal, and every byte of it changed: the next run goes on without an error, sets aside
+// every journal that is not whole and valid with a message, and loses no record: each record is in its keep
+// file or still marked, and no keep file holds anything but its earlier bytes and, where finished, the
+// write's.
+TEST_F(KeepWriter, NoDamagedJournalLosesARecord) {
+    const StateFolder state;
+    WriteFile("K1.kep", "one\r\n");
+    WriteFile("K2.kep", "two\r\n");
+    Keep(1, "K1.kep");
+    Keep(2, "NEW.kep");
+    Keep(3, "K2.kep");
+    Keep(4, "K1.kep");
+    const std::string marked = ReadFile("five.NDX");
+    const int status = qbtest::WaitStatusOfChild({}, [this] {
+        const qbtest::PendingFileCalls calls(nullptr, [](const char*, const char*) -> int { ::_exit(9); });
+        Write();
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    const std::string journal = ReadFile("five.KJN");
+    const std::map<std::string, std::pair<std::string, std::string>> keepFiles = {
+        {"K1.kep", {"one\r\n", "one\r\n" + kRec[1] + kRec[4]}},
+        {"NEW.kep", {"", kRec[2]}},
+        {"K2.kep", {"two\r\n", "two\r\n" + kRec[3]}}};
+    const std::string keptIn[] = {"", "K1.kep", "NEW.kep", "K2.kep", "K1.kep"};
+    std::vector<std::string> damaged;
+    for (std::size_t cut = 0; cut < journal.size(); ++cut)
+        damaged.push_back(journal.substr(0, cut));
+    for (std::size_t at = 0; at < journal.size(); ++at) {
+        damaged.push_back(journal);
+        damaged.back()[at] = static_cast<char>(damaged.back()[at] ^ 0x02);
+    }
+    for (const std::string& bytes : damaged) {
+        const std::string name = "journal of " + std::to_string(bytes.size()) + " bytes: " + bytes;
+        WriteFile("five.NDX", marked);
+        ::unlink("NEW.kep");
+        ::unlink("five.KJN.aside");
+        WriteFile("K1.kep", "one\r\n");
+        WriteFile("K2.kep", "two\r\n");
+        WriteFile("five.KJN", bytes);
+        KeepSettleReport settled;
+        try {
+            settled = SettleInterruptedKeepWrite("five.NDX");
+        } catch (const RunTimeError& e) {
+            ADD_FAILURE() << name << ": " << e.what();
+        }
+        EXPECT_TRUE(settled.Any()) << name;
+        EXPECT_FALSE(InterruptedWriteText(settled).empty()) << name;
+        EXPECT_FALSE(FileExists("five.KJN")) << name;
+        if (settled.journal != KeepSettleReport::Journal::Followed) {
+            EXPECT_EQ(ReadFile("five.KJN.aside"), bytes) << name;
+        }
+        for (const auto& [file, contents] : keepFiles) {
+            const std::string now = FileExists(file) ? ReadFile(file) : "";
+            EXPECT_TRUE(now == contents.first || now == contents.second) << name << ": " << file;
+        }
+        for (std::int64_t k = 1; k <= 4; ++k) {
+            const std::string& file = keptIn[k];
+            const bool stillMarked = NdxRec::KeptIn(
+                std::string_view(ReadFile("five.NDX")).substr(static_cast<std::size_t>(k - 1) * 277));
+            const bool written = FileExists(file) && ReadFile(file) == keepFiles.at(file).second;
+            EXPECT_TRUE(stillMarked || written) << name << ": record " << k;
+        }
+        for (const auto& [file, bytesThere] : qbtest::FolderContents())
+            EXPECT_TRUE(file == "five.PRO" || file == "five.NDX" || file == "five.KJN.aside" ||
+                        file == "state" || keepFiles.count(file) == 1 || file.starts_with(".qb~"))
+                << name << ": " << file;
+    }
+}
+
 } // namespace
