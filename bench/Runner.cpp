@@ -11,6 +11,7 @@
 //   renamed    right after the first output takes its final name
 #include "BenchTools.h"
 
+#include "platform/CommitJournal.h"
 #include "platform/EarlierCopy.h"
 #include "platform/EndSignals.h"
 #include "platform/Files.h"
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     qb::EndRunsOnSignals();
+    // A commit that an earlier run left cut short, finished before this run writes: said in one line.
+    qb::SetCommitRecoveryReport([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     bool known = false;
     for (const auto& tool : qbbench::BenchToolList())
         known = known || tool.name == name;

@@ -1,5 +1,6 @@
 #include "platform/PendingFile.h"
 
+#include "platform/CommitJournal.h"
 #include "platform/EarlierCopy.h"
 #include "platform/EndSignals.h"
 #include "platform/FileLocks.h"
@@ -136,8 +137,10 @@ struct PendingOutputs::Entry {
     bool withdrawn = false;
     bool renamed = false;
     // Created or withdrawn: the earlier file of target, kept under a temporary name while the commit
-    // replaces or removes it, so that a failed commit can put it back.
+    // replaces or removes it, so that a failed commit can put it back; that name chosen before the commit's
+    // journal names it.
     KeptFile kept;
+    std::string keptName;
 };
 
 PendingOutputs::PendingOutputs() : older_(gNewestSet) {
@@ -208,9 +211,106 @@ int PendingOutputs::Temporary(Entry& e) {
     return fd;
 }
 
-std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::string>& paths,
-                                                       const LockWait& wait, const LockAlong& along) {
-    const auto until = std::chrono::steady_clock::now() + wait.bound;
+// The files of one LockForAppend call, opened, locked in one order, and handed to the set once every name
+// is seen to still name what was locked. Whatever it has not handed over is closed (its lock let go) when it
+// ends, and the caller's file is let go unless the round handed the locks over.
+class PendingOutputs::AppendLocking {
+public:
+    AppendLocking(PendingOutputs& set, const std::vector<std::string>& paths, const LockAlong& along)
+        : set_(set), paths_(paths), along_(along) {
+        wanted_.reserve(paths.size() + 1); // order_ points into it
+    }
+    ~AppendLocking() {
+        if (alongLocked_ >= 0)
+            Flock(alongLocked_, LOCK_UN);
+    }
+    AppendLocking(const AppendLocking&) = delete;
+    AppendLocking& operator=(const AppendLocking&) = delete;
+
+    // Opens each path for writing (a network file system locks no file open only for reading), a missing
+    // one through its folder's lock file, and the caller's file with them; names of one file are one file.
+    void OpenEach() {
+        for (const std::string& path : paths_)
+            wanted_.push_back(Open(path));
+        if (along_.fd >= 0) {
+            Wanted w{along_.name, along_.fd, {}, {}, {}, wanted_.size(), nullptr, true};
+            if (::fstat(w.fd, &w.st) != 0)
+                RaiseFromErrno(errno, kErrPathFileAccess);
+            wanted_.push_back(std::move(w));
+        }
+    }
+
+    // One lock a file (or folder), taken in the order of device and inode; what the set holds already is not
+    // taken again. The set's entries are looked at here a second time, by device and inode alone: in Open,
+    // the name counts too (a missing file is its folder and its name, one entry each), while here a folder
+    // the set already holds locked for one new keep file serves every other new one in it. Joined into one
+    // look, a second new file of a folder would wait for the set's own folder lock. A lock still held by
+    // another at until raises 55 naming the file.
+    void TakeLocksInOrder(std::chrono::steady_clock::time_point until, const LockWait& wait) {
+        for (const Wanted& w : wanted_) {
+            bool held = false;
+            for (const auto& e : set_.entries_)
+                held = held || (e->appended && e->dev == w.st.st_dev && e->ino == w.st.st_ino);
+            for (const Wanted* o : order_)
+                held = held || SameInode(o->st, w.st);
+            if (!held)
+                order_.push_back(&w);
+        }
+        std::sort(order_.begin(), order_.end(), [](const Wanted* a, const Wanted* b) {
+            return std::pair(a->st.st_dev, a->st.st_ino) < std::pair(b->st.st_dev, b->st.st_ino);
+        });
+        for (const Wanted* w : order_) {
+            const std::string& path = w->along ? along_.name : paths_[w->first];
+            if (!WaitForLock(w->fd, path, until, wait))
+                throw RunTimeError(kErrFileAlreadyOpen,
+                                   ErrorDescription(kErrFileAlreadyOpen) + ": \"" + path + "\"");
+            if (w->along)
+                alongLocked_ = w->fd;
+        }
+    }
+
+    // True when a run that held a lock has put a new file in a name's place meanwhile, or created it: the
+    // locks are then to be taken again on what the names now hold.
+    bool NamesMoved() const {
+        bool moved = false;
+        for (const Wanted& w : wanted_) {
+            if (w.along)
+                continue;
+            struct stat now {};
+            const int found = ::stat(w.target.c_str(), &now);
+            moved = moved || (w.name.empty() ? found != 0 || !SameInode(now, w.st) : found == 0);
+            moved = moved ||
+                    (!w.name.empty() && (::stat(w.lockPath.c_str(), &now) != 0 || !SameInode(now, w.st)));
+        }
+        return moved;
+    }
+
+    // The set takes an entry for each file it does not hold yet, with the descriptor that holds its lock;
+    // the caller's file stays locked by the caller's descriptor. For each path, the index of the first path
+    // that names the same file.
+    std::vector<std::size_t> HandOver() {
+        std::vector<std::size_t> firsts;
+        for (Wanted& w : wanted_) {
+            if (w.along)
+                continue;
+            firsts.push_back(w.first);
+            const std::string& path = paths_[firsts.size() - 1];
+            if (w.known) {
+                if (w.known->path != path)
+                    w.known->others.push_back(path);
+                continue;
+            }
+            if (w.first != firsts.size() - 1) {
+                set_.Find(paths_[w.first])->others.push_back(path);
+                continue;
+            }
+            set_.entries_.push_back(NewEntry(w, path));
+        }
+        alongLocked_ = -1; // the caller's now
+        return firsts;
+    }
+
+private:
     struct Wanted {
         std::string target;
         int fd;
@@ -221,135 +321,84 @@ std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::st
         Entry* known;         // the set's entry of that file, when it has one
         bool along = false;   // the caller's file
     };
-    // The caller's file is let go whenever the call ends without the locks.
-    struct AlongLock {
-        ~AlongLock() {
-            if (fd >= 0)
-                Flock(fd, LOCK_UN);
+
+    Wanted Open(const std::string& path) {
+        Wanted w{FollowLinks(path), -1, {}, {}, {}, wanted_.size(), nullptr};
+        w.fd = ::open(w.target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        if (w.fd < 0 && errno == ENOENT) {
+            // Nothing takes a missing file's name before the commit: its folder's lock file is locked
+            // instead (a folder cannot be opened for writing).
+            const std::string folder = FolderOf(w.target);
+            w.name = w.target.substr(folder.size());
+            w.lockPath = folder + kNewFilesLockName;
+            w.fd = OpenNewFilesLock(w.lockPath);
         }
-        int fd = -1;
-    };
+        if (w.fd < 0)
+            RaiseFromErrno(errno, kErrPathFileAccess);
+        opened_.fds.push_back(w.fd);
+        if (::fstat(w.fd, &w.st) != 0 || !S_ISREG(w.st.st_mode))
+            RaiseError(kErrPathFileAccess);
+        for (const Wanted& other : wanted_)
+            if (SameInode(other.st, w.st) && other.name == w.name) {
+                w.first = other.first;
+                break;
+            }
+        for (const auto& e : set_.entries_)
+            if (e->appended && e->dev == w.st.st_dev && e->ino == w.st.st_ino && e->name == w.name)
+                w.known = e.get();
+        return w;
+    }
+
+    // Where the file is appended to itself at the commit rather than replaced by a new file under its
+    // name: a new file keeps it as it was only where it has one name and is the user's own (its group is
+    // seen to at its creation, and the folder's rights by its creation).
+    static bool AppendsInPlace(const Wanted& w) {
+        return w.name.empty() && (w.st.st_nlink != 1 || w.st.st_uid != ::geteuid());
+    }
+
+    std::unique_ptr<Entry> NewEntry(Wanted& w, const std::string& path) {
+        // Its length is read under the lock: the run that held it may have changed it meanwhile.
+        if (w.name.empty() && ::fstat(w.fd, &w.st) != 0)
+            RaiseFromErrno(errno, kErrPathFileAccess);
+        auto entry = std::make_unique<Entry>();
+        entry->appended = true;
+        entry->path = path;
+        entry->target = w.target;
+        entry->dev = w.st.st_dev;
+        entry->ino = w.st.st_ino;
+        entry->name = w.name;
+        entry->earlierLength = w.name.empty() ? static_cast<std::int64_t>(w.st.st_size) : 0;
+        entry->inPlace = AppendsInPlace(w);
+        // The descriptor that holds the lock goes with the entry; a folder's lock goes with the first
+        // entry of that folder.
+        if (std::find(order_.begin(), order_.end(), &w) != order_.end()) {
+            (w.name.empty() ? entry->earlier : entry->folder) = w.fd;
+            if (!w.name.empty())
+                entry->lockPath = w.lockPath;
+            opened_.fds.erase(std::find(opened_.fds.begin(), opened_.fds.end(), w.fd));
+        }
+        return entry;
+    }
+
+    PendingOutputs& set_;
+    const std::vector<std::string>& paths_;
+    const LockAlong& along_;
+    std::vector<Wanted> wanted_;
+    std::vector<const Wanted*> order_; // the files to lock, in the order their locks are taken
+    Descriptors opened_;               // closed unless handed over
+    int alongLocked_ = -1;             // the caller's file, while this round holds its lock
+};
+
+std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::string>& paths,
+                                                       const LockWait& wait, const LockAlong& along) {
+    const auto until = std::chrono::steady_clock::now() + wait.bound;
     for (;;) {
-        Descriptors opened;
-        AlongLock alongLock;
-        std::vector<Wanted> wanted;
-        wanted.reserve(paths.size() + 1);
-        for (const std::string& path : paths) {
-            Wanted w{FollowLinks(path), -1, {}, {}, {}, wanted.size(), nullptr};
-            // Open for writing: a network file system locks no file open only for reading.
-            w.fd = ::open(w.target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-            if (w.fd < 0 && errno == ENOENT) {
-                // Nothing takes a missing file's name before the commit: its folder's lock file is locked
-                // instead (a folder cannot be opened for writing).
-                const std::string folder = FolderOf(w.target);
-                w.name = w.target.substr(folder.size());
-                w.lockPath = folder + kNewFilesLockName;
-                w.fd = OpenNewFilesLock(w.lockPath);
-            }
-            if (w.fd < 0)
-                RaiseFromErrno(errno, kErrPathFileAccess);
-            opened.fds.push_back(w.fd);
-            if (::fstat(w.fd, &w.st) != 0 || !S_ISREG(w.st.st_mode))
-                RaiseError(kErrPathFileAccess);
-            for (const Wanted& other : wanted)
-                if (SameInode(other.st, w.st) && other.name == w.name) {
-                    w.first = other.first;
-                    break;
-                }
-            for (const auto& e : entries_)
-                if (e->appended && e->dev == w.st.st_dev && e->ino == w.st.st_ino && e->name == w.name)
-                    w.known = e.get();
-            wanted.push_back(std::move(w));
-        }
-        if (along.fd >= 0) {
-            Wanted w{along.name, along.fd, {}, {}, {}, wanted.size(), nullptr, true};
-            if (::fstat(w.fd, &w.st) != 0)
-                RaiseFromErrno(errno, kErrPathFileAccess);
-            wanted.push_back(std::move(w));
-        }
-        // One lock a file (or folder), taken in the order of device and inode; what the set holds already
-        // is not taken again. The entries are looked at here a second time, by device and inode alone: above,
-        // the name counts too (a missing file is its folder and its name, one entry each), while here a
-        // folder the set already holds locked for one new keep file serves every other new one in it. Joined
-        // into one look, a second new file of a folder would wait for the set's own folder lock.
-        std::vector<const Wanted*> order;
-        for (const Wanted& w : wanted) {
-            bool held = false;
-            for (const auto& e : entries_)
-                held = held || (e->appended && e->dev == w.st.st_dev && e->ino == w.st.st_ino);
-            for (const Wanted* o : order)
-                held = held || SameInode(o->st, w.st);
-            if (!held)
-                order.push_back(&w);
-        }
-        std::sort(order.begin(), order.end(), [](const Wanted* a, const Wanted* b) {
-            return std::pair(a->st.st_dev, a->st.st_ino) < std::pair(b->st.st_dev, b->st.st_ino);
-        });
-        for (const Wanted* w : order) {
-            const std::string& path = w->along ? along.name : paths[w->first];
-            if (!WaitForLock(w->fd, path, until, wait))
-                throw RunTimeError(kErrFileAlreadyOpen,
-                                   ErrorDescription(kErrFileAlreadyOpen) + ": \"" + path + "\"");
-            if (w->along)
-                alongLock.fd = w->fd;
-        }
-        // A run that held a lock may have put a new file in the name's place meanwhile, or created it: the
-        // names are looked at again, and the locks taken again on what they now hold.
-        bool moved = false;
-        for (const Wanted& w : wanted) {
-            if (w.along)
-                continue;
-            struct stat now {};
-            const int found = ::stat(w.target.c_str(), &now);
-            moved = moved || (w.name.empty() ? found != 0 || !SameInode(now, w.st) : found == 0);
-            moved = moved ||
-                    (!w.name.empty() && (::stat(w.lockPath.c_str(), &now) != 0 || !SameInode(now, w.st)));
-        }
-        if (moved)
+        AppendLocking round(*this, paths, along);
+        round.OpenEach();
+        round.TakeLocksInOrder(until, wait);
+        if (round.NamesMoved())
             continue;
-        std::vector<std::size_t> firsts;
-        for (Wanted& w : wanted) {
-            if (w.along)
-                continue;
-            firsts.push_back(w.first);
-            if (w.known) {
-                if (w.known->path != paths[firsts.size() - 1])
-                    w.known->others.push_back(paths[firsts.size() - 1]);
-                continue;
-            }
-            if (w.first != firsts.size() - 1) {
-                Find(paths[w.first])->others.push_back(paths[firsts.size() - 1]);
-                continue;
-            }
-            // Its length is read under the lock: the run that held it may have changed it meanwhile.
-            if (w.name.empty() && ::fstat(w.fd, &w.st) != 0)
-                RaiseFromErrno(errno, kErrPathFileAccess);
-            auto entry = std::make_unique<Entry>();
-            entry->appended = true;
-            entry->path = paths[firsts.size() - 1];
-            entry->target = w.target;
-            entry->dev = w.st.st_dev;
-            entry->ino = w.st.st_ino;
-            entry->name = w.name;
-            entry->earlierLength = w.name.empty() ? static_cast<std::int64_t>(w.st.st_size) : 0;
-            // A new content under the name keeps the file as it was only where it has one name, is the
-            // user's own (its group is seen to at its creation, and the folder's rights by its creation);
-            // else the run appends to the file itself.
-            entry->inPlace = w.name.empty() && (w.st.st_nlink != 1 || w.st.st_uid != ::geteuid());
-            // The descriptor that holds the lock goes with the entry; a folder's lock goes with the first
-            // entry of that folder.
-            const auto fd = std::find(opened.fds.begin(), opened.fds.end(), w.fd);
-            if (std::find_if(order.begin(), order.end(), [&](const Wanted* o) { return o == &w; }) !=
-                order.end()) {
-                (w.name.empty() ? entry->earlier : entry->folder) = w.fd;
-                if (!w.name.empty())
-                    entry->lockPath = w.lockPath;
-                opened.fds.erase(fd);
-            }
-            entries_.push_back(std::move(entry));
-        }
-        alongLock.fd = -1; // the caller's now
-        return firsts;
+        return round.HandOver();
     }
 }
 
@@ -556,6 +605,12 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
         }
         beforeAppendedChange_(changes);
     }
+    try {
+        WriteJournals();
+    } catch (...) {
+        RemoveJournals();
+        throw;
+    }
     // The error that ended the run is the one to report; the putting back is as far as it can go.
     auto orPutBack = [this](const std::function<void()>& step) {
         try {
@@ -574,7 +629,7 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
                 AppendInPlace(*e);
             } else {
                 if (!e->appended)
-                    e->kept = KeepUnderTemporaryName(e->target, false);
+                    e->kept = KeepUnderTemporaryName(e->target, false, e->keptName);
                 if (Rename(e->temp.c_str(), e->target.c_str()) != 0)
                     RaiseFromErrno(errno, kErrPathFileAccess);
             }
@@ -587,14 +642,75 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
             continue;
         struct stat st {};
         if (::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            orPutBack([&] { e->kept = KeepUnderTemporaryName(e->target, true); });
+            orPutBack([&] { e->kept = KeepUnderTemporaryName(e->target, true, e->keptName); });
     }
     if (andThen)
         orPutBack(andThen);
     for (const auto& e : entries_)
         if (!e->kept.name.empty())
             std::remove(e->kept.name.c_str());
+    RemoveJournals();
     entries_.clear();
+}
+
+void PendingOutputs::WriteJournals() {
+    // The steps of the commit: each created output that takes its name by a rename, and each withdrawn name
+    // whose file goes. A file the run appends to is left to its run's own journal (a keep-write's), which
+    // knows what the bytes appended must be and settles its keep files and marks together.
+    std::vector<std::pair<std::string, CommitStep>> steps; // by folder
+    for (const auto& e : entries_) {
+        struct stat st {};
+        const bool removes =
+            e->withdrawn && !Holds(e->path) && ::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (!removes && (e->withdrawn || e->appended || e->held < 0))
+            continue;
+        const std::string folder = FolderOf(e->target);
+        CommitStep s;
+        s.removes = removes;
+        s.final = e->target.substr(folder.size());
+        if (!removes) {
+            if (::fstat(e->held, &st) != 0)
+                RaiseFromErrno(errno, kErrDeviceIO);
+            s.temp = e->temp.substr(folder.size());
+            s.tempFile = {st.st_dev, st.st_ino, st.st_size, 0};
+        }
+        // The earlier file: what the name holds now, to be kept under a second name chosen here.
+        s.hadEarlier = ::lstat(e->target.c_str(), &st) == 0;
+        if (s.hadEarlier) {
+            s.earlier = {st.st_dev, st.st_ino, st.st_size,
+                         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+            e->keptName = NewTemporaryName(folder);
+            s.kept = e->keptName.substr(folder.size());
+        }
+        steps.emplace_back(folder, std::move(s));
+    }
+    if (steps.size() < 2)
+        return;
+    std::vector<std::string> folders;
+    for (const auto& [folder, step] : steps)
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    for (const std::string& folder : folders) {
+        std::vector<CommitStep> here;
+        for (const auto& [in, step] : steps)
+            if (in == folder)
+                here.push_back(step);
+        HeldJournal journal;
+        journal.fd = WriteCommitJournal(folder, here, journal.name);
+        if (journal.fd >= 0)
+            journals_.push_back(std::move(journal));
+    }
+}
+
+void PendingOutputs::RemoveJournals() {
+    for (const HeldJournal& j : journals_) {
+        struct stat held {
+        }, named{};
+        if (::fstat(j.fd, &held) == 0 && ::lstat(j.name.c_str(), &named) == 0 && SameInode(held, named))
+            ::unlink(j.name.c_str());
+        ::close(j.fd);
+    }
+    journals_.clear();
 }
 
 int PendingOutputs::Discard() {
@@ -611,6 +727,7 @@ int PendingOutputs::Discard() {
         if (!e.kept.name.empty())
             std::remove(e.kept.name.c_str());
     }
+    RemoveJournals();
     entries_.clear();
     return firstError;
 }

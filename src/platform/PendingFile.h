@@ -12,8 +12,16 @@
 // its descriptor at the commit (the mode of the file it replaces, else the user's default). The run holds an
 // flock on it from before any name of it appears (platform/TemporaryFiles.h) to the end of its commit or
 // discard; the lock goes with the file when it takes its final name, so a file the run appended to stays
-// locked until the run's commit is over. An earlier file that the commit replaces or removes is kept, locked,
-// under a temporary name until the commit is over.
+// locked until the run's commit is over.
+//
+// An earlier file that a created output replaces, or that a withdrawn output removes, is kept under a second
+// name, a temporary name in its folder (moved aside to that name where the file system makes no second
+// name), locked where the user can read it, until the commit is over: a failed commit gives it its name
+// back, a commit that succeeds removes that name. An appended file is not kept so: the new file holds its
+// earlier bytes, the run holds the earlier file open, and a failed commit cuts the file back to its earlier
+// length. A commit that renames or removes more than one created or withdrawn output first writes a journal
+// in each folder it changes (platform/CommitJournal.h), so that the next run there finishes a commit that a
+// kill cut short; the files a run appends to are left to that run's own journal (a keep-write's).
 #include "platform/FileLocks.h"
 #include "platform/Files.h"
 #include "platform/TemporaryFiles.h"
@@ -50,9 +58,9 @@ struct AppendedChange {
 };
 
 // The outputs of one run. What is not committed is discarded on destruction; after a commit the set is
-// empty and may take the outputs of a further step. The first output a set creates in a folder removes the
-// temporary files there that a process of the user left when it ended without cleaning up (killed, or
-// the power lost).
+// empty and may take the outputs of a further step. The first output a set creates in a folder finishes the
+// commits there that a process of the user left cut short, then removes the temporary files there that such
+// a process left when it ended without cleaning up (killed, or the power lost): RemoveLeftTemporaryFiles.
 class PendingOutputs {
 public:
     static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
@@ -105,15 +113,16 @@ public:
 
     // The run has succeeded: every output is closed (a failure raises, and nothing is renamed), then each
     // created or appended output takes its final name, in the order they were created, and the withdrawn
-    // names are removed. A final name that cannot be taken (a folder is there, a name too long) raises
-    // before any output is renamed, and a signal that asks the program to end, noted by then, ends it there
-    // (EndOnSignal) with every output discarded. Then andThen runs, the appended files still locked (the lock
-    // moved with each to its name). When a rename, the keeping of an earlier file or andThen fails, every
-    // output already renamed is put back and the error is raised again: a replaced file is the earlier file
-    // again (kept under a second name, or moved aside where the file system makes no second name, until
-    // the commit is over), a withdrawn one comes back, an appended file goes back to its earlier content
-    // through the run's own descriptor, and a file the run created goes, while its name is still the run's
-    // file.
+    // names are removed; where more than one created or withdrawn output changes, the commit's journals are
+    // written first and removed at its end. A final name that cannot be taken (a folder is there, a name too
+    // long) raises before any output is renamed, and a signal that asks the program to end, noted by then,
+    // ends it there (EndOnSignal) with every output discarded. Then andThen runs, the appended files still
+    // locked (the lock moved with each to its name). When a rename, the keeping of an earlier file or andThen
+    // fails, every output already renamed is put back and the error is raised again: a replaced file is the
+    // earlier file again (kept under a second name, or moved aside where the file system makes no second
+    // name, until the commit is over), a withdrawn one comes back, an appended file goes back to its earlier
+    // content through the run's own descriptor, and a file the run created goes, while its name is still the
+    // run's file.
     void Commit(const std::function<void()>& andThen = {});
     // Told, in a commit, what it is about to do to the files the run appends to, once every output is
     // closed and before the first of them changes; a failure there raises with nothing changed.
@@ -128,6 +137,8 @@ public:
 
 private:
     struct Entry;
+    // One attempt of LockForAppend at the locks of its files, step by step.
+    class AppendLocking;
     Entry* Find(const std::string& path) const;
     // The temporary file of e, in its target's folder, opened for writing and locked.
     int Temporary(Entry& e);
@@ -138,12 +149,23 @@ private:
     // Puts back, as far as it can, every output already renamed or appended in place, and every earlier file
     // kept aside.
     void PutBack();
+    // Before the first rename of a commit that renames or removes more than one created or withdrawn output:
+    // the journal of the commit in each folder it changes (platform/CommitJournal.h), locked until the
+    // commit is over.
+    void WriteJournals();
+    // Removes the commit's journals, while they are still the ones written, and lets their locks go.
+    void RemoveJournals();
 
     std::vector<std::unique_ptr<Entry>> entries_;
     OutputBuffer spare_;              // the buffer of the output closed last, for the next one
     std::vector<std::string> tidied_; // folders whose left temporary files this set has removed
     std::function<void(const std::vector<AppendedChange>&)> beforeAppendedChange_;
-    PendingOutputs* older_ = nullptr; // the sets alive, for a run ended by a signal
+    struct HeldJournal {
+        std::string name;
+        int fd = -1; // open and locked
+    };
+    std::vector<HeldJournal> journals_; // of the commit under way
+    PendingOutputs* older_ = nullptr;   // the sets alive, for a run ended by a signal
     PendingOutputs* newer_ = nullptr;
     friend void DiscardEveryPendingOutput();
 };

@@ -1,5 +1,6 @@
 #include "platform/TemporaryFiles.h"
 
+#include "platform/CommitJournal.h"
 #include "platform/FileLocks.h"
 #include "platform/RunTimeError.h"
 #include "platform/WriteTestHooks.h"
@@ -124,7 +125,11 @@ int CreateTemporary(const std::string& folder, std::string& temp) {
     return fd >= 0 ? fd : CreateNamed(folder, temp);
 }
 
-KeptFile KeepUnderTemporaryName(const std::string& path, bool aside) {
+std::string NewTemporaryName(const std::string& folder) {
+    return NextTemporaryName(folder);
+}
+
+KeptFile KeepUnderTemporaryName(const std::string& path, bool aside, const std::string& name) {
     KeptFile kept;
     struct stat named {};
     if (::lstat(path.c_str(), &named) != 0) {
@@ -148,7 +153,7 @@ KeptFile KeepUnderTemporaryName(const std::string& path, bool aside) {
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     kept.aside = aside;
     for (int attempt = 0;; ++attempt) {
-        kept.name = NextTemporaryName(folder);
+        kept.name = name.empty() ? NextTemporaryName(folder) : name;
         // A second name keeps the file under its own name too; where the file system makes none, the file
         // is moved aside (its name is then missing until the commit's rename gives it the new file).
         int done = -1;
@@ -161,7 +166,7 @@ KeptFile KeepUnderTemporaryName(const std::string& path, bool aside) {
         if (done == 0)
             return kept;
         const int err = errno;
-        if (err != EEXIST || attempt > 1000) {
+        if (err != EEXIST || attempt > 1000 || !name.empty()) {
             if (kept.held >= 0)
                 ::close(kept.held);
             RaiseFromErrno(err, kErrPathFileAccess);
@@ -199,6 +204,8 @@ bool IsTemporaryName(std::string_view name) {
 }
 
 void RemoveLeftTemporaryFiles(const std::string& folder) {
+    if (!FinishCutShortCommits(folder))
+        return;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return;

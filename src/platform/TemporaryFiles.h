@@ -1,7 +1,8 @@
 #pragma once
 // The temporary files of the pending outputs (platform/PendingFile.h): their names, their creation (private,
 // and locked by the run that writes them before any name of them appears), the second names under which a
-// commit keeps the files it replaces, and the removal of those that ended runs left behind.
+// commit keeps the files it replaces, and the removal of those that ended runs left behind, once the commits
+// such runs cut short are finished (platform/CommitJournal.h).
 #include <string>
 #include <string_view>
 
@@ -26,10 +27,17 @@ struct KeptFile {
     std::string name;   // its temporary name ("" when path named nothing)
     bool aside = false; // moved there: path no longer names it
 };
-// Gives the file path names a temporary name of this process in its folder, locked (as CreateTemporary
-// locks) before that name appears: a second name (a hard link) where the file system makes one, else the
-// file moved aside to it, as it is when aside. Raises when neither can be done.
-KeptFile KeepUnderTemporaryName(const std::string& path, bool aside);
+// The next temporary name of this process in folder ("" or a folder with its slash).
+std::string NewTemporaryName(const std::string& folder);
+
+// Gives the file path names a temporary name of this process in its folder (name, when it is given: one
+// from NewTemporaryName), locked (as CreateTemporary locks) before that name appears: a second name (a hard
+// link) where the file system makes one, else the file moved aside to it, as it is when aside. Raises when
+// neither can be done, or when name is taken.
+KeptFile KeepUnderTemporaryName(const std::string& path, bool aside, const std::string& name = {});
+
+// Renames from to to unless to is there (EEXIST then): -1 with errno set on failure.
+int RenameUnlessThere(const std::string& from, const std::string& to);
 
 // Renames from to to unless to is there (EEXIST then): -1 with errno set on failure.
 int RenameUnlessThere(const std::string& from, const std::string& to);
@@ -40,7 +48,9 @@ bool IsTemporaryName(std::string_view name);
 // Removes the temporary files in folder ("" for the current one) that a process of this user left when it
 // ended without cleaning up: regular files of this user named exactly by the temporary pattern, not this
 // process's, whose lock can be taken without waiting (no live run holds it, on this machine or another);
-// and the new files' lock file that such a process left.
+// and the new files' lock file that such a process left. First the commits such a process cut short there
+// are finished from their journals (platform/CommitJournal.h); where a journal is not obeyed, nothing is
+// removed, since the files it names cannot be told.
 void RemoveLeftTemporaryFiles(const std::string& folder);
 
 } // namespace qb

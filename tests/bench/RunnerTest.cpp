@@ -1200,6 +1200,137 @@ TEST(RunnerEnds, TheIndexBuilderFinishesAKilledKeepWriteFirst) {
     EXPECT_EQ(RunBench({"keep-write", "T.PRO"}).status, 0);
 }
 
+// The current folder and its folder sub, each file as FolderContents gives it ("sub/NAME" for sub's).
+std::map<std::string, std::string> FolderAndSub() {
+    auto all = FolderContents();
+    all.erase("sub");
+    const QString here = QDir::currentPath();
+    if (QDir::setCurrent("sub")) {
+        for (const auto& [name, bytes] : FolderContents())
+            all["sub/" + name] = bytes;
+        QDir::setCurrent(here);
+    }
+    return all;
+}
+
+// A run with several outputs killed right after the first of them took its name leaves the others to the
+// next run that writes in their folders: every output is then the new one, byte for byte, the earlier files
+// it replaced are gone, and no temporary file or journal remains. What the outputs must be is what the same
+// run leaves when it is not killed, from the same earlier files; a run sent SIGTERM in that moment leaves
+// that itself.
+TEST(RunnerEnds, ARunKilledInItsCommitIsFinishedByTheNextRunInItsFolder) {
+    // The earlier outputs, as Earlier writes them; kept by value, for the rows' lambdas outlive the lists.
+    using Names = std::vector<std::string>;
+    auto earlierOutputs = [](const Names& names) {
+        for (const std::string& name : names)
+            WriteFile(name, "an earlier " + name + "\r\n");
+    };
+    auto capture = [earlierOutputs](const char* fixture, Names earlier) {
+        return [=] {
+            Copy(fixture, "S.LOG");
+            earlierOutputs(earlier);
+        };
+    };
+    auto fiveRecords = [earlierOutputs](Names earlier) {
+        return [=] {
+            Copy("content/five.PRO", "five.PRO");
+            earlierOutputs(earlier);
+        };
+    };
+    const struct {
+        QStringList args;
+        std::function<void()> make; // the input and the earlier outputs
+    } rows[] = {
+        {{"dialog-all", "S.LOG"}, capture("filters/dialog-all/session.cap", {"S.PRO", "S.NDX", "S.FSC"})},
+        {{"stn", "S.LOG"}, capture("filters/stn/session.cap", {"S.PRO", "S.NDX", "S.FSC"})},
+        {{"orbit", "S.LOG"}, capture("filters/orbit/session.cap", {"S.PRO", "S.NDX", "S.FSC"})},
+        {{"dialmail", "S.LOG"}, capture("filters/dialmail/session.cap", {"S.PRO", "S.NDX", "S.FSC"})},
+        {{"adhoc", "--begin", "*", "--end", "-", "S.LOG"},
+         capture("filters/adhoc/session.cap", {"S.PRO", "S.NDX", "S.FSC"})},
+        {{"brs", "S.LOG"}, capture("filters/brs/session.cap", {"S.PRO", "S.NDX", "S.FSC"})},
+        {{"ovid", "S.LOG"}, capture("filters/ovid/session.cap", {"S.PRO", "S.NDX", "S.FSC"})},
+        {{"datastar", "S.LOG"}, capture("filters/datastar/session.cap", {"S.PRO", "S.NDX", "S.FSC"})},
+        {{"djnr", "S.LOG"}, capture("filters/djnr/session.cap", {"S.PRO", "S.NDX", "S.FSC"})},
+        {{"nlm", "S.LOG"}, capture("filters/nlm/session.cap", {"S.PRO", "S.NDX", "S.FSC"})},
+        {{"dialog-pik", "--type", "5", "S.LOG"},
+         capture("filters/dialog-types/session.cap", {"S.PRO", "S.NDX", "S.FSC"})},
+        {{"dialog-sep", "--type", "5=three", "S.LOG"},
+         capture("filters/dialog-types/session.cap", {"three.PRO", "three.NDX", "S.FSC"})},
+        {{"divide", "five.PRO"}, fiveRecords({"five.001", "five.002", "five.003", "five.004", "five.005"})},
+        {{"rank", "--term", "alpha=1", "five.PRO"},
+         [] {
+             Indexed("content/five.PRO", "five.PRO");
+             Earlier({"five.RNK", "five.TBL"});
+         }},
+        {{"split", "f.txt", "2", "a.out", "sub/b.out"},
+         [] {
+             WriteFile("f.txt", "line 1\r\nline 2\r\nline 3\r\n");
+             Earlier({"a.out", "sub/b.out"});
+         }},
+    };
+    // The next run: one that writes in both folders.
+    const QStringList next{"split", "next.txt", "1", "n1.txt", "sub/n2.txt"};
+    // Without the next run's own files, and without the time a rank table is dated.
+    auto comparable = [](std::map<std::string, std::string> files) {
+        for (const char* name : {"next.txt", "n1.txt", "sub/n2.txt"})
+            files.erase(name);
+        if (files.count("five.TBL"))
+            files["five.TBL"] = QString::fromStdString(files["five.TBL"])
+                                    .replace(QRegularExpression("\\d\\d:\\d\\d:\\d\\d"), "hh:mm:ss")
+                                    .toStdString();
+        return files;
+    };
+    for (const auto& row : rows) {
+        const std::string name = row.args.join(' ').toStdString();
+        std::map<std::string, std::string> expected, earlier;
+        {
+            TempCwd cwd;
+            ASSERT_TRUE(QDir().mkdir("sub"));
+            row.make();
+            earlier = FolderAndSub();
+            const auto r = RunBench(row.args);
+            ASSERT_EQ(r.status, 0) << name << "\n" << r.err;
+            expected = comparable(FolderAndSub());
+        }
+        std::vector<std::string> args;
+        for (const QString& arg : row.args)
+            args.push_back(ToPath(arg));
+        for (const int signal : {SIGKILL, SIGTERM}) {
+            const std::string how = name + (signal == SIGKILL ? ", killed" : ", terminated");
+            TempCwd cwd;
+            ASSERT_TRUE(QDir().mkdir("sub"));
+            row.make();
+            WriteFile("next.txt", "a\r\nb\r\n");
+            const pid_t pid = StartBench(args, 0, "renamed");
+            int status = 0;
+            const bool stopped = StoppedAt(pid, status);
+            if (stopped)
+                status = SignalStopped(pid, signal);
+            ASSERT_TRUE(stopped) << how << ": the run ended before its first rename";
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << how << ": status " << status;
+            // SIGTERM lets the run finish its commit before it ends.
+            if (signal == SIGTERM) {
+                EXPECT_EQ(comparable(FolderAndSub()), expected) << how;
+                continue;
+            }
+            // Cut short: one output new, another still the earlier file.
+            int changed = 0, unchanged = 0;
+            const auto killed = comparable(FolderAndSub());
+            for (const auto& [file, bytes] : expected)
+                if (earlier.count(file) && earlier.at(file) != bytes && killed.count(file))
+                    ++(killed.at(file) == bytes ? changed : unchanged);
+            EXPECT_EQ(changed, 1) << how;
+            EXPECT_GE(unchanged, 1) << how;
+
+            const auto r = RunBench(next);
+            EXPECT_EQ(r.status, 0) << how << "\n" << r.err;
+            EXPECT_EQ(r.err.rfind("Finished an interrupted commit in ", 0), 0u) << how << "\n" << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << how << "\n" << r.err;
+            EXPECT_EQ(comparable(FolderAndSub()), expected) << how;
+        }
+    }
+}
+
 // SIGTERM, SIGINT or SIGHUP while a run writes: its outputs go, the earlier files stay, and the runner
 // ends as the signal ends a program.
 TEST(RunnerEnds, ASignalWhileARunWritesLeavesNoTemporaryFile) {

@@ -2,6 +2,7 @@
 // everything of the run goes when it does not, and no temporary file is left either way.
 #include "TestSupport.h"
 
+#include "platform/CommitJournal.h"
 #include "platform/PendingFile.h"
 #include "platform/RunTimeError.h"
 #include "platform/TemporaryFiles.h"
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/file.h>
@@ -666,6 +668,227 @@ TEST(PendingOutputs, AFailedCommitNeverCutsAnotherFileOfTheName) {
                  RunTimeError);
     const std::string other = "another program's file, longer than the earlier one\r\n";
     EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{{"K.KEP", other}, {"NEW.KEP", other}}));
+}
+
+// ---- A commit cut short by a kill, finished by the next run in its folder
+
+// The commit of a run killed right after its first output took its name: A.OUT and B.OUT replace earlier
+// files, C.NEW is new, and W.FSC is withdrawn. The child ends as SIGKILL ends a run: nothing of it cleans up.
+void CommitKilledAfterFirstRename() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SetRenameCallForTests([](const char* from, const char* to) {
+            if (std::rename(from, to) == 0)
+                ::_exit(9);
+            return -1;
+        });
+        PendingOutputs outputs;
+        outputs.Create("A.OUT").Write("new A");
+        outputs.Create("B.OUT").Write("new B");
+        outputs.Create("C.NEW").Write("new C");
+        outputs.Create("W.FSC").Write("dropped");
+        outputs.Withdraw("W.FSC");
+        outputs.Commit();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "the commit was not cut short: " << status;
+}
+
+// The names in the current folder that start with prefix.
+std::vector<std::string> NamesStarting(const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : FolderContents())
+        if (name.rfind(prefix, 0) == 0)
+            names.push_back(name);
+    return names;
+}
+
+// The next run in the folder finishes the cut-short commit from its journal, before it removes anything:
+// the outputs not yet renamed take their names, the withdrawn file goes, and no temporary file or journal
+// remains. It acts only on what it can show is the commit's own: a name changed since the kill, or a
+// temporary file that is no longer the one the journal names, is left as it is (the earlier file stays), and
+// a journal that is not the user's own or not whole is set aside, not obeyed, with nothing removed that run.
+TEST(PendingOutputs, TheNextRunFinishesACommitCutShortOnlyWhereItIsTheCommitsOwn) {
+    using Files = std::map<std::string, std::string>;
+    const Files earlier = {{"A.OUT", "old A"}, {"B.OUT", "old B"}, {"W.FSC", "old W"}};
+    const Files finished = {{"A.OUT", "new A"}, {"B.OUT", "new B"}, {"C.NEW", "new C"}, {"RUN.OUT", "next"}};
+    // The output renamed before the kill: the first in the commit's order.
+    auto journal = [] {
+        std::vector<std::string> names;
+        for (const std::string& name : NamesStarting(".qb~commit-"))
+            if (IsCommitJournalName(name))
+                names.push_back(name);
+        return names.size() == 1 ? names[0] : std::string("none");
+    };
+    auto temporaryOf = [](const std::string& bytes) {
+        for (const auto& [name, content] : FolderContents())
+            if (IsTemporaryName(name) && content == bytes)
+                return name;
+        return std::string("none");
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> between; // what happens between the kill and the next run
+        Files after;                   // the outputs the next run leaves (temporary files aside)
+        bool obeyed;                   // false: the journal is set aside, and no temporary file removed
+        std::string said;              // what the next run says of it
+    } rows[] = {
+        {"nothing", [] {}, finished, true, "; named: B.OUT, C.NEW; removed: W.FSC"},
+        {"B.OUT written since",
+         [] { WriteFile("B.OUT", "the user's B"); },
+         {{"A.OUT", "new A"}, {"B.OUT", "the user's B"}, {"C.NEW", "new C"}, {"RUN.OUT", "next"}},
+         true,
+         "; named: C.NEW; removed: W.FSC; left as they are: B.OUT"},
+        {"B.OUT replaced since",
+         [] {
+             WriteFile("other", "another B");
+             ASSERT_EQ(std::rename("other", "B.OUT"), 0);
+         },
+         {{"A.OUT", "new A"}, {"B.OUT", "another B"}, {"C.NEW", "new C"}, {"RUN.OUT", "next"}},
+         true,
+         "; named: C.NEW; removed: W.FSC; left as they are: B.OUT"},
+        {"C.NEW made since",
+         [] { WriteFile("C.NEW", "the user's C"); },
+         {{"A.OUT", "new A"}, {"B.OUT", "new B"}, {"C.NEW", "the user's C"}, {"RUN.OUT", "next"}},
+         true,
+         "; named: B.OUT; removed: W.FSC; left as they are: C.NEW"},
+        {"B's temporary file replaced by another",
+         [&] {
+             const std::string temp = temporaryOf("new B");
+             WriteFile("other", "new B");
+             ASSERT_EQ(std::rename("other", temp.c_str()), 0);
+         },
+         {{"A.OUT", "new A"}, {"B.OUT", "old B"}, {"C.NEW", "new C"}, {"RUN.OUT", "next"}},
+         true,
+         "; named: C.NEW; removed: W.FSC; left as they are: B.OUT"},
+        {"B's temporary file grown",
+         [&] { WriteFile(temporaryOf("new B"), "new B and more"); },
+         {{"A.OUT", "new A"}, {"B.OUT", "old B"}, {"C.NEW", "new C"}, {"RUN.OUT", "next"}},
+         true,
+         "; named: C.NEW; removed: W.FSC; left as they are: B.OUT"},
+        {"journal not the user's",
+         [&] { ASSERT_EQ(::chown(journal().c_str(), 4242, static_cast<gid_t>(-1)), 0); },
+         {{"A.OUT", "new A"}, {"B.OUT", "old B"}, {"W.FSC", "old W"}, {"RUN.OUT", "next"}},
+         false,
+         " was not obeyed and is now "},
+        {"journal others may write",
+         [&] { ASSERT_EQ(::chmod(journal().c_str(), 0666), 0); },
+         {{"A.OUT", "new A"}, {"B.OUT", "old B"}, {"W.FSC", "old W"}, {"RUN.OUT", "next"}},
+         false,
+         " was not obeyed and is now "},
+        {"journal cut short",
+         [&] {
+             const std::string text = ReadFile(journal());
+             WriteFile(journal(), text.substr(0, text.size() - 2));
+         },
+         {{"A.OUT", "new A"}, {"B.OUT", "old B"}, {"W.FSC", "old W"}, {"RUN.OUT", "next"}},
+         false,
+         " was not obeyed and is now "},
+        {"journal naming a file elsewhere",
+         [&] {
+             std::string text = ReadFile(journal());
+             const std::size_t at = text.find(" B.OUT ");
+             ASSERT_NE(at, std::string::npos);
+             text.replace(at, 7, " ../B.OUT ");
+             WriteFile(journal(), text);
+         },
+         {{"A.OUT", "new A"}, {"B.OUT", "old B"}, {"W.FSC", "old W"}, {"RUN.OUT", "next"}},
+         false,
+         " was not obeyed and is now "},
+        {"journal with a size beyond any file",
+         [&] {
+             std::string text = ReadFile(journal());
+             const std::size_t at = text.find(" B.OUT ");
+             ASSERT_NE(at, std::string::npos);
+             text.insert(at, "99999999999999999999");
+             WriteFile(journal(), text);
+         },
+         {{"A.OUT", "new A"}, {"B.OUT", "old B"}, {"W.FSC", "old W"}, {"RUN.OUT", "next"}},
+         false,
+         " was not obeyed and is now "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempCwd cwd;
+        for (const auto& [name, bytes] : earlier)
+            WriteFile(name, bytes);
+        CommitKilledAfterFirstRename();
+        ASSERT_EQ(ReadFile("A.OUT"), "new A");
+        ASSERT_EQ(ReadFile("B.OUT"), "old B");
+        ASSERT_NE(journal(), "none");
+        row.between();
+        const Files leftBefore = [&] {
+            Files left;
+            for (const auto& [name, bytes] : FolderContents())
+                if (name.rfind(".qb~", 0) == 0)
+                    left[name] = bytes;
+            return left;
+        }();
+        std::vector<std::string> told;
+        SetCommitRecoveryReport([&](const std::string& line) { told.push_back(line); });
+        {
+            PendingOutputs next;
+            next.Create("RUN.OUT").Write("next");
+            next.Commit();
+        }
+        SetCommitRecoveryReport(nullptr);
+        Files outputs, left;
+        for (const auto& [name, bytes] : FolderContents())
+            (name.rfind(".qb~", 0) == 0 ? left : outputs)[name] = bytes;
+        EXPECT_EQ(outputs, row.after);
+        ASSERT_EQ(told.size(), 1u);
+        if (row.obeyed) {
+            EXPECT_EQ(left, Files{});
+            EXPECT_EQ(told[0], "Finished an interrupted commit in \"./\"" + row.said);
+        } else {
+            // Set aside under a name of its own, and every file it named still there.
+            Files expected = leftBefore;
+            EXPECT_EQ(journal(), "none");
+            for (const auto& [n, bytes] : leftBefore)
+                if (IsCommitJournalName(n)) {
+                    expected.erase(n);
+                    expected[n + ".aside"] = bytes;
+                }
+            EXPECT_EQ(left, expected);
+            EXPECT_NE(told[0].find(row.said), std::string::npos) << told[0];
+        }
+    }
+}
+
+// A commit under way is its run's own: another run that writes into the folder meanwhile (here from inside
+// the first rename) finds its journal locked and leaves it, and the commit ends as it would have.
+int gRenamesBeforeOtherRun = 0;
+int RenameThenAnotherRun(const char* from, const char* to) {
+    const int result = std::rename(from, to);
+    if (gRenamesBeforeOtherRun++ == 0) {
+        PendingOutputs other;
+        other.Create("OTHER.OUT").Write("other");
+        other.Commit();
+    }
+    return result;
+}
+
+TEST(PendingOutputs, ACommitUnderWayIsLeftToItsRun) {
+    TempCwd cwd;
+    WriteFile("A.OUT", "old A");
+    WriteFile("B.OUT", "old B");
+    gRenamesBeforeOtherRun = 0;
+    std::vector<std::string> told;
+    SetCommitRecoveryReport([&](const std::string& line) { told.push_back(line); });
+    {
+        const qbtest::PendingFileCalls calls(nullptr, RenameThenAnotherRun);
+        PendingOutputs outputs;
+        outputs.Create("A.OUT").Write("new A");
+        outputs.Create("B.OUT").Write("new B");
+        outputs.Commit();
+    }
+    SetCommitRecoveryReport(nullptr);
+    EXPECT_EQ(gRenamesBeforeOtherRun, 3);
+    EXPECT_EQ(told, std::vector<std::string>{});
+    EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{
+                                    {"A.OUT", "new A"}, {"B.OUT", "new B"}, {"OTHER.OUT", "other"}}));
 }
 
 } // namespace
