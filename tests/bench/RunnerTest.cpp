@@ -26,15 +26,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <map>
 #include <optional>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -993,8 +996,10 @@ TEST_F(RunnerAsWindows, SameFilesOnTheSameInput) {
 
 // The runner started in the current folder with its arguments as bytes, as a shell passes them; its
 // output goes nowhere; with ignored, that signal is ignored from its start (as under nohup); with stopAt,
-// the run stops itself at that point (QB_BENCH_STOP, see StoppedAt). The caller ends it or waits for it.
-pid_t StartBench(const std::vector<std::string>& args, int ignored = 0, const std::string& stopAt = "") {
+// the run stops itself at that point (QB_BENCH_STOP, see StoppedAt); with user, it runs as that user. The
+// caller ends it or waits for it.
+pid_t StartBench(const std::vector<std::string>& args, int ignored = 0, const std::string& stopAt = "",
+                 uid_t user = 0) {
     std::vector<std::string> all{QB_BENCH, "run"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -1008,6 +1013,8 @@ pid_t StartBench(const std::vector<std::string>& args, int ignored = 0, const st
             ::setenv("QB_BENCH_STOP", stopAt.c_str(), 1);
         if (ignored != 0)
             ::signal(ignored, SIG_IGN);
+        if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0))
+            ::_exit(126);
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 1);
         ::dup2(quiet, 2);
@@ -1329,6 +1336,71 @@ TEST(RunnerEnds, ARunKilledInItsCommitIsFinishedByTheNextRunInItsFolder) {
             EXPECT_EQ(comparable(FolderAndSub()), expected) << how;
         }
     }
+}
+
+// A keep-write in a folder its user cannot write appends to the keep files in place and keeps its journal in
+// the user's state folder: killed once its first keep file has its records, it leaves the next write to
+// finish the second, each record once.
+TEST(RunnerEnds, AKeepWriteKilledInAFolderTheUserCannotWriteIsFinishedOnce) {
+    TempCwd cwd;
+    const uid_t user = 4321;
+    const std::string here = ToPath(QDir::currentPath());
+    ASSERT_EQ(::chmod(here.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir("state", 0700), 0);
+    ASSERT_EQ(::chown("state", user, user), 0);
+    const auto restore = qScopeGuard([&] {
+        ::chmod(here.c_str(), 0755);
+        ::chown(here.c_str(), 0, 0);
+        ::unsetenv("XDG_STATE_HOME");
+    });
+    std::string pro;
+    for (int n = 1; n <= 20; ++n)
+        pro += (n > 1 ? "\r\n" : "") + std::string("Record - ") + std::to_string(n) + "\r\n\r\nTI- Title " +
+               std::to_string(n) + "\r\n";
+    // Set up as root, whose state folder is elsewhere; the runs as the user find theirs in the folder.
+    auto marked = [&] {
+        ::unsetenv("XDG_STATE_HOME");
+        ::chown(here.c_str(), 0, 0);
+        ::chmod(here.c_str(), 0755);
+        WriteFile("T.PRO", pro);
+        ASSERT_EQ(RunBench({"index", "T.PRO"}).status, 0);
+        WriteFile("KA.kep", "earlier\r\n");
+        ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "KA.kep", "2", "4"}).status, 0);
+        ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "KB.kep", "6", "8"}).status, 0);
+        WriteFile("KB.kep", "");
+        for (const char* name : {"T.PRO", "T.NDX", "KA.kep", "KB.kep", "."})
+            ASSERT_EQ(::chown(name, user, user), 0);
+        ASSERT_EQ(::chmod(here.c_str(), 0555), 0);
+        ::setenv("XDG_STATE_HOME", (here + "/state").c_str(), 1);
+    };
+    auto runAs = [&](const std::string& stopAt) {
+        const pid_t pid = StartBench({"keep-write", "T.PRO"}, 0, stopAt, user);
+        int status = 0;
+        if (stopAt.empty()) {
+            status = WaitFor(pid);
+        } else if (StoppedAt(pid, status)) {
+            ::kill(pid, SIGKILL);
+            WaitFor(pid);
+            return -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    };
+    marked();
+    ASSERT_EQ(runAs(""), 0);
+    const std::string ka = ReadFile("KA.kep"), kb = ReadFile("KB.kep"), clean = ReadFile("T.NDX");
+    ASSERT_NE(ka, "earlier\r\n");
+    marked();
+    // Stopped once the first keep file has its records and before the second has.
+    ASSERT_EQ(runAs("copied"), -1) << "the run ended before its append";
+    EXPECT_EQ(ReadFile("KA.kep"), ka);
+    EXPECT_EQ(ReadFile("KB.kep"), "");
+    EXPECT_FALSE(qbtest::FileExists("T.KJN"));
+    EXPECT_EQ(QDir("state/quillbrook").entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(runAs(""), 3); // the records are all written by the settle
+    EXPECT_EQ(ReadFile("KA.kep"), ka);
+    EXPECT_EQ(ReadFile("KB.kep"), kb);
+    EXPECT_EQ(ReadFile("T.NDX"), clean);
+    EXPECT_TRUE(QDir("state/quillbrook").entryList(QDir::Files).isEmpty());
 }
 
 // SIGTERM, SIGINT or SIGHUP while a run writes: its outputs go, the earlier files stay, and the runner
