@@ -13,8 +13,9 @@
 //   E, or E then a prefix of W           the rest of W appended
 //   missing, and made by the write       made with W
 //   anything else                        left as it is, named, its records still marked
-// and the marks of a finished keep file's entries cleared where they still hold the mark written. A journal
-// that is not the user's own, or cannot be read whole and valid, is set aside and never followed.
+// and the marks of a finished keep file's entries cleared where they still hold the mark written and that
+// mark names the keep file. A journal that is not the user's own, or cannot be read whole and valid, is set
+// aside and never followed.
 #include "platform/FileLocks.h"
 #include "records/KeepMarks.h"
 
