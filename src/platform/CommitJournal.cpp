@@ -134,10 +134,14 @@ void RemoveKept(const std::string& folder, const CommitStep& s, Done done) {
     ::unlink((folder + s.kept).c_str());
 }
 
+// The names, the first few of a long list and how many more: a divide has hundreds.
 std::string Listed(const std::vector<std::string>& names) {
+    constexpr std::size_t kNamed = 5;
     std::string out;
-    for (const std::string& n : names)
-        out += (out.empty() ? "" : ", ") + n;
+    for (std::size_t i = 0; i < names.size() && i < kNamed; ++i)
+        out += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > kNamed)
+        out += " and " + std::to_string(names.size() - kNamed) + " more";
     return out;
 }
 

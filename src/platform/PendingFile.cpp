@@ -137,10 +137,9 @@ struct PendingOutputs::Entry {
     bool withdrawn = false;
     bool renamed = false;
     // Created or withdrawn: the earlier file of target, kept under a temporary name while the commit
-    // replaces or removes it, so that a failed commit can put it back; that name chosen before the commit's
-    // journal names it.
+    // replaces or removes it, so that a failed commit can put it back.
     KeptFile kept;
-    std::string keptName;
+    std::string keptName; // that name, where the commit's journal named it before it was taken
 };
 
 PendingOutputs::PendingOutputs() : older_(gNewestSet) {
