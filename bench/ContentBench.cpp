@@ -99,6 +99,13 @@ bool NameTaken(const std::string& path) {
     qb::RaiseFromErrno(errno, qb::kErrPathFileAccess);
 }
 
+// What became of a keep-write a kill cut short, said on stderr; the run goes on.
+void TellInterruptedWrite(const qb::KeepSettleReport& settled) {
+    if (settled.Any())
+        std::fprintf(stderr, "%s: %s\n", qb::kInterruptedWriteTitle,
+                     qb::InterruptedWriteText(settled).c_str());
+}
+
 RunResult IndexEngine(const std::vector<std::string>& args) {
     NeedArgs(args, 1, 1);
     RefuseRecordFile(args[0]);
@@ -106,6 +113,7 @@ RunResult IndexEngine(const std::vector<std::string>& args) {
     qb::NoProgress progress;
     qb::PendingOutputs outputs;
     const qb::IndexBuildResult built = qb::WriteRecordIndex(args[0], ndx, progress, outputs);
+    TellInterruptedWrite(built.settled);
     switch (built.outcome) {
     case qb::IndexBuildResult::Outcome::IndexNameRefused:
         Refuse("File Open Error", built.refusal);
@@ -123,12 +131,6 @@ RunResult IndexEngine(const std::vector<std::string>& args) {
 // The files of a record file sifted with its index that no keep file may be, as the sifter has them.
 std::vector<std::string> OwnFilesOf(const std::string& proFile, const std::string& ndxFile) {
     return qb::SiftedFiles(proFile, ndxFile, qb::BaseNameOf(proFile));
-}
-
-// What became of a keep-write a kill cut short, said on stderr; the run goes on.
-void TellInterruptedWrite(qb::KeepJournalOutcome settled) {
-    if (settled != qb::KeepJournalOutcome::None)
-        std::fprintf(stderr, "%s: %s\n", qb::kInterruptedWriteTitle, qb::InterruptedWriteText(settled));
 }
 
 // Not timed by the benchmark: it readies the index for keep-write, marking as Keep marks. The name is checked
@@ -163,10 +165,11 @@ RunResult KeepMark(const std::vector<std::string>& args) {
             records.push_back(k);
     std::sort(records.begin(), records.end());
     records.erase(std::unique(records.begin(), records.end()), records.end());
-    // One write of the marks, the index held (a write running on it is waited for), after a write that a
-    // kill cut short on it is settled.
+    // A write that a kill cut short on the index is settled first (the settle takes and lets go the index
+    // with the keep files, in a write's order); then one write of the marks, the index held (a write running
+    // on it is waited for).
+    TellInterruptedWrite(qb::SettleInterruptedKeepWrite(ndx));
     const qb::MarkingIndex held(ndx);
-    TellInterruptedWrite(qb::SettleKeepJournal(ndx, held.File().Descriptor(), {}));
     qb::WriteKeepMarksOf(ndx, records, true, args[1]);
     const auto marked = static_cast<long long>(records.size());
     return RunResult{0, marked, marked * static_cast<long long>(qb::NdxRec::kBytes), false};

@@ -53,6 +53,20 @@ double MillisecondsSince(const QElapsedTimer& clock) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
+// What became of a keep-write a kill cut short, as the sifter or the index builder told it, said on stderr
+// and taken from the messages shown; the run goes on.
+void TellInterruptedWrites(qb::ScriptedPrompts& prompts) {
+    auto& shown = prompts.messages;
+    for (auto it = shown.begin(); it != shown.end();) {
+        if (it->title == QString::fromLatin1(qb::kInterruptedWriteTitle)) {
+            std::fprintf(stderr, "%s: %s\n", qb::kInterruptedWriteTitle, qb::ToPath(it->text).c_str());
+            it = shown.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 RunResult IndexGui(const std::vector<std::string>& args) {
     qbbench::NeedArgs(args, 1, 1);
     // Whole: the open dialog makes the file's folder current.
@@ -70,6 +84,7 @@ RunResult IndexGui(const std::vector<std::string>& args) {
     const double openMs = MillisecondsSince(clock);
     if (!error.isEmpty())
         throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
+    TellInterruptedWrites(prompts);
     if (!qb::SifterIsOpen())
         RefuseAsShown(prompts);
     const std::int32_t records = qb::Rs().glNumRecs;
@@ -102,20 +117,6 @@ RunResult IndexGui(const std::vector<std::string>& args) {
         "sift open_ms=%.1f next_avg_ms=%.3f next_p95_ms=%.3f next_max_ms=%.3f moves=%d exit_ms=%.2f\n",
         openMs, moves ? totalMs / moves : 0.0, percentile(0.95), percentile(1.0), moves, exitMs);
     return RunResult{0, records, qb::FileSize(file), false};
-}
-
-// What became of a keep-write a kill cut short, as the sifter told it, said on stderr and taken from the
-// messages shown; the run goes on.
-void TellInterruptedWrites(qb::ScriptedPrompts& prompts) {
-    auto& shown = prompts.messages;
-    for (auto it = shown.begin(); it != shown.end();) {
-        if (it->title == QString::fromLatin1(qb::kInterruptedWriteTitle)) {
-            std::fprintf(stderr, "%s: %s\n", qb::kInterruptedWriteTitle, qb::ToPath(it->text).c_str());
-            it = shown.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 RunResult KeepWriteGui(const std::vector<std::string>& args) {

@@ -8,6 +8,8 @@
 //   write:N    before the first write of output bytes made once N bytes have been written (write:0, the
 //              first write: the outputs are there, nothing written to them yet)
 //   copy       before an appended file's earlier content is first copied in the kernel
+//   copied     right after the first copy in the kernel (of an earlier content, or of what a run appends in
+//              place)
 //   renamed    right after the first output takes its final name
 //   held       when a lock the run asks for is found held by another run, before the run waits for it
 #include "BenchTools.h"
@@ -58,6 +60,12 @@ ssize_t CopyStoppingFirst(int from, off_t* fromAt, int to, off_t* toAt, std::siz
     return ::copy_file_range(from, fromAt, to, toAt, bytes, flags);
 }
 
+ssize_t CopyThenStop(int from, off_t* fromAt, int to, off_t* toAt, std::size_t bytes, unsigned flags) {
+    const ssize_t copied = ::copy_file_range(from, fromAt, to, toAt, bytes, flags);
+    StopHere();
+    return copied;
+}
+
 int RenameThenStop(const char* from, const char* to) {
     const int result = std::rename(from, to);
     StopHere();
@@ -83,6 +91,8 @@ bool SetUpStopPoint() {
         StopHere();
     else if (point == "copy")
         qb::SetCopyRangeCallForTests(CopyStoppingFirst);
+    else if (point == "copied")
+        qb::SetCopyRangeCallForTests(CopyThenStop);
     else if (point == "renamed")
         qb::SetRenameCallForTests(RenameThenStop);
     else if (point == "held")

@@ -97,6 +97,9 @@ void BuildRecordIndex() {
             frame.StartPanels(rs.gsProFile, false);
             const IndexBuildResult result =
                 WriteRecordIndex(rs.gsProFile, rs.gsNdxFile, frame.Sink(), frame.Outputs());
+            if (result.settled.Any())
+                Prompt().Message(FromPath(InterruptedWriteText(result.settled)), kInterruptedWriteTitle,
+                                 MsgIcon::Information);
             switch (result.outcome) {
             case IndexBuildResult::Outcome::Cancelled:
                 abandon();

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -60,123 +61,101 @@ std::vector<KeptRecord> ReadKeptRecords(const std::string& ndxPath, std::int64_t
     return kept;
 }
 
-// The keep files of one run, appended to through the run's pending outputs: each keep file's new content
-// is made whole beside it and takes its name only when the write has succeeded, so a failed run leaves
-// every keep file as it was and every mark set, and the same records can be written again once the way is
-// clear. The index and every keep file are locked before the marks are read for the write, and stay locked
-// until the marks are cleared, so that two runs on one index never write the same records. The keep files
-// and the marks change together: the cleared marks are made ready before the first keep file takes its
-// name and written just after the last, and a failure to write them takes the keep files back.
+// The folder part of a path, with its slash ("" for a bare name).
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The keep files of one run, appended to through the run's pending outputs, in the index's folder: each keep
+// file's new content is made whole beside it and takes its name at the commit, or, where that would not keep
+// the file as it was, is appended to the file itself there (PendingOutputs::Append); a run that fails leaves
+// every keep file as it was and every mark set. The index and every keep file are locked before the marks
+// are read for the write, and stay locked until the marks are cleared, so that two runs on one index never
+// write the same records. What the commit is about to append is journaled first (KeepJournal.h), so that
+// the next run finishes a commit that a kill cut short; a mark is cleared only while it still holds the
+// mark that was written.
 class KeepRun {
 public:
-    KeepRun(const std::string& ndxPath, const KeepWriteOptions& options)
-        : ndxPath_(ndxPath), options_(options), index_(ndxPath, O_RDWR) {}
+    KeepRun(const std::string& ndxPath, const std::string& proPath, const KeepWriteOptions& options)
+        : ndxPath_(ndxPath), proPath_(proPath), folder_(FolderOf(ndxPath)), options_(options),
+          index_(ndxPath, O_RDWR) {}
 
-    // Locks the index and the keep files its marks name, and reads the marks under those locks: a run that
-    // waited for another reads what that run left. The kept records, in index order.
+    // Settles a write on this index that a kill cut short, then locks the index and the keep files its
+    // marks name and reads the marks under those locks: a run that waited for another reads what that run
+    // left. The kept records, in index order.
     std::vector<KeptRecord> Lock(std::int64_t numRecs, const std::vector<std::string>& ownFiles,
                                  Progress& progress) {
-        LockWait wait{options_.lockWait, [&progress] { return progress.Update(0, 0); }, options_.waiting};
-        const int ndx = index_.Descriptor();
+        const LockWait wait{options_.lockWait, [&progress] { return progress.Update(0, 0); },
+                            [this](const std::string& path) {
+                                if (options_.waiting)
+                                    options_.waiting(path == ndxPath_ ? path : path.substr(folder_.size()));
+                            }};
         std::vector<std::string> names;
-        std::vector<KeptRecord> kept;
-        // As it mostly is, nothing else holds the index or the keep files: the index is taken first and the
-        // marks read once under it, and the keep files are taken without waiting. The run never waits while
-        // it holds the index out of the order of the lock set, so it holds up no run that keeps the order.
-        if (Flock(ndx, LOCK_EX | LOCK_NB) == 0 || LocksUnsupported(errno)) {
-            Settle(wait);
-            kept = ReadKeptRecords(ndxPath_, numRecs, ownFiles, names);
-            if (kept.empty())
-                return kept;
-            try {
-                Name(names,
-                     outputs_.LockForAppend(names, {std::chrono::milliseconds(0), nullptr}, {ndx, ndxPath_}));
-                if (options_.locked)
-                    options_.locked();
-                return kept;
-            } catch (const RunTimeError& error) {
-                if (error.number() != kErrFileAlreadyOpen)
-                    throw;
-            }
-            outputs_.Discard();
-            Flock(ndx, LOCK_UN);
-            names.clear();
-        }
-        // Else the marks are read before the locks, to know the keep files, and again once the locks are
-        // taken in their order.
+        bool waitInOrder = false;
         for (;;) {
-            if (::access(KeepJournalName(ndxPath_).c_str(), F_OK) == 0) {
-                if (!WaitForLock(ndx, ndxPath_, std::chrono::steady_clock::now() + wait.bound, wait))
-                    throw RunTimeError(kErrFileAlreadyOpen,
-                                       ErrorDescription(kErrFileAlreadyOpen) + ": \"" + ndxPath_ + "\"");
-                Settle(wait);
-                Flock(ndx, LOCK_UN);
+            SettleCutShortWrite(wait);
+            std::optional<std::vector<KeptRecord>> kept = waitInOrder
+                                                              ? TakeInOrder(numRecs, ownFiles, names, wait)
+                                                              : TakeAtOnce(numRecs, ownFiles, names);
+            if (kept) {
+                if (!kept->empty() && options_.locked)
+                    options_.locked();
+                return *std::move(kept);
             }
-            kept = ReadKeptRecords(ndxPath_, numRecs, ownFiles, names);
-            if (kept.empty())
-                return kept;
-            const std::size_t locked = names.size();
-            const std::vector<std::size_t> firsts = outputs_.LockForAppend(names, wait, {ndx, ndxPath_});
-            kept = ReadKeptRecords(ndxPath_, numRecs, ownFiles, names);
-            if (names.size() == locked && ::access(KeepJournalName(ndxPath_).c_str(), F_OK) != 0) {
-                Name(names, firsts);
-                break;
-            }
-            // Marked meanwhile for a keep file not locked, or a write cut short meanwhile: every lock is let
-            // go and taken again.
-            outputs_.Discard();
-            Flock(ndx, LOCK_UN);
+            waitInOrder = true;
         }
-        if (options_.locked)
-            options_.locked();
-        return kept;
     }
 
-    // The keep file a name stands for, and its name as the run writes it.
+    // The keep file a name stands for, and its name as the records give it.
     std::size_t FileOf(std::size_t name) const { return fileOfName_[name]; }
-    const std::string& KeepFile(std::size_t keepFile) const { return keepFiles_[keepFile]; }
+    const std::string& KeepFile(std::size_t keepFile) const { return keepFiles_[keepFile].name; }
 
     // The keep file of a record about to be written, opened when needed.
     OutputFile& Begin(std::size_t keepFile) {
         lastUse_[keepFile] = ++clock_;
         if (std::find(open_.begin(), open_.end(), keepFile) != open_.end())
-            return outputs_.Append(keepFiles_[keepFile], options_.keepFileBufferBytes);
+            return outputs_.Append(PathOf(keepFile), options_.keepFileBufferBytes);
         if (open_.size() >= std::max<std::size_t>(options_.openKeepFiles, 1))
             CloseLeastRecentlyUsed();
         return Open(keepFile);
     }
+    // Bytes for a keep file, as its digest takes them.
+    void Put(OutputFile& out, std::size_t keepFile, std::string_view bytes) {
+        keepFiles_[keepFile].written.Add(bytes);
+        out.Write(bytes);
+    }
 
-    void End(const KeptRecord& record) { written_.push_back({record.entry, &record.mark}); }
+    void End(const KeptRecord& record, std::size_t keepFile) {
+        written_.push_back({record.entry, &record.mark, keepFile});
+    }
 
-    // Every keep file closed holding its records and given its name, then the marks of the records written
-    // cleared; a failure on the way raises with the keep files and the marks as they were.
+    // Every keep file closed holding its records and given its name (or appended to), then the marks of the
+    // records written cleared where they still hold the mark written; a failure on the way raises with the
+    // keep files as they were and the marks set.
     void Finish() {
         std::sort(written_.begin(), written_.end());
-        std::vector<std::int64_t> entries;
-        for (const auto& w : written_)
-            entries.push_back(w.entry);
-        // The cleared marks are ready, so that they follow the renames at once.
-        const KeepMarkWrites cleared = PrepareKeepMarks(ndxPath_, entries, false, {});
-        // What the commit is about to do is journaled beside the index before the first keep file changes,
-        // and the journal goes once the marks are cleared: a kill in between is settled by the next run.
-        bool journaled = false;
+        const std::vector<KeepMarkRun> cleared = Runs(written_, SIZE_MAX);
+        // What the commit is about to do is journaled before the first keep file changes, and the journal
+        // goes once the marks are cleared: a kill in between is settled by the next run.
+        std::string journal;
         outputs_.BeforeAppendedChange([&](const std::vector<AppendedChange>& changes) {
-            journaled = WriteKeepJournal(ndxPath_, index_.Descriptor(), changes, entries);
+            journal = WriteKeepJournal(ndxPath_, Journal(changes));
         });
         try {
             outputs_.Commit([&] {
                 try {
-                    WritePreparedKeepMarks(cleared);
+                    ClearKeepMarksStillHeld(ndxPath_, cleared);
                 } catch (...) {
                     RestoreMarks();
                     throw;
                 }
-                RemoveKeepJournal(ndxPath_);
+                RemoveKeepJournal(journal);
             });
         } catch (...) {
             // The commit put the keep files back.
-            if (journaled)
-                RemoveKeepJournal(ndxPath_);
+            if (!journal.empty())
+                RemoveKeepJournal(journal);
             throw;
         }
     }
@@ -185,15 +164,132 @@ private:
     struct Written {
         std::int64_t entry;
         const std::string* mark;
+        std::size_t keepFile;
         bool operator<(const Written& other) const { return entry < other.entry; }
     };
+    struct Target {
+        std::string name; // as the records give it first
+        bool lineEndFirst = false;
+        ByteDigest written; // of what the run appends to it
+    };
 
-    // A write on this index that a kill cut short in its commit is finished or undone, the index held (its
-    // keep files are locked there as a write locks them), and the caller told.
-    void Settle(const LockWait& wait) {
-        const KeepJournalOutcome settled = SettleKeepJournal(ndxPath_, index_.Descriptor(), wait);
-        if (settled != KeepJournalOutcome::None && options_.interrupted)
-            options_.interrupted(settled);
+    std::string PathOf(std::size_t keepFile) const { return folder_ + keepFiles_[keepFile].name; }
+
+    // The written entries of one keep file (every one for SIZE_MAX) as runs of consecutive entries of one
+    // mark.
+    static std::vector<KeepMarkRun> Runs(const std::vector<Written>& written, std::size_t keepFile) {
+        std::vector<KeepMarkRun> runs;
+        for (const Written& w : written) {
+            if (keepFile != SIZE_MAX && w.keepFile != keepFile)
+                continue;
+            if (!runs.empty() && runs.back().first + runs.back().count == w.entry &&
+                runs.back().mark == *w.mark)
+                ++runs.back().count;
+            else
+                runs.push_back({w.entry, 1, *w.mark});
+        }
+        return runs;
+    }
+
+    // The journal of the commit: each keep file as the commit is about to change it (in the order the run
+    // locked them, as the changes come), what the run appends to it, and its entries.
+    KeepJournal Journal(const std::vector<AppendedChange>& changes) const {
+        KeepJournal journal;
+        journal.recordFile = proPath_;
+        journal.recordFileSize = FileSize(proPath_);
+        std::size_t change = 0;
+        for (std::size_t k = 0; k < keepFiles_.size(); ++k) {
+            // A keep file locked for marks that are gone by now takes nothing, and changes nothing.
+            if (!opened_[k])
+                continue;
+            if (change == changes.size())
+                RaiseError(kErrDeviceIO);
+            const Target& f = keepFiles_[k];
+            KeepJournalFile file;
+            file.name = f.name;
+            file.existed = changes[change].existed;
+            file.lineEndFirst = f.lineEndFirst;
+            file.earlierLength = changes[change++].earlierLength;
+            file.length = f.written.Length();
+            file.digest = f.written.Value();
+            file.runs = Runs(written_, k);
+            journal.files.push_back(std::move(file));
+        }
+        return journal;
+    }
+
+    // A write on this index that a kill cut short in its commit is settled, and the caller told.
+    void SettleCutShortWrite(const LockWait& wait) {
+        if (!settled_.Any() || KeepJournalWaits(ndxPath_, settled_)) {
+            KeepSettleReport report = SettleKeepJournal(ndxPath_, index_.Descriptor(), wait);
+            if (report.Any()) {
+                if (options_.interrupted)
+                    options_.interrupted(report);
+                settled_ = std::move(report);
+            }
+        }
+    }
+
+    // As it mostly is, nothing else holds the index or the keep files: the index is taken first and the marks
+    // read once under it, and the keep files are taken without waiting. Nothing (nullopt) where one is held,
+    // or a write was cut short meanwhile, with every lock let go: the run never waits while it holds the
+    // index out of the order of the lock set, so it holds up no run that keeps the order.
+    std::optional<std::vector<KeptRecord>> TakeAtOnce(std::int64_t numRecs,
+                                                      const std::vector<std::string>& ownFiles,
+                                                      std::vector<std::string>& names) {
+        const int ndx = index_.Descriptor();
+        if (Flock(ndx, LOCK_EX | LOCK_NB) != 0 && !LocksUnsupported(errno))
+            return std::nullopt;
+        if (!KeepJournalWaits(ndxPath_, settled_)) {
+            std::vector<KeptRecord> kept = ReadKeptRecords(ndxPath_, numRecs, ownFiles, names);
+            if (kept.empty())
+                return kept;
+            try {
+                Name(names, outputs_.LockForAppend(Paths(names), {std::chrono::milliseconds(0), nullptr},
+                                                   {ndx, ndxPath_}));
+                return kept;
+            } catch (const RunTimeError& error) {
+                if (error.number() != kErrFileAlreadyOpen)
+                    throw;
+            }
+        }
+        LetGo();
+        return std::nullopt;
+    }
+
+    // The marks read before the locks, to know the keep files, the locks taken in their order, waiting as
+    // wait says, and the marks read again under them. Nothing (nullopt), with every lock let go, where a
+    // record was marked meanwhile for a keep file not locked, or a write was cut short meanwhile.
+    std::optional<std::vector<KeptRecord>> TakeInOrder(std::int64_t numRecs,
+                                                       const std::vector<std::string>& ownFiles,
+                                                       std::vector<std::string>& names,
+                                                       const LockWait& wait) {
+        std::vector<KeptRecord> kept = ReadKeptRecords(ndxPath_, numRecs, ownFiles, names);
+        if (kept.empty())
+            return kept;
+        const std::size_t locked = names.size();
+        const std::vector<std::size_t> firsts =
+            outputs_.LockForAppend(Paths(names), wait, {index_.Descriptor(), ndxPath_});
+        kept = ReadKeptRecords(ndxPath_, numRecs, ownFiles, names);
+        if (names.size() == locked && !KeepJournalWaits(ndxPath_, settled_)) {
+            Name(names, firsts);
+            return kept;
+        }
+        LetGo();
+        return std::nullopt;
+    }
+
+    void LetGo() {
+        outputs_.Discard();
+        Flock(index_.Descriptor(), LOCK_UN);
+    }
+
+    // The keep files of names: bare names in the index's folder.
+    std::vector<std::string> Paths(const std::vector<std::string>& names) const {
+        std::vector<std::string> paths;
+        for (const std::string& name : names)
+            paths.push_back(folder_ + name);
+        return paths;
     }
 
     // The keep files of the names locked: names of one file share one keep file.
@@ -201,7 +297,7 @@ private:
         for (std::size_t n = 0; n < names.size(); ++n) {
             if (firsts[n] == n) {
                 fileOfName_.push_back(keepFiles_.size());
-                keepFiles_.push_back(names[n]);
+                keepFiles_.push_back({names[n], false, {}});
             } else {
                 fileOfName_.push_back(fileOfName_[firsts[n]]);
             }
@@ -224,7 +320,7 @@ private:
     }
 
     OutputFile& Open(std::size_t keepFile) {
-        const std::string& path = keepFiles_[keepFile];
+        const std::string path = PathOf(keepFile);
         OutputFile& out = outputs_.Append(path, options_.keepFileBufferBytes);
         open_.push_back(keepFile);
         if (!opened_[keepFile]) {
@@ -232,8 +328,10 @@ private:
             // An earlier keep file that does not end with a line end would glue its last line to the first
             // label appended.
             const char last = outputs_.LastEarlierByte(path);
-            if (outputs_.EarlierLength(path) > 0 && last != '\n' && last != '\r')
-                out.Write("\r\n");
+            if (outputs_.EarlierLength(path) > 0 && last != '\n' && last != '\r') {
+                keepFiles_[keepFile].lineEndFirst = true;
+                Put(out, keepFile, "\r\n");
+            }
         }
         return out;
     }
@@ -244,15 +342,18 @@ private:
                              [this](std::size_t a, std::size_t b) { return lastUse_[a] < lastUse_[b]; });
         const std::size_t keepFile = *oldest;
         open_.erase(oldest);
-        outputs_.Close(keepFiles_[keepFile]);
+        outputs_.Close(PathOf(keepFile));
     }
 
     const std::string& ndxPath_;
+    const std::string& proPath_;
+    const std::string folder_; // the index's, where the keep files are
     const KeepWriteOptions options_;
     // Open for writing, locked from the reading of the marks to their clearing; let go after the keep files.
     const OpenedFile index_;
     PendingOutputs outputs_;
-    std::vector<std::string> keepFiles_;  // one name for each keep file
+    KeepSettleReport settled_;            // the last settle of this run
+    std::vector<Target> keepFiles_;       // one for each keep file
     std::vector<std::size_t> fileOfName_; // per name the records give: its keep file
     std::vector<bool> opened_;            // per keep file: opened before in this run
     std::vector<std::size_t> open_;       // the keep files open now
@@ -343,7 +444,7 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
                                      Progress& progress,
                                      const std::function<void(const std::string&)>& onKeepFile,
                                      const KeepWriteOptions& options) {
-    KeepRun run(ndxPath, options);
+    KeepRun run(ndxPath, proPath, options);
     const std::vector<KeptRecord> kept = run.Lock(numRecs, ownFiles, progress);
     KeptRecordsWritten written;
     // One pass in index order through one descriptor: the kept records copied, the others read over, the
@@ -368,13 +469,13 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
         progress.Update(0, written.records);
         // Every line is reported: the window's sink repaints and yields on its own clock.
         reader.Read(record.entry, [&](std::string_view text) {
-            file.Write(text);
-            file.Write("\r\n");
+            run.Put(file, keepFile, text);
+            run.Put(file, keepFile, "\r\n");
             progress.Update(++line, written.records);
         });
         if (record.recNum == 1)
-            file.Write("\r\n");
-        run.End(record);
+            run.Put(file, keepFile, "\r\n");
+        run.End(record, keepFile);
         written.lines += line;
         progress.Update(line, written.records);
     }

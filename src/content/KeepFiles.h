@@ -1,6 +1,6 @@
 #pragma once
 // Keep files: the names a user may give them, and the writer that appends the kept records of a sifted
-// record file to them and clears each record's keep mark once the record is safely in its keep file.
+// record file to them and then clears the records' keep marks where they still hold the mark written.
 #include "content/KeepJournal.h"
 #include "platform/Progress.h"
 
@@ -77,9 +77,9 @@ struct KeepWriteOptions {
     // Told once the index and every keep file are locked and the marks read, before the first record is
     // copied: from there on the run is not stopped by its progress.
     std::function<void()> locked;
-    // Told when the run found that a write on this index had been cut short in its commit (killed) and has
-    // finished it or undone it, before the run goes on (the journal's outcome).
-    std::function<void(KeepJournalOutcome)> interrupted;
+    // Told what the run did with the journal of a write on this index that was cut short in its commit
+    // (killed), before it goes on (KeepJournal.h).
+    std::function<void(const KeepSettleReport&)> interrupted;
 };
 
 struct KeptRecordsWritten {
@@ -88,23 +88,25 @@ struct KeptRecordsWritten {
 };
 
 // Appends every kept record of the index (entries 1 to min(numRecs, entries in the file) whose iKept is not
-// 0), in index order, to its keep file: the entry's name without leading and trailing blanks, in the current
-// directory, created when missing. Each record is copied through the index (lines with CR LF, one empty line
+// 0), in index order, to its keep file: the entry's name without leading and trailing blanks, in the index's
+// folder, created when missing. Each record is copied through the index (lines with CR LF, one empty line
 // after the record whose number is 1, nothing after the last record); a keep file that held something not
 // ended by a line end gets one first. The record file is read once, in index order, through one descriptor
 // (IndexOrderRecords): the records between kept ones are read over, and the whole index's fit to the record
 // file is checked as the reading goes (IndexMismatch), with no record kept too.
 //
 // Each keep file's new content (its earlier content and the records) is made whole under a temporary name
-// and takes the keep file's name when every keep file is written; the marks are then cleared. Where a new
-// file under its name would not keep the keep file as it was (a second name, another user's file, a group
-// the writer cannot give, a folder the user cannot write), the records are appended to the file itself at
-// that moment instead, and it is cut back to its earlier length on failure. A run that fails leaves every
-// keep file as it was (a keep file the run would create is not there) and every mark set, and the error is
-// raised; an index that cannot be written stops the run before anything is written. What the commit is
-// about to do is journaled beside the index (KeepJournal.h) before the first keep file changes, and the
-// journal removed once the marks are cleared: a run killed at any moment leaves the state before the run
-// or after it, as the next run on the index settles it (options.interrupted is told).
+// and takes the keep file's name when every keep file is written; the marks are then cleared where they
+// still hold the mark the run read. Where a new file under its name would not keep the keep file as it was
+// (a second name, another user's file, a group the writer cannot give, a folder the user cannot write), the
+// records are appended to the file itself at that moment instead, and it is cut back to its earlier length
+// on failure. A run that fails leaves every keep file as it was (a keep file the run would create is not
+// there) and every mark set, and the error is raised; an index that cannot be written stops the run before
+// anything is written. What the commit is about to append to each keep file is journaled (KeepJournal.h)
+// before the first keep file changes, and the journal removed once the marks are cleared. A run killed in
+// between leaves keep files that hold their earlier bytes and all, a part or none of what it appended, and
+// the marks set; the next run on the index finishes each of them that holds nothing else, and leaves any
+// other as it is with its records still marked (options.interrupted is told).
 //
 // Names of one file (links, device and inode) are one keep file. The index and every keep file are locked
 // before the marks are read for the write and stay locked until they are cleared: a run waits, up to

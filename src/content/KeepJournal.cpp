@@ -1,18 +1,24 @@
 #include "content/KeepJournal.h"
 
-#include "platform/FileLocks.h"
+#include "platform/JournalFiles.h"
+#include "platform/LineReader.h"
+#include "platform/PendingFile.h"
 #include "platform/RawIO.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "platform/TemporaryFiles.h"
 #include "records/IndexFile.h"
-#include "records/KeepMarks.h"
+#include "records/RecordIndex.h"
+#include "records/RecordLines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
-#include <sstream>
+#include <functional>
+#include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -21,9 +27,15 @@ namespace qb {
 
 namespace {
 
-constexpr const char* kFirstLine = "Quillbrook keep journal 1";
+constexpr std::string_view kFirstLine = "Quillbrook keep journal 2";
+constexpr std::uint64_t kMaxLength = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
-// The journal's keep files take absolute names: the next run may start in another folder.
+// The folder part of a path, with its slash ("" for a bare name).
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 std::string Absolute(const std::string& path) {
     if (!path.empty() && path[0] == '/')
         return path;
@@ -33,82 +45,247 @@ std::string Absolute(const std::string& path) {
     return std::string(here) + "/" + path;
 }
 
-struct Journal {
-    dev_t ndxDev = 0;
-    ino_t ndxIno = 0;
-    std::vector<AppendedChange> changes;
-    std::vector<std::int64_t> entries;
-};
-
-// A journal that cannot be read whole is none: it was renamed into place only once complete.
-bool ReadJournal(const std::string& name, Journal& j) {
-    const std::string text = ReadFileBytes(name, 0, std::int64_t{64} << 20);
-    std::istringstream in(text);
-    std::string line;
-    if (!std::getline(in, line) || line != kFirstLine)
-        return false;
-    bool ended = false;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string kind;
-        fields >> kind;
-        if (kind == "I") {
-            fields >> j.ndxDev >> j.ndxIno;
-        } else if (kind == "F") {
-            AppendedChange c;
-            int existed = 0, inPlace = 0;
-            fields >> existed >> inPlace >> c.dev >> c.ino >> c.earlierLength >> c.newLength >> c.newDev >>
-                c.newIno;
-            c.existed = existed != 0;
-            c.inPlace = inPlace != 0;
-            fields.get(); // the blank before the name, which runs to the end of the line
-            std::getline(fields, c.path);
-            if (!fields && c.path.empty())
-                return false;
-            j.changes.push_back(std::move(c));
-        } else if (kind == "M") {
-            std::int64_t first = 0, count = 0;
-            fields >> first >> count;
-            for (std::int64_t k = 0; k < count; ++k)
-                j.entries.push_back(first + k);
-        } else if (kind == "E") {
-            ended = true;
-        }
-        if (fields.fail() && kind != "F")
-            return false;
+// The places a journal of ndxPath may be, beside the index first. The user's state folder is left out where
+// it cannot be had (no home folder).
+std::vector<std::string> JournalPlaces(const std::string& ndxPath) {
+    std::vector<std::string> places{KeepJournalName(ndxPath)};
+    try {
+        places.push_back(UserJournalPath(ndxPath, ".KJN"));
+    } catch (const RunTimeError&) {
     }
-    return ended;
+    return places;
 }
 
-// Where a keep file stands against the journal.
-enum class State { Earlier, New, Torn, Other };
+// The most a valid journal of an index of entries entries can hold: a line for each keep file and for each
+// run, each within a line's bound.
+constexpr std::int64_t kLineBytes = 1024;
+std::size_t MaxLines(std::int64_t entries) {
+    return static_cast<std::size_t>(2 * entries + 8);
+}
 
-State StateOf(const AppendedChange& c, const struct stat* now) {
-    if (!now)
-        return c.existed ? State::Other : State::Earlier;
-    const bool earlierFile = c.existed && now->st_dev == c.dev && now->st_ino == c.ino;
-    if (c.inPlace) {
-        if (!earlierFile)
-            return State::Other;
-        if (now->st_size == c.earlierLength)
-            return State::Earlier;
-        if (now->st_size == c.newLength)
-            return State::New;
-        return now->st_size > c.earlierLength && now->st_size < c.newLength ? State::Torn : State::Other;
+bool Own(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
+}
+
+// The bytes of a keep file from one offset on, compared piece by piece with what is put to it.
+class KeepFileBytes {
+public:
+    KeepFileBytes(int fd, std::int64_t from, std::int64_t end) : fd_(fd), at_(from), end_(end) {}
+    // Whether piece (at most the bytes left) is the file's next bytes.
+    bool Next(std::string_view piece) {
+        while (!piece.empty()) {
+            if (read_ == buffer_.size()) {
+                const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end_ - at_, kBytes));
+                buffer_.resize(n);
+                if (n == 0 || ReadAt(fd_, buffer_.data(), n, at_) != n)
+                    return false;
+                at_ += static_cast<std::int64_t>(n);
+                read_ = 0;
+            }
+            const std::size_t n = std::min(piece.size(), buffer_.size() - read_);
+            if (std::memcmp(piece.data(), buffer_.data() + read_, n) != 0)
+                return false;
+            read_ += n;
+            piece.remove_prefix(n);
+        }
+        return true;
     }
-    if (now->st_dev == c.newDev && now->st_ino == c.newIno)
-        return now->st_size == c.newLength ? State::New : State::Other;
-    return earlierFile ? State::Earlier : State::Other;
+
+private:
+    static constexpr std::int64_t kBytes = std::int64_t{1} << 20;
+    int fd_;
+    std::int64_t at_, end_;
+    std::string buffer_;
+    std::size_t read_ = 0;
+};
+
+// The bytes W a keep file took from a write, recomputed from the record file through the index's entries
+// that the journal lists for it, given to put piece by piece. Raises when the record file or an entry no
+// longer fits.
+void PutWrittenBytes(const std::string& ndxPath, const std::string& recordFile, const KeepJournalFile& file,
+                     const std::function<void(std::string_view)>& put) {
+    if (file.lineEndFirst)
+        put("\r\n");
+    const OpenedFile index(ndxPath, O_RDONLY);
+    RecordLines reader(ndxPath, recordFile, LineReader::DefaultBufferBytes());
+    std::string raw(NdxRec::kBytes, '\0');
+    for (const KeepMarkRun& run : file.runs)
+        for (std::int64_t k = run.first; k < run.first + run.count; ++k) {
+            if (index.ReadAt(raw.data(), raw.size(), (k - 1) * kEntryBytes) != raw.size())
+                RaiseError(kErrInputPastEnd);
+            const NdxRec e = NdxRec::Decode(raw);
+            reader.Read(e, [&](std::string_view line) {
+                put(line);
+                put("\r\n");
+            });
+            if (e.lRecNum == 1)
+                put("\r\n");
+        }
+    reader.RaiseIfResized();
+}
+
+// Appends to fd, from offset at on, the bytes put to it after the first skip.
+class Appending {
+public:
+    Appending(int fd, std::int64_t at, std::int64_t skip) : fd_(fd), at_(at), skip_(skip) {}
+    void Put(std::string_view piece) {
+        const auto skipped = static_cast<std::size_t>(std::min<std::int64_t>(skip_, std::ssize(piece)));
+        skip_ -= static_cast<std::int64_t>(skipped);
+        buffer_.append(piece.substr(skipped));
+        if (buffer_.size() >= kBytes)
+            Flush();
+    }
+    void Flush() {
+        WriteAt(fd_, buffer_, at_);
+        at_ += std::ssize(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kBytes = std::size_t{1} << 20;
+    int fd_;
+    std::int64_t at_, skip_;
+    std::string buffer_;
+};
+
+using Outcome = KeepSettleReport::File::Outcome;
+
+// Settles one keep file of a journal, the index and the keep file locked: see the table in KeepJournal.h.
+Outcome SettleKeepFile(const std::string& ndxPath, const KeepJournal& journal, const KeepJournalFile& file) {
+    const std::string path = FolderOf(ndxPath) + file.name;
+    struct stat named {};
+    const bool there = ::lstat(path.c_str(), &named) == 0;
+    if (!there && (errno != ENOENT || file.existed))
+        return Outcome::Gone;
+    if (there && !S_ISREG(named.st_mode))
+        return Outcome::Changed;
+    int fd = -1;
+    struct Closing {
+        ~Closing() {
+            if (*fd >= 0)
+                ::close(*fd);
+        }
+        int* fd;
+    } closing{&fd};
+    std::int64_t length = 0;
+    if (there) {
+        fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !SameInode(st, named))
+            return Outcome::Changed;
+        length = st.st_size;
+        if (length < file.earlierLength || length - file.earlierLength > file.length)
+            return Outcome::Changed;
+    }
+    // W from the record file, checked against the journal's length and digest, and against what the keep
+    // file holds after E.
+    ByteDigest digest;
+    bool prefix = true;
+    try {
+        KeepFileBytes held(fd, file.earlierLength, length);
+        std::int64_t compared = 0;
+        const std::int64_t heldLength = length - file.earlierLength;
+        PutWrittenBytes(ndxPath, journal.recordFile, file, [&](std::string_view piece) {
+            digest.Add(piece);
+            if (prefix && compared < heldLength) {
+                const auto n = static_cast<std::size_t>(
+                    std::min<std::int64_t>(heldLength - compared, std::ssize(piece)));
+                prefix = held.Next(piece.substr(0, n));
+                compared += static_cast<std::int64_t>(n);
+            }
+        });
+    } catch (const RunTimeError&) {
+        return Outcome::RecordFileGone;
+    }
+    if (digest.Length() != file.length || digest.Value() != file.digest)
+        return Outcome::RecordFileGone;
+    if (!prefix)
+        return Outcome::Changed;
+    if (there && length - file.earlierLength == file.length)
+        return Outcome::Held;
+    if (!there) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0)
+            return Outcome::Gone;
+        // Locked as every keep file a run writes (the folder's lock file already is).
+        static_cast<void>(Flock(fd, LOCK_EX | LOCK_NB));
+    }
+    Appending append(fd, length, length - file.earlierLength);
+    PutWrittenBytes(ndxPath, journal.recordFile, file, [&](std::string_view piece) { append.Put(piece); });
+    append.Flush();
+    return Outcome::Finished;
+}
+
+// The runs of a keep file whose mark names it: by its name, or by another name of the same file.
+std::vector<KeepMarkRun> MarksOf(const std::string& ndxPath, const KeepJournalFile& file) {
+    std::vector<KeepMarkRun> runs;
+    struct stat keep {};
+    const bool there = ::stat((FolderOf(ndxPath) + file.name).c_str(), &keep) == 0;
+    for (const KeepMarkRun& run : file.runs) {
+        const std::string name = QPTrim(run.mark);
+        struct stat other {};
+        if (name == file.name ||
+            (there && name.find('/') == std::string::npos &&
+             ::stat((FolderOf(ndxPath) + name).c_str(), &other) == 0 && SameInode(keep, other)))
+            runs.push_back(run);
+    }
+    return runs;
+}
+
+// The records of runs for a message: "record 2", "records 2, 4, 6-8".
+std::string RecordList(const std::vector<KeepMarkRun>& runs) {
+    std::string list;
+    for (const KeepMarkRun& run : runs) {
+        if (!list.empty())
+            list += ", ";
+        list += std::to_string(run.first);
+        if (run.count > 1)
+            list += "-" + std::to_string(run.first + run.count - 1);
+    }
+    return (runs.size() == 1 && runs[0].count == 1 ? "record " : "records ") + list;
 }
 
 } // namespace
 
-const char* InterruptedWriteText(KeepJournalOutcome outcome) {
-    return outcome == KeepJournalOutcome::Finished
-               ? "An earlier Write Kept Records on this index was interrupted after its records were in "
-                 "their keep files.  Their keep marks are now cleared."
-               : "An earlier Write Kept Records on this index was interrupted before it had finished.  Its "
-                 "keep files are as they were before it, and its records are still marked.";
+void ByteDigest::AddWord(std::uint64_t word) {
+    h_ = std::rotl((h_ ^ (word * 0x87c37b91114253d5ULL)), 31) * 0x4cf5ad432745937fULL;
+}
+
+void ByteDigest::Add(std::string_view bytes) {
+    length_ += std::ssize(bytes);
+    if (tailBytes_ > 0) {
+        const std::size_t n = std::min(bytes.size(), sizeof tail_ - tailBytes_);
+        std::memcpy(tail_ + tailBytes_, bytes.data(), n);
+        tailBytes_ += n;
+        bytes.remove_prefix(n);
+        if (tailBytes_ < sizeof tail_)
+            return;
+        std::uint64_t word = 0;
+        std::memcpy(&word, tail_, sizeof word);
+        AddWord(word);
+        tailBytes_ = 0;
+    }
+    while (bytes.size() >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data(), sizeof word);
+        AddWord(word);
+        bytes.remove_prefix(8);
+    }
+    std::memcpy(tail_, bytes.data(), bytes.size());
+    tailBytes_ = bytes.size();
+}
+
+std::uint64_t ByteDigest::Value() const {
+    std::uint64_t word = 0;
+    std::memcpy(&word, tail_, tailBytes_);
+    std::uint64_t h = h_ ^ (word * 0x87c37b91114253d5ULL) ^ static_cast<std::uint64_t>(length_);
+    // The 64-bit finalizer of MurmurHash3: every bit of h reaches every bit of the value.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
 }
 
 std::string KeepJournalName(const std::string& ndxPath) {
@@ -118,162 +295,282 @@ std::string KeepJournalName(const std::string& ndxPath) {
     return (hasExtension ? ndxPath.substr(0, dot) : ndxPath) + ".KJN";
 }
 
-bool WriteKeepJournal(const std::string& ndxPath, int ndxFd, const std::vector<AppendedChange>& changes,
-                      const std::vector<std::int64_t>& entries) {
-    struct stat ndx {};
-    if (::fstat(ndxFd, &ndx) != 0)
-        RaiseFromErrno(errno, kErrPathFileAccess);
-    std::ostringstream out;
-    out << kFirstLine << "\n";
-    out << "I " << ndx.st_dev << " " << ndx.st_ino << "\n";
-    for (const AppendedChange& c : changes)
-        out << "F " << (c.existed ? 1 : 0) << " " << (c.inPlace ? 1 : 0) << " " << c.dev << " " << c.ino
-            << " " << c.earlierLength << " " << c.newLength << " " << c.newDev << " " << c.newIno << " "
-            << Absolute(c.path) << "\n";
-    for (std::size_t i = 0; i < entries.size();) {
-        std::size_t j = i + 1;
-        while (j < entries.size() && entries[j] == entries[j - 1] + 1)
-            ++j;
-        out << "M " << entries[i] << " " << (j - i) << "\n";
-        i = j;
+std::string KeepJournalText(const std::string& ndxPath, const KeepJournal& journal) {
+    // The record file by its name in the index's folder where it is there, so that a copied folder reads
+    // its own.
+    const bool beside = FolderOf(journal.recordFile) == FolderOf(ndxPath);
+    const std::string recordFile = beside ? journal.recordFile.substr(FolderOf(journal.recordFile).size())
+                                          : Absolute(journal.recordFile);
+    std::string text(kFirstLine);
+    text += "\nR " + std::to_string(beside ? 1 : 0) + " " + JournalName(recordFile) + " " +
+            std::to_string(journal.recordFileSize) + "\n";
+    for (const KeepJournalFile& f : journal.files) {
+        text += "F " + std::to_string(f.existed ? 1 : 0) + " " + std::to_string(f.lineEndFirst ? 1 : 0) +
+                " " + std::to_string(f.earlierLength) + " " + std::to_string(f.length) + " " +
+                std::to_string(f.digest) + " " + JournalName(f.name) + "\n";
+        for (const KeepMarkRun& run : f.runs)
+            text += "M " + std::to_string(run.first) + " " + std::to_string(run.count) + " " +
+                    JournalName(run.mark) + "\n";
     }
-    out << "E\n";
-    const std::string name = KeepJournalName(ndxPath);
-    const std::size_t slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    std::string temp;
-    int fd = -1;
-    try {
-        fd = CreateTemporary(folder, temp);
-    } catch (const RunTimeError& error) {
-        // A folder the user may not write takes no journal: the commit goes on without one.
-        if (error.number() == kErrPermissionDenied)
+    text += "E\n";
+    return text;
+}
+
+bool ReadKeepJournalText(const std::string& ndxPath, std::string_view text, std::int64_t entries,
+                         KeepJournal& journal) {
+    journal = {};
+    std::vector<std::string_view> lines;
+    if (!JournalLines(text, MaxLines(entries), lines) || lines.size() < 3 || lines.front() != kFirstLine ||
+        lines.back() != "E")
+        return false;
+    const auto entryCount = static_cast<std::uint64_t>(std::max<std::int64_t>(entries, 0));
+    std::uint64_t listed = 0;
+    for (std::size_t n = 1; n + 1 < lines.size(); ++n) {
+        JournalFields fields(lines[n]);
+        std::string_view kind;
+        if (!fields.Word(kind))
             return false;
-        throw;
+        if (n == 1) {
+            std::uint64_t beside = 0, size = 0;
+            if (kind != "R" || !fields.Number(beside, 1) || !fields.Name(journal.recordFile) ||
+                !fields.Number(size, kMaxLength))
+                return false;
+            const bool bare = journal.recordFile.find('/') == std::string::npos;
+            if (beside ? !bare : journal.recordFile[0] != '/')
+                return false;
+            if (beside)
+                journal.recordFile = FolderOf(ndxPath) + journal.recordFile;
+            journal.recordFileSize = static_cast<std::int64_t>(size);
+        } else if (kind == "F") {
+            KeepJournalFile f;
+            std::uint64_t existed = 0, lineEnd = 0, earlier = 0, length = 0, digest = 0;
+            if (!fields.Number(existed, 1) || !fields.Number(lineEnd, 1) ||
+                !fields.Number(earlier, kMaxLength) || !fields.Number(length, kMaxLength) ||
+                !fields.Number(digest, std::numeric_limits<std::uint64_t>::max()) || !fields.Name(f.name))
+                return false;
+            // A bare name, as every keep file is.
+            if (f.name.find('/') != std::string::npos || f.name == "." || f.name == ".." ||
+                (existed == 0 && earlier != 0) || journal.files.size() >= entryCount)
+                return false;
+            f.existed = existed != 0;
+            f.lineEndFirst = lineEnd != 0;
+            f.earlierLength = static_cast<std::int64_t>(earlier);
+            f.length = static_cast<std::int64_t>(length);
+            f.digest = digest;
+            journal.files.push_back(std::move(f));
+        } else if (kind == "M") {
+            KeepMarkRun run;
+            std::uint64_t first = 0, count = 0;
+            // Within the index, after the keep file's runs before it, and no more entries in all than the
+            // index has: checked before anything is taken by them.
+            if (journal.files.empty() || !fields.Number(first, entryCount) ||
+                !fields.Number(count, entryCount) || first == 0 || count == 0 ||
+                count > entryCount - first + 1 || count > entryCount - listed || !fields.Name(run.mark))
+                return false;
+            std::vector<KeepMarkRun>& runs = journal.files.back().runs;
+            if (!runs.empty() && static_cast<std::uint64_t>(runs.back().first + runs.back().count) > first)
+                return false;
+            listed += count;
+            run.first = static_cast<std::int64_t>(first);
+            run.count = static_cast<std::int64_t>(count);
+            runs.push_back(std::move(run));
+        } else {
+            return false;
+        }
+        if (!fields.AtEnd())
+            return false;
     }
-    // Not synced to the disk: the journal is there for a run that is killed, whose writes the system still
-    // makes, and a sync would wait for the whole keep file just copied (the keep files and the index are not
-    // synced either, so it would not make a loss of power safe).
-    try {
-        WriteAll(fd, out.str());
-        const int closed = ::close(std::exchange(fd, -1));
-        if (closed != 0)
-            RaiseFromErrno(errno, kErrDeviceIO);
-    } catch (...) {
-        if (fd >= 0)
-            ::close(fd);
-        std::remove(temp.c_str());
-        throw;
-    }
-    if (std::rename(temp.c_str(), name.c_str()) != 0) {
-        const int err = errno;
-        std::remove(temp.c_str());
-        RaiseFromErrno(err, kErrPathFileAccess);
-    }
+    if (journal.files.empty())
+        return false;
+    // A keep file takes its name from its first record's mark.
+    for (const KeepJournalFile& f : journal.files)
+        if (f.runs.empty() || QPTrim(f.runs.front().mark) != f.name)
+            return false;
     return true;
 }
 
-void RemoveKeepJournal(const std::string& ndxPath) {
-    ::unlink(KeepJournalName(ndxPath).c_str());
+std::string WriteKeepJournal(const std::string& ndxPath, const KeepJournal& journal) {
+    const std::string text = KeepJournalText(ndxPath, journal);
+    std::string path = KeepJournalName(ndxPath);
+    if (WriteJournal(path, text))
+        return path;
+    // The index's folder takes no new file: the user's state folder does.
+    path = UserJournalPath(ndxPath, ".KJN");
+    if (!WriteJournal(path, text))
+        RaiseFromErrno(EACCES, kErrPathFileAccess);
+    return path;
 }
 
-KeepJournalOutcome SettleKeepJournal(const std::string& ndxPath, int ndxFd, const LockWait& wait) {
-    const std::string name = KeepJournalName(ndxPath);
-    if (::access(name.c_str(), F_OK) != 0)
-        return KeepJournalOutcome::None;
-    Journal j;
-    if (!ReadJournal(name, j)) {
-        RemoveKeepJournal(ndxPath);
-        return KeepJournalOutcome::None;
-    }
-    // The keep files it names, locked in the order of device and inode, as a write locks them.
-    struct Opened {
-        int fd = -1;
+void RemoveKeepJournal(const std::string& path) {
+    ::unlink(path.c_str());
+}
+
+bool KeepJournalWaits(const std::string& ndxPath, const KeepSettleReport& left) {
+    for (const std::string& place : JournalPlaces(ndxPath)) {
         struct stat st {};
-        const AppendedChange* change = nullptr;
-    };
-    std::vector<Opened> opened;
-    struct Closing {
-        ~Closing() {
-            for (const Opened& o : *files)
-                ::close(o.fd);
-        }
-        std::vector<Opened>* files;
-    } closing{&opened};
-    for (const AppendedChange& c : j.changes) {
-        Opened o;
-        o.change = &c;
-        o.fd = ::open(c.path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-        if (o.fd < 0)
-            continue;
-        if (::fstat(o.fd, &o.st) != 0 || !S_ISREG(o.st.st_mode)) {
-            ::close(o.fd);
-            continue;
-        }
-        opened.push_back(o);
+        if (::lstat(place.c_str(), &st) == 0 && Own(st) &&
+            !(st.st_dev == left.leftDev && st.st_ino == left.leftIno))
+            return true;
     }
-    std::sort(opened.begin(), opened.end(), [](const Opened& a, const Opened& b) {
-        return std::pair(a.st.st_dev, a.st.st_ino) < std::pair(b.st.st_dev, b.st.st_ino);
-    });
-    const auto until = std::chrono::steady_clock::now() + wait.bound;
-    for (const Opened& o : opened)
-        if (!WaitForLock(o.fd, o.change->path, until, wait))
-            throw RunTimeError(kErrFileAlreadyOpen,
-                               ErrorDescription(kErrFileAlreadyOpen) + ": \"" + o.change->path + "\"");
-    // Each keep file as it stands now, under its lock.
-    std::vector<State> states;
-    std::vector<int> fds;
-    bool finished = true;
-    for (const AppendedChange& c : j.changes) {
-        const auto o =
-            std::find_if(opened.begin(), opened.end(), [&](const Opened& x) { return x.change == &c; });
-        struct stat now {};
-        const bool there = o != opened.end() && ::fstat(o->fd, &now) == 0;
-        states.push_back(StateOf(c, there ? &now : nullptr));
-        fds.push_back(there ? o->fd : -1);
-        finished = finished && (states.back() == State::New || states.back() == State::Other);
-    }
-    struct stat ndx {};
-    const bool sameIndex = ::fstat(ndxFd, &ndx) == 0 && ndx.st_dev == j.ndxDev && ndx.st_ino == j.ndxIno;
-    if (finished) {
-        // The marks of an index built afresh since are gone with the old one.
-        if (sameIndex && !j.entries.empty()) {
-            const std::int64_t entries = ndx.st_size / kEntryBytes;
-            std::vector<std::int64_t> within;
-            for (const std::int64_t k : j.entries)
-                if (k >= 1 && k <= entries)
-                    within.push_back(k);
-            WriteKeepMarksOf(ndxPath, within, false, {});
-        }
-    } else {
-        // Every keep file the commit reached is cut back to its earlier length (a new one removed): the
-        // records stay marked, for the next write.
-        for (std::size_t n = 0; n < j.changes.size(); ++n) {
-            const AppendedChange& c = j.changes[n];
-            if (states[n] != State::New && states[n] != State::Torn)
-                continue;
-            if (!c.existed)
-                ::unlink(c.path.c_str());
-            else if (::ftruncate(fds[n], c.earlierLength) != 0)
-                RaiseFromErrno(errno, kErrDeviceIO);
-        }
-    }
-    RemoveKeepJournal(ndxPath);
-    // What the killed run left in the folders of the keep files it created.
-    for (const AppendedChange& c : j.changes)
-        if (!c.existed)
-            RemoveLeftTemporaryFiles(c.path.substr(0, c.path.rfind('/') + 1));
-    return finished ? KeepJournalOutcome::Finished : KeepJournalOutcome::Undone;
+    return false;
 }
 
-KeepJournalOutcome SettleInterruptedKeepWrite(const std::string& ndxPath, const LockWait& wait) {
-    if (ndxPath.empty() || ::access(KeepJournalName(ndxPath).c_str(), F_OK) != 0 || Exist(ndxPath) == 0)
-        return KeepJournalOutcome::None;
-    const OpenedFile index(ndxPath, O_RDWR);
-    if (!WaitForLock(index.Descriptor(), ndxPath, std::chrono::steady_clock::now() + wait.bound, wait))
-        throw RunTimeError(kErrFileAlreadyOpen,
-                           ErrorDescription(kErrFileAlreadyOpen) + ": \"" + ndxPath + "\"");
-    return SettleKeepJournal(ndxPath, index.Descriptor(), wait);
+std::string InterruptedWriteText(const KeepSettleReport& report) {
+    const std::string journal = report.journalName.substr(FolderOf(report.journalName).size());
+    switch (report.journal) {
+    case KeepSettleReport::Journal::None:
+        return {};
+    case KeepSettleReport::Journal::SetAside:
+        return "The file " + journal +
+               " is not a journal of this index that Write Kept Records may follow.  It was not followed, "
+               "and "
+               "is set aside as " +
+               report.asideAs.substr(FolderOf(report.asideAs).size()) + ".";
+    case KeepSettleReport::Journal::NotFollowed:
+        return "The file " + journal +
+               " is not a journal of this index that Write Kept Records may follow.  It was not followed, "
+               "and "
+               "is left as it is.";
+    case KeepSettleReport::Journal::Followed:
+        break;
+    }
+    std::string text = "An earlier Write Kept Records on this index was cut short.";
+    for (const KeepSettleReport::File& f : report.files) {
+        text += "\r\n" + f.name;
+        switch (f.outcome) {
+        case Outcome::Held:
+            text += " held its records already";
+            break;
+        case Outcome::Finished:
+            text += " is finished";
+            break;
+        case Outcome::Changed:
+            text += " was changed after the write and is left as it is";
+            break;
+        case Outcome::Gone:
+            text += " is gone since the write and is not made again";
+            break;
+        case Outcome::RecordFileGone:
+            text += " is left as it is, since the record file is no longer the one the write read";
+            break;
+        }
+        const std::string records = RecordList(f.runs);
+        if (f.outcome == Outcome::Held || f.outcome == Outcome::Finished)
+            text += ": " + records + " in it, no longer marked for it.";
+        else if (report.marksDropped)
+            text += ": " + records + " no longer marked, since the index is built anew.";
+        else
+            text += ": " + records + " still marked for it.";
+    }
+    return text;
+}
+
+KeepSettleReport SettleKeepJournal(const std::string& ndxPath, int ndxFd, const LockWait& wait) {
+    KeepSettleReport report;
+    struct stat ndx {};
+    if (::fstat(ndxFd, &ndx) != 0)
+        RaiseFromErrno(errno, kErrPathFileAccess);
+    const std::int64_t entries = ndx.st_size / kEntryBytes;
+    const std::int64_t bound = static_cast<std::int64_t>(MaxLines(entries)) * kLineBytes;
+    for (const std::string& place : JournalPlaces(ndxPath)) {
+        for (;;) {
+            KeepJournal journal;
+            std::pair<std::uint64_t, std::uint64_t> identity;
+            std::string text;
+            {
+                const OwnJournal found(place, bound);
+                if (found.state() == OwnJournal::State::Missing)
+                    break;
+                report.journalName = place;
+                if (found.state() != OwnJournal::State::Read ||
+                    !ReadKeepJournalText(ndxPath, found.Text(), entries, journal)) {
+                    report.asideAs = SetJournalAside(place);
+                    report.journal = report.asideAs.empty() ? KeepSettleReport::Journal::NotFollowed
+                                                            : KeepSettleReport::Journal::SetAside;
+                    // One that stays is not looked at again by this run.
+                    struct stat st {};
+                    if (report.asideAs.empty() && ::lstat(place.c_str(), &st) == 0) {
+                        report.leftDev = st.st_dev;
+                        report.leftIno = st.st_ino;
+                    }
+                    return report;
+                }
+                identity = found.Identity();
+                text = found.Text();
+            }
+            // The index and the keep files, locked together in the order a write takes them: a live write
+            // holds them until its journal is gone.
+            std::vector<std::string> paths;
+            for (const KeepJournalFile& f : journal.files) {
+                struct stat st {};
+                const std::string path = FolderOf(ndxPath) + f.name;
+                if (::lstat(path.c_str(), &st) == 0
+                        ? S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK | W_OK) == 0
+                        : errno == ENOENT)
+                    paths.push_back(path);
+            }
+            PendingOutputs held;
+            try {
+                held.LockForAppend(paths, wait, {ndxFd, ndxPath});
+            } catch (const RunTimeError& error) {
+                // A keep file that cannot be opened for its lock (another user's, a folder that takes no
+                // lock file) is settled under the index's lock alone.
+                if (error.number() == kErrFileAlreadyOpen || error.number() == kErrCancel)
+                    throw;
+                if (!WaitForLock(ndxFd, ndxPath, std::chrono::steady_clock::now() + wait.bound, wait))
+                    throw RunTimeError(kErrFileAlreadyOpen,
+                                       ErrorDescription(kErrFileAlreadyOpen) + ": \"" + ndxPath + "\"");
+            }
+            struct Unlocking {
+                ~Unlocking() { Flock(fd, LOCK_UN); }
+                int fd;
+            } unlocking{ndxFd};
+            // Read again under the locks: a run that held them may have finished it, or left another.
+            const OwnJournal again(place, bound);
+            if (again.state() != OwnJournal::State::Read || again.Identity() != identity ||
+                again.Text() != text)
+                continue;
+            report.journal = KeepSettleReport::Journal::Followed;
+            bool made = false;
+            for (const KeepJournalFile& f : journal.files) {
+                const Outcome outcome = SettleKeepFile(ndxPath, journal, f);
+                if (outcome == Outcome::Held || outcome == Outcome::Finished)
+                    ClearKeepMarksStillHeld(ndxPath, MarksOf(ndxPath, f));
+                made = made || !f.existed;
+                report.files.push_back({f.name, outcome, f.runs});
+            }
+            if (::unlink(place.c_str()) != 0) {
+                report.leftDev = identity.first;
+                report.leftIno = identity.second;
+            }
+            held.Discard();
+            // What the killed run left in the index's folder.
+            if (made)
+                RemoveLeftTemporaryFiles(FolderOf(ndxPath));
+            return report;
+        }
+    }
+    return report;
+}
+
+KeepSettleReport SettleInterruptedKeepWrite(const std::string& ndxPath, const LockWait& wait) {
+    if (ndxPath.empty())
+        return {};
+    bool there = false;
+    for (const std::string& place : JournalPlaces(ndxPath)) {
+        struct stat st {};
+        there = there || ::lstat(place.c_str(), &st) == 0;
+    }
+    if (!there)
+        return {};
+    const int fd = ::open(ndxPath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    struct Closing {
+        ~Closing() { ::close(fd); }
+        int fd;
+    } closing{fd};
+    return SettleKeepJournal(ndxPath, fd, wait);
 }
 
 } // namespace qb

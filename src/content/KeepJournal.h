@@ -1,42 +1,127 @@
 #pragma once
-// The journal of a keep-write's commit: what the commit is about to do to the keep files and the marks,
-// written beside the index before the first keep file changes and removed once the marks are cleared, so
-// that the next run on that index finishes or undoes a commit that a kill cut short.
-#include "platform/PendingFile.h"
+// The journal of a keep-write's commit: what the commit is about to append to each keep file, and the
+// entries whose marks it then clears, written before the first keep file changes and removed once the marks
+// are cleared, so that the next run on that index can finish a commit that a kill cut short. It lives beside
+// the index ("T.KJN" for "T.NDX"), or, where the index's folder takes no new file, in the user's own state
+// folder (platform/JournalFiles.h); every look for it looks in both places.
+//
+// The journal names each keep file by its bare name in the index's folder, whether the write made it, its
+// length E before the write, the length and digest of the bytes W the write appends to it, and the entries
+// written to it with the mark each had; and the record file as the write read it (its name and size). The
+// next run settles keep file by keep file, W recomputed from the record file through the entries listed:
+//   E then exactly W                     left as it is
+//   E, or E then a prefix of W           the rest of W appended
+//   missing, and made by the write       made with W
+//   anything else                        left as it is, named, its records still marked
+// and the marks of a finished keep file's entries cleared where they still hold the mark written and that
+// mark names the keep file. A journal that is not the user's own, or cannot be read whole and valid, is set
+// aside and never followed.
+#include "platform/FileLocks.h"
+#include "records/KeepMarks.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qb {
 
-// The journal of an index: its name with the extension ".KJN" ("T.NDX" -> "T.KJN").
+// A 64-bit digest of a stream of bytes, taken as they are written: the same bytes give the same digest
+// however they are cut into pieces.
+class ByteDigest {
+public:
+    void Add(std::string_view bytes);
+    std::uint64_t Value() const;
+    std::int64_t Length() const { return length_; }
+
+private:
+    void AddWord(std::uint64_t word);
+    std::uint64_t h_ = 0x9e3779b97f4a7c15ULL;
+    std::int64_t length_ = 0;
+    unsigned char tail_[8] = {};
+    std::size_t tailBytes_ = 0;
+};
+
+// The journal of an index beside it: its name with the extension ".KJN" ("T.NDX" -> "T.KJN").
 std::string KeepJournalName(const std::string& ndxPath);
 
-// Writes the journal of a commit on the index open as ndxFd: the keep files' changes and the entries whose
-// marks it clears (in increasing order). Written whole under a temporary name, flushed to the disk, and
-// renamed into place. False, with nothing written, where the index's folder takes no new file.
-bool WriteKeepJournal(const std::string& ndxPath, int ndxFd, const std::vector<AppendedChange>& changes,
-                      const std::vector<std::int64_t>& entries);
-// Removes the journal of an index, if there is one.
-void RemoveKeepJournal(const std::string& ndxPath);
-
-// What the journal of an interrupted write was made to do.
-enum class KeepJournalOutcome {
-    None,     // no journal
-    Finished, // every keep file held its records: the marks are cleared
-    Undone,   // the keep files are as they were before the write, and the marks still set
+// What a commit appends to one keep file.
+struct KeepJournalFile {
+    std::string name;          // its bare name in the index's folder
+    bool existed = false;      // false: the commit makes it
+    bool lineEndFirst = false; // W starts with the line end the earlier content lacked
+    std::int64_t earlierLength = 0;
+    std::int64_t length = 0;       // of W
+    std::uint64_t digest = 0;      // of W (ByteDigest)
+    std::vector<KeepMarkRun> runs; // its entries, in increasing order, with their marks
 };
-// What the program says of an interrupted write it settled (Finished or Undone), and under which title.
+// A keep-write's commit, as its journal says it.
+struct KeepJournal {
+    std::string recordFile; // as the index's folder reaches it: a bare name there, else an absolute path
+    std::int64_t recordFileSize = 0;
+    std::vector<KeepJournalFile> files;
+};
+
+// Writes the journal of a commit on ndxPath (whose lock the caller holds): beside the index, or in the
+// user's state folder where the index's folder takes no new file. Returns where it was written.
+std::string WriteKeepJournal(const std::string& ndxPath, const KeepJournal& journal);
+// Removes the journal written at path once the commit is over.
+void RemoveKeepJournal(const std::string& path);
+
+// The journal's text, and a text read back (false for one that is not whole and valid for an index of
+// entries entries).
+std::string KeepJournalText(const std::string& ndxPath, const KeepJournal& journal);
+bool ReadKeepJournalText(const std::string& ndxPath, std::string_view text, std::int64_t entries,
+                         KeepJournal& journal);
+
+// What the settle of a cut-short write did.
+struct KeepSettleReport {
+    enum class Journal {
+        None,       // no journal of this index
+        Followed,   // the journal was followed and removed
+        SetAside,   // not this user's, or not whole and valid: renamed to asideAs, not followed
+        NotFollowed // as SetAside, where it could not be renamed
+    };
+    struct File {
+        enum class Outcome {
+            Held,           // it held E then exactly W
+            Finished,       // the rest of W was appended, or it was made with W
+            Changed,        // something else after E, or shorter than E
+            Gone,           // missing, though the write did not make it
+            RecordFileGone, // the record file is no longer the one the write read
+        };
+        std::string name;
+        Outcome outcome = Outcome::Held;
+        std::vector<KeepMarkRun> runs;
+    };
+    Journal journal = Journal::None;
+    std::string journalName; // the journal found
+    std::string asideAs;
+    std::vector<File> files;
+    // Set by the index builder: the index is built afresh after the settle, without marks.
+    bool marksDropped = false;
+    // A journal followed that could not be removed (its folder no longer takes changes): its device and
+    // inode, so that the run does not follow it again.
+    std::uint64_t leftDev = 0, leftIno = 0;
+
+    bool Any() const { return journal != Journal::None; }
+};
+
+// What the program says of a settle (Any()), under which title.
 inline constexpr const char* kInterruptedWriteTitle = "Write Kept Records";
-const char* InterruptedWriteText(KeepJournalOutcome outcome);
+std::string InterruptedWriteText(const KeepSettleReport& report);
 
-// Finishes or undoes the commit the journal of ndxFd's index names, the caller holding that index's lock
-// and the journal's keep files locked here (waited for as wait says), then removes the journal.
-KeepJournalOutcome SettleKeepJournal(const std::string& ndxPath, int ndxFd, const LockWait& wait);
+// True when a journal of this user lies in either place for ndxPath, other than the one report left.
+bool KeepJournalWaits(const std::string& ndxPath, const KeepSettleReport& left = {});
 
-// The same for a run that only opens the index (to mark records, or to sift): the index locked here, for
-// as long as it takes. Nothing is done when there is no journal or no index.
-KeepJournalOutcome SettleInterruptedKeepWrite(const std::string& ndxPath, const LockWait& wait = {});
+// Settles the journal of ndxPath's index, if there is one, ndxFd being that index open for writing and not
+// locked by the caller: the index and the keep files the journal names are locked together, in the order a
+// write takes them, waiting as wait says (a wait that runs out raises 55 naming the file), and let go again
+// before it returns.
+KeepSettleReport SettleKeepJournal(const std::string& ndxPath, int ndxFd, const LockWait& wait);
+
+// The same for a run that only opens the index by name (to mark records, to sift, to rebuild it). Nothing is
+// done when there is no journal or no index.
+KeepSettleReport SettleInterruptedKeepWrite(const std::string& ndxPath, const LockWait& wait = {});
 
 } // namespace qb

@@ -58,9 +58,10 @@ IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string&
         refused.outcome = IndexBuildResult::Outcome::IndexNameRefused;
         return refused;
     }
+    IndexBuildResult result;
+    result.settled = SettleInterruptedKeepWrite(ndxPath);
     LineReader reader(proPath);
     OutputFile& index = outputs.Create(ndxPath);
-    IndexBuildResult result;
 
     // Entry k can be written once label k + 2 is seen: entries N - 1 and N, and entry 1 of a two-record file,
     // carry line numbers of their own that are known only at the end.
@@ -127,6 +128,7 @@ IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string&
     }
     PutEntry(index, Entry(labels, current.offset, fileBytes - current.offset, current.line - 1, lineNo - 1));
     outputs.Close(ndxPath);
+    result.settled.marksDropped = true;
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The record index builder's engine: one streaming read of a processed record file, one index written.
+#include "content/KeepJournal.h"
 #include "platform/PendingFile.h"
 #include "platform/Progress.h"
 
@@ -16,6 +17,9 @@ struct IndexBuildResult {
     std::int64_t lines = 0;  // lines of the record file read
     std::int64_t labels = 0; // label lines found; the entries written when built
     std::int64_t bytes = 0;  // bytes of the record file read
+    // What became of a keep-write on the earlier index that a kill cut short (KeepJournal.h), settled before
+    // the index is replaced; its marksDropped is set when the index was built.
+    KeepSettleReport settled;
 };
 
 // Why no index may be written under ndxPath for proPath, as the text of a "File Open Error" box, or "" when
@@ -33,10 +37,12 @@ std::string IndexNameRefusal(const std::string& proPath, const std::string& ndxP
 // builder wrote.
 //
 // An index name that IndexNameRefusal refuses ends the run before anything is created or read
-// (IndexNameRefused). The index is one of outputs (the run's pending set): the caller commits it when it
-// was Built, and throws it away after a cancel (progress.Update returned true), a refusal (fewer than two
-// labels) or a run-time error, which leaves an existing file of that name untouched. Offsets and line
-// numbers beyond 32 bits raise the overflow error (6).
+// (IndexNameRefused). A keep-write on the earlier index that a kill cut short is settled first, while its
+// marks are there (result.settled), so that its records are in their keep files before the marks go. The
+// index is one of outputs (the run's pending set): the caller commits it when it was Built, and throws it
+// away after a cancel (progress.Update returned true), a refusal (fewer than two labels) or a run-time error,
+// which leaves an existing file of that name untouched. Offsets and line numbers beyond 32 bits raise the
+// overflow error (6).
 IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath, Progress& progress,
                                   PendingOutputs& outputs);
 

@@ -107,9 +107,10 @@ std::int32_t StartFromBookmark() {
 // Opening after a successful choice: the order, the starting number, the window, the first display.
 // A Write Kept Records on the index that a kill cut short in its commit is finished or undone, and said so.
 void SettleInterruptedWrite(const std::string& ndxPath) {
-    const KeepJournalOutcome settled = SettleInterruptedKeepWrite(ndxPath);
-    if (settled != KeepJournalOutcome::None)
-        Prompt().Message(InterruptedWriteText(settled), kInterruptedWriteTitle, MsgIcon::Information);
+    const KeepSettleReport settled = SettleInterruptedKeepWrite(ndxPath);
+    if (settled.Any())
+        Prompt().Message(FromPath(InterruptedWriteText(settled)), kInterruptedWriteTitle,
+                         MsgIcon::Information);
 }
 
 void StartSifting(bool fromIndex) {

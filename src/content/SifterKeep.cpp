@@ -171,8 +171,8 @@ void WriteKeptRecords() {
                         frame.SetWaiting(false);
                         window.EndLockWait();
                     };
-                    options.interrupted = [](KeepJournalOutcome settled) {
-                        Prompt().Message(InterruptedWriteText(settled), kInterruptedWriteTitle,
+                    options.interrupted = [](const KeepSettleReport& settled) {
+                        Prompt().Message(FromPath(InterruptedWriteText(settled)), kInterruptedWriteTitle,
                                          MsgIcon::Information);
                     };
                     interruptible(true);

@@ -68,4 +68,17 @@ KeepMarkWrites PrepareKeepMarks(const std::string& ndxPath, const std::vector<st
                                 bool kept, std::string_view keepFile);
 void WritePreparedKeepMarks(const KeepMarkWrites& marks);
 
+// Entries first to first + count - 1 as a write found them: each marked for one keep file, mark being the
+// keep-file name as the entries held it (without its trailing blanks).
+struct KeepMarkRun {
+    std::int64_t first = 0, count = 0;
+    std::string mark;
+    bool operator==(const KeepMarkRun&) const = default;
+};
+// Clears the marks of the runs' entries (runs in increasing order) that still hold the mark their run names,
+// each entry's mark fields read again just before it is written: an entry marked meanwhile for another keep
+// file, or unmarked, keeps what it holds. The caller holds the index's lock. Returns how many entries were
+// cleared; raises 62, with nothing written, when a run lies outside the index.
+std::int64_t ClearKeepMarksStillHeld(const std::string& ndxPath, const std::vector<KeepMarkRun>& runs);
+
 } // namespace qb

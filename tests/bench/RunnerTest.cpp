@@ -28,16 +28,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <map>
 #include <optional>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1115,8 +1118,10 @@ TEST_F(RunnerAsWindows, SameFilesOnTheSameInput) {
 
 // The runner started in the current folder with its arguments as bytes, as a shell passes them; its
 // output goes nowhere; with ignored, that signal is ignored from its start (as under nohup); with stopAt,
-// the run stops itself at that point (QB_BENCH_STOP, see StoppedAt). The caller ends it or waits for it.
-pid_t StartBench(const std::vector<std::string>& args, int ignored = 0, const std::string& stopAt = "") {
+// the run stops itself at that point (QB_BENCH_STOP, see StoppedAt); with user, it runs as that user. The
+// caller ends it or waits for it.
+pid_t StartBench(const std::vector<std::string>& args, int ignored = 0, const std::string& stopAt = "",
+                 uid_t user = 0) {
     std::vector<std::string> all{QB_BENCH, "run"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -1130,6 +1135,8 @@ pid_t StartBench(const std::vector<std::string>& args, int ignored = 0, const st
             ::setenv("QB_BENCH_STOP", stopAt.c_str(), 1);
         if (ignored != 0)
             ::signal(ignored, SIG_IGN);
+        if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0))
+            ::_exit(126);
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 1);
         ::dup2(quiet, 2);
@@ -1308,6 +1315,68 @@ TEST(RunnerEnds, AMarkChangedDuringAWriteIsKept) {
     EXPECT_EQ(ReadFile("T.NDX"), clean);
 }
 
+// A keep-write killed once its first keep file has its new content, then the index built again from the
+// record file (as the sifter, query, rank and sort do when a record file is picked): the journal is settled
+// before the index is replaced, so every record is in its keep file once, and the next write has nothing
+// left to write. A journal the user cannot have written whole (a run count beyond any index) is set aside
+// with a message, and the runs go on.
+TEST(RunnerEnds, TheIndexBuilderFinishesAKilledKeepWriteFirst) {
+    TempCwd cwd;
+    std::string pro;
+    for (int n = 1; n <= 20; ++n)
+        pro += (n > 1 ? "\r\n" : "") + std::string("Record - ") + std::to_string(n) + "\r\n\r\nTI- Title " +
+               std::to_string(n) + "\r\n";
+    auto marked = [&] {
+        WriteFile("T.PRO", pro);
+        ::unlink("KB.kep");
+        ASSERT_EQ(RunBench({"index", "T.PRO"}).status, 0);
+        WriteFile("KA.kep", "earlier\r\n");
+        ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "KA.kep", "2", "4"}).status, 0);
+        ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "KB.kep", "6", "8"}).status, 0);
+    };
+    marked();
+    ASSERT_EQ(RunBench({"keep-write", "T.PRO"}).status, 0);
+    const std::string ka = ReadFile("KA.kep"), kb = ReadFile("KB.kep"), clean = ReadFile("T.NDX");
+    struct Build {
+        const char* name;
+        QStringList build;
+    } builds[] = {{"the runner's index", {"index", "T.PRO"}},
+                  {"the indexing window", {"--gui", "index", "T.PRO"}}};
+    for (const Build& row : builds) {
+        marked();
+        const pid_t pid = StartBench({"keep-write", "T.PRO"}, 0, "renamed");
+        int status = 0;
+        ASSERT_TRUE(StoppedAt(pid, status)) << row.name << ": the run ended before the point was reached";
+        ::kill(pid, SIGKILL);
+        WaitFor(pid);
+        ASSERT_TRUE(qbtest::FileExists("T.KJN")) << row.name;
+        const auto built = RunBench(row.build);
+        EXPECT_EQ(built.status, 0) << row.name;
+        EXPECT_NE(
+            built.err.find("Write Kept Records: An earlier Write Kept Records on this index was cut short."),
+            std::string::npos)
+            << row.name << ": " << built.err;
+        EXPECT_EQ(RunBench({"keep-write", "T.PRO"}).status, 3) << row.name; // nothing left to keep
+        EXPECT_EQ(ReadFile("KA.kep"), ka) << row.name;
+        EXPECT_EQ(ReadFile("KB.kep"), kb) << row.name;
+        EXPECT_EQ(ReadFile("T.NDX"), clean) << row.name;
+        EXPECT_FALSE(qbtest::FileExists("T.KJN")) << row.name;
+    }
+    // A journal that would have the run take three thousand million entries.
+    marked();
+    const std::string index = ReadFile("T.NDX");
+    WriteFile("T.KJN",
+              "Quillbrook keep journal 2\nR 1 T.PRO 100\nF 1 0 9 10 1 KA.kep\nM 1 3000000000 KA.kep\nE\n");
+    const auto mark = RunBench({"keep-mark", "T.NDX", "KA.kep", "3"});
+    EXPECT_EQ(mark.status, 0);
+    EXPECT_EQ(mark.err, "Write Kept Records: The file T.KJN is not a journal of this index that Write Kept "
+                        "Records may follow.  It was not followed, and is set aside as T.KJN.aside.\n");
+    EXPECT_FALSE(qbtest::FileExists("T.KJN"));
+    EXPECT_TRUE(qbtest::FileExists("T.KJN.aside"));
+    EXPECT_EQ(ReadFile("KA.kep"), "earlier\r\n");
+    EXPECT_EQ(RunBench({"keep-write", "T.PRO"}).status, 0);
+}
+
 // The current folder and its folder sub, each file as FolderContents gives it ("sub/NAME" for sub's).
 std::map<std::string, std::string> FolderAndSub() {
     auto all = FolderContents();
@@ -1437,6 +1506,71 @@ TEST(RunnerEnds, ARunKilledInItsCommitIsFinishedByTheNextRunInItsFolder) {
             EXPECT_EQ(comparable(FolderAndSub()), expected) << how;
         }
     }
+}
+
+// A keep-write in a folder its user cannot write appends to the keep files in place and keeps its journal in
+// the user's state folder: killed once its first keep file has its records, it leaves the next write to
+// finish the second, each record once.
+TEST(RunnerEnds, AKeepWriteKilledInAFolderTheUserCannotWriteIsFinishedOnce) {
+    TempCwd cwd;
+    const uid_t user = 4321;
+    const std::string here = ToPath(QDir::currentPath());
+    ASSERT_EQ(::chmod(here.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir("state", 0700), 0);
+    ASSERT_EQ(::chown("state", user, user), 0);
+    const auto restore = qScopeGuard([&] {
+        ::chmod(here.c_str(), 0755);
+        ::chown(here.c_str(), 0, 0);
+        ::unsetenv("XDG_STATE_HOME");
+    });
+    std::string pro;
+    for (int n = 1; n <= 20; ++n)
+        pro += (n > 1 ? "\r\n" : "") + std::string("Record - ") + std::to_string(n) + "\r\n\r\nTI- Title " +
+               std::to_string(n) + "\r\n";
+    // Set up as root, whose state folder is elsewhere; the runs as the user find theirs in the folder.
+    auto marked = [&] {
+        ::unsetenv("XDG_STATE_HOME");
+        ::chown(here.c_str(), 0, 0);
+        ::chmod(here.c_str(), 0755);
+        WriteFile("T.PRO", pro);
+        ASSERT_EQ(RunBench({"index", "T.PRO"}).status, 0);
+        WriteFile("KA.kep", "earlier\r\n");
+        ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "KA.kep", "2", "4"}).status, 0);
+        ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "KB.kep", "6", "8"}).status, 0);
+        WriteFile("KB.kep", "");
+        for (const char* name : {"T.PRO", "T.NDX", "KA.kep", "KB.kep", "."})
+            ASSERT_EQ(::chown(name, user, user), 0);
+        ASSERT_EQ(::chmod(here.c_str(), 0555), 0);
+        ::setenv("XDG_STATE_HOME", (here + "/state").c_str(), 1);
+    };
+    auto runAs = [&](const std::string& stopAt) {
+        const pid_t pid = StartBench({"keep-write", "T.PRO"}, 0, stopAt, user);
+        int status = 0;
+        if (stopAt.empty()) {
+            status = WaitFor(pid);
+        } else if (StoppedAt(pid, status)) {
+            ::kill(pid, SIGKILL);
+            WaitFor(pid);
+            return -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    };
+    marked();
+    ASSERT_EQ(runAs(""), 0);
+    const std::string ka = ReadFile("KA.kep"), kb = ReadFile("KB.kep"), clean = ReadFile("T.NDX");
+    ASSERT_NE(ka, "earlier\r\n");
+    marked();
+    // Stopped once the first keep file has its records and before the second has.
+    ASSERT_EQ(runAs("copied"), -1) << "the run ended before its append";
+    EXPECT_EQ(ReadFile("KA.kep"), ka);
+    EXPECT_EQ(ReadFile("KB.kep"), "");
+    EXPECT_FALSE(qbtest::FileExists("T.KJN"));
+    EXPECT_EQ(QDir("state/quillbrook").entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(runAs(""), 3); // the records are all written by the settle
+    EXPECT_EQ(ReadFile("KA.kep"), ka);
+    EXPECT_EQ(ReadFile("KB.kep"), kb);
+    EXPECT_EQ(ReadFile("T.NDX"), clean);
+    EXPECT_TRUE(QDir("state/quillbrook").entryList(QDir::Files).isEmpty());
 }
 
 // SIGTERM, SIGINT, SIGHUP or a SIGBUS sent from outside while a run writes: its outputs go, the earlier

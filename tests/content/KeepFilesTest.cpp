@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -799,18 +800,19 @@ ssize_t CopyThenEnd(int from, off_t* fromAt, int to, off_t* toAt, std::size_t by
 }
 
 TEST_F(KeepWriter, AKillAtAnyStepOfTheCommitIsSettledByTheNextWrite) {
+    using O = KeepSettleReport::File::Outcome;
     struct Row {
         const char* name;
         int endAt, endAfter;
-        CopyRangeCall copy; // ends the child in an append in place (K2.kep then has a second name)
-        KeepJournalOutcome told;
+        CopyRangeCall copy;     // ends the child in an append in place (K2.kep then has a second name)
+        std::vector<O> settled; // K1.kep, NEW.kep, K2.kep
     } rows[] = {
-        {"before the first rename", 1, 0, nullptr, KeepJournalOutcome::Undone},
-        {"after the first rename", 2, 0, nullptr, KeepJournalOutcome::Undone},
-        {"after the second rename", 3, 0, nullptr, KeepJournalOutcome::Undone},
-        {"after the last rename, the marks set", 0, 3, nullptr, KeepJournalOutcome::Finished},
-        {"in the middle of an append in place", 0, 0, CopyThenEnd<false>, KeepJournalOutcome::Undone},
-        {"after an append in place", 0, 0, CopyThenEnd<true>, KeepJournalOutcome::Finished},
+        {"before the first rename", 1, 0, nullptr, {O::Finished, O::Finished, O::Finished}},
+        {"after the first rename", 2, 0, nullptr, {O::Held, O::Finished, O::Finished}},
+        {"after the second rename", 3, 0, nullptr, {O::Held, O::Held, O::Finished}},
+        {"after the last rename, the marks set", 0, 3, nullptr, {O::Held, O::Held, O::Held}},
+        {"in the middle of an append in place", 0, 0, CopyThenEnd<false>, {O::Held, O::Held, O::Finished}},
+        {"after an append in place", 0, 0, CopyThenEnd<true>, {O::Held, O::Held, O::Held}},
     };
     for (const Row& row : rows) {
         WriteFile("five.NDX", clean);
@@ -837,11 +839,16 @@ TEST_F(KeepWriter, AKillAtAnyStepOfTheCommitIsSettledByTheNextWrite) {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << row.name << ": not ended there";
         EXPECT_TRUE(FileExists("five.KJN")) << row.name;
 
-        std::vector<KeepJournalOutcome> told;
+        std::vector<KeepSettleReport> told;
         KeepWriteOptions options;
-        options.interrupted = [&](KeepJournalOutcome settled) { told.push_back(settled); };
+        options.interrupted = [&](const KeepSettleReport& settled) { told.push_back(settled); };
         Write(options);
-        EXPECT_EQ(told, std::vector<KeepJournalOutcome>{row.told}) << row.name;
+        ASSERT_EQ(told.size(), 1u) << row.name;
+        EXPECT_EQ(told[0].journal, KeepSettleReport::Journal::Followed) << row.name;
+        std::vector<O> outcomes;
+        for (const KeepSettleReport::File& f : told[0].files)
+            outcomes.push_back(f.outcome);
+        EXPECT_EQ(outcomes, row.settled) << row.name;
         EXPECT_EQ(ReadFile("K1.kep"), "one\r\n" + kRec[1] + kRec[4]) << row.name;
         EXPECT_EQ(ReadFile("K2.kep"), "two\r\n" + kRec[3]) << row.name;
         EXPECT_EQ(ReadFile("NEW.kep"), kRec[2]) << row.name;
@@ -852,6 +859,508 @@ TEST_F(KeepWriter, AKillAtAnyStepOfTheCommitIsSettledByTheNextWrite) {
         }
         for (const auto& [name, bytes] : qbtest::FolderContents())
             EXPECT_FALSE(name.starts_with(".qb~")) << row.name << ": " << name;
+    }
+}
+
+// The first append in place ends the child half-way.
+ssize_t CopyHalfThenEnd(int from, off_t* fromAt, int to, off_t* toAt, std::size_t bytes, unsigned flags) {
+    const ssize_t n = ::copy_file_range(from, fromAt, to, toAt, bytes / 2, flags);
+    if (n > 0)
+        ::_exit(9);
+    return n;
+}
+
+// The state folder of this test's user, while it lives: a fresh one in the current folder.
+class StateFolder {
+public:
+    StateFolder() {
+        const char* saved = std::getenv("XDG_STATE_HOME");
+        had_ = saved != nullptr;
+        saved_ = saved ? saved : "";
+        char here[4096];
+        const std::string folder = std::string(::getcwd(here, sizeof here)) + "/state";
+        ::mkdir(folder.c_str(), 0700);
+        ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    }
+    ~StateFolder() {
+        if (had_)
+            ::setenv("XDG_STATE_HOME", saved_.c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+    }
+    StateFolder(const StateFolder&) = delete;
+    StateFolder& operator=(const StateFolder&) = delete;
+
+private:
+    bool had_ = false;
+    std::string saved_;
+};
+
+// What another record file's write leaves in a keep file after the write the journal names.
+const std::string kOther = "Record - 7\r\n\r\nTI- Another record file's\r\n";
+
+void Append(const std::string& path, const std::string& bytes) {
+    WriteFile(path, ReadFile(path) + bytes);
+}
+
+// The journal of a write that a kill cut short, what happened to its keep files before the next run, and
+// what the next run leaves: each keep file holding its earlier bytes and what the write appended, or a part
+// of it, is finished and its records' marks cleared where they still name it; every other one is left as
+// it is, its records still marked, and the message says which is which. A journal that is not the user's
+// own, or not whole and valid, is set aside with a message and not followed.
+TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
+    const StateFolder state;
+    enum class Kill { None, BeforeRenames, AfterFirstRename, AfterRenames, HalfWayInPlace };
+    enum class Next { Write, KeepMark, Build };
+    const std::string k1 = "one\r\n" + kRec[1] + kRec[4], nw = kRec[2], k2 = "two\r\n" + kRec[3];
+    const std::string head = "An earlier Write Kept Records on this index was cut short.";
+    const std::string aside = "The file five.KJN is not a journal of this index that Write Kept Records may "
+                              "follow.  It was not followed, and is set aside as five.KJN.aside.";
+    auto finished = [](const std::string& f, const std::string& records) {
+        return "\r\n" + f + " is finished: " + records + " in it, no longer marked for it.";
+    };
+    auto held = [](const std::string& f, const std::string& records) {
+        return "\r\n" + f + " held its records already: " + records + " in it, no longer marked for it.";
+    };
+    const std::string allMarked[] = {"K1.kep", "NEW.kep", "K2.kep", "K1.kep"};
+    using Marks = std::vector<std::pair<std::int64_t, std::string>>;
+    const Marks everyMark = {{1, "K1.kep"}, {2, "NEW.kep"}, {3, "K2.kep"}, {4, "K1.kep"}};
+    std::string half; // K2.kep as a kill half-way through its append in place leaves it
+    struct Row {
+        const char* name;
+        Kill kill;
+        std::function<void()> between;
+        Next next;
+        std::map<std::string, std::optional<std::string>> files; // what each must hold (nullopt: missing)
+        std::map<std::string, Marks> marks;                      // each index's marks left
+        std::string message;
+    };
+    const Row rows[] = {
+        {"killed before the first rename, finished by the next write",
+         Kill::BeforeRenames,
+         [] {},
+         Next::Write,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}},
+         {{"five.NDX", {}}},
+         head + finished("K1.kep", "records 1, 4") + finished("NEW.kep", "record 2") +
+             finished("K2.kep", "record 3")},
+        {"killed after every rename, its marks cleared by keep-mark",
+         Kill::AfterRenames,
+         [] {},
+         Next::KeepMark,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}},
+         {{"five.NDX", {}}},
+         head + held("K1.kep", "records 1, 4") + held("NEW.kep", "record 2") + held("K2.kep", "record 3")},
+        {"a shared keep file that another record file wrote to before the settle",
+         Kill::BeforeRenames,
+         [] { Append("K1.kep", kOther); },
+         Next::KeepMark,
+         {{"K1.kep", "one\r\n" + kOther}, {"NEW.kep", nw}, {"K2.kep", k2}},
+         {{"five.NDX", {{1, "K1.kep"}, {4, "K1.kep"}}}},
+         head +
+             "\r\nK1.kep was changed after the write and is left as it is: records 1, 4 still marked for "
+             "it." +
+             finished("NEW.kep", "record 2") + finished("K2.kep", "record 3")},
+        {"a keep file appended in place, torn, that another record file appended to after the kill",
+         Kill::HalfWayInPlace,
+         [] { Append("K2.kep", kOther); },
+         Next::KeepMark,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", std::nullopt}},
+         {{"five.NDX", {{3, "K2.kep"}}}},
+         head + held("K1.kep", "records 1, 4") + held("NEW.kep", "record 2") +
+             "\r\nK2.kep was changed after the write and is left as it is: record 3 still marked for it."},
+        {"a keep file the user removed after the kill",
+         Kill::AfterRenames,
+         [] { ::unlink("K2.kep"); },
+         Next::KeepMark,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", std::nullopt}},
+         {{"five.NDX", {{3, "K2.kep"}}}},
+         head + held("K1.kep", "records 1, 4") + held("NEW.kep", "record 2") +
+             "\r\nK2.kep is gone since the write and is not made again: record 3 still marked for it."},
+        {"the record file changed after the kill",
+         Kill::BeforeRenames,
+         [] {
+             std::string pro = ReadFile("five.PRO");
+             pro[pro.find("Gamma")] = 'g';
+             WriteFile("five.PRO", pro);
+         },
+         Next::KeepMark,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", "two\r\n"}},
+         {{"five.NDX", {{3, "K2.kep"}}}},
+         head + finished("K1.kep", "records 1, 4") + finished("NEW.kep", "record 2") +
+             "\r\nK2.kep is left as it is, since the record file is no longer the one the write read: record "
+             "3 "
+             "still marked for it."},
+        {"a record marked again for another keep file after the kill",
+         Kill::AfterRenames,
+         [] { WriteKeepMark("five.NDX", 4, true, "K3.kep"); },
+         Next::KeepMark,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}},
+         {{"five.NDX", {{4, "K3.kep"}}}},
+         head + held("K1.kep", "records 1, 4") + held("NEW.kep", "record 2") + held("K2.kep", "record 3")},
+        {"a folder copied after the kill settles its own keep files",
+         Kill::BeforeRenames,
+         [] {
+             QDir().mkpath("copy");
+             for (const char* name : {"five.PRO", "five.NDX", "five.KJN", "K1.kep", "K2.kep"})
+                 WriteFile(std::string("copy/") + name, ReadFile(name));
+         },
+         Next::KeepMark,
+         {{"copy/K1.kep", k1},
+          {"copy/NEW.kep", nw},
+          {"copy/K2.kep", k2},
+          {"K1.kep", "one\r\n"},
+          {"NEW.kep", std::nullopt},
+          {"K2.kep", "two\r\n"}},
+         {{"copy/five.NDX", {}}, {"five.NDX", everyMark}},
+         head + finished("K1.kep", "records 1, 4") + finished("NEW.kep", "record 2") +
+             finished("K2.kep", "record 3")},
+        {"the index built again after the kill, the journal settled first",
+         Kill::AfterFirstRename,
+         [] {},
+         Next::Build,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}},
+         {{"five.NDX", {}}},
+         head + held("K1.kep", "records 1, 4") + finished("NEW.kep", "record 2") +
+             finished("K2.kep", "record 3")},
+        {"the index built again after a keep file changed",
+         Kill::BeforeRenames,
+         [] { Append("K1.kep", kOther); },
+         Next::Build,
+         {{"K1.kep", "one\r\n" + kOther}, {"NEW.kep", nw}, {"K2.kep", k2}},
+         {{"five.NDX", {}}},
+         head +
+             "\r\nK1.kep was changed after the write and is left as it is: records 1, 4 no longer marked, "
+             "since "
+             "the index is built anew." +
+             finished("NEW.kep", "record 2") + finished("K2.kep", "record 3")},
+        {"another user's journal in a shared folder naming a file outside it",
+         Kill::None,
+         [] {
+             QDir().mkpath("victim");
+             WriteFile("victim/notes.txt", "notes\r\n");
+             char here[4096];
+             const std::string notes = std::string(::getcwd(here, sizeof here)) + "/victim/notes.txt";
+             WriteFile("five.KJN", "Quillbrook keep journal 1\nI 0 0\nF 1 1 0 0 0 7 0 0 " + notes +
+                                       "\nM 1 "
+                                       "5\nE\n");
+             ASSERT_EQ(::chown("five.KJN", 4321, 4321), 0);
+             ::chmod(".", 01777);
+         },
+         Next::Write,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}, {"victim/notes.txt", "notes\r\n"}},
+         {{"five.NDX", {}}},
+         aside},
+        {"a journal whose run count is beyond the index",
+         Kill::None,
+         [] {
+             WriteFile("five.KJN", "Quillbrook keep journal 2\nR 1 five.PRO 100\nF 1 0 5 10 1 K1.kep\nM 1 "
+                                   "3000000000 K1.kep\nE\n");
+         },
+         Next::KeepMark,
+         {{"K1.kep", "one\r\n"}, {"NEW.kep", std::nullopt}, {"K2.kep", "two\r\n"}},
+         {{"five.NDX", everyMark}},
+         aside},
+        {"a journal cut short",
+         Kill::BeforeRenames,
+         [] { WriteFile("five.KJN", ReadFile("five.KJN").substr(0, ReadFile("five.KJN").size() / 2)); },
+         Next::KeepMark,
+         {{"K1.kep", "one\r\n"}, {"NEW.kep", std::nullopt}, {"K2.kep", "two\r\n"}},
+         {{"five.NDX", everyMark}},
+         aside},
+        {"a journal with a byte changed",
+         Kill::BeforeRenames,
+         [] {
+             std::string j = ReadFile("five.KJN");
+             j[j.find("\nF ") + 1] = 'G';
+             WriteFile("five.KJN", j);
+         },
+         Next::KeepMark,
+         {{"K1.kep", "one\r\n"}, {"NEW.kep", std::nullopt}, {"K2.kep", "two\r\n"}},
+         {{"five.NDX", everyMark}},
+         aside},
+        {"a file of the user's own under the journal's name",
+         Kill::None,
+         [] { WriteFile("five.KJN", "my own notes\r\n"); },
+         Next::Write,
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}, {"five.KJN.aside", "my own notes\r\n"}},
+         {{"five.NDX", {}}},
+         aside},
+    };
+    for (const Row& row : rows) {
+        const auto restore = qScopeGuard([] { ::chmod(".", 0755); });
+        WriteFile("five.PRO", ReadFile(qbtest::Fixture("content/five.PRO")));
+        WriteFile("five.NDX", clean);
+        for (const char* name : {"K1.kep", "K2.kep", "L2.kep", "NEW.kep", "five.KJN", "five.KJN.aside"})
+            ::unlink(name);
+        QDir("copy").removeRecursively();
+        WriteFile("K1.kep", "one\r\n");
+        WriteFile("K2.kep", "two\r\n");
+        for (std::size_t k = 0; k < 4; ++k)
+            Keep(static_cast<std::int64_t>(k + 1), allMarked[k]);
+        if (row.kill == Kill::HalfWayInPlace) {
+            ASSERT_EQ(::link("K2.kep", "L2.kep"), 0);
+        }
+        if (row.kill != Kill::None) {
+            const int status = qbtest::WaitStatusOfChild({}, [&] {
+                gRenamesSeen = 0;
+                gEndAtRename = row.kill == Kill::BeforeRenames      ? 1
+                               : row.kill == Kill::AfterFirstRename ? 2
+                                                                    : 0;
+                gEndAfterRename = row.kill == Kill::AfterRenames ? 3 : 0;
+                const qbtest::PendingFileCalls calls(
+                    row.kill == Kill::HalfWayInPlace ? CopyThenEnd<false> : nullptr, RenameThenEnd);
+                Write();
+            });
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << row.name << ": not ended there";
+            ASSERT_TRUE(FileExists("five.KJN")) << row.name;
+        }
+        if (row.kill == Kill::HalfWayInPlace)
+            half = ReadFile("K2.kep");
+        row.between();
+        std::vector<std::string> told;
+        std::string error;
+        try {
+            switch (row.next) {
+            case Next::Write: {
+                KeepWriteOptions options;
+                options.interrupted = [&](const KeepSettleReport& r) {
+                    told.push_back(InterruptedWriteText(r));
+                };
+                Write(options);
+                break;
+            }
+            case Next::KeepMark: {
+                const std::string ndx = row.marks.begin()->first;
+                const KeepSettleReport r = SettleInterruptedKeepWrite(ndx);
+                if (r.Any())
+                    told.push_back(InterruptedWriteText(r));
+                break;
+            }
+            case Next::Build: {
+                NoProgress none;
+                PendingOutputs outputs;
+                const IndexBuildResult built = WriteRecordIndex("five.PRO", "five.NDX", none, outputs);
+                outputs.Commit();
+                if (built.settled.Any())
+                    told.push_back(InterruptedWriteText(built.settled));
+                break;
+            }
+            }
+        } catch (const RunTimeError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, "") << row.name;
+        EXPECT_EQ(told, std::vector<std::string>{row.message}) << row.name;
+        for (const auto& [name, bytes] : row.files) {
+            const std::optional<std::string> expected =
+                name == "K2.kep" && row.kill == Kill::HalfWayInPlace ? half + kOther : bytes;
+            EXPECT_EQ(FileExists(name) ? std::optional(ReadFile(name)) : std::nullopt, expected)
+                << row.name << ": " << name;
+        }
+        for (const auto& [ndx, marks] : row.marks) {
+            std::string expected = IndexWithMarks(marks);
+            if (row.next == Next::Build)
+                expected = clean;
+            EXPECT_EQ(ReadFile(ndx), expected) << row.name << ": " << ndx;
+        }
+        EXPECT_FALSE(
+            FileExists(row.marks.begin()->first.substr(0, row.marks.begin()->first.size() - 3) + "KJN"))
+            << row.name;
+    }
+}
+
+// A mark changed while a write runs (once the write has read the marks, by a marker that takes no lock, as on
+// a file system without locks) is kept: the write clears only the marks that still hold the keep file it
+// wrote the record to. A marker that locks waits for the write (RunnerEnds.AMarkChangedDuringAWriteIsKept).
+TEST_F(KeepWriter, AMarkChangedDuringAWriteIsKept) {
+    struct Row {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::vector<std::pair<std::int64_t, std::string>> left;
+    } rows[] = {
+        {"marked for another keep file",
+         [] { WriteKeepMarksOf("five.NDX", {2}, true, "K2.kep"); },
+         {{2, "K2.kep"}}},
+        {"unmarked", [] { WriteKeepMarksOf("five.NDX", {2}, false, ""); }, {}},
+        {"marked again for the same keep file",
+         [] { WriteKeepMarksOf("five.NDX", {2}, true, "K1.kep"); },
+         {}},
+    };
+    for (const Row& row : rows) {
+        WriteFile("five.NDX", clean);
+        ::unlink("K1.kep");
+        Keep(1, "K1.kep");
+        Keep(2, "K1.kep");
+        Keep(3, "K1.kep");
+        KeepWriteOptions options;
+        options.locked = row.meanwhile;
+        Write(options);
+        EXPECT_EQ(ReadFile("K1.kep"), kRec[1] + kRec[2] + kRec[3]) << row.name;
+        EXPECT_EQ(ReadFile("five.NDX"), IndexWithMarks(row.left)) << row.name;
+    }
+}
+
+// Keep files in a folder the user cannot write are appended in place, and the journal then lives in the
+// user's state folder: a kill half-way through an append leaves the keep file torn, and the next write
+// finishes it, each record once.
+TEST_F(KeepWriter, AKillInAFolderTheUserCannotWriteIsFinishedFromTheStateFolder) {
+    const StateFolder state;
+    WriteFile("K1.kep", "one\r\n");
+    WriteFile("K2.kep", "two\r\n");
+    Keep(1, "K1.kep");
+    Keep(2, "K2.kep");
+    Keep(4, "K1.kep");
+    const auto restore = qScopeGuard([] { ::chmod(".", 0755); });
+    ::chmod(".", 0555);
+    const int status = qbtest::WaitStatusOfChild({}, [&] {
+        const qbtest::PermissionsHold hold;
+        const qbtest::PendingFileCalls calls(CopyHalfThenEnd, nullptr);
+        KeepWriteOptions options;
+        options.keepFileBufferBytes = 8;
+        Write(options);
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "not ended in the append";
+    EXPECT_EQ(ReadFile("K1.kep").size(), 5 + (kRec[1] + kRec[4]).size() / 2);
+    EXPECT_FALSE(FileExists("five.KJN"));
+    std::vector<std::string> told;
+    {
+        const qbtest::PermissionsHold hold;
+        KeepWriteOptions options;
+        options.interrupted = [&](const KeepSettleReport& r) { told.push_back(InterruptedWriteText(r)); };
+        Write(options);
+    }
+    EXPECT_EQ(
+        told,
+        std::vector<std::string>{
+            "An earlier Write Kept Records on this index was cut short.\r\nK1.kep is finished: records "
+            "1, 4 in it, no longer marked for it.\r\nK2.kep is finished: record 2 in it, no longer marked "
+            "for it."});
+    EXPECT_EQ(ReadFile("K1.kep"), "one\r\n" + kRec[1] + kRec[4]);
+    EXPECT_EQ(ReadFile("K2.kep"), "two\r\n" + kRec[2]);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+    EXPECT_TRUE(QDir("state/quillbrook").isEmpty());
+}
+
+// The settle takes the index and the keep files its journal names in the order a write takes them (by
+// device and inode): while it waits for a keep file another run holds, it holds no file that comes after
+// that one, the index included, so a write that holds the keep file and waits for the index goes on.
+TEST_F(KeepWriter, TheSettleWaitsForAKeepFileHoldingNothingAfterIt) {
+    WriteFile("K1.kep", "one\r\n");
+    Keep(1, "K1.kep");
+    Keep(2, "K1.kep");
+    // The index made again as a file that comes after the keep file in the order (new files, while the
+    // earlier ones stay, until one does).
+    const std::string marked = ReadFile("five.NDX");
+    struct stat keep {
+    }, index{};
+    ASSERT_EQ(::stat("K1.kep", &keep), 0);
+    for (int n = 0; n < 1000 && std::pair(index.st_dev, index.st_ino) <= std::pair(keep.st_dev, keep.st_ino);
+         ++n) {
+        const std::string name = "index." + std::to_string(n);
+        WriteFile(name, marked);
+        ASSERT_EQ(::stat(name.c_str(), &index), 0);
+        if (std::pair(index.st_dev, index.st_ino) > std::pair(keep.st_dev, keep.st_ino)) {
+            ASSERT_EQ(::rename(name.c_str(), "five.NDX"), 0);
+        }
+    }
+    ASSERT_EQ(::stat("five.NDX", &index), 0);
+    ASSERT_LT(std::pair(keep.st_dev, keep.st_ino), std::pair(index.st_dev, index.st_ino));
+    const int status = qbtest::WaitStatusOfChild({}, [this] {
+        const qbtest::PendingFileCalls calls(nullptr, [](const char*, const char*) -> int { ::_exit(9); });
+        Write();
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    // Another run holds the keep file.
+    const int other = ::open("K1.kep", O_RDWR);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    int waits = 0;
+    bool indexFree = true;
+    LockWait wait{std::chrono::milliseconds(10000),
+                  [&] {
+                      const int probe = ::open("five.NDX", O_RDWR);
+                      const bool free = ::flock(probe, LOCK_EX | LOCK_NB) == 0;
+                      ::close(probe);
+                      indexFree = indexFree && free;
+                      if (++waits == 2)
+                          ::close(other); // the other run ends
+                      return false;
+                  },
+                  nullptr};
+    const KeepSettleReport settled = SettleInterruptedKeepWrite("five.NDX", wait);
+    EXPECT_GE(waits, 2);
+    EXPECT_TRUE(indexFree);
+    EXPECT_EQ(settled.journal, KeepSettleReport::Journal::Followed);
+    EXPECT_EQ(ReadFile("K1.kep"), "one\r\n" + kRec[1] + kRec[2]);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
+// Every cut of a journal, and every byte of it changed: the next run goes on without an error, sets aside
+// every journal that is not whole and valid with a message, and loses no record: each record is in its keep
+// file or still marked, and no keep file holds anything but its earlier bytes and, where finished, the
+// write's.
+TEST_F(KeepWriter, NoDamagedJournalLosesARecord) {
+    const StateFolder state;
+    WriteFile("K1.kep", "one\r\n");
+    WriteFile("K2.kep", "two\r\n");
+    Keep(1, "K1.kep");
+    Keep(2, "NEW.kep");
+    Keep(3, "K2.kep");
+    Keep(4, "K1.kep");
+    const std::string marked = ReadFile("five.NDX");
+    const int status = qbtest::WaitStatusOfChild({}, [this] {
+        const qbtest::PendingFileCalls calls(nullptr, [](const char*, const char*) -> int { ::_exit(9); });
+        Write();
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    const std::string journal = ReadFile("five.KJN");
+    const std::map<std::string, std::pair<std::string, std::string>> keepFiles = {
+        {"K1.kep", {"one\r\n", "one\r\n" + kRec[1] + kRec[4]}},
+        {"NEW.kep", {"", kRec[2]}},
+        {"K2.kep", {"two\r\n", "two\r\n" + kRec[3]}}};
+    const std::string keptIn[] = {"", "K1.kep", "NEW.kep", "K2.kep", "K1.kep"};
+    std::vector<std::string> damaged;
+    for (std::size_t cut = 0; cut < journal.size(); ++cut)
+        damaged.push_back(journal.substr(0, cut));
+    for (std::size_t at = 0; at < journal.size(); ++at) {
+        damaged.push_back(journal);
+        damaged.back()[at] = static_cast<char>(damaged.back()[at] ^ 0x02);
+    }
+    for (const std::string& bytes : damaged) {
+        const std::string name = "journal of " + std::to_string(bytes.size()) + " bytes: " + bytes;
+        WriteFile("five.NDX", marked);
+        ::unlink("NEW.kep");
+        ::unlink("five.KJN.aside");
+        WriteFile("K1.kep", "one\r\n");
+        WriteFile("K2.kep", "two\r\n");
+        WriteFile("five.KJN", bytes);
+        KeepSettleReport settled;
+        try {
+            settled = SettleInterruptedKeepWrite("five.NDX");
+        } catch (const RunTimeError& e) {
+            ADD_FAILURE() << name << ": " << e.what();
+        }
+        EXPECT_TRUE(settled.Any()) << name;
+        EXPECT_FALSE(InterruptedWriteText(settled).empty()) << name;
+        EXPECT_FALSE(FileExists("five.KJN")) << name;
+        if (settled.journal != KeepSettleReport::Journal::Followed) {
+            EXPECT_EQ(ReadFile("five.KJN.aside"), bytes) << name;
+        }
+        for (const auto& [file, contents] : keepFiles) {
+            const std::string now = FileExists(file) ? ReadFile(file) : "";
+            EXPECT_TRUE(now == contents.first || now == contents.second) << name << ": " << file;
+        }
+        for (std::int64_t k = 1; k <= 4; ++k) {
+            const std::string& file = keptIn[k];
+            const bool stillMarked = NdxRec::KeptIn(
+                std::string_view(ReadFile("five.NDX")).substr(static_cast<std::size_t>(k - 1) * 277));
+            const bool written = FileExists(file) && ReadFile(file) == keepFiles.at(file).second;
+            EXPECT_TRUE(stillMarked || written) << name << ": record " << k;
+        }
+        for (const auto& [file, bytesThere] : qbtest::FolderContents())
+            EXPECT_TRUE(file == "five.PRO" || file == "five.NDX" || file == "five.KJN.aside" ||
+                        file == "state" || keepFiles.count(file) == 1 || file.starts_with(".qb~"))
+                << name << ": " << file;
     }
 }
 

@@ -710,6 +710,10 @@ TEST_F(SifterKeep, AWriteCutShortIsSettledAndSaidSo) {
         ASSERT_FALSE(prompts.messages.empty()) << byOpening;
         EXPECT_EQ(prompts.messages.front().title, "Write Kept Records") << byOpening;
         EXPECT_EQ(prompts.messages.front().icon, MsgIcon::Information) << byOpening;
+        EXPECT_EQ(prompts.messages.front().text,
+                  "An earlier Write Kept Records on this index was cut short.\r\na.kep "
+                  "held its records already: record 1 in it, no longer marked for it.")
+            << byOpening;
         EXPECT_FALSE(FileExists("five.KJN")) << byOpening;
         EXPECT_EQ(ReadFile("a.kep"), record1) << byOpening;
         EXPECT_TRUE(KeptEntryNumbers("five.NDX", 5).empty()) << byOpening;
