@@ -517,9 +517,7 @@ KeepSettleReport SettleKeepJournal(const std::string& ndxPath, int ndxFd, const 
                 // lock file) is settled under the index's lock alone.
                 if (error.number() == kErrFileAlreadyOpen || error.number() == kErrCancel)
                     throw;
-                if (!WaitForLock(ndxFd, ndxPath, std::chrono::steady_clock::now() + wait.bound, wait))
-                    throw RunTimeError(kErrFileAlreadyOpen,
-                                       ErrorDescription(kErrFileAlreadyOpen) + ": \"" + ndxPath + "\"");
+                TakeLockOrRaise(ndxFd, ndxPath, std::chrono::steady_clock::now() + wait.bound, wait);
             }
             struct Unlocking {
                 ~Unlocking() { Flock(fd, LOCK_UN); }

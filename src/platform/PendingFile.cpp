@@ -261,9 +261,7 @@ public:
         });
         for (const Wanted* w : order_) {
             const std::string& path = w->along ? along_.name : paths_[w->first];
-            if (!WaitForLock(w->fd, path, until, wait))
-                throw RunTimeError(kErrFileAlreadyOpen,
-                                   ErrorDescription(kErrFileAlreadyOpen) + ": \"" + path + "\"");
+            TakeLockOrRaise(w->fd, path, until, wait);
             if (w->along)
                 alongLocked_ = w->fd;
         }

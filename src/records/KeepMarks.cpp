@@ -43,9 +43,7 @@ std::int64_t ClearIndexKeepMarks(const std::string& ndxPath, std::int64_t numRec
 }
 
 MarkingIndex::MarkingIndex(const std::string& ndxPath, const LockWait& wait) : file_(ndxPath, O_RDWR) {
-    if (!WaitForLock(file_.Descriptor(), ndxPath, std::chrono::steady_clock::now() + wait.bound, wait))
-        throw RunTimeError(kErrFileAlreadyOpen,
-                           ErrorDescription(kErrFileAlreadyOpen) + ": \"" + ndxPath + "\"");
+    TakeLockOrRaise(file_.Descriptor(), ndxPath, std::chrono::steady_clock::now() + wait.bound, wait);
 }
 
 NdxRec WriteKeepMark(const std::string& ndxPath, std::int64_t k, bool kept, std::string_view keepFile,
