@@ -3,6 +3,7 @@
 #include "platform/FileLocks.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
+#include "platform/Paths.h"
 #include "platform/PendingFile.h"
 #include "platform/RawIO.h"
 #include "platform/Routines.h"
@@ -59,12 +60,6 @@ std::vector<KeptRecord> ReadKeptRecords(const std::string& ndxPath, std::int64_t
             {k, e.lRecNum, e.lOffset, e.lLength, e.lFirstLine, e.lLastLine, known->second, e.KeepFileName()});
     });
     return kept;
-}
-
-// The folder part of a path, with its slash ("" for a bare name).
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // The keep files of one run, appended to through the run's pending outputs, in the index's folder: each keep

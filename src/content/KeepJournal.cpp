@@ -2,6 +2,7 @@
 
 #include "platform/JournalFiles.h"
 #include "platform/LineReader.h"
+#include "platform/Paths.h"
 #include "platform/PendingFile.h"
 #include "platform/RawIO.h"
 #include "platform/Routines.h"
@@ -29,12 +30,6 @@ namespace {
 
 constexpr std::string_view kFirstLine = "Quillbrook keep journal 2";
 constexpr std::uint64_t kMaxLength = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-
-// The folder part of a path, with its slash ("" for a bare name).
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 std::string Absolute(const std::string& path) {
     if (!path.empty() && path[0] == '/')

@@ -5,6 +5,7 @@
 #include "platform/EndSignals.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/FileLocks.h"
+#include "platform/Paths.h"
 #include "platform/RawIO.h"
 #include "platform/RunTimeError.h"
 #include "platform/TemporaryFiles.h"
@@ -24,12 +25,6 @@
 namespace qb {
 
 namespace {
-
-// The folder part of a path, with its slash ("" for a bare name).
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // The file a path names once its links are followed: writing to the path writes that file, so replacing
 // it must too. A missing path is a new file of that name.
