@@ -173,16 +173,17 @@ private:
     // The written entries of one keep file (every one for SIZE_MAX) as runs of consecutive entries of one
     // mark.
     static std::vector<KeepMarkRun> Runs(const std::vector<Written>& written, std::size_t keepFile) {
+        std::vector<const Written*> mine;
+        for (const Written& w : written)
+            if (keepFile == SIZE_MAX || w.keepFile == keepFile)
+                mine.push_back(&w);
         std::vector<KeepMarkRun> runs;
-        for (const Written& w : written) {
-            if (keepFile != SIZE_MAX && w.keepFile != keepFile)
-                continue;
-            if (!runs.empty() && runs.back().first + runs.back().count == w.entry &&
-                runs.back().mark == *w.mark)
-                ++runs.back().count;
-            else
-                runs.push_back({w.entry, 1, *w.mark});
-        }
+        ForEachEntryRun(
+            mine.size(), [&](std::size_t k) { return mine[k]->entry; },
+            [&](std::size_t k) { return *mine[k]->mark == *mine[k - 1]->mark; },
+            [&](std::size_t i, std::size_t j) {
+                runs.push_back({mine[i]->entry, static_cast<std::int64_t>(j - i), *mine[i]->mark});
+            });
         return runs;
     }
 
