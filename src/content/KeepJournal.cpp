@@ -155,16 +155,11 @@ Outcome SettleKeepFile(const std::string& ndxPath, const KeepJournal& journal, c
     if (there && !S_ISREG(named.st_mode))
         return Outcome::Changed;
     int fd = -1;
-    struct Closing {
-        ~Closing() {
-            if (*fd >= 0)
-                ::close(*fd);
-        }
-        int* fd;
-    } closing{&fd};
+    ClosingDescriptors closing;
     std::int64_t length = 0;
     if (there) {
         fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        closing.Add(fd);
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0 || !SameInode(st, named))
             return Outcome::Changed;
@@ -200,6 +195,7 @@ Outcome SettleKeepFile(const std::string& ndxPath, const KeepJournal& journal, c
         return Outcome::Held;
     if (!there) {
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        closing.Add(fd);
         if (fd < 0)
             return Outcome::Gone;
         // Locked as every keep file a run writes (the folder's lock file already is).
@@ -559,10 +555,7 @@ KeepSettleReport SettleInterruptedKeepWrite(const std::string& ndxPath, const Lo
     const int fd = ::open(ndxPath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return {};
-    struct Closing {
-        ~Closing() { ::close(fd); }
-        int fd;
-    } closing{fd};
+    const ClosingDescriptors closing(fd);
     return SettleKeepJournal(ndxPath, fd, wait);
 }
 

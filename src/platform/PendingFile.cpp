@@ -60,15 +60,6 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-// Descriptors closed when they go out of scope, unless released.
-struct Descriptors {
-    ~Descriptors() {
-        for (const int fd : fds)
-            ::close(fd);
-    }
-    std::vector<int> fds;
-};
-
 PendingOutputs* gNewestSet = nullptr;
 
 bool NameTooLong(const std::string& path) {
@@ -328,7 +319,7 @@ private:
         }
         if (w.fd < 0)
             RaiseFromErrno(errno, kErrPathFileAccess);
-        opened_.fds.push_back(w.fd);
+        opened_.Add(w.fd);
         if (::fstat(w.fd, &w.st) != 0 || !S_ISREG(w.st.st_mode))
             RaiseError(kErrPathFileAccess);
         for (const Wanted& other : wanted_)
@@ -370,7 +361,7 @@ private:
             (w.name.empty() ? entry->earlier : entry->folder) = w.fd;
             if (!w.name.empty())
                 entry->lockPath = w.lockPath;
-            opened_.fds.erase(std::find(opened_.fds.begin(), opened_.fds.end(), w.fd));
+            opened_.Release(w.fd);
         }
         return entry;
     }
@@ -380,7 +371,7 @@ private:
     const LockAlong& along_;
     std::vector<Wanted> wanted_;
     std::vector<const Wanted*> order_; // the files to lock, in the order their locks are taken
-    Descriptors opened_;               // closed unless handed over
+    ClosingDescriptors opened_;        // closed unless handed over
     int alongLocked_ = -1;             // the caller's file, while this round holds its lock
 };
 
