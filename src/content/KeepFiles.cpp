@@ -3,6 +3,7 @@
 #include "platform/FileLocks.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
+#include "platform/Paths.h"
 #include "platform/PendingFile.h"
 #include "platform/RawIO.h"
 #include "platform/Routines.h"
@@ -59,12 +60,6 @@ std::vector<KeptRecord> ReadKeptRecords(const std::string& ndxPath, std::int64_t
             {k, e.lRecNum, e.lOffset, e.lLength, e.lFirstLine, e.lLastLine, known->second, e.KeepFileName()});
     });
     return kept;
-}
-
-// The folder part of a path, with its slash ("" for a bare name).
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // The keep files of one run, appended to through the run's pending outputs, in the index's folder: each keep
@@ -178,16 +173,17 @@ private:
     // The written entries of one keep file (every one for SIZE_MAX) as runs of consecutive entries of one
     // mark.
     static std::vector<KeepMarkRun> Runs(const std::vector<Written>& written, std::size_t keepFile) {
+        std::vector<const Written*> mine;
+        for (const Written& w : written)
+            if (keepFile == SIZE_MAX || w.keepFile == keepFile)
+                mine.push_back(&w);
         std::vector<KeepMarkRun> runs;
-        for (const Written& w : written) {
-            if (keepFile != SIZE_MAX && w.keepFile != keepFile)
-                continue;
-            if (!runs.empty() && runs.back().first + runs.back().count == w.entry &&
-                runs.back().mark == *w.mark)
-                ++runs.back().count;
-            else
-                runs.push_back({w.entry, 1, *w.mark});
-        }
+        ForEachEntryRun(
+            mine.size(), [&](std::size_t k) { return mine[k]->entry; },
+            [&](std::size_t k) { return *mine[k]->mark == *mine[k - 1]->mark; },
+            [&](std::size_t i, std::size_t j) {
+                runs.push_back({mine[i]->entry, static_cast<std::int64_t>(j - i), *mine[i]->mark});
+            });
         return runs;
     }
 

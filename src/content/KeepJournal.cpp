@@ -2,6 +2,7 @@
 
 #include "platform/JournalFiles.h"
 #include "platform/LineReader.h"
+#include "platform/Paths.h"
 #include "platform/PendingFile.h"
 #include "platform/RawIO.h"
 #include "platform/Routines.h"
@@ -29,12 +30,6 @@ namespace {
 
 constexpr std::string_view kFirstLine = "Quillbrook keep journal 2";
 constexpr std::uint64_t kMaxLength = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-
-// The folder part of a path, with its slash ("" for a bare name).
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 std::string Absolute(const std::string& path) {
     if (!path.empty() && path[0] == '/')
@@ -160,16 +155,11 @@ Outcome SettleKeepFile(const std::string& ndxPath, const KeepJournal& journal, c
     if (there && !S_ISREG(named.st_mode))
         return Outcome::Changed;
     int fd = -1;
-    struct Closing {
-        ~Closing() {
-            if (*fd >= 0)
-                ::close(*fd);
-        }
-        int* fd;
-    } closing{&fd};
+    ClosingDescriptors closing;
     std::int64_t length = 0;
     if (there) {
         fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        closing.Add(fd);
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0 || !SameInode(st, named))
             return Outcome::Changed;
@@ -205,6 +195,7 @@ Outcome SettleKeepFile(const std::string& ndxPath, const KeepJournal& journal, c
         return Outcome::Held;
     if (!there) {
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        closing.Add(fd);
         if (fd < 0)
             return Outcome::Gone;
         // Locked as every keep file a run writes (the folder's lock file already is).
@@ -517,9 +508,7 @@ KeepSettleReport SettleKeepJournal(const std::string& ndxPath, int ndxFd, const 
                 // lock file) is settled under the index's lock alone.
                 if (error.number() == kErrFileAlreadyOpen || error.number() == kErrCancel)
                     throw;
-                if (!WaitForLock(ndxFd, ndxPath, std::chrono::steady_clock::now() + wait.bound, wait))
-                    throw RunTimeError(kErrFileAlreadyOpen,
-                                       ErrorDescription(kErrFileAlreadyOpen) + ": \"" + ndxPath + "\"");
+                TakeLockOrRaise(ndxFd, ndxPath, std::chrono::steady_clock::now() + wait.bound, wait);
             }
             struct Unlocking {
                 ~Unlocking() { Flock(fd, LOCK_UN); }
@@ -566,10 +555,7 @@ KeepSettleReport SettleInterruptedKeepWrite(const std::string& ndxPath, const Lo
     const int fd = ::open(ndxPath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return {};
-    struct Closing {
-        ~Closing() { ::close(fd); }
-        int fd;
-    } closing{fd};
+    const ClosingDescriptors closing(fd);
     return SettleKeepJournal(ndxPath, fd, wait);
 }
 

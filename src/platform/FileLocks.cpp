@@ -26,16 +26,16 @@ bool LocksUnsupported(int err) {
     return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL || err == ENOSYS;
 }
 
-bool WaitForLock(int fd, const std::string& name, std::chrono::steady_clock::time_point until,
-                 const LockWait& wait) {
+void TakeLockOrRaise(int fd, const std::string& name, std::chrono::steady_clock::time_point until,
+                     const LockWait& wait) {
     for (bool told = false;;) {
         if (Flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
+            return;
         const int err = errno;
         if (err == EINTR)
             continue;
         if (LocksUnsupported(err))
-            return true;
+            return;
         if (err != EWOULDBLOCK)
             RaiseFromErrno(err, kErrPathFileAccess);
         EndIfSignalled();
@@ -45,7 +45,8 @@ bool WaitForLock(int fd, const std::string& name, std::chrono::steady_clock::tim
         if (wait.whileWaiting && wait.whileWaiting())
             RaiseError(kErrCancel);
         if (std::chrono::steady_clock::now() >= until)
-            return false;
+            throw RunTimeError(kErrFileAlreadyOpen,
+                               ErrorDescription(kErrFileAlreadyOpen) + ": \"" + name + "\"");
         const struct timespec pause { 0, 20'000'000 };
         ::nanosleep(&pause, nullptr);
     }

@@ -28,11 +28,11 @@ inline bool SameInode(const struct stat& a, const struct stat& b) {
 bool LocksUnsupported(int err);
 
 // Takes the exclusive lock of fd (the file named name, open for writing: NFS locks nothing else), waiting for
-// another run's as wait says, until until at the latest: false when the wait ended without it. A signal that
-// ends the program ends it here; wait.whileWaiting stopping the wait raises the cancel error. On a file
-// system without locks it goes on at once (true).
-bool WaitForLock(int fd, const std::string& name, std::chrono::steady_clock::time_point until,
-                 const LockWait& wait);
+// another run's as wait says, until until at the latest: when the wait ends without it, raises error 55 (the
+// file already open) with the file's name. A signal that ends the program ends it here; wait.whileWaiting
+// stopping the wait raises the cancel error. On a file system without locks it goes on at once.
+void TakeLockOrRaise(int fd, const std::string& name, std::chrono::steady_clock::time_point until,
+                     const LockWait& wait);
 
 // flock through the program's one call of it.
 int Flock(int fd, int operation);

@@ -1,6 +1,7 @@
 #include "platform/JournalFiles.h"
 
 #include "platform/FileLocks.h"
+#include "platform/Paths.h"
 #include "platform/RawIO.h"
 #include "platform/RunTimeError.h"
 #include "platform/TemporaryFiles.h"
@@ -16,11 +17,6 @@
 namespace qb {
 
 namespace {
-
-std::string FolderPart(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // A folder of this user that nobody else may write, made 0700 where missing.
 void MakeOwnFolder(const std::string& folder) {
@@ -62,7 +58,7 @@ bool WriteJournal(const std::string& path, std::string_view text, int* held) {
     std::string temp;
     int fd = -1;
     try {
-        fd = CreateTemporary(FolderPart(path), temp);
+        fd = CreateTemporary(FolderOf(path), temp);
     } catch (const RunTimeError& error) {
         if (error.number() == kErrPermissionDenied)
             return false;

@@ -15,6 +15,12 @@ namespace qb {
 std::string ToPath(const QString& path);
 QString FromPath(const std::string& path);
 
+// The folder part of a path, with its slash ("" for a bare name): what a file's name beside it starts with.
+inline std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 // A relative name made whole with the current directory in front (a whole path, or "", as it is): what a
 // name means now, kept before a file dialog that may make another folder current.
 std::string WholePath(const std::string& path);

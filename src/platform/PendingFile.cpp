@@ -5,6 +5,7 @@
 #include "platform/EndSignals.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/FileLocks.h"
+#include "platform/Paths.h"
 #include "platform/RawIO.h"
 #include "platform/RunTimeError.h"
 #include "platform/TemporaryFiles.h"
@@ -24,12 +25,6 @@
 namespace qb {
 
 namespace {
-
-// The folder part of a path, with its slash ("" for a bare name).
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // The file a path names once its links are followed: writing to the path writes that file, so replacing
 // it must too. A missing path is a new file of that name.
@@ -64,15 +59,6 @@ mode_t NewFileMode() {
     ::umask(mask);
     return 0666 & ~mask;
 }
-
-// Descriptors closed when they go out of scope, unless released.
-struct Descriptors {
-    ~Descriptors() {
-        for (const int fd : fds)
-            ::close(fd);
-    }
-    std::vector<int> fds;
-};
 
 PendingOutputs* gNewestSet = nullptr;
 
@@ -261,9 +247,7 @@ public:
         });
         for (const Wanted* w : order_) {
             const std::string& path = w->along ? along_.name : paths_[w->first];
-            if (!WaitForLock(w->fd, path, until, wait))
-                throw RunTimeError(kErrFileAlreadyOpen,
-                                   ErrorDescription(kErrFileAlreadyOpen) + ": \"" + path + "\"");
+            TakeLockOrRaise(w->fd, path, until, wait);
             if (w->along)
                 alongLocked_ = w->fd;
         }
@@ -335,7 +319,7 @@ private:
         }
         if (w.fd < 0)
             RaiseFromErrno(errno, kErrPathFileAccess);
-        opened_.fds.push_back(w.fd);
+        opened_.Add(w.fd);
         if (::fstat(w.fd, &w.st) != 0 || !S_ISREG(w.st.st_mode))
             RaiseError(kErrPathFileAccess);
         for (const Wanted& other : wanted_)
@@ -377,7 +361,7 @@ private:
             (w.name.empty() ? entry->earlier : entry->folder) = w.fd;
             if (!w.name.empty())
                 entry->lockPath = w.lockPath;
-            opened_.fds.erase(std::find(opened_.fds.begin(), opened_.fds.end(), w.fd));
+            opened_.Release(w.fd);
         }
         return entry;
     }
@@ -387,7 +371,7 @@ private:
     const LockAlong& along_;
     std::vector<Wanted> wanted_;
     std::vector<const Wanted*> order_; // the files to lock, in the order their locks are taken
-    Descriptors opened_;               // closed unless handed over
+    ClosingDescriptors opened_;        // closed unless handed over
     int alongLocked_ = -1;             // the caller's file, while this round holds its lock
 };
 

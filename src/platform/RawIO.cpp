@@ -85,6 +85,17 @@ OpenedFile::OpenedFile(const std::string& path, int flags) : fd_(OpenRegularFile
     size_ = static_cast<std::int64_t>(st.st_size);
 }
 
+ClosingDescriptors::~ClosingDescriptors() {
+    for (const int fd : fds_)
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void ClosingDescriptors::Release(int fd) {
+    if (const auto it = std::find(fds_.begin(), fds_.end(), fd); it != fds_.end())
+        fds_.erase(it);
+}
+
 OpenedFile::~OpenedFile() {
     ::close(fd_);
 }

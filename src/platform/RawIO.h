@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace qb {
 
@@ -41,6 +42,24 @@ public:
 private:
     int fd_ = -1;
     std::int64_t size_ = 0;
+};
+
+// Descriptors closed when the guard goes out of scope, but for those handed on (Release); a negative one
+// (an open that failed) is passed over.
+class ClosingDescriptors {
+public:
+    ClosingDescriptors() = default;
+    explicit ClosingDescriptors(int fd) { Add(fd); }
+    ~ClosingDescriptors();
+    ClosingDescriptors(const ClosingDescriptors&) = delete;
+    ClosingDescriptors& operator=(const ClosingDescriptors&) = delete;
+
+    void Add(int fd) { fds_.push_back(fd); }
+    // fd is no longer the guard's to close.
+    void Release(int fd);
+
+private:
+    std::vector<int> fds_;
 };
 
 // The length of a file opened for reading; raises 53 (not found), 70 or 75 when it cannot be opened.

@@ -2,6 +2,7 @@
 
 #include "platform/CommitJournal.h"
 #include "platform/FileLocks.h"
+#include "platform/Paths.h"
 #include "platform/RunTimeError.h"
 #include "platform/WriteTestHooks.h"
 
@@ -149,8 +150,7 @@ KeptFile KeepUnderTemporaryName(const std::string& path, bool aside, const std::
             RaiseFromErrno(err, kErrPathFileAccess);
         }
     }
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string folder = FolderOf(path);
     kept.aside = aside;
     for (int attempt = 0;; ++attempt) {
         kept.name = name.empty() ? NextTemporaryName(folder) : name;

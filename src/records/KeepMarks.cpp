@@ -43,9 +43,7 @@ std::int64_t ClearIndexKeepMarks(const std::string& ndxPath, std::int64_t numRec
 }
 
 MarkingIndex::MarkingIndex(const std::string& ndxPath, const LockWait& wait) : file_(ndxPath, O_RDWR) {
-    if (!WaitForLock(file_.Descriptor(), ndxPath, std::chrono::steady_clock::now() + wait.bound, wait))
-        throw RunTimeError(kErrFileAlreadyOpen,
-                           ErrorDescription(kErrFileAlreadyOpen) + ": \"" + ndxPath + "\"");
+    TakeLockOrRaise(file_.Descriptor(), ndxPath, std::chrono::steady_clock::now() + wait.bound, wait);
 }
 
 NdxRec WriteKeepMark(const std::string& ndxPath, std::int64_t k, bool kept, std::string_view keepFile,
@@ -100,10 +98,9 @@ KeepMarkWrites PrepareKeepMarks(const std::string& ndxPath, const std::vector<st
     std::string read;
     marks.heads.reserve(entries.size() * head);
     std::size_t longest = 0;
-    for (std::size_t i = 0; i < entries.size();) {
-        std::size_t j = i + 1;
-        while (j < entries.size() && entries[j] == entries[j - 1] + 1)
-            ++j;
+    const auto entry = [&](std::size_t k) { return entries[k]; };
+    const auto always = [](std::size_t) { return true; };
+    ForEachEntryRun(entries.size(), entry, always, [&](std::size_t i, std::size_t j) {
         const KeepMarkWrites::Run run{entries[i], static_cast<std::int64_t>(j - i)};
         marks.runs.push_back(run);
         for (std::int64_t at = 0; run.count > 1 && at < run.count; at += kEntriesPerRead) {
@@ -115,8 +112,7 @@ KeepMarkWrites PrepareKeepMarks(const std::string& ndxPath, const std::vector<st
                 marks.heads.append(read, k * entryBytes, head);
         }
         longest = std::max(longest, j - i);
-        i = j;
-    }
+    });
     marks.blockBytes = std::min(KeepMarkWrites::kMarkBlockBytes / entryBytes, longest) * entryBytes;
     marks.block = std::make_unique_for_overwrite<char[]>(marks.blockBytes);
     const auto firstRun = std::find_if(marks.runs.begin(), marks.runs.end(),

@@ -13,6 +13,20 @@
 
 namespace qb {
 
+// Groups n entry numbers in increasing order (entry(i) the i-th) into runs of consecutive numbers, and calls
+// each(begin, end) for each run in order: positions begin to end - 1, each number one more than the one
+// before it. joins(i) bounds a run further: false ends a run before position i.
+template <typename Entry, typename Joins, typename Each>
+void ForEachEntryRun(std::size_t n, const Entry& entry, const Joins& joins, const Each& each) {
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && entry(j) == entry(j - 1) + 1 && joins(j))
+            ++j;
+        each(i, j);
+        i = j;
+    }
+}
+
 // Keep marks. An entry is marked when iKept is not 0 or its keep-file name is not all blanks.
 bool EntryHasKeepMark(std::string_view raw);
 // Clears the marks of entries 1 to min(numRecs, entries in the file); only marked entries are rewritten, and

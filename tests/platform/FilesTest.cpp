@@ -126,6 +126,28 @@ TEST(OutputFiles, TheBufferGrowsWithTheOutput) {
     EXPECT_EQ(ReadFile(cwd.Path("grown.txt")), expected);
 }
 
+// The guard closes what it was given when it goes, but not what was handed on, and passes over a failed open.
+TEST(ClosingDescriptors, CloseAllButTheReleased) {
+    TempCwd cwd;
+    const auto open = [] { return ::open(".", O_RDONLY | O_CLOEXEC); };
+    const int kept = open(), closed = open(), single = open();
+    ASSERT_GE(kept, 0);
+    ASSERT_GE(closed, 0);
+    ASSERT_GE(single, 0);
+    {
+        ClosingDescriptors guard;
+        guard.Add(closed);
+        guard.Add(-1);
+        guard.Add(kept);
+        guard.Release(kept);
+        const ClosingDescriptors one(single);
+    }
+    EXPECT_NE(::fcntl(kept, F_GETFD), -1);
+    EXPECT_EQ(::fcntl(closed, F_GETFD), -1);
+    EXPECT_EQ(::fcntl(single, F_GETFD), -1);
+    ::close(kept);
+}
+
 TEST(RunTimeErrors, DescriptionsAreTheClassicOnes) {
     EXPECT_EQ(ErrorDescription(53), "File not found");
     EXPECT_EQ(ErrorDescription(6), "Overflow");

@@ -43,6 +43,17 @@ TEST(FileNames, EveryNameComesBackByteForByte) {
     }
 }
 
+// A path's folder part keeps its slash; a bare name has none.
+TEST(FileNames, TheFolderPartEndsWithItsSlash) {
+    const struct {
+        std::string path, folder;
+    } rows[] = {
+        {"", ""}, {"a.kep", ""}, {"/a.kep", "/"}, {"d/e/a.kep", "d/e/"}, {"d/", "d/"}, {"/d/.kep", "/d/"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(FolderOf(row.path), row.folder) << row.path;
+}
+
 // Typed text is kept as typed, a byte-order mark that begins it included; bytes that are no UTF-8 (which
 // typing never gives) show as U+FFFD.
 TEST(TypedTexts, ComeBackAsTyped) {

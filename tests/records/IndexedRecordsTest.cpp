@@ -10,6 +10,7 @@
 #include "records/MappedRecordLines.h"
 #include "records/RecordSpan.h"
 
+#include <algorithm>
 #include <array>
 #include <fcntl.h>
 #include <functional>
@@ -347,6 +348,34 @@ TEST(KeepMarks, ClearingAMissingIndexCreatesNone) {
     EXPECT_EQ(ClearIndexKeepMarks("none.NDX", 5), 0);
     EXPECT_EQ(ClearIndexKeepMarks("", 5), 0);
     EXPECT_FALSE(qbtest::FileExists("none.NDX"));
+}
+
+// Runs break at a gap, at a repeated number and where joins says; a lone number is a run of its own.
+TEST(KeepMarks, EntryRunsAreTheConsecutiveNumbers) {
+    using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
+    const struct {
+        std::vector<std::int64_t> entries;
+        std::vector<std::size_t> breaks; // positions joins refuses
+        Spans runs;
+    } rows[] = {
+        {{}, {}, {}},
+        {{7}, {}, {{0, 1}}},
+        {{1, 2, 3}, {}, {{0, 3}}},
+        {{1, 2, 4, 5, 9}, {}, {{0, 2}, {2, 4}, {4, 5}}},
+        {{5, 5, 6}, {}, {{0, 1}, {1, 3}}},
+        {{1, 2, 3, 4}, {2}, {{0, 2}, {2, 4}}},
+        {{1, 2, 3}, {1, 2}, {{0, 1}, {1, 2}, {2, 3}}},
+    };
+    for (const auto& row : rows) {
+        Spans runs;
+        ForEachEntryRun(
+            row.entries.size(), [&](std::size_t k) { return row.entries[k]; },
+            [&](std::size_t k) {
+                return std::find(row.breaks.begin(), row.breaks.end(), k) == row.breaks.end();
+            },
+            [&](std::size_t begin, std::size_t end) { runs.emplace_back(begin, end); });
+        EXPECT_EQ(runs, row.runs) << ::testing::PrintToString(row.entries);
+    }
 }
 
 } // namespace
