@@ -2,6 +2,7 @@
 // marks only once they are safely written.
 #include "content/KeepFiles.h"
 #include "TestSupport.h"
+#include "content/KeepJournal.h"
 #include "content/RecordIndexBuilder.h"
 #include "platform/LineReader.h"
 #include "platform/PendingFile.h"
@@ -139,6 +140,33 @@ TEST(KeepFileNames, WhatAKeepFileMayBeCalled) {
         EXPECT_EQ(check.fault, row.fault) << row.name;
         EXPECT_EQ(check.character, row.character) << row.name;
     }
+}
+
+// The digest a journal holds of what a write appends is the one a settle makes again from the record file,
+// which reads the same bytes in other pieces: however the bytes are cut, the digest is the same, and another
+// byte, another length or the same bytes in another order give another.
+TEST(KeepJournalDigest, TheSameBytesInAnyPiecesGiveTheSameDigest) {
+    std::string bytes;
+    for (int n = 0; bytes.size() < 20000; ++n)
+        bytes +=
+            "Record - " + std::to_string(n) + "\r\n\r\nTI- line " + std::to_string(n * 7919 % 1000) + "\r\n";
+    auto digestIn = [](std::string_view all, std::size_t piece) {
+        ByteDigest d;
+        for (std::size_t at = 0; at < all.size(); at += piece)
+            d.Add(all.substr(at, piece));
+        return std::pair(d.Value(), d.Length());
+    };
+    const auto whole = digestIn(bytes, bytes.size());
+    EXPECT_EQ(whole.second, static_cast<std::int64_t>(bytes.size()));
+    for (const std::size_t piece :
+         std::initializer_list<std::size_t>{1, 2, 7, 31, 32, 33, 100, 4095, 4096, 4097, 9000})
+        EXPECT_EQ(digestIn(bytes, piece), whole) << piece;
+    std::string flipped = bytes;
+    flipped[12345] ^= 1;
+    std::string swapped = bytes;
+    std::swap(swapped[100], swapped[10000]);
+    for (const std::string& other : {flipped, swapped, bytes.substr(0, bytes.size() - 1), bytes + '\0'})
+        EXPECT_NE(digestIn(other, 64).first, whole.first);
 }
 
 TEST(KeepFileNames, TypedCharactersRefused) {
