@@ -45,7 +45,7 @@ std::string Absolute(const std::string& path) {
 std::vector<std::string> JournalPlaces(const std::string& ndxPath) {
     std::vector<std::string> places{KeepJournalName(ndxPath)};
     try {
-        places.push_back(UserJournalPath(ndxPath, ".KJN"));
+        places.push_back(UserJournalPath(ndxPath, ".KJN", JournalFolderUse::Look));
     } catch (const RunTimeError&) {
     }
     return places;
@@ -404,7 +404,7 @@ std::string WriteKeepJournal(const std::string& ndxPath, const KeepJournal& jour
     if (WriteJournal(path, text))
         return path;
     // The index's folder takes no new file: the user's state folder does.
-    path = UserJournalPath(ndxPath, ".KJN");
+    path = UserJournalPath(ndxPath, ".KJN", JournalFolderUse::Make);
     if (!WriteJournal(path, text))
         RaiseFromErrno(EACCES, kErrPathFileAccess);
     return path;

@@ -19,13 +19,20 @@ namespace qb {
 namespace {
 
 // A folder of this user that nobody else may write, made 0700 where missing.
-void MakeOwnFolder(const std::string& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+// The user's own folder, made where missing when make; raises where it is there and not a folder of this
+// user that nobody else may write. False where it is missing (and not made).
+bool OwnFolder(const std::string& folder, bool make) {
+    if (make && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         RaiseFromErrno(errno, kErrPathFileAccess);
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & 022) != 0)
+    if (::lstat(folder.c_str(), &st) != 0) {
+        if (!make && errno == ENOENT)
+            return false;
         RaiseError(kErrPathFileAccess);
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
+        RaiseError(kErrPathFileAccess);
+    return true;
 }
 
 // The folders leading to path made where missing (as the user's umask makes them).
@@ -89,7 +96,7 @@ bool WriteJournal(const std::string& path, std::string_view text, int* held) {
     return true;
 }
 
-std::string UserJournalFolder() {
+std::string UserJournalFolder(JournalFolderUse use) {
     const char* state = std::getenv("XDG_STATE_HOME");
     std::string base;
     if (state && state[0] == '/') {
@@ -102,13 +109,15 @@ std::string UserJournalFolder() {
     }
     if (base.back() != '/')
         base += '/';
-    MakeParents(base);
+    const bool make = use == JournalFolderUse::Make;
+    if (make)
+        MakeParents(base);
     const std::string folder = base + "quillbrook/";
-    MakeOwnFolder(folder);
+    OwnFolder(folder, make);
     return folder;
 }
 
-std::string UserJournalPath(const std::string& standsFor, std::string_view extension) {
+std::string UserJournalPath(const std::string& standsFor, std::string_view extension, JournalFolderUse use) {
     std::string absolute = standsFor;
     if (absolute.empty() || absolute[0] != '/') {
         char here[4096];
@@ -120,7 +129,7 @@ std::string UserJournalPath(const std::string& standsFor, std::string_view exten
     std::string name = absolute.substr(absolute.rfind('/') + 1).substr(0, 100);
     char digest[17];
     std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(PathDigest(absolute)));
-    return UserJournalFolder() + name + "-" + digest + std::string(extension);
+    return UserJournalFolder(use) + name + "-" + digest + std::string(extension);
 }
 
 OwnJournal::OwnJournal(const std::string& path, std::int64_t maxBytes, bool lock) {

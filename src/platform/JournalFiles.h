@@ -20,14 +20,17 @@ namespace qb {
 // is closed here.
 bool WriteJournal(const std::string& path, std::string_view text, int* held = nullptr);
 
+// What a caller of UserJournalFolder wants of the folder: to look for journals in it (a missing folder is not
+// made: it holds none), or to write one there (made where missing).
+enum class JournalFolderUse { Look, Make };
 // The user's own folder for journals of folders that take no new file: "quillbrook/" in $XDG_STATE_HOME (an
-// absolute path), else in ~/.local/state, made (mode 0700) where missing; with its slash. Raises 75 where
-// it cannot be made or is not a folder of this user that nobody else may write.
-std::string UserJournalFolder();
+// absolute path), else in ~/.local/state, made (mode 0700) where missing when use is Make; with its slash.
+// Raises 75 where it cannot be made, or is there and not a folder of this user that nobody else may write.
+std::string UserJournalFolder(JournalFolderUse use);
 // The journal, in UserJournalFolder, for the file standsFor (made absolute from the current folder): a name
 // made from its absolute path (its file name, then a digest of the whole path) and extension (".KJN").
 // Distinct paths share a name only where their digests collide, so a journal there names what it stands for.
-std::string UserJournalPath(const std::string& standsFor, std::string_view extension);
+std::string UserJournalPath(const std::string& standsFor, std::string_view extension, JournalFolderUse use);
 
 // A journal opened and read only when it is this user's own.
 class OwnJournal {

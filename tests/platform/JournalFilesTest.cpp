@@ -137,8 +137,8 @@ TEST(JournalFiles, AJournalSetAsideReplacesNothing) {
 }
 
 // The user's own state folder holds the journals of folders that take none: one name for one file however
-// it is named, another for a file of the same name elsewhere; a folder of that name that others may write is
-// not used.
+// it is named, another for a file of the same name elsewhere; a look for a journal makes no folder; a folder
+// of that name that others may write is not used.
 TEST(JournalFiles, TheStateFolderIsTheUsersOwn) {
     TempCwd cwd;
     const char* saved = std::getenv("XDG_STATE_HOME");
@@ -147,18 +147,22 @@ TEST(JournalFiles, TheStateFolderIsTheUsersOwn) {
     ::setenv("XDG_STATE_HOME", state.c_str(), 1);
     QDir().mkpath("a");
     QDir().mkpath("b");
-    const std::string inA = UserJournalPath("a/T.NDX", ".KJN");
+    const std::string lookedFor = UserJournalPath("a/T.NDX", ".KJN", JournalFolderUse::Look);
+    EXPECT_FALSE(QDir(QString::fromStdString(state)).exists());
+    const std::string inA = UserJournalPath("a/T.NDX", ".KJN", JournalFolderUse::Make);
+    EXPECT_EQ(lookedFor, inA);
     EXPECT_EQ(inA.rfind(state + "/quillbrook/T.NDX-", 0), 0u) << inA;
     EXPECT_EQ(inA.substr(inA.size() - 4), ".KJN");
-    EXPECT_EQ(UserJournalPath(cwd.Path("a/T.NDX"), ".KJN"), inA);
-    EXPECT_NE(UserJournalPath("b/T.NDX", ".KJN"), inA);
+    EXPECT_EQ(UserJournalPath(cwd.Path("a/T.NDX"), ".KJN", JournalFolderUse::Make), inA);
+    EXPECT_NE(UserJournalPath("b/T.NDX", ".KJN", JournalFolderUse::Look), inA);
     struct stat st {};
     ASSERT_EQ(::stat((state + "/quillbrook").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(WriteJournal(inA, "E\n"));
 
     ASSERT_EQ(::chmod((state + "/quillbrook").c_str(), 0777), 0);
-    EXPECT_THROW(UserJournalFolder(), RunTimeError);
+    EXPECT_THROW(UserJournalFolder(JournalFolderUse::Make), RunTimeError);
+    EXPECT_THROW(UserJournalFolder(JournalFolderUse::Look), RunTimeError);
     if (saved)
         ::setenv("XDG_STATE_HOME", savedValue.c_str(), 1);
     else
