@@ -11,7 +11,7 @@
 #include "content/FrmRank.h"
 #include "content/FrmSift.h"
 #include "content/FrmSort.h"
-#include "content/KeepJournal.h"
+#include "content/KeepSettle.h"
 #include "content/Sifter.h"
 #include "platform/Panel3D.h"
 #include "platform/Paths.h"

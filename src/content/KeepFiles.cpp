@@ -1,5 +1,7 @@
 #include "content/KeepFiles.h"
 
+#include "platform/ByteDigest.h"
+#include "platform/CommitJournal.h"
 #include "platform/FileLocks.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
@@ -67,9 +69,9 @@ std::vector<KeptRecord> ReadKeptRecords(const std::string& ndxPath, std::int64_t
 // the file as it was, is appended to the file itself there (PendingOutputs::Append); a run that fails leaves
 // every keep file as it was and every mark set. The index and every keep file are locked before the marks
 // are read for the write, and stay locked until the marks are cleared, so that two runs on one index never
-// write the same records. What the commit is about to append is journaled first (KeepJournal.h), so that
-// the next run finishes a commit that a kill cut short; a mark is cleared only while it still holds the
-// mark that was written.
+// write the same records. What the commit is about to append is journaled first (platform/CommitJournal.h),
+// so that the next run finishes a commit that a kill cut short; a mark is cleared only while it still holds
+// the mark that was written.
 class KeepRun {
 public:
     KeepRun(const std::string& ndxPath, const std::string& proPath, const KeepWriteOptions& options)
@@ -121,38 +123,46 @@ public:
         out.Write(bytes);
     }
 
-    void End(const KeptRecord& record, std::size_t keepFile) {
+    // A record written to a keep file whole: the lines of bytes [start, end) of the record file.
+    void End(const KeptRecord& record, std::size_t keepFile, std::int64_t start, std::int64_t end) {
         written_.push_back({record.entry, &record.mark, keepFile});
+        keepFiles_[keepFile].pieces.push_back({start, end, record.recNum == 1});
     }
 
     // Every keep file closed holding its records and given its name (or appended to), then the marks of the
     // records written cleared where they still hold the mark written; a failure on the way raises with the
-    // keep files as they were and the marks set.
+    // keep files as they were and the marks set. The commit is journaled before the first keep file
+    // changes: for each keep file, the bytes it takes and the clearing of its records' marks, so that the
+    // next run finishes a commit that a kill cut short.
     void Finish() {
         std::sort(written_.begin(), written_.end());
         const std::vector<KeepMarkRun> cleared = Runs(written_, SIZE_MAX);
-        // What the commit is about to do is journaled before the first keep file changes, and the journal
-        // goes once the marks are cleared: a kill in between is settled by the next run.
-        std::string journal;
-        outputs_.BeforeAppendedChange([&](const std::vector<AppendedChange>& changes) {
-            journal = WriteKeepJournal(ndxPath_, Journal(changes));
-        });
-        try {
-            outputs_.Commit([&] {
-                try {
-                    ClearKeepMarksStillHeld(ndxPath_, cleared);
-                } catch (...) {
-                    RestoreMarks();
-                    throw;
-                }
-                RemoveKeepJournal(journal);
-            });
-        } catch (...) {
-            // The commit put the keep files back.
-            if (!journal.empty())
-                RemoveKeepJournal(journal);
-            throw;
+        const std::int64_t proSize = FileSize(proPath_);
+        for (std::size_t k = 0; k < keepFiles_.size(); ++k) {
+            // A keep file locked for marks that are gone by now takes nothing, and changes nothing.
+            if (!opened_[k])
+                continue;
+            Target& f = keepFiles_[k];
+            AppendedBytes bytes;
+            bytes.source = proPath_;
+            bytes.sourceSize = proSize;
+            bytes.lineEndFirst = f.lineEndFirst;
+            bytes.pieces = std::move(f.pieces);
+            bytes.length = f.written.Length();
+            bytes.digest = f.written.Value();
+            bytes.rewritten = ndxPath_;
+            for (const KeepMarkRun& run : Runs(written_, k))
+                bytes.rewrites.push_back(KeepMarkClearing(run));
+            outputs_.JournalAppend(PathOf(k), std::move(bytes));
         }
+        outputs_.Commit([&] {
+            try {
+                ClearKeepMarksStillHeld(ndxPath_, cleared);
+            } catch (...) {
+                RestoreMarks();
+                throw;
+            }
+        });
     }
 
 private:
@@ -165,7 +175,8 @@ private:
     struct Target {
         std::string name; // as the records give it first
         bool lineEndFirst = false;
-        ByteDigest written; // of what the run appends to it
+        ByteDigest written;              // of what the run appends to it
+        std::vector<SourcePiece> pieces; // where in the record file its records are
     };
 
     std::string PathOf(std::size_t keepFile) const { return folder_ + keepFiles_[keepFile].name; }
@@ -187,43 +198,13 @@ private:
         return runs;
     }
 
-    // The journal of the commit: each keep file as the commit is about to change it (in the order the run
-    // locked them, as the changes come), what the run appends to it, and its entries.
-    KeepJournal Journal(const std::vector<AppendedChange>& changes) const {
-        KeepJournal journal;
-        journal.recordFile = proPath_;
-        journal.recordFileSize = FileSize(proPath_);
-        std::size_t change = 0;
-        for (std::size_t k = 0; k < keepFiles_.size(); ++k) {
-            // A keep file locked for marks that are gone by now takes nothing, and changes nothing.
-            if (!opened_[k])
-                continue;
-            if (change == changes.size())
-                RaiseError(kErrDeviceIO);
-            const Target& f = keepFiles_[k];
-            KeepJournalFile file;
-            file.name = f.name;
-            file.existed = changes[change].existed;
-            file.lineEndFirst = f.lineEndFirst;
-            file.earlierLength = changes[change++].earlierLength;
-            file.length = f.written.Length();
-            file.digest = f.written.Value();
-            file.runs = Runs(written_, k);
-            journal.files.push_back(std::move(file));
-        }
-        return journal;
-    }
-
-    // A write on this index that a kill cut short in its commit is settled, and the caller told.
+    // The commits cut short in the index's folder finished, keep-writes on this index among them, and the
+    // caller told of those.
     void SettleCutShortWrite(const LockWait& wait) {
-        if (!settled_.Any() || KeepJournalWaits(ndxPath_, settled_)) {
-            KeepSettleReport report = SettleKeepJournal(ndxPath_, index_.Descriptor(), wait);
-            if (report.Any()) {
-                if (options_.interrupted)
-                    options_.interrupted(report);
-                settled_ = std::move(report);
-            }
-        }
+        KeepSettleReport report = SettleInterruptedKeepWrite(ndxPath_, wait, settled_);
+        if (report.Any() && options_.interrupted)
+            options_.interrupted(report);
+        settled_.left = std::move(report.left);
     }
 
     // As it mostly is, nothing else holds the index or the keep files: the index is taken first and the marks
@@ -236,7 +217,7 @@ private:
         const int ndx = index_.Descriptor();
         if (Flock(ndx, LOCK_EX | LOCK_NB) != 0 && !LocksUnsupported(errno))
             return std::nullopt;
-        if (!KeepJournalWaits(ndxPath_, settled_)) {
+        if (!CutShortWriteWaits(ndxPath_, settled_)) {
             std::vector<KeptRecord> kept = ReadKeptRecords(ndxPath_, numRecs, ownFiles, names);
             if (kept.empty())
                 return kept;
@@ -267,7 +248,7 @@ private:
         const std::vector<std::size_t> firsts =
             outputs_.LockForAppend(Paths(names), wait, {index_.Descriptor(), ndxPath_});
         kept = ReadKeptRecords(ndxPath_, numRecs, ownFiles, names);
-        if (names.size() == locked && !KeepJournalWaits(ndxPath_, settled_)) {
+        if (names.size() == locked && !CutShortWriteWaits(ndxPath_, settled_)) {
             Name(names, firsts);
             return kept;
         }
@@ -293,7 +274,7 @@ private:
         for (std::size_t n = 0; n < names.size(); ++n) {
             if (firsts[n] == n) {
                 fileOfName_.push_back(keepFiles_.size());
-                keepFiles_.push_back({names[n], false, {}});
+                keepFiles_.push_back({names[n], false, {}, {}});
             } else {
                 fileOfName_.push_back(fileOfName_[firsts[n]]);
             }
@@ -397,7 +378,7 @@ KeepNameCheck CheckKeepFileName(std::string_view name, const std::vector<std::st
 
 std::vector<std::string> SiftedFiles(const std::string& proFile, const std::string& ndxFile,
                                      const std::string& baseName) {
-    return {proFile, ndxFile, baseName + ".ORD", baseName + ".WRK", KeepJournalName(ndxFile)};
+    return {proFile, ndxFile, baseName + ".ORD", baseName + ".WRK"};
 }
 
 QString InvalidCharacterText(const QString& character) {
@@ -424,11 +405,9 @@ KeepNameMessage KeepNameRefusal(const KeepNameCheck& check, const QString& name)
     case KeepNameFault::ProgramName:
         return {kKeepNameTitle, name + " is a name the program uses for its own files." + again};
     case KeepNameFault::OwnFile:
-        return {
-            kKeepNameTitle,
-            name +
-                " is the record file being sifted or one of its own files (its .NDX, .ORD, .WRK or .KJN)." +
-                again};
+        return {kKeepNameTitle,
+                name + " is the record file being sifted or one of its own files (its .NDX, .ORD or .WRK)." +
+                    again};
     case KeepNameFault::NotRegularFile:
         return {kKeepNameTitle, name + " is not a regular file." + again};
     }
@@ -464,6 +443,7 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
         line = 0;
         progress.Update(0, written.records);
         // Every line is reported: the window's sink repaints and yields on its own clock.
+        const std::int64_t start = reader.Start(record.entry);
         reader.Read(record.entry, [&](std::string_view text) {
             run.Put(file, keepFile, text);
             run.Put(file, keepFile, "\r\n");
@@ -471,7 +451,7 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
         });
         if (record.recNum == 1)
             run.Put(file, keepFile, "\r\n");
-        run.End(record, keepFile);
+        run.End(record, keepFile, start, reader.Position());
         written.lines += line;
         progress.Update(line, written.records);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Keep files: the names a user may give them, and the writer that appends the kept records of a sifted
 // record file to them and then clears the records' keep marks where they still hold the mark written.
-#include "content/KeepJournal.h"
+#include "content/KeepSettle.h"
 #include "platform/Progress.h"
 
 #include <QString>
@@ -45,7 +45,7 @@ struct KeepNameCheck {
 KeepNameCheck CheckKeepFileName(std::string_view name, const std::vector<std::string>& ownFiles);
 
 // The record file being sifted and its own files, none of which may be a keep file: the record file, its
-// index, its reordered file and its bookmark (baseName + ".ORD" and ".WRK"), and the index's keep journal.
+// index, its reordered file and its bookmark (baseName + ".ORD" and ".WRK").
 std::vector<std::string> SiftedFiles(const std::string& proFile, const std::string& ndxFile,
                                      const std::string& baseName);
 
@@ -78,7 +78,7 @@ struct KeepWriteOptions {
     // copied: from there on the run is not stopped by its progress.
     std::function<void()> locked;
     // Told what the run did with the journal of a write on this index that was cut short in its commit
-    // (killed), before it goes on (KeepJournal.h).
+    // (killed), before it goes on (KeepSettle.h).
     std::function<void(const KeepSettleReport&)> interrupted;
 };
 
@@ -102,11 +102,11 @@ struct KeptRecordsWritten {
 // records are appended to the file itself at that moment instead, and it is cut back to its earlier length
 // on failure. A run that fails leaves every keep file as it was (a keep file the run would create is not
 // there) and every mark set, and the error is raised; an index that cannot be written stops the run before
-// anything is written. What the commit is about to append to each keep file is journaled (KeepJournal.h)
-// before the first keep file changes, and the journal removed once the marks are cleared. A run killed in
-// between leaves keep files that hold their earlier bytes and all, a part or none of what it appended, and
-// the marks set; the next run on the index finishes each of them that holds nothing else, and leaves any
-// other as it is with its records still marked (options.interrupted is told).
+// anything is written. What the commit is about to append to each keep file is journaled
+// (platform/CommitJournal.h) before the first keep file changes, and the journal removed once the marks are
+// cleared. A run killed in between leaves keep files that hold their earlier bytes and all, a part or none of
+// what it appended, and the marks set; the next run on the index finishes each of them that holds nothing
+// else, and leaves any other as it is with its records still marked (options.interrupted is told).
 //
 // Names of one file (links, device and inode) are one keep file. The index and every keep file are locked
 // before the marks are read for the write and stay locked until they are cleared: a run waits, up to

@@ -1,6 +1,6 @@
 #pragma once
 // The record index builder's engine: one streaming read of a processed record file, one index written.
-#include "content/KeepJournal.h"
+#include "content/KeepSettle.h"
 #include "platform/PendingFile.h"
 #include "platform/Progress.h"
 
@@ -17,7 +17,7 @@ struct IndexBuildResult {
     std::int64_t lines = 0;  // lines of the record file read
     std::int64_t labels = 0; // label lines found; the entries written when built
     std::int64_t bytes = 0;  // bytes of the record file read
-    // What became of a keep-write on the earlier index that a kill cut short (KeepJournal.h), settled before
+    // What became of a keep-write on the earlier index that a kill cut short (KeepSettle.h), settled before
     // the index is replaced; its marksDropped is set when the index was built.
     KeepSettleReport settled;
 };

@@ -1,7 +1,7 @@
 #include "content/Sifter.h"
 
 #include "content/FrmSift.h"
-#include "content/KeepJournal.h"
+#include "content/KeepSettle.h"
 #include "content/RecordFileChoice.h"
 #include "content/SifterState.h"
 #include "platform/FileText.h"

@@ -1,13 +1,22 @@
 #include "platform/CommitJournal.h"
 
+#include "platform/ByteDigest.h"
 #include "platform/JournalFiles.h"
+#include "platform/LineReader.h"
+#include "platform/Paths.h"
+#include "platform/PendingFile.h"
+#include "platform/RawIO.h"
+#include "platform/RunTimeError.h"
 #include "platform/TemporaryFiles.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,10 +24,14 @@ namespace qb {
 
 namespace {
 
-constexpr const char* kFirstLine = "Quillbrook commit journal 1";
-// Far beyond what a commit writes (a line a output), so that a damaged journal is refused unread.
-constexpr std::int64_t kMostJournalBytes = std::int64_t{64} << 20;
-constexpr std::size_t kMostJournalLines = 1'000'000;
+constexpr const char* kFirstLine = "Quillbrook commit journal 2";
+// Far beyond what a commit writes (a line for each output, each record appended and each run of fields
+// rewritten), so that a damaged journal is refused unread.
+constexpr std::int64_t kMostJournalBytes = std::int64_t{512} << 20;
+constexpr std::size_t kMostJournalLines = std::size_t{64} << 20;
+// The most bytes a rewritten field's expected or replacement bytes may hold.
+constexpr std::size_t kMostFieldBytes = 4096;
+constexpr std::uint64_t kMostLength = static_cast<std::uint64_t>(INT64_MAX);
 
 std::function<void(const std::string&)> gReport;
 
@@ -35,6 +48,53 @@ bool Unchanged(const struct stat& st, const FileIdentity& file) {
     return Is(st, file) && st.st_size == file.size && ChangeTime(st) == file.mtimeNs;
 }
 
+// A name the commit can have written: a bare file name of the folder.
+bool BareName(const std::string& name) {
+    return !name.empty() && name.size() <= NAME_MAX && name != "." && name != ".." &&
+           name.find('/') == std::string::npos;
+}
+
+bool Stat(const std::string& path, struct stat& st) {
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The folder with its slash, made absolute from the current folder: what a journal in the user's state
+// folder names.
+std::string AbsoluteFolder(const std::string& folder) {
+    if (!folder.empty() && folder[0] == '/')
+        return folder;
+    char here[PATH_MAX];
+    if (!::getcwd(here, sizeof here))
+        RaiseFromErrno(errno, kErrPathFileAccess);
+    std::string absolute = here;
+    if (absolute.back() != '/')
+        absolute += '/';
+    return absolute + folder;
+}
+
+// The start of the names of folder's journals in the user's state folder (its path), "" where there is
+// no such folder to look in.
+std::string StateJournalPrefix(const std::string& folder, JournalFolderUse use) {
+    std::string absolute = AbsoluteFolder(folder);
+    if (absolute.size() > 1)
+        absolute.pop_back();
+    try {
+        return UserJournalPath(absolute, kCommitJournalPrefix, use);
+    } catch (const RunTimeError&) {
+        if (use == JournalFolderUse::Make)
+            throw;
+        return {};
+    }
+}
+
+// A source or rewritten file as the journal names it: a bare name where it lies in the folder, else its
+// absolute path.
+std::string NamedFrom(const std::string& folder, const std::string& path, bool& bare) {
+    bare = FolderOf(path) == folder;
+    return bare ? path.substr(folder.size())
+                : AbsoluteFolder(FolderOf(path)) + path.substr(FolderOf(path).size());
+}
+
 void WriteIdentity(std::string& out, const FileIdentity& f, bool changeTime) {
     out += " " + std::to_string(f.dev) + " " + std::to_string(f.ino) + " " + std::to_string(f.size);
     if (changeTime)
@@ -44,53 +104,205 @@ void WriteIdentity(std::string& out, const FileIdentity& f, bool changeTime) {
 bool ReadIdentity(JournalFields& fields, FileIdentity& f, bool changeTime) {
     std::uint64_t size = 0, mtime = 0;
     if (!fields.Number(f.dev, UINT64_MAX) || !fields.Number(f.ino, UINT64_MAX) ||
-        !fields.Number(size, INT64_MAX) || (changeTime && !fields.Number(mtime, INT64_MAX)))
+        !fields.Number(size, kMostLength) || (changeTime && !fields.Number(mtime, kMostLength)))
         return false;
     f.size = static_cast<std::int64_t>(size);
     f.mtimeNs = static_cast<std::int64_t>(mtime);
     return true;
 }
 
-// A name the commit can have written: a bare file name of the folder.
-bool BareName(const std::string& name) {
-    return !name.empty() && name.size() <= NAME_MAX && name != "." && name != ".." &&
-           name.find('/') == std::string::npos;
+std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(2 * bytes.size());
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        out += kDigits[u >> 4];
+        out += kDigits[u & 15];
+    }
+    return out;
 }
 
-// The steps of a journal's text; false for a journal that its writer cannot have written.
-bool ReadSteps(const std::string& text, std::vector<CommitStep>& steps) {
-    std::vector<std::string_view> lines;
-    if (!JournalLines(text, kMostJournalLines, lines) || lines.size() < 2 || lines.front() != kFirstLine ||
-        lines.back() != "E")
+bool FromHex(std::string_view hex, std::string& bytes) {
+    auto value = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 2 * kMostFieldBytes)
         return false;
-    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-        JournalFields fields(lines[i]);
-        std::string_view kind;
-        std::uint64_t had = 0;
-        CommitStep s;
-        if (!fields.Word(kind) || (kind != "O" && kind != "R"))
+    bytes.clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = value(hex[i]), low = value(hex[i + 1]);
+        if (high < 0 || low < 0)
             return false;
-        s.removes = kind == "R";
-        if (!s.removes &&
-            (!fields.Name(s.temp) || !IsTemporaryName(s.temp) || !ReadIdentity(fields, s.tempFile, false)))
-            return false;
-        if (!fields.Name(s.final) || !BareName(s.final) || !fields.Number(had, 1) ||
-            !ReadIdentity(fields, s.earlier, true) || !fields.Name(s.kept) ||
-            (!s.kept.empty() && !IsTemporaryName(s.kept)) || !fields.AtEnd())
-            return false;
-        s.hadEarlier = had == 1;
-        if (s.removes && !s.hadEarlier)
-            return false;
-        steps.push_back(std::move(s));
+        bytes += static_cast<char>(high * 16 + low);
     }
     return true;
 }
 
-bool Stat(const std::string& path, struct stat& st) {
-    return ::lstat(path.c_str(), &st) == 0;
+std::string JournalText(const std::string& folder, const CommitJournalSteps& steps, bool inStateFolder) {
+    std::string text = std::string(kFirstLine) + "\n";
+    text += inStateFolder ? "D 1 " + JournalName(AbsoluteFolder(folder)) + "\n" : "D 0 %\n";
+    for (const CommitStep& s : steps.outputs) {
+        if (s.removes) {
+            text += "R";
+        } else {
+            text += "O " + JournalName(s.temp);
+            WriteIdentity(text, s.tempFile, false);
+        }
+        text += " " + JournalName(s.final) + " " + (s.hadEarlier ? "1" : "0");
+        WriteIdentity(text, s.earlier, true);
+        text += " " + JournalName(s.kept) + "\n";
+    }
+    for (const AppendStep& a : steps.appends) {
+        const AppendedBytes& b = a.bytes;
+        bool bare = false;
+        const std::string source = NamedFrom(folder, b.source, bare);
+        text += "A " + JournalName(a.final) + " " + (a.existed ? "1 " : "0 ") +
+                std::to_string(a.earlierLength) + " " + (b.lineEndFirst ? "1 " : "0 ") +
+                std::to_string(b.length) + " " + std::to_string(b.digest) + " " + (bare ? "0 " : "1 ") +
+                JournalName(source) + " " + std::to_string(b.sourceSize) + " " +
+                JournalName(b.rewritten.empty() ? std::string()
+                                                : b.rewritten.substr(FolderOf(b.rewritten).size())) +
+                "\n";
+        for (const SourcePiece& p : b.pieces)
+            text += "P " + std::to_string(p.start) + " " + std::to_string(p.end) + " " +
+                    (p.lineEndAfter ? "1" : "0") + "\n";
+        for (const FieldRewrite& w : b.rewrites)
+            text += "W " + std::to_string(w.first) + " " + std::to_string(w.stride) + " " +
+                    std::to_string(w.count) + " " + std::to_string(w.compareAt) + " " + Hex(w.expected) +
+                    " " + std::to_string(w.writeAt) + " " + Hex(w.replacement) + "\n";
+    }
+    // The journal's own digest ends it, so that a journal damaged in any byte is never followed.
+    ByteDigest digest;
+    digest.Add(text);
+    return text + "E " + std::to_string(digest.Value()) + "\n";
 }
 
-// What the recovery did with one step.
+bool ReadOutputStep(std::string_view kind, JournalFields& fields, CommitStep& s) {
+    std::uint64_t had = 0;
+    s.removes = kind == "R";
+    if (!s.removes &&
+        (!fields.Name(s.temp) || !IsTemporaryName(s.temp) || !ReadIdentity(fields, s.tempFile, false)))
+        return false;
+    if (!fields.Name(s.final) || !BareName(s.final) || !fields.Number(had, 1) ||
+        !ReadIdentity(fields, s.earlier, true) || !fields.Name(s.kept) ||
+        (!s.kept.empty() && !IsTemporaryName(s.kept)))
+        return false;
+    s.hadEarlier = had == 1;
+    return !s.removes || s.hadEarlier;
+}
+
+bool ReadAppendStep(const std::string& folder, JournalFields& fields, AppendStep& a) {
+    std::uint64_t existed = 0, earlier = 0, lineEnd = 0, length = 0, digest = 0, absolute = 0, size = 0;
+    AppendedBytes& b = a.bytes;
+    if (!fields.Name(a.final) || !BareName(a.final) || !fields.Number(existed, 1) ||
+        !fields.Number(earlier, kMostLength) || !fields.Number(lineEnd, 1) ||
+        !fields.Number(length, kMostLength) || !fields.Number(digest, UINT64_MAX) ||
+        !fields.Number(absolute, 1) || !fields.Name(b.source) || !fields.Number(size, kMostLength) ||
+        !fields.Name(b.rewritten))
+        return false;
+    if ((existed == 0 && earlier != 0) ||
+        (absolute ? b.source.empty() || b.source[0] != '/' : !BareName(b.source)) ||
+        (!b.rewritten.empty() && !BareName(b.rewritten)))
+        return false;
+    a.existed = existed == 1;
+    a.earlierLength = static_cast<std::int64_t>(earlier);
+    b.lineEndFirst = lineEnd == 1;
+    b.length = static_cast<std::int64_t>(length);
+    b.digest = digest;
+    if (!absolute)
+        b.source = folder + b.source;
+    b.sourceSize = static_cast<std::int64_t>(size);
+    if (!b.rewritten.empty())
+        b.rewritten = folder + b.rewritten;
+    return true;
+}
+
+bool ReadPiece(JournalFields& fields, AppendedBytes& b) {
+    std::uint64_t start = 0, end = 0, after = 0;
+    const auto size = static_cast<std::uint64_t>(b.sourceSize);
+    if (!fields.Number(start, size) || !fields.Number(end, size) || start > end || !fields.Number(after, 1))
+        return false;
+    b.pieces.push_back({static_cast<std::int64_t>(start), static_cast<std::int64_t>(end), after == 1});
+    return true;
+}
+
+bool ReadRewrite(JournalFields& fields, AppendedBytes& b) {
+    std::uint64_t first = 0, stride = 0, count = 0, compareAt = 0, writeAt = 0;
+    std::string_view expected, replacement;
+    FieldRewrite w;
+    if (b.rewritten.empty() || !fields.Number(first, kMostLength) || !fields.Number(stride, kMostLength) ||
+        !fields.Number(count, kMostLength) || !fields.Number(compareAt, kMostLength) ||
+        !fields.Word(expected) || !FromHex(expected, w.expected) || !fields.Number(writeAt, kMostLength) ||
+        !fields.Word(replacement) || !FromHex(replacement, w.replacement))
+        return false;
+    // Each field within its stride, and the last one within a file's bounds: checked before the rewrite
+    // takes anything by them.
+    if (stride == 0 || count == 0 || compareAt + w.expected.size() > stride ||
+        writeAt + w.replacement.size() > stride || count > (kMostLength - first) / stride)
+        return false;
+    w.first = static_cast<std::int64_t>(first);
+    w.stride = static_cast<std::int64_t>(stride);
+    w.count = static_cast<std::int64_t>(count);
+    w.compareAt = static_cast<std::int64_t>(compareAt);
+    w.writeAt = static_cast<std::int64_t>(writeAt);
+    b.rewrites.push_back(std::move(w));
+    return true;
+}
+
+// The steps of a journal's text; false for a journal that its writer cannot have written, or one in the
+// user's state folder that does not stand for folder.
+bool ReadSteps(const std::string& folder, const std::string& text, bool inStateFolder,
+               CommitJournalSteps& steps) {
+    std::vector<std::string_view> lines;
+    if (!JournalLines(text, kMostJournalLines, lines) || lines.size() < 3 || lines.front() != kFirstLine)
+        return false;
+    JournalFields end(lines.back());
+    std::string_view e;
+    std::uint64_t digestRead = 0;
+    ByteDigest digest;
+    digest.Add(std::string_view(text).substr(0, text.size() - lines.back().size() - 1));
+    if (!end.Word(e) || e != "E" || !end.Number(digestRead, UINT64_MAX) || !end.AtEnd() ||
+        digestRead != digest.Value())
+        return false;
+    JournalFields place(lines[1]);
+    std::string_view d;
+    std::uint64_t stateFolder = 0;
+    std::string standsFor;
+    if (!place.Word(d) || d != "D" || !place.Number(stateFolder, 1) || !place.Name(standsFor) ||
+        !place.AtEnd() || (stateFolder == 1) != inStateFolder ||
+        (inStateFolder && standsFor != AbsoluteFolder(folder)))
+        return false;
+    std::string rewritten;
+    for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
+        JournalFields fields(lines[i]);
+        std::string_view kind;
+        if (!fields.Word(kind))
+            return false;
+        bool read = false;
+        if (kind == "O" || kind == "R") {
+            steps.outputs.emplace_back();
+            read = ReadOutputStep(kind, fields, steps.outputs.back());
+        } else if (kind == "A") {
+            steps.appends.emplace_back();
+            read = ReadAppendStep(folder, fields, steps.appends.back());
+            // One file rewritten for the whole commit, locked with the files appended to.
+            const std::string& named = steps.appends.back().bytes.rewritten;
+            if (read && !named.empty()) {
+                read = rewritten.empty() || rewritten == named;
+                rewritten = named;
+            }
+        } else if (kind == "P" || kind == "W") {
+            read = !steps.appends.empty() && (kind == "P" ? ReadPiece(fields, steps.appends.back().bytes)
+                                                          : ReadRewrite(fields, steps.appends.back().bytes));
+        }
+        if (!read || !fields.AtEnd())
+            return false;
+    }
+    return !steps.outputs.empty() || !steps.appends.empty();
+}
+
+// What the recovery did with one output step.
 enum class Done { Finished, AlreadyDone, Left };
 
 Done FinishStep(const std::string& folder, const CommitStep& s) {
@@ -134,6 +346,338 @@ void RemoveKept(const std::string& folder, const CommitStep& s, Done done) {
     ::unlink((folder + s.kept).c_str());
 }
 
+// The bytes W of an append made again from its source (open at fd), given piece by piece.
+void PutAppendedBytes(int source, const AppendedBytes& b, const std::function<void(std::string_view)>& put) {
+    if (b.lineEndFirst)
+        put("\r\n");
+    LineReader reader(source, LineReader::DefaultBufferBytes());
+    std::string_view line;
+    for (const SourcePiece& p : b.pieces) {
+        reader.Seek(p.start);
+        while (reader.Position() < p.end && reader.NextView(line)) {
+            put(line);
+            put("\r\n");
+        }
+        if (p.lineEndAfter)
+            put("\r\n");
+    }
+}
+
+// The bytes of a file from one offset on, compared piece by piece with what is put to it.
+class HeldBytes {
+public:
+    HeldBytes(int fd, std::int64_t from, std::int64_t end) : fd_(fd), at_(from), end_(end) {}
+    // Whether piece (at most the bytes left) is the file's next bytes.
+    bool Next(std::string_view piece) {
+        while (!piece.empty()) {
+            if (read_ == buffer_.size()) {
+                const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end_ - at_, kBytes));
+                buffer_.resize(n);
+                if (n == 0 || ReadAt(fd_, buffer_.data(), n, at_) != n)
+                    return false;
+                at_ += static_cast<std::int64_t>(n);
+                read_ = 0;
+            }
+            const std::size_t n = std::min(piece.size(), buffer_.size() - read_);
+            if (std::memcmp(piece.data(), buffer_.data() + read_, n) != 0)
+                return false;
+            read_ += n;
+            piece.remove_prefix(n);
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::int64_t kBytes = std::int64_t{1} << 20;
+    int fd_;
+    std::int64_t at_, end_;
+    std::string buffer_;
+    std::size_t read_ = 0;
+};
+
+// Appends to fd, from offset at on, the bytes put to it after the first skip.
+class Appending {
+public:
+    Appending(int fd, std::int64_t at, std::int64_t skip) : fd_(fd), at_(at), skip_(skip) {}
+    void Put(std::string_view piece) {
+        const auto skipped = static_cast<std::size_t>(std::min<std::int64_t>(skip_, std::ssize(piece)));
+        skip_ -= static_cast<std::int64_t>(skipped);
+        buffer_.append(piece.substr(skipped));
+        if (buffer_.size() >= kBytes)
+            Flush();
+    }
+    void Flush() {
+        WriteAt(fd_, buffer_, at_);
+        at_ += std::ssize(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kBytes = std::size_t{1} << 20;
+    int fd_;
+    std::int64_t at_, skip_;
+    std::string buffer_;
+};
+
+using Outcome = CommitRecovery::Append::Outcome;
+
+// Finishes one append of a journal, its file locked (see the table in CommitJournal.h). source is the
+// append's source open for reading (-1 where it cannot be opened).
+Outcome FinishAppend(const std::string& folder, const AppendStep& a, int source) {
+    const std::string path = folder + a.final;
+    struct stat named {};
+    const bool there = ::lstat(path.c_str(), &named) == 0;
+    if (!there && (errno != ENOENT || a.existed))
+        return Outcome::Gone;
+    if (there && (!S_ISREG(named.st_mode) || named.st_uid != ::geteuid()))
+        return Outcome::Changed;
+    if (source < 0)
+        return Outcome::SourceChanged;
+    int fd = -1;
+    ClosingDescriptors closing;
+    std::int64_t length = 0;
+    if (there) {
+        fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        closing.Add(fd);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !SameInode(st, named))
+            return Outcome::Changed;
+        length = st.st_size;
+        if (length < a.earlierLength || length - a.earlierLength > a.bytes.length)
+            return Outcome::Changed;
+    }
+    // W from the source, checked against the journal's length and digest, and against what the file holds
+    // after E.
+    ByteDigest digest;
+    bool prefix = true;
+    try {
+        HeldBytes held(fd, a.earlierLength, length);
+        std::int64_t compared = 0;
+        const std::int64_t heldLength = length - a.earlierLength;
+        PutAppendedBytes(source, a.bytes, [&](std::string_view piece) {
+            digest.Add(piece);
+            if (prefix && compared < heldLength) {
+                const auto n = static_cast<std::size_t>(
+                    std::min<std::int64_t>(heldLength - compared, std::ssize(piece)));
+                prefix = held.Next(piece.substr(0, n));
+                compared += static_cast<std::int64_t>(n);
+            }
+        });
+    } catch (const RunTimeError&) {
+        return Outcome::SourceChanged;
+    }
+    if (digest.Length() != a.bytes.length || digest.Value() != a.bytes.digest)
+        return Outcome::SourceChanged;
+    if (!prefix)
+        return Outcome::Changed;
+    if (there && length - a.earlierLength == a.bytes.length)
+        return Outcome::Held;
+    if (!there) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        closing.Add(fd);
+        if (fd < 0)
+            return Outcome::Gone;
+        // Locked as every file a run appends to (the folder's lock file already is).
+        static_cast<void>(Flock(fd, LOCK_EX | LOCK_NB));
+    }
+    Appending append(fd, length, length - a.earlierLength);
+    PutAppendedBytes(source, a.bytes, [&](std::string_view piece) { append.Put(piece); });
+    append.Flush();
+    return Outcome::Finished;
+}
+
+// The files a journal's appends change and rewrite, open and locked as their commit locked them, until
+// the object goes.
+class AppendLocks {
+public:
+    // False where a lock was held past the wait (a wait of 0 only; a longer one raises).
+    bool Take(const std::string& folder, const CommitJournalSteps& steps, const LockWait& wait) {
+        std::string rewritten;
+        std::vector<std::string> paths;
+        for (const AppendStep& a : steps.appends) {
+            if (!a.bytes.rewritten.empty())
+                rewritten = a.bytes.rewritten;
+            // Only a regular file the user may change, or a missing one, is locked: anything else is left
+            // as it is.
+            struct stat st {};
+            const std::string path = folder + a.final;
+            if (::lstat(path.c_str(), &st) == 0
+                    ? S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK | W_OK) == 0
+                    : errno == ENOENT)
+                paths.push_back(path);
+        }
+        if (!rewritten.empty()) {
+            rewrittenFd_ = ::open(rewritten.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            struct stat st {};
+            if (rewrittenFd_ >= 0 && (::fstat(rewrittenFd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+                ::close(rewrittenFd_);
+                rewrittenFd_ = -1;
+            }
+        }
+        const LockAlong along{rewrittenFd_, rewritten};
+        try {
+            held_.LockForAppend(paths, wait, rewrittenFd_ >= 0 ? along : LockAlong{});
+            return true;
+        } catch (const RunTimeError& error) {
+            if (error.number() == kErrCancel)
+                throw;
+            if (error.number() == kErrFileAlreadyOpen) {
+                if (wait.bound.count() > 0)
+                    throw;
+                return false;
+            }
+        }
+        // A file that cannot be opened for its lock (another user's, a folder that takes no lock file) is
+        // finished under the rewritten file's lock alone.
+        if (rewrittenFd_ >= 0) {
+            if (wait.bound.count() == 0 && Flock(rewrittenFd_, LOCK_EX | LOCK_NB) != 0 &&
+                !LocksUnsupported(errno))
+                return false;
+            if (wait.bound.count() > 0)
+                TakeLockOrRaise(rewrittenFd_, rewritten, std::chrono::steady_clock::now() + wait.bound, wait);
+        }
+        return true;
+    }
+    int Rewritten() const { return rewrittenFd_; }
+    ~AppendLocks() {
+        held_.Discard();
+        if (rewrittenFd_ >= 0)
+            ::close(rewrittenFd_); // its lock goes with it
+    }
+
+private:
+    PendingOutputs held_;
+    int rewrittenFd_ = -1;
+};
+
+// Whether every field the appends rewrite lies within the rewritten file.
+bool RewritesFit(const CommitJournalSteps& steps, int rewritten) {
+    struct stat st {};
+    if (rewritten >= 0 && ::fstat(rewritten, &st) != 0)
+        return false;
+    for (const AppendStep& a : steps.appends)
+        for (const FieldRewrite& w : a.bytes.rewrites) {
+            if (rewritten < 0)
+                return false;
+            const std::int64_t end =
+                std::max(w.compareAt + std::ssize(w.expected), w.writeAt + std::ssize(w.replacement));
+            if (w.first > st.st_size || (w.count - 1) > (st.st_size - w.first) / w.stride ||
+                w.first + (w.count - 1) * w.stride + end > st.st_size)
+                return false;
+        }
+    return true;
+}
+
+// Sets a journal aside that is not to be followed.
+void SetAside(CommitRecovery::Journal& j) {
+    j.asideAs = SetJournalAside(j.path);
+    j.state =
+        j.asideAs.empty() ? CommitRecovery::Journal::State::Left : CommitRecovery::Journal::State::SetAside;
+}
+
+// Follows one journal of folder found at path, unless a live run holds it.
+bool FollowJournal(const std::string& folder, const std::string& path, bool inStateFolder,
+                   const LockWait& wait, bool finishAppends, CommitRecovery::Journal& j) {
+    j.path = path;
+    const OwnJournal journal(path, kMostJournalBytes, true);
+    const auto [dev, ino] = journal.Identity();
+    j.dev = dev;
+    j.ino = ino;
+    CommitJournalSteps steps;
+    switch (journal.state()) {
+    case OwnJournal::State::Missing:
+    case OwnJournal::State::Busy:
+        return false; // finished meanwhile, or a live run's commit
+    case OwnJournal::State::Read:
+        if (ReadSteps(folder, journal.Text(), inStateFolder, steps))
+            break;
+        [[fallthrough]];
+    case OwnJournal::State::Refused:
+        SetAside(j);
+        return true;
+    }
+    // Appends alone name no temporary file: the folder's left files may go while such a journal waits.
+    if (!finishAppends && !steps.appends.empty() && steps.outputs.empty())
+        return false;
+    AppendLocks locks;
+    if (!steps.appends.empty()) {
+        if (!locks.Take(folder, steps, wait)) {
+            j.state = CommitRecovery::Journal::State::Waiting;
+            return true;
+        }
+        if (!RewritesFit(steps, locks.Rewritten())) {
+            SetAside(j);
+            return true;
+        }
+    }
+    std::vector<Done> done;
+    for (const CommitStep& s : steps.outputs) {
+        done.push_back(FinishStep(folder, s));
+        if (done.back() == Done::Finished)
+            (s.removes ? j.removed : j.named).push_back(s.final);
+        else if (done.back() == Done::Left)
+            j.left.push_back(s.final);
+    }
+    for (std::size_t i = 0; i < steps.outputs.size(); ++i)
+        RemoveKept(folder, steps.outputs[i], done[i]);
+    // The appends' source, open once: where it is no longer the file the commit read, every append that
+    // still lacks bytes is left as it is.
+    std::string openSource;
+    int source = -1;
+    ClosingDescriptors closing;
+    for (const AppendStep& a : steps.appends) {
+        if (a.bytes.source != openSource) {
+            openSource = a.bytes.source;
+            source = ::open(openSource.c_str(), O_RDONLY | O_CLOEXEC);
+            closing.Add(source);
+            struct stat st {};
+            if (source >= 0 &&
+                (::fstat(source, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != a.bytes.sourceSize))
+                source = -1;
+        }
+        const Outcome outcome = FinishAppend(folder, a, source);
+        if ((outcome == Outcome::Held || outcome == Outcome::Finished) && !a.bytes.rewrites.empty())
+            RewriteFieldsStillHeld(locks.Rewritten(), a.bytes.rewrites);
+        j.appends.push_back({a.final, outcome, a.bytes.rewritten, a.bytes.rewrites});
+    }
+    // Removed while it is still the journal read, under its lock.
+    struct stat now {};
+    if (Stat(path, now) && now.st_dev == dev && now.st_ino == ino && ::unlink(path.c_str()) != 0)
+        j.state = CommitRecovery::Journal::State::Left;
+    return true;
+}
+
+// The journals of folder: in it, then in the user's state folder; with whether each lies in the state
+// folder.
+std::vector<std::pair<std::string, bool>> JournalsOf(const std::string& folder) {
+    std::vector<std::pair<std::string, bool>> found;
+    auto scan = [&](const std::string& in, const std::string& start, bool state) {
+        DIR* dir = ::opendir(in.empty() ? "." : in.c_str());
+        if (!dir)
+            return;
+        std::vector<std::string> names;
+        while (const dirent* item = ::readdir(dir)) {
+            const std::string_view name = item->d_name;
+            if (name.starts_with(start) &&
+                IsCommitJournalName(name.substr(start.size() - std::strlen(kCommitJournalPrefix))))
+                names.emplace_back(name);
+        }
+        ::closedir(dir);
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            found.emplace_back(in + name, state);
+    };
+    scan(folder, kCommitJournalPrefix, false);
+    const std::string prefix = StateJournalPrefix(folder, JournalFolderUse::Look);
+    if (!prefix.empty())
+        scan(FolderOf(prefix), prefix.substr(FolderOf(prefix).size()), true);
+    return found;
+}
+
+bool IsLeft(const struct stat& st, const std::vector<LeftJournal>& left) {
+    return std::find(left.begin(), left.end(), LeftJournal{st.st_dev, st.st_ino}) != left.end();
+}
+
 // The names, the first few of a long list and how many more: a divide has hundreds.
 std::string Listed(const std::vector<std::string>& names) {
     constexpr std::size_t kNamed = 5;
@@ -143,56 +687,6 @@ std::string Listed(const std::vector<std::string>& names) {
     if (names.size() > kNamed)
         out += " and " + std::to_string(names.size() - kNamed) + " more";
     return out;
-}
-
-void Report(const std::string& line) {
-    if (gReport)
-        gReport(line);
-}
-
-// Obeys one journal of folder; false when it is not obeyed.
-bool FinishJournal(const std::string& folder, const std::string& name) {
-    const std::string path = folder + name;
-    const OwnJournal journal(path, kMostJournalBytes, true);
-    std::vector<CommitStep> steps;
-    switch (journal.state()) {
-    case OwnJournal::State::Missing:
-    case OwnJournal::State::Busy:
-        return true; // finished meanwhile, or a live run's commit
-    case OwnJournal::State::Read:
-        if (ReadSteps(journal.Text(), steps))
-            break;
-        [[fallthrough]];
-    case OwnJournal::State::Refused: {
-        const std::string aside = SetJournalAside(path);
-        Report(aside.empty()
-                   ? "The journal of an interrupted commit was not obeyed: \"" + path + "\""
-                   : "The journal of an interrupted commit was not obeyed and is now \"" + aside + "\"");
-        return false;
-    }
-    }
-    std::vector<std::string> named, removed, left;
-    std::vector<Done> done;
-    for (const CommitStep& s : steps) {
-        done.push_back(FinishStep(folder, s));
-        if (done.back() == Done::Finished)
-            (s.removes ? removed : named).push_back(s.final);
-        else if (done.back() == Done::Left)
-            left.push_back(s.final);
-    }
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        RemoveKept(folder, steps[i], done[i]);
-    // Removed while it is still the journal read, under its lock.
-    struct stat now {};
-    const auto [dev, ino] = journal.Identity();
-    if (Stat(path, now) && now.st_dev == dev && now.st_ino == ino)
-        ::unlink(path.c_str());
-    if (!named.empty() || !removed.empty() || !left.empty())
-        Report("Finished an interrupted commit in \"" + (folder.empty() ? std::string("./") : folder) + "\"" +
-               (named.empty() ? "" : "; named: " + Listed(named)) +
-               (removed.empty() ? "" : "; removed: " + Listed(removed)) +
-               (left.empty() ? "" : "; left as they are: " + Listed(left)));
-    return true;
 }
 
 } // namespace
@@ -205,51 +699,157 @@ bool IsCommitJournalName(std::string_view name) {
     return IsTemporaryName(std::string(kTemporaryPrefix) + std::string(name.substr(prefix.size())));
 }
 
-int WriteCommitJournal(const std::string& folder, const std::vector<CommitStep>& steps,
-                       std::string& journal) {
-    std::string text = std::string(kFirstLine) + "\n";
-    for (const CommitStep& s : steps) {
-        if (s.removes) {
-            text += "R";
-        } else {
-            text += "O " + JournalName(s.temp);
-            WriteIdentity(text, s.tempFile, false);
-        }
-        text += " " + JournalName(s.final) + " " + (s.hadEarlier ? "1" : "0");
-        WriteIdentity(text, s.earlier, true);
-        text += " " + JournalName(s.kept) + "\n";
-    }
-    text += "E\n";
+int WriteCommitJournal(const std::string& folder, const CommitJournalSteps& steps, std::string& journal,
+                       bool inStateFolder) {
     static unsigned next = 0;
     int held = -1;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        journal = folder + kCommitJournalPrefix + std::to_string(::getpid()) + "-" + std::to_string(next++);
-        struct stat st {};
-        if (::lstat(journal.c_str(), &st) == 0)
-            continue; // a run of this number elsewhere
-        return WriteJournal(journal, text, &held) ? held : -1;
+    for (const bool state : {false, true}) {
+        if (state && !inStateFolder)
+            break;
+        const std::string text = JournalText(folder, steps, state);
+        const std::string start =
+            state ? StateJournalPrefix(folder, JournalFolderUse::Make) : folder + kCommitJournalPrefix;
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            journal = start + std::to_string(::getpid()) + "-" + std::to_string(next++);
+            struct stat st {};
+            if (::lstat(journal.c_str(), &st) == 0)
+                continue; // a run of this number elsewhere
+            if (WriteJournal(journal, text, &held))
+                return held;
+            break;
+        }
+        if (state)
+            RaiseFromErrno(EACCES, kErrPathFileAccess);
     }
     return -1;
 }
 
-bool FinishCutShortCommits(const std::string& folder) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return true;
-    std::vector<std::string> journals;
-    while (const dirent* item = ::readdir(dir))
-        if (IsCommitJournalName(item->d_name))
-            journals.emplace_back(item->d_name);
-    ::closedir(dir);
-    std::sort(journals.begin(), journals.end());
-    bool obeyed = true;
-    for (const std::string& name : journals)
-        obeyed = FinishJournal(folder, name) && obeyed;
-    return obeyed;
+std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rewrites) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        RaiseFromErrno(errno, kErrDeviceIO);
+    for (const FieldRewrite& w : rewrites)
+        if (w.stride <= 0 || w.count <= 0 || w.first < 0 || w.first > st.st_size ||
+            w.count - 1 > (st.st_size - w.first) / w.stride ||
+            w.first + (w.count - 1) * w.stride +
+                    std::max(w.compareAt + std::ssize(w.expected), w.writeAt + std::ssize(w.replacement)) >
+                st.st_size)
+            RaiseError(kErrInputPastEnd);
+    constexpr std::int64_t kBlockBytes = std::int64_t{4} << 20;
+    std::string block;
+    std::int64_t count = 0;
+    for (const FieldRewrite& w : rewrites) {
+        const std::int64_t perRead = std::max<std::int64_t>(1, kBlockBytes / w.stride);
+        const auto stride = static_cast<std::size_t>(w.stride);
+        const std::int64_t fieldEnd =
+            std::max(w.compareAt + std::ssize(w.expected), w.writeAt + std::ssize(w.replacement));
+        for (std::int64_t at = 0; at < w.count; at += perRead) {
+            const std::int64_t n = std::min(perRead, w.count - at);
+            const std::int64_t from = w.first + at * w.stride;
+            block.resize(static_cast<std::size_t>((n - 1) * w.stride + fieldEnd));
+            if (ReadAt(fd, block.data(), block.size(), from) != block.size())
+                RaiseError(kErrInputPastEnd);
+            // Consecutive fields that still hold what is expected are rewritten in one write, from the
+            // first one's replacement to the last one's.
+            std::size_t spanFirst = 0, spanEnd = 0;
+            auto writeSpan = [&] {
+                if (spanEnd > spanFirst) {
+                    const std::size_t begin = spanFirst * stride + static_cast<std::size_t>(w.writeAt);
+                    const std::size_t end =
+                        (spanEnd - 1) * stride + static_cast<std::size_t>(w.writeAt) + w.replacement.size();
+                    WriteAt(fd, std::string_view(block).substr(begin, end - begin),
+                            from + static_cast<std::int64_t>(begin));
+                }
+                spanFirst = spanEnd = 0;
+            };
+            for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+                if (std::string_view(block).substr(k * stride + static_cast<std::size_t>(w.compareAt),
+                                                   w.expected.size()) != w.expected) {
+                    writeSpan();
+                    continue;
+                }
+                block.replace(k * stride + static_cast<std::size_t>(w.writeAt), w.replacement.size(),
+                              w.replacement);
+                if (spanEnd != k)
+                    spanFirst = k;
+                spanEnd = k + 1;
+                ++count;
+            }
+            writeSpan();
+        }
+    }
+    return count;
+}
+
+bool CommitRecovery::Obeyed() const {
+    return std::all_of(journals.begin(), journals.end(),
+                       [](const Journal& j) { return j.state == Journal::State::Finished; });
+}
+
+CommitRecovery FinishCutShortCommits(const std::string& folder, const LockWait& wait,
+                                     const std::vector<LeftJournal>& left, bool finishAppends) {
+    CommitRecovery recovery;
+    for (const auto& [path, inStateFolder] : JournalsOf(folder)) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || IsLeft(st, left))
+            continue;
+        CommitRecovery::Journal j;
+        if (FollowJournal(folder, path, inStateFolder, wait, finishAppends, j))
+            recovery.journals.push_back(std::move(j));
+    }
+    return recovery;
+}
+
+bool CutShortCommitWaits(const std::string& folder, const std::vector<LeftJournal>& left) {
+    for (const auto& found : JournalsOf(folder)) {
+        struct stat st {};
+        if (::lstat(found.first.c_str(), &st) != 0 || IsLeft(st, left) || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        // A live run holds its journal's lock.
+        const int fd = ::open(found.first.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        const ClosingDescriptors closing(fd);
+        if (Flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+            return true;
+    }
+    return false;
+}
+
+std::string CommitRecoveryLine(const std::string& folder, const CommitRecovery::Journal& j) {
+    using State = CommitRecovery::Journal::State;
+    switch (j.state) {
+    case State::SetAside:
+        return "The journal of an interrupted commit was not obeyed and is now \"" + j.asideAs + "\"";
+    case State::Left:
+        if (j.named.empty() && j.removed.empty() && j.left.empty() && j.appends.empty())
+            return "The journal of an interrupted commit was not obeyed: \"" + j.path + "\"";
+        break;
+    case State::Waiting:
+        return {};
+    case State::Finished:
+        break;
+    }
+    std::vector<std::string> appended, left = j.left;
+    for (const CommitRecovery::Append& a : j.appends)
+        (a.outcome == Outcome::Held || a.outcome == Outcome::Finished ? appended : left).push_back(a.final);
+    if (j.named.empty() && j.removed.empty() && appended.empty() && left.empty())
+        return {};
+    return "Finished an interrupted commit in \"" + (folder.empty() ? std::string("./") : folder) + "\"" +
+           (j.named.empty() ? "" : "; named: " + Listed(j.named)) +
+           (j.removed.empty() ? "" : "; removed: " + Listed(j.removed)) +
+           (appended.empty() ? "" : "; appended to: " + Listed(appended)) +
+           (left.empty() ? "" : "; left as they are: " + Listed(left));
 }
 
 void SetCommitRecoveryReport(std::function<void(const std::string& line)> report) {
     gReport = std::move(report);
+}
+
+void ReportCommitRecovery(const std::string& line) {
+    if (gReport && !line.empty())
+        gReport(line);
 }
 
 } // namespace qb

@@ -28,7 +28,7 @@ enum class JournalFolderUse { Look, Make };
 // Raises 75 where it cannot be made, or is there and not a folder of this user that nobody else may write.
 std::string UserJournalFolder(JournalFolderUse use);
 // The journal, in UserJournalFolder, for the file standsFor (made absolute from the current folder): a name
-// made from its absolute path (its file name, then a digest of the whole path) and extension (".KJN").
+// made from its absolute path (its file name, then a digest of the whole path) and extension (".qb~commit-").
 // Distinct paths share a name only where their digests collide, so a journal there names what it stands for.
 std::string UserJournalPath(const std::string& standsFor, std::string_view extension, JournalFolderUse use);
 

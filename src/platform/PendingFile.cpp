@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -127,6 +128,8 @@ struct PendingOutputs::Entry {
     // replaces or removes it, so that a failed commit can put it back.
     KeptFile kept;
     std::string keptName; // that name, where the commit's journal named it before it was taken
+    // Appended: what the run appends, as it described it for the commit's journal.
+    std::optional<AppendedBytes> described;
 };
 
 PendingOutputs::PendingOutputs() : older_(gNewestSet) {
@@ -571,26 +574,6 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
             ::fchmod(e->held, e->mode);
     // A signal that came before the first rename ends the run without a result, as one during it does.
     EndIfSignalled();
-    if (beforeAppendedChange_) {
-        std::vector<AppendedChange> changes;
-        for (const auto& e : entries_) {
-            struct stat made {};
-            if (!e->appended || e->withdrawn || e->held < 0 || ::fstat(e->held, &made) != 0)
-                continue;
-            AppendedChange c;
-            c.path = e->target;
-            c.existed = e->earlier >= 0;
-            c.dev = c.existed ? e->dev : 0;
-            c.ino = c.existed ? e->ino : 0;
-            c.earlierLength = e->earlierLength;
-            c.inPlace = e->inPlace;
-            c.newLength = e->inPlace ? e->earlierLength + made.st_size : made.st_size;
-            c.newDev = e->inPlace ? 0 : made.st_dev;
-            c.newIno = e->inPlace ? 0 : made.st_ino;
-            changes.push_back(std::move(c));
-        }
-        beforeAppendedChange_(changes);
-    }
     try {
         WriteJournals();
     } catch (...) {
@@ -639,13 +622,28 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
     entries_.clear();
 }
 
+void PendingOutputs::JournalAppend(const std::string& path, AppendedBytes bytes) {
+    Entry* e = Find(path);
+    if (!e || !e->appended)
+        RaiseError(kErrBadFileName);
+    if (!bytes.rewritten.empty() && FolderOf(bytes.rewritten) != FolderOf(e->path))
+        RaiseError(kErrPathFileAccess);
+    e->described = std::move(bytes);
+}
+
 void PendingOutputs::WriteJournals() {
-    // The steps of the commit: each created output that takes its name by a rename, and each withdrawn name
-    // whose file goes. A file the run appends to is left to its run's own journal (a keep-write's), which
-    // knows what the bytes appended must be and settles its keep files and marks together.
-    std::vector<std::pair<std::string, CommitStep>> steps; // by folder
+    // The steps of the commit, by folder: each created output that takes its name by a rename, each
+    // withdrawn name whose file goes, and each append the run described.
+    std::vector<std::pair<std::string, CommitStep>> steps;
+    std::vector<std::pair<std::string, AppendStep>> appends;
     for (const auto& e : entries_) {
         struct stat st {};
+        if (e->appended && e->described && !e->withdrawn && e->held >= 0) {
+            const std::string folder = FolderOf(e->path);
+            appends.emplace_back(folder, AppendStep{e->path.substr(folder.size()), e->earlier >= 0,
+                                                    e->earlierLength, *e->described});
+            continue;
+        }
         const bool removes =
             e->withdrawn && !Holds(e->path) && ::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         if (!removes && (e->withdrawn || e->appended || e->held < 0))
@@ -670,19 +668,30 @@ void PendingOutputs::WriteJournals() {
         }
         steps.emplace_back(folder, std::move(s));
     }
-    if (steps.size() < 2)
+    // One output renamed alone needs no journal: a kill leaves it old or new.
+    if (steps.size() < 2 && appends.empty())
         return;
     std::vector<std::string> folders;
-    for (const auto& [folder, step] : steps)
+    auto note = [&](const std::string& folder) {
         if (std::find(folders.begin(), folders.end(), folder) == folders.end())
             folders.push_back(folder);
+    };
+    for (const auto& step : steps)
+        note(step.first);
+    for (const auto& append : appends)
+        note(append.first);
     for (const std::string& folder : folders) {
-        std::vector<CommitStep> here;
+        CommitJournalSteps here;
         for (const auto& [in, step] : steps)
             if (in == folder)
-                here.push_back(step);
+                here.outputs.push_back(step);
+        for (const auto& [in, append] : appends)
+            if (in == folder)
+                here.appends.push_back(append);
         HeldJournal journal;
-        journal.fd = WriteCommitJournal(folder, here, journal.name);
+        // A folder that takes no new file holds no output renamed there: its appends are journaled in the
+        // user's state folder.
+        journal.fd = WriteCommitJournal(folder, here, journal.name, !here.appends.empty());
         if (journal.fd >= 0)
             journals_.push_back(std::move(journal));
     }

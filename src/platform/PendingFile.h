@@ -19,9 +19,10 @@
 // name), locked where the user can read it, until the commit is over: a failed commit gives it its name
 // back, a commit that succeeds removes that name. An appended file is not kept so: the new file holds its
 // earlier bytes, the run holds the earlier file open, and a failed commit cuts the file back to its earlier
-// length. A commit that renames or removes more than one created or withdrawn output first writes a journal
-// in each folder it changes (platform/CommitJournal.h), so that the next run there finishes a commit that a
-// kill cut short; the files a run appends to are left to that run's own journal (a keep-write's).
+// length. A commit that renames or removes more than one created or withdrawn output, or appends to a file
+// whose appended bytes the run has described (JournalAppend), first writes a journal in each folder it
+// changes (platform/CommitJournal.h), so that the next run there finishes a commit that a kill cut short.
+#include "platform/CommitJournal.h"
 #include "platform/FileLocks.h"
 #include "platform/Files.h"
 #include "platform/TemporaryFiles.h"
@@ -42,19 +43,6 @@ namespace qb {
 struct LockAlong {
     int fd = -1;
     std::string name; // for the error that names it
-};
-
-// What a commit is about to do to a file the run appends to.
-struct AppendedChange {
-    std::string path;     // the file, its links followed
-    bool existed = false; // false: the commit creates it
-    dev_t dev = 0;        // the earlier file
-    ino_t ino = 0;
-    std::int64_t earlierLength = 0;
-    std::int64_t newLength = 0;
-    bool inPlace = false; // appended to the earlier file itself; else the new file below takes the name
-    dev_t newDev = 0;
-    ino_t newIno = 0;
 };
 
 // The outputs of one run. What is not committed is discarded on destruction; after a commit the set is
@@ -113,22 +101,21 @@ public:
 
     // The run has succeeded: every output is closed (a failure raises, and nothing is renamed), then each
     // created or appended output takes its final name, in the order they were created, and the withdrawn
-    // names are removed; where more than one created or withdrawn output changes, the commit's journals are
-    // written first and removed at its end. A final name that cannot be taken (a folder is there, a name too
-    // long) raises before any output is renamed, and a signal that asks the program to end, noted by then,
-    // ends it there (EndOnSignal) with every output discarded. Then andThen runs, the appended files still
-    // locked (the lock moved with each to its name). When a rename, the keeping of an earlier file or andThen
-    // fails, every output already renamed is put back and the error is raised again: a replaced file is the
-    // earlier file again (kept under a second name, or moved aside where the file system makes no second
-    // name, until the commit is over), a withdrawn one comes back, an appended file goes back to its earlier
-    // content through the run's own descriptor, and a file the run created goes, while its name is still the
-    // run's file.
+    // names are removed; where more than one created or withdrawn output changes, or a described append, the
+    // commit's journals are written first and removed at its end. A final name that cannot be taken (a folder
+    // is there, a name too long) raises before any output is renamed, and a signal that asks the program to
+    // end, noted by then, ends it there (EndOnSignal) with every output discarded. Then andThen runs, the
+    // appended files still locked (the lock moved with each to its name). When a rename, the keeping of an
+    // earlier file or andThen fails, every output already renamed is put back and the error is raised again:
+    // a replaced file is the earlier file again (kept under a second name, or moved aside where the file
+    // system makes no second name, until the commit is over), a withdrawn one comes back, an appended file
+    // goes back to its earlier content through the run's own descriptor, and a file the run created goes,
+    // while its name is still the run's file.
     void Commit(const std::function<void()>& andThen = {});
-    // Told, in a commit, what it is about to do to the files the run appends to, once every output is
-    // closed and before the first of them changes; a failure there raises with nothing changed.
-    void BeforeAppendedChange(std::function<void(const std::vector<AppendedChange>&)> told) {
-        beforeAppendedChange_ = std::move(told);
-    }
+    // What the run appends to path (an output of Append, in the folder of bytes.rewritten where that is
+    // given), for the commit's journal: the commit then journals its change to that file, and the rewrites
+    // that follow it, so that a recovery can finish them (platform/CommitJournal.h). Told before Commit.
+    void JournalAppend(const std::string& path, AppendedBytes bytes);
     // The run ends without a result: every output is closed and the temporary files are removed. Returns
     // the errno of the first step that failed, or 0.
     int Discard();
@@ -149,9 +136,9 @@ private:
     // Puts back, as far as it can, every output already renamed or appended in place, and every earlier file
     // kept aside.
     void PutBack();
-    // Before the first rename of a commit that renames or removes more than one created or withdrawn output:
-    // the journal of the commit in each folder it changes (platform/CommitJournal.h), locked until the
-    // commit is over.
+    // Before the first rename of a commit that renames or removes more than one created or withdrawn output,
+    // or appends to a file described by JournalAppend: the journal of the commit in each folder it changes
+    // (platform/CommitJournal.h), locked until the commit is over.
     void WriteJournals();
     // Removes the commit's journals, while they are still the ones written, and lets their locks go.
     void RemoveJournals();
@@ -159,7 +146,6 @@ private:
     std::vector<std::unique_ptr<Entry>> entries_;
     OutputBuffer spare_;              // the buffer of the output closed last, for the next one
     std::vector<std::string> tidied_; // folders whose left temporary files this set has removed
-    std::function<void(const std::vector<AppendedChange>&)> beforeAppendedChange_;
     struct HeldJournal {
         std::string name;
         int fd = -1; // open and locked

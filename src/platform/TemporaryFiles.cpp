@@ -204,7 +204,11 @@ bool IsTemporaryName(std::string_view name) {
 }
 
 void RemoveLeftTemporaryFiles(const std::string& folder) {
-    if (!FinishCutShortCommits(folder))
+    const CommitRecovery recovery = FinishCutShortCommits(folder, kNoLockWait, {}, false);
+    for (const CommitRecovery::Journal& journal : recovery.journals)
+        ReportCommitRecovery(CommitRecoveryLine(folder, journal));
+    // What a journal not followed names cannot be told from what is left over: nothing is removed.
+    if (!recovery.Obeyed())
         return;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)

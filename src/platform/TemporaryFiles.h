@@ -50,7 +50,8 @@ bool IsTemporaryName(std::string_view name);
 // process's, whose lock can be taken without waiting (no live run holds it, on this machine or another);
 // and the new files' lock file that such a process left. First the commits such a process cut short there
 // are finished from their journals (platform/CommitJournal.h); where a journal is not obeyed, nothing is
-// removed, since the files it names cannot be told.
+// removed, since the files it names cannot be told. A journal of appends alone (a keep-write's) names no
+// temporary file: it is left to the next run on the index it rewrites, which says what became of it.
 void RemoveLeftTemporaryFiles(const std::string& folder);
 
 } // namespace qb

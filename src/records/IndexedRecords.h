@@ -59,6 +59,11 @@ public:
     // raises 62 when the file's size has changed since it was opened (RaiseIfResized).
     void Finish();
 
+    // Where record k starts, and the byte the next line is read from (after Read(k): where the lines of
+    // record k read from its start end).
+    std::int64_t Start(std::int64_t k) const { return spans_[static_cast<std::size_t>(k - 1)].start; }
+    std::int64_t Position() const { return records_.Position(); }
+
 private:
     void ReadOnTo(std::int64_t k);
     std::int64_t ReadNext(const std::function<void(std::string_view line)>& onLine);

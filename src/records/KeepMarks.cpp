@@ -1,6 +1,8 @@
 // The keep marks written into the index's entries.
 #include "records/KeepMarks.h"
 
+#include "platform/CommitJournal.h"
+
 #include "platform/RawIO.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
@@ -150,57 +152,39 @@ void WritePreparedKeepMarks(const KeepMarkWrites& marks) {
     }
 }
 
+FieldRewrite KeepMarkClearing(const KeepMarkRun& run) {
+    NdxRec marked;
+    marked.iKept = 1;
+    marked.SetKeepFileName(run.mark);
+    const NdxRec cleared;
+    FieldRewrite w;
+    w.first = (run.first - 1) * kEntryBytes;
+    w.stride = kEntryBytes;
+    w.count = run.count;
+    w.compareAt = static_cast<std::int64_t>(NdxRec::kKeepFileAt);
+    w.expected = marked.sKeepFile;
+    w.writeAt = kMarkAt;
+    w.replacement = cleared.Encode().substr(static_cast<std::size_t>(kMarkAt));
+    return w;
+}
+
+KeepMarkRun KeepMarkRunOf(const FieldRewrite& clearing) {
+    const std::size_t end = clearing.expected.find_last_not_of(' ');
+    return {clearing.first / kEntryBytes + 1, clearing.count,
+            clearing.expected.substr(0, end == std::string::npos ? 0 : end + 1)};
+}
+
 std::int64_t ClearKeepMarksStillHeld(const std::string& ndxPath, const std::vector<KeepMarkRun>& runs) {
     if (runs.empty())
         return 0;
     const OpenedFile file(ndxPath, O_RDWR);
-    const std::int64_t entries = file.Size() / kEntryBytes;
-    for (const KeepMarkRun& run : runs)
-        if (run.first < 1 || run.count < 1 || run.count > entries || run.first > entries - run.count + 1)
-            RaiseError(kErrInputPastEnd);
-    NdxRec cleared;
-    const std::string clearedMark = cleared.Encode().substr(kMarkAt);
-    const auto entryBytes = static_cast<std::size_t>(kEntryBytes);
-    const std::int64_t perRead = static_cast<std::int64_t>(KeepMarkWrites::kMarkBlockBytes / entryBytes);
-    std::string block;
-    std::int64_t count = 0;
+    std::vector<FieldRewrite> clearings;
     for (const KeepMarkRun& run : runs) {
-        NdxRec e;
-        e.iKept = 1;
-        e.SetKeepFileName(run.mark);
-        const std::string name = e.sKeepFile;
-        for (std::int64_t at = 0; at < run.count; at += perRead) {
-            const std::int64_t n = std::min(perRead, run.count - at);
-            const std::int64_t from = (run.first - 1 + at) * kEntryBytes;
-            block.resize(static_cast<std::size_t>(n) * entryBytes);
-            if (file.ReadAt(block.data(), block.size(), from) != block.size())
-                RaiseError(kErrInputPastEnd);
-            // Consecutive entries that still hold the mark are cleared in one write, from the first one's
-            // mark to the last one's end.
-            std::size_t spanFirst = 0, spanEnd = 0;
-            auto writeSpan = [&] {
-                if (spanEnd > spanFirst)
-                    file.WriteAt(std::string_view(block).substr(spanFirst * entryBytes + kMarkAt,
-                                                                (spanEnd - spanFirst) * entryBytes - kMarkAt),
-                                 from + static_cast<std::int64_t>(spanFirst * entryBytes) + kMarkAt);
-                spanFirst = spanEnd = 0;
-            };
-            for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
-                const std::string_view raw = std::string_view(block).substr(k * entryBytes, entryBytes);
-                if (!NdxRec::KeptIn(raw) || raw.substr(NdxRec::kKeepFileAt) != name) {
-                    writeSpan();
-                    continue;
-                }
-                block.replace(k * entryBytes + kMarkAt, clearedMark.size(), clearedMark);
-                if (spanEnd != k)
-                    spanFirst = k;
-                spanEnd = k + 1;
-                ++count;
-            }
-            writeSpan();
-        }
+        if (run.first < 1 || run.count < 1)
+            RaiseError(kErrInputPastEnd);
+        clearings.push_back(KeepMarkClearing(run));
     }
-    return count;
+    return RewriteFieldsStillHeld(file.Descriptor(), clearings);
 }
 
 std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int64_t numRecs) {

@@ -8,6 +8,7 @@
 #include "content/FrmDiction.h"
 #include "content/FrmKeepFile.h"
 #include "content/Sifter.h"
+#include "platform/ByteDigest.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "polish/FrmRenumber.h"
@@ -865,8 +866,8 @@ TEST_F(KeepNamesAsTheDialog, KeepMarkRefusesEveryNameTheDialogRefuses) {
     const QString folder = "Specify just a file name without a drive or path.";
     const QString control = "A keep file name may not contain control characters.";
     const QString parent = "A keep file name may not contain \"..\".";
-    const QString own = " is the record file being sifted or one of its own files (its .NDX, .ORD, .WRK or "
-                        ".KJN).\r\n\r\nSpecify another keep file.";
+    const QString own = " is the record file being sifted or one of its own files (its .NDX, .ORD or .WRK)."
+                        "\r\n\r\nSpecify another keep file.";
     const QString program =
         " is a name the program uses for its own files.\r\n\r\nSpecify another keep file.";
     const QString another = " is not a regular file.\r\n\r\nSpecify another keep file.";
@@ -897,7 +898,7 @@ TEST_F(KeepNamesAsTheDialog, KeepMarkRefusesEveryNameTheDialogRefuses) {
         {" five.NDX ", spec, "five.NDX" + own},
         {"five.ORD", spec, "five.ORD" + own},
         {"five.WRK", spec, "five.WRK" + own},
-        {"five.KJN", spec, "five.KJN" + own},
+        {".qb~commit-1-1", spec, ".qb~commit-1-1" + program},
         {"link.kep", spec, "link.kep" + own},
         {".qb~new", spec, ".qb~new" + program},
         {".qb~1-1", spec, ".qb~1-1" + program},
@@ -1167,6 +1168,11 @@ int SignalStopped(pid_t pid, int signal) {
 }
 
 // The temporary files in the current folder, with their sizes.
+// Whether a commit's journal lies in the current folder.
+bool JournalThere() {
+    return !QDir().entryList({".qb~commit-*"}, QDir::Files | QDir::Hidden).isEmpty();
+}
+
 std::map<std::string, qint64> TemporaryFiles() {
     std::map<std::string, qint64> found;
     for (const QFileInfo& f : QDir().entryInfoList({".qb~*"}, QDir::Files | QDir::Hidden | QDir::System))
@@ -1255,14 +1261,14 @@ TEST(RunnerEnds, AKeepWriteKilledAtAnyMomentLeavesTheEarlierOrTheWholeNewKeepFil
                 EXPECT_TRUE(TemporaryFiles().empty()) << name;
             } else {
                 EXPECT_TRUE(kept && keep == whole) << name << ": " << keep.size() << " bytes";
-                const bool journal = qbtest::FileExists("many.KJN");
+                const bool journal = JournalThere();
                 const auto next = RunBench({"keep-write", "many.PRO"});
                 EXPECT_EQ(next.status, 3) << name; // nothing left to keep
                 EXPECT_EQ(next.err.find("Write Kept Records: "), journal ? 0 : std::string::npos) << name;
                 EXPECT_EQ(ReadFile("k.kep"), whole) << name;
                 EXPECT_EQ(ReadFile("many.NDX"), clean) << name;
             }
-            EXPECT_FALSE(qbtest::FileExists("many.KJN")) << name;
+            EXPECT_FALSE(JournalThere()) << name;
         }
     }
 }
@@ -1349,7 +1355,7 @@ TEST(RunnerEnds, TheIndexBuilderFinishesAKilledKeepWriteFirst) {
         ASSERT_TRUE(StoppedAt(pid, status)) << row.name << ": the run ended before the point was reached";
         ::kill(pid, SIGKILL);
         WaitFor(pid);
-        ASSERT_TRUE(qbtest::FileExists("T.KJN")) << row.name;
+        ASSERT_TRUE(JournalThere()) << row.name;
         const auto built = RunBench(row.build);
         EXPECT_EQ(built.status, 0) << row.name;
         EXPECT_NE(
@@ -1360,19 +1366,23 @@ TEST(RunnerEnds, TheIndexBuilderFinishesAKilledKeepWriteFirst) {
         EXPECT_EQ(ReadFile("KA.kep"), ka) << row.name;
         EXPECT_EQ(ReadFile("KB.kep"), kb) << row.name;
         EXPECT_EQ(ReadFile("T.NDX"), clean) << row.name;
-        EXPECT_FALSE(qbtest::FileExists("T.KJN")) << row.name;
+        EXPECT_FALSE(JournalThere()) << row.name;
     }
     // A journal that would have the run take three thousand million entries.
     marked();
     const std::string index = ReadFile("T.NDX");
-    WriteFile("T.KJN",
-              "Quillbrook keep journal 2\nR 1 T.PRO 100\nF 1 0 9 10 1 KA.kep\nM 1 3000000000 KA.kep\nE\n");
+    std::string journal = "Quillbrook commit journal 2\nD 0 %\nA KA.kep 1 9 0 10 1 0 T.PRO 100 T.NDX\n"
+                          "W 0 277 3000000000 22 4b412e6b6570 20 0000\n";
+    qb::ByteDigest digest;
+    digest.Add(journal);
+    WriteFile(".qb~commit-1-1", journal + "E " + std::to_string(digest.Value()) + "\n");
     const auto mark = RunBench({"keep-mark", "T.NDX", "KA.kep", "3"});
     EXPECT_EQ(mark.status, 0);
-    EXPECT_EQ(mark.err, "Write Kept Records: The file T.KJN is not a journal of this index that Write Kept "
-                        "Records may follow.  It was not followed, and is set aside as T.KJN.aside.\n");
-    EXPECT_FALSE(qbtest::FileExists("T.KJN"));
-    EXPECT_TRUE(qbtest::FileExists("T.KJN.aside"));
+    EXPECT_EQ(mark.err,
+              "Write Kept Records: The file .qb~commit-1-1 is a journal of an interrupted write that "
+              "cannot be followed.  It was not followed, and is set aside as .qb~commit-1-1.aside.\n");
+    EXPECT_FALSE(qbtest::FileExists(".qb~commit-1-1"));
+    EXPECT_TRUE(qbtest::FileExists(".qb~commit-1-1.aside"));
     EXPECT_EQ(ReadFile("KA.kep"), "earlier\r\n");
     EXPECT_EQ(RunBench({"keep-write", "T.PRO"}).status, 0);
 }
@@ -1564,7 +1574,7 @@ TEST(RunnerEnds, AKeepWriteKilledInAFolderTheUserCannotWriteIsFinishedOnce) {
     ASSERT_EQ(runAs("copied"), -1) << "the run ended before its append";
     EXPECT_EQ(ReadFile("KA.kep"), ka);
     EXPECT_EQ(ReadFile("KB.kep"), "");
-    EXPECT_FALSE(qbtest::FileExists("T.KJN"));
+    EXPECT_FALSE(JournalThere());
     EXPECT_EQ(QDir("state/quillbrook").entryList(QDir::Files).size(), 1);
     EXPECT_EQ(runAs(""), 3); // the records are all written by the settle
     EXPECT_EQ(ReadFile("KA.kep"), ka);

@@ -2,11 +2,15 @@
 // marks only once they are safely written.
 #include "content/KeepFiles.h"
 #include "TestSupport.h"
-#include "content/KeepJournal.h"
+#include "content/KeepSettle.h"
 #include "content/RecordIndexBuilder.h"
+#include "platform/ByteDigest.h"
+#include "platform/CommitJournal.h"
 #include "platform/LineReader.h"
+#include "platform/Paths.h"
 #include "platform/PendingFile.h"
 #include "platform/RunTimeError.h"
+#include "platform/TemporaryFiles.h"
 #include "records/KeepMarks.h"
 
 #include <QDir>
@@ -32,6 +36,31 @@ using qbtest::TempCwd;
 using qbtest::WriteFile;
 
 namespace {
+
+// The commit journals in folder, by name.
+std::vector<std::string> JournalsIn(const std::string& folder = ".") {
+    std::vector<std::string> names;
+    for (const QString& name : QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden))
+        if (IsCommitJournalName(name.toStdString()))
+            names.push_back(name.toStdString());
+    return names;
+}
+// The one journal a killed write left in folder ("" for none).
+std::string JournalLeft(const std::string& folder = ".") {
+    const std::vector<std::string> names = JournalsIn(folder);
+    return names.size() == 1 ? names[0] : "";
+}
+// A journal's text with its digest, as its writer ends it.
+std::string WithDigest(const std::string& text) {
+    ByteDigest digest;
+    digest.Add(text);
+    return text + "E " + std::to_string(digest.Value()) + "\n";
+}
+// Removes every journal, and every journal set aside, from the current folder.
+void RemoveJournals() {
+    for (const QString& name : QDir().entryList({".qb~commit-*"}, QDir::Files | QDir::Hidden))
+        QFile::remove(name);
+}
 
 const std::vector<std::string> kOwnFiles = SiftedFiles("five.PRO", "five.NDX", "five");
 
@@ -87,8 +116,7 @@ TEST(KeepFileNames, WhatAKeepFileMayBeCalled) {
     WriteFile("five.PRO", "x");
     WriteFile("five.NDX", "x");
     ASSERT_EQ(::symlink("five.PRO", "link.kep"), 0);
-    WriteFile("five.KJN", "x");
-    ASSERT_EQ(::link("five.KJN", "journal.kep"), 0);
+    ASSERT_EQ(::link("five.NDX", "index.kep"), 0);
     QDir().mkpath("sub");
     QDir().mkpath("dir.kep");
     qbtest::MakeFifo("fifo.kep");
@@ -121,9 +149,9 @@ TEST(KeepFileNames, WhatAKeepFileMayBeCalled) {
         {"five.NDX", KeepNameFault::OwnFile, 0},
         {"five.ORD", KeepNameFault::OwnFile, 0}, // not there yet, still the sifter's
         {"five.WRK", KeepNameFault::OwnFile, 0},
-        {"five.KJN", KeepNameFault::OwnFile, 0}, // the index's keep journal
         {"link.kep", KeepNameFault::OwnFile, 0},
-        {"journal.kep", KeepNameFault::OwnFile, 0},
+        {"index.kep", KeepNameFault::OwnFile, 0},
+        {".qb~commit-1-1", KeepNameFault::ProgramName, 0}, // a commit's journal
         {".qb~new", KeepNameFault::ProgramName, 0},
         {".qb~1-1", KeepNameFault::ProgramName, 0},
         {".qb~", KeepNameFault::ProgramName, 0},
@@ -145,7 +173,7 @@ TEST(KeepFileNames, WhatAKeepFileMayBeCalled) {
 // The digest a journal holds of what a write appends is the one a settle makes again from the record file,
 // which reads the same bytes in other pieces: however the bytes are cut, the digest is the same, and another
 // byte, another length or the same bytes in another order give another.
-TEST(KeepJournalDigest, TheSameBytesInAnyPiecesGiveTheSameDigest) {
+TEST(ByteDigest, TheSameBytesInAnyPiecesGiveTheSameDigest) {
     std::string bytes;
     for (int n = 0; bytes.size() < 20000; ++n)
         bytes +=
@@ -287,8 +315,8 @@ TEST_F(KeepWriter, ANameNoKeepFileMayHaveStopsTheRunBeforeAnythingIsWritten) {
     qbtest::MakeFifo("fifo.kep");
     QDir().mkpath("dir.kep");
     ::alarm(20); // a FIFO opened would hold the run up
-    for (const char* bad : {"five.PRO", "../up.kep", "sub/a.kep", "", "fifo.kep", "dir.kep", "five.KJN",
-                            ".qb~new", ".qb~1-1"}) {
+    for (const char* bad : {"five.PRO", "../up.kep", "sub/a.kep", "", "fifo.kep", "dir.kep", ".qb~new",
+                            ".qb~1-1", ".qb~commit-1-1"}) {
         WriteFile("five.NDX", clean);
         Keep(1, "a.kep");
         Keep(3, bad);
@@ -844,8 +872,9 @@ TEST_F(KeepWriter, AKillAtAnyStepOfTheCommitIsSettledByTheNextWrite) {
     };
     for (const Row& row : rows) {
         WriteFile("five.NDX", clean);
-        for (const char* name : {"K1.kep", "K2.kep", "L2.kep", "NEW.kep", "five.KJN"})
+        for (const char* name : {"K1.kep", "K2.kep", "L2.kep", "NEW.kep"})
             ::unlink(name);
+        RemoveJournals();
         WriteFile("K1.kep", "one\r\n");
         WriteFile("K2.kep", "two\r\n");
         if (row.copy) {
@@ -865,29 +894,73 @@ TEST_F(KeepWriter, AKillAtAnyStepOfTheCommitIsSettledByTheNextWrite) {
             Write(options);
         });
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << row.name << ": not ended there";
-        EXPECT_TRUE(FileExists("five.KJN")) << row.name;
+        EXPECT_NE(JournalLeft(), "") << row.name;
 
         std::vector<KeepSettleReport> told;
         KeepWriteOptions options;
         options.interrupted = [&](const KeepSettleReport& settled) { told.push_back(settled); };
         Write(options);
         ASSERT_EQ(told.size(), 1u) << row.name;
-        EXPECT_EQ(told[0].journal, KeepSettleReport::Journal::Followed) << row.name;
+        ASSERT_EQ(told[0].journals.size(), 1u) << row.name;
+        EXPECT_EQ(told[0].journals[0].state, KeepSettleReport::Journal::State::Followed) << row.name;
         std::vector<O> outcomes;
-        for (const KeepSettleReport::File& f : told[0].files)
+        for (const KeepSettleReport::File& f : told[0].journals[0].files)
             outcomes.push_back(f.outcome);
         EXPECT_EQ(outcomes, row.settled) << row.name;
         EXPECT_EQ(ReadFile("K1.kep"), "one\r\n" + kRec[1] + kRec[4]) << row.name;
         EXPECT_EQ(ReadFile("K2.kep"), "two\r\n" + kRec[3]) << row.name;
         EXPECT_EQ(ReadFile("NEW.kep"), kRec[2]) << row.name;
         EXPECT_EQ(ReadFile("five.NDX"), clean) << row.name;
-        EXPECT_FALSE(FileExists("five.KJN")) << row.name;
+        EXPECT_EQ(JournalsIn(), std::vector<std::string>{}) << row.name;
         if (row.copy) {
             EXPECT_EQ(ReadFile("L2.kep"), ReadFile("K2.kep")) << row.name;
         }
         for (const auto& [name, bytes] : qbtest::FolderContents())
             EXPECT_FALSE(name.starts_with(".qb~")) << row.name << ": " << name;
     }
+}
+
+// A run that writes another file in the folder after the kill removes what the killed run left there, but
+// not the write's journal: the next run on the index finishes the write and says, keep file by keep file,
+// what became of it.
+TEST_F(KeepWriter, AnotherRunInTheFolderLeavesACutShortWriteToTheIndexsNextRun) {
+    WriteFile("K1.kep", "one\r\n");
+    Keep(1, "K1.kep");
+    Keep(2, "NEW.kep");
+    const int status = qbtest::WaitStatusOfChild({}, [this] {
+        gRenamesSeen = 0;
+        gEndAtRename = 1;
+        gEndAfterRename = 0;
+        const qbtest::PendingFileCalls calls(nullptr, RenameThenEnd);
+        Write();
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    const std::string journal = JournalLeft();
+    ASSERT_NE(journal, "");
+    auto leftFiles = [] {
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : qbtest::FolderContents())
+            if (IsTemporaryName(name))
+                names.push_back(name);
+        return names;
+    };
+    ASSERT_FALSE(leftFiles().empty());
+    PendingFile other("other.out");
+    other.Out().Write("other\r\n");
+    other.Commit();
+    EXPECT_EQ(leftFiles(), std::vector<std::string>{});
+    EXPECT_EQ(JournalsIn(), std::vector<std::string>{journal});
+    EXPECT_EQ(ReadFile("K1.kep"), "one\r\n");
+
+    const KeepSettleReport settled = SettleInterruptedKeepWrite("five.NDX");
+    EXPECT_EQ(
+        InterruptedWriteText(settled),
+        "An earlier Write Kept Records on this index was cut short.\r\nK1.kep is finished: record 1 in "
+        "it, no longer marked for it.\r\nNEW.kep is finished: record 2 in it, no longer marked for it.");
+    EXPECT_EQ(ReadFile("K1.kep"), "one\r\n" + kRec[1]);
+    EXPECT_EQ(ReadFile("NEW.kep"), kRec[2]);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+    EXPECT_EQ(JournalsIn(), std::vector<std::string>{});
 }
 
 // The first append in place ends the child half-way.
@@ -942,8 +1015,11 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
     enum class Next { Write, KeepMark, Build };
     const std::string k1 = "one\r\n" + kRec[1] + kRec[4], nw = kRec[2], k2 = "two\r\n" + kRec[3];
     const std::string head = "An earlier Write Kept Records on this index was cut short.";
-    const std::string aside = "The file five.KJN is not a journal of this index that Write Kept Records may "
-                              "follow.  It was not followed, and is set aside as five.KJN.aside.";
+    // %J stands for the journal's name.
+    const std::string aside = "The file %J is a journal of an interrupted write that cannot be followed.  It "
+                              "was not followed, and is set aside as %J.aside.";
+    // A journal under a name no live run holds.
+    const std::string forged = ".qb~commit-1-1";
     auto finished = [](const std::string& f, const std::string& records) {
         return "\r\n" + f + " is finished: " + records + " in it, no longer marked for it.";
     };
@@ -1030,8 +1106,9 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
          Kill::BeforeRenames,
          [] {
              QDir().mkpath("copy");
-             for (const char* name : {"five.PRO", "five.NDX", "five.KJN", "K1.kep", "K2.kep"})
-                 WriteFile(std::string("copy/") + name, ReadFile(name));
+             for (const std::string& name : {std::string("five.PRO"), std::string("five.NDX"), JournalLeft(),
+                                             std::string("K1.kep"), std::string("K2.kep")})
+                 WriteFile("copy/" + name, ReadFile(name));
          },
          Next::KeepMark,
          {{"copy/K1.kep", k1},
@@ -1064,15 +1141,14 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
              finished("NEW.kep", "record 2") + finished("K2.kep", "record 3")},
         {"another user's journal in a shared folder naming a file outside it",
          Kill::None,
-         [] {
+         [&] {
              QDir().mkpath("victim");
              WriteFile("victim/notes.txt", "notes\r\n");
              char here[4096];
              const std::string notes = std::string(::getcwd(here, sizeof here)) + "/victim/notes.txt";
-             WriteFile("five.KJN", "Quillbrook keep journal 1\nI 0 0\nF 1 1 0 0 0 7 0 0 " + notes +
-                                       "\nM 1 "
-                                       "5\nE\n");
-             ASSERT_EQ(::chown("five.KJN", 4321, 4321), 0);
+             WriteFile(forged, "Quillbrook commit journal 2\nD 0 %\nA K1.kep 1 0 0 0 0 1 " + notes +
+                                   " 7 five.NDX\nR notes 1 0 0 0 0 %\nE\n");
+             ASSERT_EQ(::chown(forged.c_str(), 4321, 4321), 0);
              ::chmod(".", 01777);
          },
          Next::Write,
@@ -1081,9 +1157,10 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
          aside},
         {"a journal whose run count is beyond the index",
          Kill::None,
-         [] {
-             WriteFile("five.KJN", "Quillbrook keep journal 2\nR 1 five.PRO 100\nF 1 0 5 10 1 K1.kep\nM 1 "
-                                   "3000000000 K1.kep\nE\n");
+         [&] {
+             WriteFile(forged,
+                       WithDigest("Quillbrook commit journal 2\nD 0 %\nA K1.kep 1 5 0 10 1 0 five.PRO "
+                                  "100 five.NDX\nW 0 277 3000000000 22 4b312e6b6570 20 0000\n"));
          },
          Next::KeepMark,
          {{"K1.kep", "one\r\n"}, {"NEW.kep", std::nullopt}, {"K2.kep", "two\r\n"}},
@@ -1091,7 +1168,9 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
          aside},
         {"a journal cut short",
          Kill::BeforeRenames,
-         [] { WriteFile("five.KJN", ReadFile("five.KJN").substr(0, ReadFile("five.KJN").size() / 2)); },
+         [] {
+             WriteFile(JournalLeft(), ReadFile(JournalLeft()).substr(0, ReadFile(JournalLeft()).size() / 2));
+         },
          Next::KeepMark,
          {{"K1.kep", "one\r\n"}, {"NEW.kep", std::nullopt}, {"K2.kep", "two\r\n"}},
          {{"five.NDX", everyMark}},
@@ -1099,19 +1178,19 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
         {"a journal with a byte changed",
          Kill::BeforeRenames,
          [] {
-             std::string j = ReadFile("five.KJN");
-             j[j.find("\nF ") + 1] = 'G';
-             WriteFile("five.KJN", j);
+             std::string j = ReadFile(JournalLeft());
+             j[j.find("\nA ") + 1] = 'G';
+             WriteFile(JournalLeft(), j);
          },
          Next::KeepMark,
          {{"K1.kep", "one\r\n"}, {"NEW.kep", std::nullopt}, {"K2.kep", "two\r\n"}},
          {{"five.NDX", everyMark}},
          aside},
-        {"a file of the user's own under the journal's name",
+        {"a file of the user's own under a journal's name",
          Kill::None,
-         [] { WriteFile("five.KJN", "my own notes\r\n"); },
+         [&] { WriteFile(forged, "my own notes\r\n"); },
          Next::Write,
-         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}, {"five.KJN.aside", "my own notes\r\n"}},
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}, {forged + ".aside", "my own notes\r\n"}},
          {{"five.NDX", {}}},
          aside},
     };
@@ -1119,8 +1198,9 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
         const auto restore = qScopeGuard([] { ::chmod(".", 0755); });
         WriteFile("five.PRO", ReadFile(qbtest::Fixture("content/five.PRO")));
         WriteFile("five.NDX", clean);
-        for (const char* name : {"K1.kep", "K2.kep", "L2.kep", "NEW.kep", "five.KJN", "five.KJN.aside"})
+        for (const char* name : {"K1.kep", "K2.kep", "L2.kep", "NEW.kep"})
             ::unlink(name);
+        RemoveJournals();
         QDir("copy").removeRecursively();
         WriteFile("K1.kep", "one\r\n");
         WriteFile("K2.kep", "two\r\n");
@@ -1141,10 +1221,11 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
                 Write();
             });
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << row.name << ": not ended there";
-            ASSERT_TRUE(FileExists("five.KJN")) << row.name;
+            ASSERT_NE(JournalLeft(), "") << row.name;
         }
         if (row.kill == Kill::HalfWayInPlace)
             half = ReadFile("K2.kep");
+        const std::string journal = row.kill == Kill::None ? forged : JournalLeft();
         row.between();
         std::vector<std::string> told;
         std::string error;
@@ -1179,7 +1260,10 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
             error = e.what();
         }
         EXPECT_EQ(error, "") << row.name;
-        EXPECT_EQ(told, std::vector<std::string>{row.message}) << row.name;
+        std::string message = row.message;
+        for (std::size_t at; (at = message.find("%J")) != std::string::npos;)
+            message.replace(at, 2, journal);
+        EXPECT_EQ(told, std::vector<std::string>{message}) << row.name;
         for (const auto& [name, bytes] : row.files) {
             const std::optional<std::string> expected =
                 name == "K2.kep" && row.kill == Kill::HalfWayInPlace ? half + kOther : bytes;
@@ -1192,9 +1276,7 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
                 expected = clean;
             EXPECT_EQ(ReadFile(ndx), expected) << row.name << ": " << ndx;
         }
-        EXPECT_FALSE(
-            FileExists(row.marks.begin()->first.substr(0, row.marks.begin()->first.size() - 3) + "KJN"))
-            << row.name;
+        EXPECT_EQ(JournalsIn(FolderOf(row.marks.begin()->first)), std::vector<std::string>{}) << row.name;
     }
 }
 
@@ -1250,7 +1332,8 @@ TEST_F(KeepWriter, AKillInAFolderTheUserCannotWriteIsFinishedFromTheStateFolder)
     });
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "not ended in the append";
     EXPECT_EQ(ReadFile("K1.kep").size(), 5 + (kRec[1] + kRec[4]).size() / 2);
-    EXPECT_FALSE(FileExists("five.KJN"));
+    EXPECT_EQ(JournalsIn(), std::vector<std::string>{});
+    EXPECT_FALSE(QDir("state/quillbrook").isEmpty());
     std::vector<std::string> told;
     {
         const qbtest::PermissionsHold hold;
@@ -1318,7 +1401,8 @@ TEST_F(KeepWriter, TheSettleWaitsForAKeepFileHoldingNothingAfterIt) {
     const KeepSettleReport settled = SettleInterruptedKeepWrite("five.NDX", wait);
     EXPECT_GE(waits, 2);
     EXPECT_TRUE(indexFree);
-    EXPECT_EQ(settled.journal, KeepSettleReport::Journal::Followed);
+    ASSERT_EQ(settled.journals.size(), 1u);
+    EXPECT_EQ(settled.journals[0].state, KeepSettleReport::Journal::State::Followed);
     EXPECT_EQ(ReadFile("K1.kep"), "one\r\n" + kRec[1] + kRec[2]);
     EXPECT_EQ(ReadFile("five.NDX"), clean);
 }
@@ -1341,7 +1425,9 @@ TEST_F(KeepWriter, NoDamagedJournalLosesARecord) {
         Write();
     });
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
-    const std::string journal = ReadFile("five.KJN");
+    const std::string journalName = JournalLeft();
+    ASSERT_NE(journalName, "");
+    const std::string journal = ReadFile(journalName);
     const std::map<std::string, std::pair<std::string, std::string>> keepFiles = {
         {"K1.kep", {"one\r\n", "one\r\n" + kRec[1] + kRec[4]}},
         {"NEW.kep", {"", kRec[2]}},
@@ -1358,10 +1444,10 @@ TEST_F(KeepWriter, NoDamagedJournalLosesARecord) {
         const std::string name = "journal of " + std::to_string(bytes.size()) + " bytes: " + bytes;
         WriteFile("five.NDX", marked);
         ::unlink("NEW.kep");
-        ::unlink("five.KJN.aside");
+        RemoveJournals();
         WriteFile("K1.kep", "one\r\n");
         WriteFile("K2.kep", "two\r\n");
-        WriteFile("five.KJN", bytes);
+        WriteFile(journalName, bytes);
         KeepSettleReport settled;
         try {
             settled = SettleInterruptedKeepWrite("five.NDX");
@@ -1370,9 +1456,10 @@ TEST_F(KeepWriter, NoDamagedJournalLosesARecord) {
         }
         EXPECT_TRUE(settled.Any()) << name;
         EXPECT_FALSE(InterruptedWriteText(settled).empty()) << name;
-        EXPECT_FALSE(FileExists("five.KJN")) << name;
-        if (settled.journal != KeepSettleReport::Journal::Followed) {
-            EXPECT_EQ(ReadFile("five.KJN.aside"), bytes) << name;
+        EXPECT_FALSE(FileExists(journalName)) << name;
+        if (settled.journals.empty() ||
+            settled.journals[0].state != KeepSettleReport::Journal::State::Followed) {
+            EXPECT_EQ(ReadFile(journalName + ".aside"), bytes) << name;
         }
         for (const auto& [file, contents] : keepFiles) {
             const std::string now = FileExists(file) ? ReadFile(file) : "";
@@ -1386,7 +1473,7 @@ TEST_F(KeepWriter, NoDamagedJournalLosesARecord) {
             EXPECT_TRUE(stillMarked || written) << name << ": record " << k;
         }
         for (const auto& [file, bytesThere] : qbtest::FolderContents())
-            EXPECT_TRUE(file == "five.PRO" || file == "five.NDX" || file == "five.KJN.aside" ||
+            EXPECT_TRUE(file == "five.PRO" || file == "five.NDX" || file == journalName + ".aside" ||
                         file == "state" || keepFiles.count(file) == 1 || file.starts_with(".qb~"))
                 << name << ": " << file;
     }

@@ -223,8 +223,8 @@ TEST_F(SifterKeep, KeepExpressRefusesAKeepFileThatIsOneOfTheFileNowOpen) {
     Button(5);
     EXPECT_EQ(LastTitle(), "File Specification Error");
     EXPECT_EQ(LastText(),
-              "two.WRK is the record file being sifted or one of its own files (its .NDX, .ORD, .WRK "
-              "or .KJN).\r\n\r\nSpecify another keep file.");
+              "two.WRK is the record file being sifted or one of its own files (its .NDX, .ORD or .WRK)."
+              "\r\n\r\nSpecify another keep file.");
     EXPECT_EQ(Rs().glCurRec, 1);
     EXPECT_EQ(ReadFile("two.NDX"), clean);
 }
@@ -375,8 +375,8 @@ TEST_F(SifterKeep, TheKeepFileDialogRefusesCharactersAndNames) {
         EXPECT_EQ(prompts.messages.back().icon, MsgIcon::Exclamation);
 
         // Names Okay refuses (pasted, so no typed test saw them); the dialog stays up.
-        const QString ownFile = " is the record file being sifted or one of its own files (its .NDX, .ORD, "
-                                ".WRK or .KJN).\r\n\r\nSpecify another keep file.";
+        const QString ownFile = " is the record file being sifted or one of its own files (its .NDX, .ORD or "
+                                ".WRK).\r\n\r\nSpecify another keep file.";
         struct Row {
             QString name, title, text;
         } rows[] = {
@@ -697,7 +697,7 @@ TEST_F(SifterKeep, AWriteCutShortIsSettledAndSaidSo) {
             AppendKeptRecords("five.NDX", "five.PRO", 5, {"five.PRO", "five.NDX"}, none, nullptr);
         });
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << byOpening;
-        ASSERT_TRUE(FileExists("five.KJN")) << byOpening;
+        ASSERT_FALSE(QDir().entryList({".qb~commit-*"}, QDir::Files | QDir::Hidden).isEmpty()) << byOpening;
         prompts.messages.clear();
         if (byOpening) {
             Rs().giKeepDirty = 0;
@@ -714,7 +714,7 @@ TEST_F(SifterKeep, AWriteCutShortIsSettledAndSaidSo) {
                   "An earlier Write Kept Records on this index was cut short.\r\na.kep "
                   "held its records already: record 1 in it, no longer marked for it.")
             << byOpening;
-        EXPECT_FALSE(FileExists("five.KJN")) << byOpening;
+        EXPECT_TRUE(QDir().entryList({".qb~commit-*"}, QDir::Files | QDir::Hidden).isEmpty()) << byOpening;
         EXPECT_EQ(ReadFile("a.kep"), record1) << byOpening;
         EXPECT_TRUE(KeptEntryNumbers("five.NDX", 5).empty()) << byOpening;
         Rs().giKeepDirty = 0;

@@ -1,0 +1,154 @@
+#include "content/KeepSettle.h"
+
+#include "platform/Paths.h"
+#include "platform/Routines.h"
+#include "platform/RunTimeError.h"
+#include "platform/TemporaryFiles.h"
+
+#include <algorithm>
+
+namespace qb {
+
+namespace {
+
+using Outcome = KeepSettleReport::File::Outcome;
+
+Outcome OutcomeOf(CommitRecovery::Append::Outcome outcome) {
+    switch (outcome) {
+    case CommitRecovery::Append::Outcome::Held:
+        return Outcome::Held;
+    case CommitRecovery::Append::Outcome::Finished:
+        return Outcome::Finished;
+    case CommitRecovery::Append::Outcome::Changed:
+        break;
+    case CommitRecovery::Append::Outcome::Gone:
+        return Outcome::Gone;
+    case CommitRecovery::Append::Outcome::SourceChanged:
+        return Outcome::RecordFileGone;
+    }
+    return Outcome::Changed;
+}
+
+// The records of runs for a message: "record 2", "records 2, 4, 6-8".
+std::string RecordList(const std::vector<KeepMarkRun>& runs) {
+    std::string list;
+    for (const KeepMarkRun& run : runs) {
+        if (!list.empty())
+            list += ", ";
+        list += std::to_string(run.first);
+        if (run.count > 1)
+            list += "-" + std::to_string(run.first + run.count - 1);
+    }
+    return (runs.size() == 1 && runs[0].count == 1 ? "record " : "records ") + list;
+}
+
+// A journal as the message names it: by its name in the index's folder, else by its path.
+std::string Shown(const std::string& ndxPath, const std::string& path) {
+    return FolderOf(path) == FolderOf(ndxPath) ? path.substr(FolderOf(path).size()) : path;
+}
+
+std::string FileText(const KeepSettleReport::File& f, bool marksDropped) {
+    std::string text = f.name;
+    switch (f.outcome) {
+    case Outcome::Held:
+        text += " held its records already";
+        break;
+    case Outcome::Finished:
+        text += " is finished";
+        break;
+    case Outcome::Changed:
+        text += " was changed after the write and is left as it is";
+        break;
+    case Outcome::Gone:
+        text += " is gone since the write and is not made again";
+        break;
+    case Outcome::RecordFileGone:
+        text += " is left as it is, since the record file is no longer the one the write read";
+        break;
+    }
+    const std::string records = RecordList(f.runs);
+    if (f.outcome == Outcome::Held || f.outcome == Outcome::Finished)
+        return text + ": " + records + " in it, no longer marked for it.";
+    if (marksDropped)
+        return text + ": " + records + " no longer marked, since the index is built anew.";
+    return text + ": " + records + " still marked for it.";
+}
+
+} // namespace
+
+std::string InterruptedWriteText(const KeepSettleReport& report) {
+    std::string text;
+    for (const KeepSettleReport::Journal& j : report.journals) {
+        if (!text.empty())
+            text += "\r\n\r\n";
+        const std::string notFollowed =
+            "The file " + j.name +
+            " is a journal of an interrupted write that cannot be followed.  It was not "
+            "followed, and ";
+        switch (j.state) {
+        case KeepSettleReport::Journal::State::SetAside:
+            text += notFollowed + "is set aside as " + j.asideAs + ".";
+            continue;
+        case KeepSettleReport::Journal::State::NotFollowed:
+            text += notFollowed + "is left as it is.";
+            continue;
+        case KeepSettleReport::Journal::State::Followed:
+            break;
+        }
+        text += "An earlier Write Kept Records on this index was cut short.";
+        for (const KeepSettleReport::File& f : j.files)
+            text += "\r\n" + FileText(f, report.marksDropped);
+    }
+    return text;
+}
+
+bool CutShortWriteWaits(const std::string& ndxPath, const KeepSettleReport& settled) {
+    return CutShortCommitWaits(FolderOf(ndxPath), settled.left);
+}
+
+KeepSettleReport SettleInterruptedKeepWrite(const std::string& ndxPath, const LockWait& wait,
+                                            const KeepSettleReport& earlier) {
+    KeepSettleReport report;
+    report.left = earlier.left;
+    if (ndxPath.empty())
+        return report;
+    const std::string folder = FolderOf(ndxPath);
+    const CommitRecovery recovery = FinishCutShortCommits(folder, wait, earlier.left);
+    for (const CommitRecovery::Journal& j : recovery.journals) {
+        using State = CommitRecovery::Journal::State;
+        // Held by a live run at once, where the caller would not wait.
+        if (j.state == State::Waiting)
+            RaiseError(kErrFileAlreadyOpen);
+        report.left.emplace_back(j.dev, j.ino);
+        const bool followed = j.state == State::Finished || !j.named.empty() || !j.removed.empty() ||
+                              !j.left.empty() || !j.appends.empty();
+        KeepSettleReport::Journal told;
+        told.name = Shown(ndxPath, j.path);
+        if (!followed) {
+            told.state = j.state == State::SetAside ? KeepSettleReport::Journal::State::SetAside
+                                                    : KeepSettleReport::Journal::State::NotFollowed;
+            told.asideAs = Shown(ndxPath, j.asideAs);
+            report.journals.push_back(std::move(told));
+            continue;
+        }
+        // A keep-write on this index clears marks in it; any other commit is told as every recovery is.
+        for (const CommitRecovery::Append& a : j.appends) {
+            if (a.rewritten.empty() || !NamesOneFile(a.rewritten, ndxPath))
+                continue;
+            KeepSettleReport::File file{a.final, OutcomeOf(a.outcome), {}};
+            for (const FieldRewrite& w : a.rewrites)
+                file.runs.push_back(KeepMarkRunOf(w));
+            told.files.push_back(std::move(file));
+        }
+        if (told.files.empty())
+            ReportCommitRecovery(CommitRecoveryLine(folder, j));
+        else
+            report.journals.push_back(std::move(told));
+    }
+    // What the killed runs left in the index's folder.
+    if (!recovery.journals.empty() && recovery.Obeyed())
+        RemoveLeftTemporaryFiles(folder);
+    return report;
+}
+
+} // namespace qb

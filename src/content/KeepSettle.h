@@ -1,0 +1,68 @@
+#pragma once
+// The next run on an index finishes a keep-write on it that a kill cut short in its commit. A keep-write's
+// commit is journaled as every commit is (platform/CommitJournal.h): for each keep file, its length E before
+// the write, the bytes W the write appends to it (made again from the record file through the records'
+// places) and the clearing of its records' marks in the index. The journal lies in the index's folder, or,
+// where that folder takes no new file, in the user's own state folder; the recovery looks in both. What
+// this adds is what the program tells of it: keep file by keep file, what became of it and its records'
+// marks, as the sifter, the index builder and the runner say it.
+#include "platform/CommitJournal.h"
+#include "platform/FileLocks.h"
+#include "records/KeepMarks.h"
+
+#include <string>
+#include <vector>
+
+namespace qb {
+
+// What the settle of a cut-short write did.
+struct KeepSettleReport {
+    struct File {
+        enum class Outcome {
+            Held,           // it held E then exactly W
+            Finished,       // the rest of W was appended, or it was made with W
+            Changed,        // something else after E, or shorter than E
+            Gone,           // missing, though the write did not make it
+            RecordFileGone, // the record file is no longer the one the write read
+        };
+        std::string name;
+        Outcome outcome = Outcome::Held;
+        std::vector<KeepMarkRun> runs;
+    };
+    struct Journal {
+        enum class State {
+            Followed,   // followed (and removed, where it could be)
+            SetAside,   // not this user's, or not whole and valid: renamed to asideAs, not followed
+            NotFollowed // as SetAside, where it could not be renamed
+        };
+        State state = State::Followed;
+        std::string name; // the journal found
+        std::string asideAs;
+        std::vector<File> files; // the keep files of a journal of this index followed
+    };
+    std::vector<Journal> journals; // of keep-writes on this index, and those that could not be followed
+    // Set by the index builder: the index is built afresh after the settle, without marks.
+    bool marksDropped = false;
+    // Every journal the settle dealt with, so that a run does not look at one that stays again.
+    std::vector<LeftJournal> left;
+
+    bool Any() const { return !journals.empty(); }
+};
+
+// What the program says of a settle (Any()), under which title.
+inline constexpr const char* kInterruptedWriteTitle = "Write Kept Records";
+std::string InterruptedWriteText(const KeepSettleReport& report);
+
+// True when a commit cut short in the index's folder waits to be finished, other than those settled left.
+bool CutShortWriteWaits(const std::string& ndxPath, const KeepSettleReport& settled = {});
+
+// Finishes every commit cut short in the index's folder (platform/CommitJournal.h), keep-writes on this
+// index and any other, other than those earlier left: the index and the keep files a journal names are
+// locked together, in the order a write takes them, waiting as wait says (a wait that runs out raises 55
+// naming the file), and let go again before it returns. The caller holds no lock of the index. Told are
+// the keep-writes on this index and the journals that could not be followed; another commit finished is
+// told as every recovery is (ReportCommitRecovery).
+KeepSettleReport SettleInterruptedKeepWrite(const std::string& ndxPath, const LockWait& wait = {},
+                                            const KeepSettleReport& earlier = {});
+
+} // namespace qb
