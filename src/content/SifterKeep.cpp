@@ -200,7 +200,7 @@ void WriteKeptRecords() {
             throw;
         }
         Repaint();
-        ClearKeepMarks();
+        // The write cleared the marks it wrote; a mark another program made meanwhile stays.
         rs.gsKeepFile.clear();
         // The panels show the state the write left: no current keep file, and the shown record no longer
         // kept.

@@ -678,6 +678,28 @@ TEST_F(SifterKeep, TwoWindowsWritingOneIndexWriteEachRecordOnce) {
     EXPECT_EQ(ReadFile("five.NDX"), clean);
 }
 
+// A record marked by another program while the sifter writes (here as the run yields, as one that takes no
+// lock marks it) keeps its mark: the write clears only the marks it wrote.
+TEST_F(SifterKeep, AMarkMadeElsewhereWhileTheSifterWritesIsKept) {
+    const std::string record1 = "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n";
+    Open("five.PRO");
+    KeepAs("a.kep"); // record 1
+    bool marked = false;
+    SetRunYieldHook([&](std::int64_t) {
+        if (!marked && FileExists("a.kep")) {
+            marked = true;
+            WriteKeepMarksOf("five.NDX", {2}, true, "b.kep");
+        }
+    });
+    DoCommand(kCmdWriteKeptRecords);
+    SetRunYieldHook({});
+    EXPECT_TRUE(marked);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ReadFile("a.kep"), record1);
+    EXPECT_FALSE(FileExists("b.kep"));
+    EXPECT_EQ(KeptEntryNumbers("five.NDX", 5), std::vector<std::int32_t>{2});
+}
+
 // A write that a kill cut short in its commit is settled by the next Write Kept Records, or by the next
 // opening of the index, which says so.
 TEST_F(SifterKeep, AWriteCutShortIsSettledAndSaidSo) {
