@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -58,9 +60,16 @@ bool Stat(const std::string& path, struct stat& st) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The folder with its slash, made absolute from the current folder: what a journal in the user's state
-// folder names.
+// The folder with its slash, made absolute from the current folder, its links and "." and ".." resolved
+// where it is there: what a journal in the user's state folder names, however a run spells the folder.
 std::string AbsoluteFolder(const std::string& folder) {
+    char resolved[PATH_MAX];
+    if (::realpath(folder.empty() ? "." : folder.c_str(), resolved)) {
+        std::string absolute = resolved;
+        if (absolute.back() != '/')
+            absolute += '/';
+        return absolute;
+    }
     if (!folder.empty() && folder[0] == '/')
         return folder;
     char here[PATH_MAX];
@@ -164,9 +173,18 @@ std::string JournalText(const std::string& folder, const CommitJournalSteps& ste
                 JournalName(b.rewritten.empty() ? std::string()
                                                 : b.rewritten.substr(FolderOf(b.rewritten).size())) +
                 "\n";
-        for (const SourcePiece& p : b.pieces)
-            text += "P " + std::to_string(p.start) + " " + std::to_string(p.end) + " " +
-                    (p.lineEndAfter ? "1" : "0") + "\n";
+        // A line for each record appended: its numbers written without a string of their own.
+        char number[24];
+        auto append = [&](std::int64_t value) {
+            text.append(number, std::to_chars(number, number + sizeof number, value).ptr);
+        };
+        for (const SourcePiece& p : b.pieces) {
+            text += "P ";
+            append(p.start);
+            text += ' ';
+            append(p.end);
+            text += p.lineEndAfter ? " 1\n" : " 0\n";
+        }
         for (const FieldRewrite& w : b.rewrites)
             text += "W " + std::to_string(w.first) + " " + std::to_string(w.stride) + " " +
                     std::to_string(w.count) + " " + std::to_string(w.compareAt) + " " + Hex(w.expected) +

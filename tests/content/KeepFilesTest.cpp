@@ -1334,6 +1334,12 @@ TEST_F(KeepWriter, AKillInAFolderTheUserCannotWriteIsFinishedFromTheStateFolder)
     EXPECT_EQ(ReadFile("K1.kep").size(), 5 + (kRec[1] + kRec[4]).size() / 2);
     EXPECT_EQ(JournalsIn(), std::vector<std::string>{});
     EXPECT_FALSE(QDir("state/quillbrook").isEmpty());
+    // Found however the folder is spelt.
+    char here[4096];
+    for (const std::string& index :
+         {std::string("./five.NDX"), std::string(::getcwd(here, sizeof here)) + "/five.NDX",
+          std::string("../") + QDir::current().dirName().toStdString() + "/five.NDX"})
+        EXPECT_TRUE(CutShortWriteWaits(index)) << index;
     std::vector<std::string> told;
     {
         const qbtest::PermissionsHold hold;
