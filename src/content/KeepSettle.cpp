@@ -42,6 +42,26 @@ std::string RecordList(const std::vector<KeepMarkRun>& runs) {
     return (runs.size() == 1 && runs[0].count == 1 ? "record " : "records ") + list;
 }
 
+// The entries of runs that are not in part (runs within them), as runs.
+std::vector<KeepMarkRun> Without(const std::vector<KeepMarkRun>& runs, const std::vector<KeepMarkRun>& part) {
+    std::vector<KeepMarkRun> rest;
+    for (const KeepMarkRun& run : runs) {
+        std::int64_t next = run.first;
+        const std::int64_t end = run.first + run.count;
+        for (const KeepMarkRun& p : part) {
+            const std::int64_t from = std::max(p.first, run.first), to = std::min(p.first + p.count, end);
+            if (from >= to)
+                continue;
+            if (from > next)
+                rest.push_back({next, from - next, run.mark});
+            next = std::max(next, to);
+        }
+        if (next < end)
+            rest.push_back({next, end - next, run.mark});
+    }
+    return rest;
+}
+
 // A journal as the message names it: by its name in the index's folder, else by its path.
 std::string Shown(const std::string& ndxPath, const std::string& path) {
     return FolderOf(path) == FolderOf(ndxPath) ? path.substr(FolderOf(path).size()) : path;
@@ -71,7 +91,14 @@ std::string FileText(const KeepSettleReport::File& f, bool marksDropped) {
         return text + ": " + records + " in it, no longer marked for it.";
     if (marksDropped)
         return text + ": " + records + " no longer marked, since the index is built anew.";
-    return text + ": " + records + " still marked for it.";
+    // A record unmarked or marked again since the kill keeps what it holds now.
+    const std::vector<KeepMarkRun> unmarked = Without(f.runs, f.stillMarked);
+    if (unmarked.empty())
+        return text + ": " + records + " still marked for it.";
+    if (f.stillMarked.empty())
+        return text + ": " + records + " no longer marked for it.";
+    return text + ": " + RecordList(f.stillMarked) + " still marked for it; " + RecordList(unmarked) +
+           " no longer marked for it.";
 }
 
 } // namespace
@@ -135,9 +162,11 @@ KeepSettleReport SettleInterruptedKeepWrite(const std::string& ndxPath, const Lo
         for (const CommitRecovery::Append& a : j.appends) {
             if (a.rewritten.empty() || !NamesOneFile(a.rewritten, ndxPath))
                 continue;
-            KeepSettleReport::File file{a.final, OutcomeOf(a.outcome), {}};
+            KeepSettleReport::File file{a.final, OutcomeOf(a.outcome), {}, {}};
             for (const FieldRewrite& w : a.rewrites)
                 file.runs.push_back(KeepMarkRunOf(w));
+            for (const FieldRewrite& w : a.stillHeld)
+                file.stillMarked.push_back(KeepMarkRunOf(w));
             told.files.push_back(std::move(file));
         }
         if (told.files.empty())

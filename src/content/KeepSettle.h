@@ -28,6 +28,7 @@ struct KeepSettleReport {
         std::string name;
         Outcome outcome = Outcome::Held;
         std::vector<KeepMarkRun> runs;
+        std::vector<KeepMarkRun> stillMarked; // of a keep file left as it is: its runs' entries still marked
     };
     struct Journal {
         enum class State {

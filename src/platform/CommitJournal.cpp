@@ -654,9 +654,13 @@ bool FollowJournal(const std::string& folder, const std::string& path, bool inSt
                 source = -1;
         }
         const Outcome outcome = FinishAppend(folder, a, source);
-        if ((outcome == Outcome::Held || outcome == Outcome::Finished) && !a.bytes.rewrites.empty())
-            RewriteFieldsStillHeld(locks.Rewritten(), a.bytes.rewrites);
-        j.appends.push_back({a.final, outcome, a.bytes.rewritten, a.bytes.rewrites});
+        const bool holds = outcome == Outcome::Held || outcome == Outcome::Finished;
+        j.appends.push_back({a.final, outcome, a.bytes.rewritten, a.bytes.rewrites, {}});
+        // The fields of a file left as it is stay as they are: which still hold what the commit found is
+        // told.
+        if (!a.bytes.rewrites.empty())
+            RewriteFieldsStillHeld(locks.Rewritten(), a.bytes.rewrites, holds,
+                                   holds ? nullptr : &j.appends.back().stillHeld);
     }
     // Removed while it is still the journal read, under its lock.
     struct stat now {};
@@ -742,7 +746,8 @@ int WriteCommitJournal(const std::string& folder, const CommitJournalSteps& step
     return -1;
 }
 
-std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rewrites) {
+std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rewrites, bool write,
+                                    std::vector<FieldRewrite>* held) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         RaiseFromErrno(errno, kErrDeviceIO);
@@ -771,7 +776,19 @@ std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rew
             // first one's replacement to the last one's.
             std::size_t spanFirst = 0, spanEnd = 0;
             auto writeSpan = [&] {
-                if (spanEnd > spanFirst) {
+                if (spanEnd > spanFirst && held) {
+                    const std::int64_t first = from + static_cast<std::int64_t>(spanFirst) * w.stride;
+                    const auto fields = static_cast<std::int64_t>(spanEnd - spanFirst);
+                    if (!held->empty() && held->back().expected == w.expected &&
+                        held->back().first + held->back().count * w.stride == first) {
+                        held->back().count += fields;
+                    } else {
+                        held->push_back(w);
+                        held->back().first = first;
+                        held->back().count = fields;
+                    }
+                }
+                if (spanEnd > spanFirst && write) {
                     const std::size_t begin = spanFirst * stride + static_cast<std::size_t>(w.writeAt);
                     const std::size_t end =
                         (spanEnd - 1) * stride + static_cast<std::size_t>(w.writeAt) + w.replacement.size();

@@ -113,8 +113,10 @@ int WriteCommitJournal(const std::string& folder, const CommitJournalSteps& step
 
 // Reads the bytes into field rewrites' places and rewrites those that still hold what they are expected to,
 // in the file open at fd: consecutive fields in one write. Raises 62, with nothing written, where a field
-// lies past the file's end. Returns how many fields were rewritten.
-std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rewrites);
+// lies past the file's end. Returns how many fields still held it. Without write nothing is written; held,
+// when given, receives the fields that still held it, as rewrites of runs of consecutive fields.
+std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rewrites, bool write = true,
+                                    std::vector<FieldRewrite>* held = nullptr);
 
 // What the recovery did in one folder.
 struct CommitRecovery {
@@ -128,8 +130,9 @@ struct CommitRecovery {
         };
         std::string final; // its name in the folder
         Outcome outcome = Outcome::Held;
-        std::string rewritten;              // its path, "" for none
-        std::vector<FieldRewrite> rewrites; // rewritten (where still held) only when Held or Finished
+        std::string rewritten;               // its path, "" for none
+        std::vector<FieldRewrite> rewrites;  // rewritten (where still held) only when Held or Finished
+        std::vector<FieldRewrite> stillHeld; // otherwise: the fields that still hold what the commit found
     };
     struct Journal {
         enum class State {

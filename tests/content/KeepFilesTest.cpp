@@ -1065,6 +1065,19 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
              "\r\nK1.kep was changed after the write and is left as it is: records 1, 4 still marked for "
              "it." +
              finished("NEW.kep", "record 2") + finished("K2.kep", "record 3")},
+        {"a changed keep file whose record was unmarked after the kill",
+         Kill::BeforeRenames,
+         [] {
+             Append("K1.kep", kOther);
+             WriteKeepMarksOf("five.NDX", {4}, false, "");
+         },
+         Next::KeepMark,
+         {{"K1.kep", "one\r\n" + kOther}, {"NEW.kep", nw}, {"K2.kep", k2}},
+         {{"five.NDX", {{1, "K1.kep"}}}},
+         head +
+             "\r\nK1.kep was changed after the write and is left as it is: record 1 still marked for it; "
+             "record 4 no longer marked for it." +
+             finished("NEW.kep", "record 2") + finished("K2.kep", "record 3")},
         {"a keep file appended in place, torn, that another record file appended to after the kill",
          Kill::HalfWayInPlace,
          [] { Append("K2.kep", kOther); },
