@@ -14,17 +14,11 @@
 # each build's median to the baseline's.
 set -euo pipefail
 
-[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [BUILD_DIR ...]" >&2; exit 2; }
-builds=()
-for b in "$@"; do
-    b=$(cd "$b" && pwd)
-    [ -x "$b/bench/quillbrook-bench" ] || { echo "no $b/bench/quillbrook-bench" >&2; exit 2; }
-    builds+=("$b")
-done
+source "$(dirname "$0")/bench-builds.sh"
+read_builds "$@"
 records=${RECORDS:-100000}
 rounds=${ROUNDS:-9}
 parts=${PARTS:-query,rank,sort,start}
-want() { [[ ",$parts," == *",$1,"* ]]; }
 export LC_ALL=C
 
 work=$(mktemp -d)

@@ -18,17 +18,11 @@
 # with the filter's own index (record 1 from its label).
 set -euo pipefail
 
-[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [BUILD_DIR ...]" >&2; exit 2; }
-builds=()
-for b in "$@"; do
-    b=$(cd "$b" && pwd)
-    [ -x "$b/bench/quillbrook-bench" ] || { echo "no $b/bench/quillbrook-bench" >&2; exit 2; }
-    builds+=("$b")
-done
+source "$(dirname "$0")/bench-builds.sh"
+read_builds "$@"
 megabytes=${MEGABYTES:-100}
 rounds=${ROUNDS:-7}
 parts=${PARTS:-query,rank,sort,reorder,keep}
-want() { [[ ",$parts," == *",$1,"* ]]; }
 export LC_ALL=C
 
 gen=""
