@@ -13,22 +13,6 @@ namespace {
 
 using Outcome = KeepSettleReport::File::Outcome;
 
-Outcome OutcomeOf(CommitRecovery::Append::Outcome outcome) {
-    switch (outcome) {
-    case CommitRecovery::Append::Outcome::Held:
-        return Outcome::Held;
-    case CommitRecovery::Append::Outcome::Finished:
-        return Outcome::Finished;
-    case CommitRecovery::Append::Outcome::Changed:
-        break;
-    case CommitRecovery::Append::Outcome::Gone:
-        return Outcome::Gone;
-    case CommitRecovery::Append::Outcome::SourceChanged:
-        return Outcome::RecordFileGone;
-    }
-    return Outcome::Changed;
-}
-
 // The records of runs for a message: "record 2", "records 2, 4, 6-8".
 std::string RecordList(const std::vector<KeepMarkRun>& runs) {
     std::string list;
@@ -82,7 +66,7 @@ std::string FileText(const KeepSettleReport::File& f, bool marksDropped) {
     case Outcome::Gone:
         text += " is gone since the write and is not made again";
         break;
-    case Outcome::RecordFileGone:
+    case Outcome::SourceChanged:
         text += " is left as it is, since the record file is no longer the one the write read";
         break;
     }
@@ -147,8 +131,7 @@ KeepSettleReport SettleInterruptedKeepWrite(const std::string& ndxPath, const Lo
         if (j.state == State::Waiting)
             RaiseError(kErrFileAlreadyOpen);
         report.left.emplace_back(j.dev, j.ino);
-        const bool followed = j.state == State::Finished || !j.named.empty() || !j.removed.empty() ||
-                              !j.left.empty() || !j.appends.empty();
+        const bool followed = j.state == State::Finished || j.state == State::Kept;
         KeepSettleReport::Journal told;
         told.name = Shown(ndxPath, j.path);
         if (!followed) {
@@ -162,7 +145,7 @@ KeepSettleReport SettleInterruptedKeepWrite(const std::string& ndxPath, const Lo
         for (const CommitRecovery::Append& a : j.appends) {
             if (a.rewritten.empty() || !NamesOneFile(a.rewritten, ndxPath))
                 continue;
-            KeepSettleReport::File file{a.final, OutcomeOf(a.outcome), {}, {}};
+            KeepSettleReport::File file{a.final, a.outcome, {}, {}};
             for (const FieldRewrite& w : a.rewrites)
                 file.runs.push_back(KeepMarkRunOf(w));
             for (const FieldRewrite& w : a.stillHeld)

@@ -18,13 +18,9 @@ namespace qb {
 // What the settle of a cut-short write did.
 struct KeepSettleReport {
     struct File {
-        enum class Outcome {
-            Held,           // it held E then exactly W
-            Finished,       // the rest of W was appended, or it was made with W
-            Changed,        // something else after E, or shorter than E
-            Gone,           // missing, though the write did not make it
-            RecordFileGone, // the record file is no longer the one the write read
-        };
+        // Held, Finished, Changed, Gone, or SourceChanged (the record file is no longer the one the write
+        // read).
+        using Outcome = CommitRecovery::Append::Outcome;
         std::string name;
         Outcome outcome = Outcome::Held;
         std::vector<KeepMarkRun> runs;

@@ -70,15 +70,8 @@ std::string AbsoluteFolder(const std::string& folder) {
             absolute += '/';
         return absolute;
     }
-    if (!folder.empty() && folder[0] == '/')
-        return folder;
-    char here[PATH_MAX];
-    if (!::getcwd(here, sizeof here))
-        RaiseFromErrno(errno, kErrPathFileAccess);
-    std::string absolute = here;
-    if (absolute.back() != '/')
-        absolute += '/';
-    return absolute + folder;
+    // A folder that is not there, as it is spelt.
+    return WholePath(folder);
 }
 
 // The start of the names of folder's journals in the user's state folder (its path), "" where there is
@@ -568,21 +561,28 @@ private:
     int rewrittenFd_ = -1;
 };
 
+// The bytes of each field a rewrite reads or writes: from the field's start to the end of the later of the
+// two.
+std::int64_t FieldBytes(const FieldRewrite& w) {
+    return std::max(w.compareAt + std::ssize(w.expected), w.writeAt + std::ssize(w.replacement));
+}
+
+// Whether every field of w lies within a file of size bytes.
+bool WithinFile(const FieldRewrite& w, std::int64_t size) {
+    return w.stride > 0 && w.count > 0 && w.first >= 0 && w.first <= size &&
+           w.count - 1 <= (size - w.first) / w.stride &&
+           w.first + (w.count - 1) * w.stride + FieldBytes(w) <= size;
+}
+
 // Whether every field the appends rewrite lies within the rewritten file.
 bool RewritesFit(const CommitJournalSteps& steps, int rewritten) {
     struct stat st {};
     if (rewritten >= 0 && ::fstat(rewritten, &st) != 0)
         return false;
     for (const AppendStep& a : steps.appends)
-        for (const FieldRewrite& w : a.bytes.rewrites) {
-            if (rewritten < 0)
+        for (const FieldRewrite& w : a.bytes.rewrites)
+            if (rewritten < 0 || !WithinFile(w, st.st_size))
                 return false;
-            const std::int64_t end =
-                std::max(w.compareAt + std::ssize(w.expected), w.writeAt + std::ssize(w.replacement));
-            if (w.first > st.st_size || (w.count - 1) > (st.st_size - w.first) / w.stride ||
-                w.first + (w.count - 1) * w.stride + end > st.st_size)
-                return false;
-        }
     return true;
 }
 
@@ -665,7 +665,7 @@ bool FollowJournal(const std::string& folder, const std::string& path, bool inSt
     // Removed while it is still the journal read, under its lock.
     struct stat now {};
     if (Stat(path, now) && now.st_dev == dev && now.st_ino == ino && ::unlink(path.c_str()) != 0)
-        j.state = CommitRecovery::Journal::State::Left;
+        j.state = CommitRecovery::Journal::State::Kept;
     return true;
 }
 
@@ -752,11 +752,7 @@ std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rew
     if (::fstat(fd, &st) != 0)
         RaiseFromErrno(errno, kErrDeviceIO);
     for (const FieldRewrite& w : rewrites)
-        if (w.stride <= 0 || w.count <= 0 || w.first < 0 || w.first > st.st_size ||
-            w.count - 1 > (st.st_size - w.first) / w.stride ||
-            w.first + (w.count - 1) * w.stride +
-                    std::max(w.compareAt + std::ssize(w.expected), w.writeAt + std::ssize(w.replacement)) >
-                st.st_size)
+        if (!WithinFile(w, st.st_size))
             RaiseError(kErrInputPastEnd);
     constexpr std::int64_t kBlockBytes = std::int64_t{4} << 20;
     std::string block;
@@ -764,8 +760,7 @@ std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rew
     for (const FieldRewrite& w : rewrites) {
         const std::int64_t perRead = std::max<std::int64_t>(1, kBlockBytes / w.stride);
         const auto stride = static_cast<std::size_t>(w.stride);
-        const std::int64_t fieldEnd =
-            std::max(w.compareAt + std::ssize(w.expected), w.writeAt + std::ssize(w.replacement));
+        const std::int64_t fieldEnd = FieldBytes(w);
         for (std::int64_t at = 0; at < w.count; at += perRead) {
             const std::int64_t n = std::min(perRead, w.count - at);
             const std::int64_t from = w.first + at * w.stride;
@@ -858,12 +853,11 @@ std::string CommitRecoveryLine(const std::string& folder, const CommitRecovery::
     case State::SetAside:
         return "The journal of an interrupted commit was not obeyed and is now \"" + j.asideAs + "\"";
     case State::Left:
-        if (j.named.empty() && j.removed.empty() && j.left.empty() && j.appends.empty())
-            return "The journal of an interrupted commit was not obeyed: \"" + j.path + "\"";
-        break;
+        return "The journal of an interrupted commit was not obeyed: \"" + j.path + "\"";
     case State::Waiting:
         return {};
     case State::Finished:
+    case State::Kept:
         break;
     }
     std::vector<std::string> appended, left = j.left;

@@ -137,8 +137,9 @@ struct CommitRecovery {
     struct Journal {
         enum class State {
             Finished, // followed and removed
+            Kept,     // followed, and still there: its folder no longer takes its removal
             SetAside, // not this user's, or not whole and valid: renamed to asideAs, not followed
-            Left,     // as SetAside, where it could not be renamed; or followed and not removable
+            Left,     // as SetAside, where it could not be renamed
             Waiting,  // a file it changes was held by a live run past the wait: left for a later run
         };
         std::string path;
