@@ -13,16 +13,16 @@
 #include "content/FrmSort.h"
 #include "content/KeepSettle.h"
 #include "content/Sifter.h"
-#include "platform/Panel3D.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "platform/YieldingProgress.h"
 #include "records/KeepMarks.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

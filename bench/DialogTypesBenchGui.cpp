@@ -6,14 +6,14 @@
 
 #include "filters/DialogTypes.h"
 #include "filters/FrmTypeChoice.h"
-#include "platform/Panel3D.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
 
 #include <QApplication>
 #include <QKeyEvent>

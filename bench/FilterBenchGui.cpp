@@ -8,13 +8,13 @@
 #include "filters/FilterHosts.h"
 #include "filters/FrmFilter.h"
 #include "filters/FrmFltAdHoc.h"
-#include "platform/Panel3D.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 // What the filter tools of the runner share: the end of an engine run as the program's filter frame ends it.
 #include "BenchTools.h"
 
+#include "commit/PendingFile.h"
 #include "filters/FilterEngine.h"
-#include "platform/PendingFile.h"
 
 namespace qbbench {
 

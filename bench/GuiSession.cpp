@@ -2,10 +2,10 @@
 // and the main window shown as the user has it before starting a tool.
 #include "BenchTools.h"
 
-#include "platform/YieldingProgress.h"
 #include "shell/Commands.h"
 #include "shell/FrmMain.h"
 #include "shell/MainFace.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QApplication>
 

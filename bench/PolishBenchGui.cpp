@@ -8,7 +8,6 @@
 #include "BenchTools.h"
 
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "polish/Divide.h"
@@ -17,6 +16,7 @@
 #include "polish/PolishCommands.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
+#include "widgets/Prompts.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

@@ -14,11 +14,12 @@
 //   held       when a lock the run asks for is found held by another run, before the run waits for it
 #include "BenchTools.h"
 
-#include "platform/CommitJournal.h"
-#include "platform/EarlierCopy.h"
+#include "commit/CommitJournal.h"
+#include "commit/CommitTestHooks.h"
+#include "commit/EarlierCopy.h"
+#include "commit/PendingFile.h"
 #include "platform/EndSignals.h"
 #include "platform/Files.h"
-#include "platform/PendingFile.h"
 #include "platform/RawIO.h"
 #include "platform/WriteTestHooks.h"
 

@@ -7,18 +7,18 @@
 //                      its Save As dialog, and the split through DoCommand (2901)
 #include "BenchTools.h"
 
-#include "platform/FileDisplay.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/FrmFileView.h"
 #include "shell/FrmSplit.h"
 #include "shell/RunState.h"
 #include "shell/ViewerFiles.h"
+#include "widgets/FileDisplay.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>

@@ -1,7 +1,8 @@
 #pragma once
 // Small helpers shared by the tests: temporary folders, whole-file reads and writes.
+#include "commit/CommitTestHooks.h"
+#include "commit/PendingFile.h"
 #include "platform/LineReader.h"
-#include "platform/PendingFile.h"
 #include "platform/Progress.h"
 #include "platform/WriteTestHooks.h"
 

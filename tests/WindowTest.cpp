@@ -1,14 +1,14 @@
 #include "WindowTest.h"
 
 #include "platform/Clock.h"
-#include "platform/CommonDialog.h"
-#include "platform/YieldingProgress.h"
 #include "shell/Dispatcher.h"
 #include "shell/MainFace.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/SharedDialogs.h"
 #include "shell/WindowSlot.h"
+#include "widgets/CommonDialog.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QTimer>
 

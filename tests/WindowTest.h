@@ -2,9 +2,9 @@
 // The window tests' shared fixture: scripted prompts and collected error reports set before each test, and
 // every hook cleared and every window unloaded after it, so that a test passes the same in any order and
 // when it runs again in the same process.
-#include "platform/Prompts.h"
 #include "shell/ProgressWindow.h"
 #include "shell/WindowSlot.h"
+#include "widgets/Prompts.h"
 
 #include <QString>
 #include <functional>

@@ -1,11 +1,11 @@
 #include "content/DictionList.h"
 
+#include "commit/PendingFile.h"
 #include "platform/Clock.h"
 #include "platform/EndSignals.h"
 #include "platform/FileText.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
-#include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 

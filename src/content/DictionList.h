@@ -3,7 +3,7 @@
 // to base name + ".DIC". Words listed in an omit list are left out, and lines holding a record label are
 // skipped, so the labels of a record file are not counted. Plain C++: the window drives it through a
 // Progress sink (lines read, distinct words so far).
-#include "platform/PendingFile.h"
+#include "commit/PendingFile.h"
 #include "platform/Progress.h"
 
 #include <cstdint>

@@ -1,17 +1,17 @@
 #include "content/FrmDiction.h"
 
 #include "content/DictionList.h"
-#include "platform/CommonDialog.h"
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
-#include "platform/Screen.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "widgets/CommonDialog.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
 
 #include <QDir>
 #include <QGridLayout>

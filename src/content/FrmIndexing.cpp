@@ -1,15 +1,15 @@
 #include "content/FrmIndexing.h"
 
 #include "content/RecordIndexBuilder.h"
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "platform/Screen.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
 
 #include <QGridLayout>
 #include <QPushButton>

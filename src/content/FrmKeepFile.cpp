@@ -1,14 +1,14 @@
 #include "content/FrmKeepFile.h"
 
 #include "content/KeepFiles.h"
-#include "platform/FormParts.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
-#include "platform/Screen.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 #include "shell/WindowSlot.h"
+#include "widgets/FormParts.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -2,21 +2,21 @@
 
 #include "content/QueryEngine.h"
 #include "content/RecordFileChoice.h"
-#include "platform/CommonDialog.h"
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "platform/Screen.h"
-#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "widgets/CommonDialog.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QEvent>
 #include <QFocusEvent>

@@ -1,12 +1,7 @@
 #include "content/FrmSift.h"
 
 #include "content/Sifter.h"
-#include "platform/FontSettings.h"
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
-#include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
-#include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
@@ -16,6 +11,11 @@
 #include "shell/ToolBarButton.h"
 #include "shell/ToolWindowParts.h"
 #include "shell/WindowSlot.h"
+#include "widgets/FontSettings.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "content/FrmWriting.h"
 
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
-#include "platform/Screen.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Screen.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,16 +1,16 @@
 #include "content/KeepFiles.h"
 
-#include "platform/ByteDigest.h"
-#include "platform/CommitJournal.h"
-#include "platform/FileLocks.h"
+#include "commit/ByteDigest.h"
+#include "commit/CommitJournal.h"
+#include "commit/FileLocks.h"
+#include "commit/PendingFile.h"
+#include "commit/TemporaryFiles.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
 #include "platform/Paths.h"
-#include "platform/PendingFile.h"
 #include "platform/RawIO.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "platform/TemporaryFiles.h"
 #include "records/IndexFile.h"
 #include "records/IndexedRecords.h"
 #include "records/KeepMarks.h"
@@ -69,7 +69,7 @@ std::vector<KeptRecord> ReadKeptRecords(const std::string& ndxPath, std::int64_t
 // the file as it was, is appended to the file itself there (PendingOutputs::Append); a run that fails leaves
 // every keep file as it was and every mark set. The index and every keep file are locked before the marks
 // are read for the write, and stay locked until the marks are cleared, so that two runs on one index never
-// write the same records. What the commit is about to append is journaled first (platform/CommitJournal.h),
+// write the same records. What the commit is about to append is journaled first (commit/CommitJournal.h),
 // so that the next run finishes a commit that a kill cut short; a mark is cleared only while it still holds
 // the mark that was written.
 class KeepRun {

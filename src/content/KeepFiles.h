@@ -103,7 +103,7 @@ struct KeptRecordsWritten {
 // on failure. A run that fails leaves every keep file as it was (a keep file the run would create is not
 // there) and every mark set, and the error is raised; an index that cannot be written stops the run before
 // anything is written. What the commit is about to append to each keep file is journaled
-// (platform/CommitJournal.h) before the first keep file changes, and the journal removed once the marks are
+// (commit/CommitJournal.h) before the first keep file changes, and the journal removed once the marks are
 // cleared. A run killed in between leaves keep files that hold their earlier bytes and all, a part or none of
 // what it appended, and the marks set; the next run on the index finishes each of them that holds nothing
 // else, and leaves any other as it is with its records still marked (options.interrupted is told).

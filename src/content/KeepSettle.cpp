@@ -1,9 +1,9 @@
 #include "content/KeepSettle.h"
 
+#include "commit/TemporaryFiles.h"
 #include "platform/Paths.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "platform/TemporaryFiles.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #pragma once
 // The next run on an index finishes a keep-write on it that a kill cut short in its commit. A keep-write's
-// commit is journaled as every commit is (platform/CommitJournal.h): for each keep file, its length E before
+// commit is journaled as every commit is (commit/CommitJournal.h): for each keep file, its length E before
 // the write, the bytes W the write appends to it (made again from the record file through the records'
 // places) and the clearing of its records' marks in the index. The journal lies in the index's folder, or,
 // where that folder takes no new file, in the user's own state folder; the recovery looks in both. What
 // this adds is what the program tells of it: keep file by keep file, what became of it and its records'
 // marks, as the sifter, the index builder and the runner say it.
-#include "platform/CommitJournal.h"
-#include "platform/FileLocks.h"
+#include "commit/CommitJournal.h"
+#include "commit/FileLocks.h"
 #include "records/KeepMarks.h"
 
 #include <string>
@@ -53,7 +53,7 @@ std::string InterruptedWriteText(const KeepSettleReport& report);
 // True when a commit cut short in the index's folder waits to be finished, other than those settled left.
 bool CutShortWriteWaits(const std::string& ndxPath, const KeepSettleReport& settled = {});
 
-// Finishes every commit cut short in the index's folder (platform/CommitJournal.h), keep-writes on this
+// Finishes every commit cut short in the index's folder (commit/CommitJournal.h), keep-writes on this
 // index and any other, other than those earlier left: the index and the keep files a journal names are
 // locked together, in the order a write takes them, waiting as wait says (a wait that runs out raises 55
 // naming the file), and let go again before it returns. The caller holds no lock of the index. Told are

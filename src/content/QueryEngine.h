@@ -1,8 +1,8 @@
 #pragma once
 // Query by form without its window: the implied search statement built from the nine term boxes, the terms
 // prepared for the search, and the search run that copies every record satisfying the query to a query file.
+#include "commit/PendingFile.h"
 #include "content/FieldSplitter.h"
-#include "platform/PendingFile.h"
 #include "platform/Progress.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "content/RankEngine.h"
 
+#include "commit/PendingFile.h"
 #include "content/GapOrder.h"
-#include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "records/IndexFile.h"

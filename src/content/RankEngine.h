@@ -1,8 +1,8 @@
 #pragma once
 // Ranking by weighted terms without its window: the checks on what is typed into the rank window, the
 // weighing of every record, the rank order, the ranked record file (.RNK) and the rank table (.TBL).
+#include "commit/PendingFile.h"
 #include "content/FieldSplitter.h"
-#include "platform/PendingFile.h"
 #include "platform/Progress.h"
 #include "records/IndexedRecords.h"
 

@@ -2,15 +2,15 @@
 
 #include "content/FrmIndexing.h"
 #include "content/RecordIndexBuilder.h"
-#include "platform/CommonDialog.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "platform/YieldingProgress.h"
 #include "records/IndexFile.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "widgets/CommonDialog.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QStringList>
 #include <optional>

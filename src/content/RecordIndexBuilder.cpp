@@ -1,8 +1,8 @@
 #include "content/RecordIndexBuilder.h"
 
+#include "commit/PendingFile.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
-#include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "records/RecordIndex.h"

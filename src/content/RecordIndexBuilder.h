@@ -1,7 +1,7 @@
 #pragma once
 // The record index builder's engine: one streaming read of a processed record file, one index written.
+#include "commit/PendingFile.h"
 #include "content/KeepSettle.h"
-#include "platform/PendingFile.h"
 #include "platform/Progress.h"
 
 #include <cstdint>

@@ -1,15 +1,15 @@
 #include "content/RecordOrderWindow.h"
 
 #include "content/RecordFileChoice.h"
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
 #include "platform/Progress.h"
-#include "platform/Screen.h"
-#include "platform/YieldingProgress.h"
 #include "shell/MainFace.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Screen.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QGridLayout>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 // The sifter's own order of the records: moving a record to another position, and the reordered record file
 // (base name + ".ORD") that holds every record in that order. No widgets here.
-#include "platform/PendingFile.h"
+#include "commit/PendingFile.h"
 #include "platform/Progress.h"
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 #include "content/SifterState.h"
 #include "platform/FileText.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/RawIO.h"
 #include "platform/RunTimeError.h"
 #include "records/IndexFile.h"
@@ -18,6 +17,7 @@
 #include "shell/Placement.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "widgets/Prompts.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>

@@ -6,16 +6,16 @@
 #include "content/KeepFiles.h"
 #include "content/Sifter.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "platform/Screen.h"
-#include "platform/YieldingProgress.h"
 #include "records/KeepMarks.h"
 #include "records/RecordIndex.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QLineEdit>
 #include <QScopeGuard>

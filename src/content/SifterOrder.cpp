@@ -6,13 +6,13 @@
 #include "content/Sifter.h"
 #include "content/SifterState.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "platform/YieldingProgress.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 namespace qb {
 

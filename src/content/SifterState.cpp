@@ -1,8 +1,8 @@
 #include "content/SifterState.h"
 
+#include "commit/PendingFile.h"
 #include "platform/Files.h"
 #include "platform/LineReader.h"
-#include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 

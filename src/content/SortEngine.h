@@ -1,7 +1,7 @@
 #pragma once
 // Sorting on a tagged field without its window: the key of each record (the text after the tag on the
 // record's last line that starts with it), the order of the keys, and the sorted record file (.SRT).
-#include "platform/PendingFile.h"
+#include "commit/PendingFile.h"
 #include "platform/Progress.h"
 #include "records/IndexedRecords.h"
 #include "records/MappedRecordLines.h"

@@ -4,17 +4,17 @@
 #include "filters/FilterNames.h"
 #include "filters/FrmFilter.h"
 #include "filters/FrmFltAdHoc.h"
-#include "platform/CommonDialog.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "platform/Screen.h"
 #include "shell/Dispatcher.h"
 #include "shell/MainFace.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/SharedDialogs.h"
+#include "widgets/CommonDialog.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,12 +1,12 @@
 #include "filters/FrmFilter.h"
 
 #include "filters/FilterEngine.h"
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
 #include "platform/Progress.h"
-#include "platform/Screen.h"
 #include "shell/MainFace.h"
 #include "shell/RunState.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Screen.h"
 
 #include <QEvent>
 #include <QPushButton>

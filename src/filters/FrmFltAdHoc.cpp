@@ -1,13 +1,13 @@
 #include "filters/FrmFltAdHoc.h"
 
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
-#include "platform/Screen.h"
 #include "shell/Placement.h"
 #include "shell/ProgressWindow.h"
 #include "shell/RunState.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

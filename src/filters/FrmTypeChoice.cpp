@@ -1,16 +1,16 @@
 #include "filters/FrmTypeChoice.h"
 
 #include "filters/FilterEngine.h"
-#include "platform/FormParts.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
-#include "platform/Prompts.h"
-#include "platform/Screen.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/MainFace.h"
 #include "shell/RunState.h"
 #include "shell/SharedDialogs.h"
+#include "widgets/FormParts.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>

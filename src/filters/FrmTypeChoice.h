@@ -5,8 +5,8 @@
 // refused in every box, the run's odometers and bar, and the close box and Esc acting as whichever exit
 // button is live.
 #include "filters/DialogTypes.h"
-#include "platform/FormParts.h"
 #include "shell/ProgressWindow.h"
+#include "widgets/FormParts.h"
 
 #include <QString>
 #include <array>

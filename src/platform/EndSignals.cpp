@@ -1,7 +1,6 @@
 #include "platform/EndSignals.h"
 
 #include "platform/MappedFiles.h"
-#include "platform/PendingFile.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -18,6 +17,7 @@ volatile std::sig_atomic_t gEndSignal = 0;
 namespace {
 
 int gWakePipe[2] = {-1, -1};
+void (*gCleanup)() = nullptr;
 
 extern "C" void NoteEndSignal(int sig) {
     const int saved = errno;
@@ -56,9 +56,14 @@ void EndRunsOnSignals() {
     }
 }
 
+void SetEndOnSignalCleanup(void (*cleanup)()) {
+    gCleanup = cleanup;
+}
+
 void EndOnSignal() {
     const int sig = detail::gEndSignal;
-    DiscardEveryPendingOutput();
+    if (gCleanup)
+        gCleanup();
     // The signal's usual end: its exit status, and a core or not as the signal has it.
     struct sigaction action {};
     action.sa_handler = SIG_DFL;

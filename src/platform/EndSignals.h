@@ -15,13 +15,17 @@ extern volatile std::sig_atomic_t gEndSignal; // the signal received, or 0
 // object, the event loop also learns of a signal while idle or inside a dialog. Called once at start.
 void EndRunsOnSignals();
 
+// What must be undone before the program ends on a signal (the commit layer discards its pending outputs);
+// one step, set by the layer that owns what it undoes, so that this layer calls nothing above it.
+void SetEndOnSignalCleanup(void (*cleanup)());
+
 // The signal that asks the program to end, or 0.
 inline int EndSignalPending() {
     return detail::gEndSignal;
 }
 
-// Every pending output of the program discarded, then the program ended by the signal received (its usual
-// exit status). Called where a run yields, never inside the handler.
+// The cleanup step run (every pending output of the program discarded), then the program ended by the signal
+// received (its usual exit status). Called where a run yields, never inside the handler.
 [[noreturn]] void EndOnSignal();
 
 inline void EndIfSignalled() {

@@ -19,7 +19,7 @@ struct OutputBuffer {
 class OutputFile {
 public:
     // Writes through a descriptor already open for writing (path names it in messages); the object owns it.
-    // Every output of a run comes from its pending outputs (platform/PendingFile.h). reuse: a buffer to
+    // Every output of a run comes from its pending outputs (commit/PendingFile.h). reuse: a buffer to
     // write through, when it is no smaller than the first buffer and no larger than bufferBytes.
     OutputFile(int fd, const std::string& path, std::size_t bufferBytes, OutputBuffer reuse = {});
     ~OutputFile(); // closes quietly; call Close() to learn of errors

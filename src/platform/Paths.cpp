@@ -1,9 +1,11 @@
 #include "platform/Paths.h"
 
 #include "platform/FileText.h"
+#include "platform/RunTimeError.h"
 
 #include <QFile>
 #include <QStringList>
+#include <cerrno>
 #include <dirent.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -91,6 +93,20 @@ QString ChosenFileName(const QString& chosen) {
             found += "/";
     }
     return FromPath(found);
+}
+
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(path, ec).string();
+        if (ec)
+            RaiseFromErrno(ec.value(), kErrPathFileAccess);
+        path = !target.empty() && target[0] == '/' ? target : FolderOf(path) + target;
+    }
+    RaiseFromErrno(ELOOP, kErrPathFileAccess);
 }
 
 } // namespace qb

@@ -21,6 +21,11 @@ inline std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The file a path names once its links are followed: writing to the path writes that file, so replacing
+// it must too. A missing path is a new file of that name. Raises 75 where a link cannot be read, and on a
+// loop of links.
+std::string FollowLinks(std::string path);
+
 // A relative name made whole with the current directory in front (a whole path, or "", as it is): what a
 // name means now, kept before a file dialog that may make another folder current.
 std::string WholePath(const std::string& path);

@@ -1,8 +1,8 @@
 #include "polish/CoverPage.h"
 
+#include "commit/PendingFile.h"
 #include "platform/FileText.h"
 #include "platform/LineReader.h"
-#include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 

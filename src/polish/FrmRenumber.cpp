@@ -1,9 +1,9 @@
 #include "polish/FrmRenumber.h"
 
-#include "platform/FormParts.h"
 #include "platform/Progress.h"
-#include "platform/Screen.h"
 #include "shell/MainFace.h"
+#include "widgets/FormParts.h"
+#include "widgets/Screen.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #pragma once
 // frmRenumber: the progress window every polish line tool shares (odometers, progress bar, the output and
 // input paths, Cancel while a run is under way, Okay when it has finished).
-#include "platform/Panel3D.h"
 #include "shell/ProgressWindow.h"
+#include "widgets/Panel3D.h"
 
 #include <QPushButton>
 

@@ -1,13 +1,13 @@
 #include "polish/FrmReplaceLabels.h"
 
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "shell/Help.h"
 #include "shell/MainFace.h"
 #include "shell/Placement.h"
 #include "shell/RunState.h"
 #include "shell/WindowSlot.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -2,8 +2,8 @@
 // The engine of the polish line tools: read a record file line by line, clean each line, count lines
 // and record labels, and hand every line to the tool's own rule, which writes the output. No widgets here;
 // the window side (LineToolFrame.h) chooses the files, shows frmRenumber and cleans up.
+#include "commit/PendingFile.h"
 #include "platform/LineReader.h"
-#include "platform/PendingFile.h"
 #include "platform/Progress.h"
 #include "platform/Routines.h"
 

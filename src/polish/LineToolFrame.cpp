@@ -1,17 +1,17 @@
 #include "polish/LineToolFrame.h"
 
-#include "platform/CommonDialog.h"
-#include "platform/FormParts.h"
 #include "platform/LineReader.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "platform/YieldingProgress.h"
 #include "polish/FrmRenumber.h"
 #include "shell/MainFace.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
+#include "widgets/CommonDialog.h"
+#include "widgets/FormParts.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <climits>
 

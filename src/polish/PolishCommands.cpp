@@ -1,7 +1,6 @@
 #include "polish/PolishCommands.h"
 
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "polish/FrmCover.h"
 #include "polish/FrmRenumber.h"
 #include "polish/FrmReplaceLabels.h"
@@ -12,6 +11,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 #include "shell/SharedDialogs.h"
+#include "widgets/Prompts.h"
 
 #include <string>
 

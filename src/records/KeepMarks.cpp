@@ -1,7 +1,7 @@
 // The keep marks written into the index's entries.
 #include "records/KeepMarks.h"
 
-#include "platform/CommitJournal.h"
+#include "commit/CommitJournal.h"
 
 #include "platform/RawIO.h"
 #include "platform/Routines.h"

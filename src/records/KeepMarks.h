@@ -1,7 +1,7 @@
 #pragma once
 // The sifter's keep marks, the last two fields of each index entry: read, set and cleared in place.
-#include "platform/CommitJournal.h"
-#include "platform/FileLocks.h"
+#include "commit/CommitJournal.h"
+#include "commit/FileLocks.h"
 #include "platform/RawIO.h"
 #include "records/RecordIndex.h"
 
@@ -95,7 +95,7 @@ struct KeepMarkRun {
 // file, or unmarked, keeps what it holds. The caller holds the index's lock. Returns how many entries were
 // cleared; raises 62, with nothing written, when a run lies outside the index.
 std::int64_t ClearKeepMarksStillHeld(const std::string& ndxPath, const std::vector<KeepMarkRun>& runs);
-// The clearing of a run's marks as a commit's journal gives it (platform/CommitJournal.h): each entry's
+// The clearing of a run's marks as a commit's journal gives it (commit/CommitJournal.h): each entry's
 // mark fields cleared where its keep-file name is still the run's; and the run a clearing stands for.
 FieldRewrite KeepMarkClearing(const KeepMarkRun& run);
 KeepMarkRun KeepMarkRunOf(const FieldRewrite& clearing);

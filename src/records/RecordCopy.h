@@ -1,8 +1,8 @@
 #pragma once
 // Records copied to a new record file in an order of their own (ranked, sorted), and the refusal of an output
 // that is the record file or its index (every reader that writes one: query, rank, sort, reorder).
+#include "commit/PendingFile.h"
 #include "platform/Files.h"
-#include "platform/PendingFile.h"
 #include "platform/Progress.h"
 #include "records/IndexedRecords.h"
 #include "records/MappedRecordLines.h"

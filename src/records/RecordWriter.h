@@ -6,7 +6,7 @@
 // its record and completes the entry of the record before it. Empty lines written "directly" are
 // counted without going through the index routine, which is what makes blank lines before a label
 // belong to the record before it.
-#include "platform/PendingFile.h"
+#include "commit/PendingFile.h"
 #include "records/RecordIndex.h"
 
 #include <cstdint>

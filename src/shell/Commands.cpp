@@ -4,7 +4,6 @@
 
 #include "content/ContentCommands.h"
 #include "filters/FilterCommands.h"
-#include "platform/Prompts.h"
 #include "polish/PolishCommands.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
@@ -13,6 +12,7 @@
 #include "shell/FrmSplit.h"
 #include "shell/Services.h"
 #include "shell/Startup.h"
+#include "widgets/Prompts.h"
 
 namespace qb {
 

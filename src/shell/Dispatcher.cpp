@@ -1,10 +1,10 @@
 #include "shell/Dispatcher.h"
 
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
-#include "platform/Screen.h"
 #include "shell/MainFace.h"
 #include "shell/RunState.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
 
 #include <exception>
 #include <map>

@@ -1,9 +1,9 @@
 #include "shell/FrmAbout.h"
 
-#include "platform/FormParts.h"
-#include "platform/Prompts.h"
 #include "shell/Services.h"
 #include "shell/ToolFaces.h"
+#include "widgets/FormParts.h"
+#include "widgets/Prompts.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 // The about box, with a launcher for the system information.
-#include "platform/ControlArray.h"
+#include "widgets/ControlArray.h"
 
 #include <QDialog>
 

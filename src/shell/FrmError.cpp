@@ -1,10 +1,10 @@
 #include "shell/FrmError.h"
 
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
 #include "shell/FrmMain.h"
 #include "shell/Services.h"
 #include "shell/WindowSlot.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,17 +1,9 @@
 #include "shell/FrmFileView.h"
 
-#include "platform/CommonDialog.h"
-#include "platform/FileDisplay.h"
 #include "platform/FileText.h"
-#include "platform/FontSettings.h"
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "platform/Screen.h"
-#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/FrmAbout.h"
@@ -24,6 +16,14 @@
 #include "shell/ToolWindowParts.h"
 #include "shell/ViewerFiles.h"
 #include "shell/WindowSlot.h"
+#include "widgets/CommonDialog.h"
+#include "widgets/FileDisplay.h"
+#include "widgets/FontSettings.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QAction>
 #include <QApplication>

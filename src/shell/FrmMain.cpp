@@ -1,11 +1,6 @@
 #include "shell/FrmMain.h"
 
 #include "platform/Clock.h"
-#include "platform/FormParts.h"
-#include "platform/KeyState.h"
-#include "platform/Panel3D.h"
-#include "platform/Prompts.h"
-#include "platform/Screen.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/FrmAbout.h"
@@ -17,6 +12,11 @@
 #include "shell/ToolBarButton.h"
 #include "shell/ToolWindowParts.h"
 #include "shell/WindowSlot.h"
+#include "widgets/FormParts.h"
+#include "widgets/KeyState.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
 
 #include <QAction>
 #include <QApplication>

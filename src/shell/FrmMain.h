@@ -2,8 +2,8 @@
 // The main window: menus, four tool bars (one shown at a time), the outlook bar with the tool-bar selector,
 // the Dialog filtering options and the processing-time panels, the pane the tools place their windows
 // over, and the status bar with the hint line, the key-state lights and the clock.
-#include "platform/ControlArray.h"
 #include "shell/Services.h"
+#include "widgets/ControlArray.h"
 
 #include <QMainWindow>
 #include <array>

@@ -1,10 +1,10 @@
 #include "shell/FrmOptionsFonts.h"
 
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
 #include "shell/FrmMain.h"
 #include "shell/RunState.h"
 #include "shell/WindowSlot.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
 
 #include <QCheckBox>
 #include <QPointer>

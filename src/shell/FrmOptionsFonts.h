@@ -1,7 +1,7 @@
 #pragma once
 // The font options shown before the file viewer's and the sifter's font dialogs.
-#include "platform/ControlArray.h"
 #include "shell/Services.h"
+#include "widgets/ControlArray.h"
 
 #include <QDialog>
 

@@ -1,13 +1,13 @@
 #include "shell/FrmSettings.h"
 #include "shell/Dispatcher.h"
 
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
-#include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
 #include "shell/Services.h"
 #include "shell/Startup.h"
 #include "shell/WindowSlot.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,15 +1,9 @@
 #include "shell/FrmSplit.h"
 
-#include "platform/CommonDialog.h"
-#include "platform/FileDisplay.h"
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "platform/Screen.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/FrmFileView.h"
@@ -18,6 +12,12 @@
 #include "shell/Services.h"
 #include "shell/ViewerFiles.h"
 #include "shell/WindowSlot.h"
+#include "widgets/CommonDialog.h"
+#include "widgets/FileDisplay.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "shell/Help.h"
 
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "shell/RunState.h"
+#include "widgets/Prompts.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "shell/Placement.h"
 
-#include "platform/Screen.h"
 #include "shell/MainFace.h"
+#include "widgets/Screen.h"
 
 #include <QGuiApplication>
 #include <QScreen>

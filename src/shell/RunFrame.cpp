@@ -1,11 +1,11 @@
 #include "shell/RunFrame.h"
 
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
-#include "platform/YieldingProgress.h"
 #include "shell/MainFace.h"
 #include "shell/Placement.h"
 #include "shell/RunState.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QString>
 #include <algorithm>

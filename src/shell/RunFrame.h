@@ -5,7 +5,7 @@
 // are thrown away otherwise, so no earlier file of those names is lost. A tool kind's entry procedure
 // (filters, line tools, the index builder, the content tools, the sifter's writers, the cover writers)
 // supplies its window, its choices and its engine call; the frame does the rest the same way for all of them.
-#include "platform/PendingFile.h"
+#include "commit/PendingFile.h"
 #include "platform/Progress.h"
 #include "platform/RunTimeError.h"
 #include "shell/Dispatcher.h"

@@ -1,6 +1,6 @@
 #include "shell/SharedDialogs.h"
 
-#include "platform/Prompts.h"
+#include "widgets/Prompts.h"
 
 #include <QProcess>
 

@@ -1,18 +1,18 @@
 #include "shell/Startup.h"
 #include "shell/Dispatcher.h"
 
-#include "platform/FormParts.h"
 #include "platform/Paths.h"
 #include "platform/RunTimeError.h"
-#include "platform/Screen.h"
 #include "platform/Settings.h"
-#include "platform/YieldingProgress.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmSettings.h"
 #include "shell/FrmStartup.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 #include "shell/ToolFaces.h"
+#include "widgets/FormParts.h"
+#include "widgets/Screen.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 // The tool-bar buttons of the main window, the sifter and the file viewer, and the small widgets of the
 // main window's outlook bar.
-#include "platform/Panel3D.h"
 #include "shell/ToolFaces.h"
+#include "widgets/Panel3D.h"
 
 #include <QIcon>
 #include <QToolButton>

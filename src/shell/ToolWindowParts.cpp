@@ -1,16 +1,16 @@
 #include "shell/ToolWindowParts.h"
 
-#include "platform/FontSettings.h"
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
-#include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
-#include "platform/Screen.h"
 #include "shell/Dispatcher.h"
 #include "shell/Help.h"
 #include "shell/RunState.h"
 #include "shell/SharedDialogs.h"
 #include "shell/ToolBarButton.h"
+#include "widgets/FontSettings.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "shell/ViewerFiles.h"
 
+#include "commit/PendingFile.h"
 #include "platform/EndSignals.h"
 #include "platform/LineReader.h"
-#include "platform/PendingFile.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 

@@ -4,13 +4,12 @@
 #include "FakeMain.h"
 #include "TestSupport.h"
 #include "WindowTest.h"
+#include "commit/ByteDigest.h"
 #include "content/ContentCommands.h"
 #include "content/FrmDiction.h"
 #include "content/FrmKeepFile.h"
 #include "content/Sifter.h"
-#include "platform/ByteDigest.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "polish/FrmRenumber.h"
 #include "polish/FrmReplaceLabels.h"
 #include "polish/LineTools.h"
@@ -20,6 +19,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/MainFace.h"
 #include "shell/RunState.h"
+#include "widgets/Prompts.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,15 +2,15 @@
 // marks only once they are safely written.
 #include "content/KeepFiles.h"
 #include "TestSupport.h"
+#include "commit/ByteDigest.h"
+#include "commit/CommitJournal.h"
+#include "commit/PendingFile.h"
+#include "commit/TemporaryFiles.h"
 #include "content/KeepSettle.h"
 #include "content/RecordIndexBuilder.h"
-#include "platform/ByteDigest.h"
-#include "platform/CommitJournal.h"
 #include "platform/LineReader.h"
 #include "platform/Paths.h"
-#include "platform/PendingFile.h"
 #include "platform/RunTimeError.h"
-#include "platform/TemporaryFiles.h"
 #include "records/KeepMarks.h"
 
 #include <QDir>

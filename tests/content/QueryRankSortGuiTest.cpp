@@ -9,14 +9,14 @@
 #include "content/FrmRank.h"
 #include "content/FrmSort.h"
 #include "content/RecordOrderWindow.h"
-#include "platform/Panel3D.h"
 #include "platform/Progress.h"
-#include "platform/Prompts.h"
-#include "platform/YieldingProgress.h"
 #include "records/RecordIndex.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QApplication>
 #include <QDir>

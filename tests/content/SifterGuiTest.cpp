@@ -9,17 +9,17 @@
 #include "content/Sifter.h"
 #include "content/SifterState.h"
 #include "filters/FilterCommands.h"
-#include "platform/Panel3D.h"
-#include "platform/Prompts.h"
-#include "platform/Screen.h"
 #include "platform/Settings.h"
-#include "platform/YieldingProgress.h"
 #include "records/IndexFile.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 #include "shell/ToolBarButton.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QAction>
 #include <QApplication>

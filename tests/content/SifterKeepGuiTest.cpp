@@ -2,6 +2,7 @@
 // Express, Unkeep, the keep list, Write Kept Records with frmWriting, its failures, and the exit's question.
 #include "TestSupport.h"
 #include "WindowTest.h"
+#include "commit/PendingFile.h"
 #include "content/ContentCommands.h"
 #include "content/FrmKeepFile.h"
 #include "content/FrmSift.h"
@@ -10,10 +11,6 @@
 #include "content/Sifter.h"
 #include "content/SifterState.h"
 #include "filters/FilterCommands.h"
-#include "platform/Panel3D.h"
-#include "platform/PendingFile.h"
-#include "platform/Prompts.h"
-#include "platform/YieldingProgress.h"
 #include "records/IndexFile.h"
 #include "records/KeepMarks.h"
 #include "shell/CommandCodes.h"
@@ -21,6 +18,9 @@
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/ToolBarButton.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QApplication>
 #include <QClipboard>

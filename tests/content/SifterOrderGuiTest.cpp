@@ -7,13 +7,13 @@
 #include "content/FrmWriting.h"
 #include "content/Sifter.h"
 #include "content/SifterState.h"
-#include "platform/Panel3D.h"
-#include "platform/Prompts.h"
-#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QDir>
 #include <QPlainTextEdit>

@@ -4,21 +4,21 @@
 #include "TestSupport.h"
 #include "WindowTest.h"
 
+#include "commit/PendingFile.h"
 #include "content/FrmQBF.h"
 #include "content/FrmRank.h"
 #include "content/FrmSort.h"
 #include "content/RecordIndexBuilder.h"
 #include "content/Sifter.h"
 #include "filters/FrmTypeChoice.h"
-#include "platform/PendingFile.h"
-#include "platform/Prompts.h"
-#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Commands.h"
 #include "shell/Dispatcher.h"
 #include "shell/FrmMain.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QDir>
 #include <QLineEdit>

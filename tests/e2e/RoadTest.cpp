@@ -5,8 +5,6 @@
 
 #include "content/FrmKeepFile.h"
 #include "content/Sifter.h"
-#include "platform/Prompts.h"
-#include "platform/YieldingProgress.h"
 #include "polish/FrmRenumber.h"
 #include "shell/CommandCodes.h"
 #include "shell/Commands.h"
@@ -14,6 +12,8 @@
 #include "shell/FrmMain.h"
 #include "shell/RunState.h"
 #include "shell/ToolBarButton.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QAction>
 #include <QApplication>

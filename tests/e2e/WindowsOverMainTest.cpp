@@ -16,9 +16,7 @@
 #include "content/FrmSort.h"
 #include "content/FrmWriting.h"
 #include "filters/FrmFilter.h"
-#include "platform/FileDisplay.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "polish/FrmCover.h"
 #include "polish/FrmRenumber.h"
 #include "polish/FrmReplaceLabels.h"
@@ -35,6 +33,8 @@
 #include "shell/RunState.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/Startup.h"
+#include "widgets/FileDisplay.h"
+#include "widgets/Prompts.h"
 
 #include <QApplication>
 #include <QDir>

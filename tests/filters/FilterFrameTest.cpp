@@ -10,16 +10,16 @@
 #include "filters/FilterFrame.h"
 #include "filters/FrmFilter.h"
 #include "filters/FrmFltAdHoc.h"
-#include "platform/Panel3D.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
-#include "platform/YieldingProgress.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,13 +8,13 @@
 #include "filters/FilterCommands.h"
 #include "filters/FilterHosts.h"
 #include "filters/FrmFilter.h"
-#include "platform/Panel3D.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
-#include "platform/YieldingProgress.h"
 #include "shell/Dispatcher.h"
 #include "shell/MainFace.h"
 #include "shell/RunState.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>

@@ -5,11 +5,11 @@
 
 #include "filters/FilterFrame.h"
 #include "filters/FrmFilter.h"
-#include "platform/Panel3D.h"
-#include "platform/Prompts.h"
 #include "shell/MainFace.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
 
 #include <QDir>
 #include <QPushButton>

@@ -4,12 +4,9 @@
 #include "TestSupport.h"
 #include "TypingSupport.h"
 #include "WindowTest.h"
-#include "platform/Panel3D.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
-#include "platform/Prompts.h"
 #include "platform/Settings.h"
-#include "platform/YieldingProgress.h"
 #include "polish/FrmCover.h"
 #include "polish/PolishCommands.h"
 #include "shell/CommandCodes.h"
@@ -17,6 +14,9 @@
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QDate>
 #include <QDir>

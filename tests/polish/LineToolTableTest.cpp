@@ -5,14 +5,14 @@
 
 #include "BenchTools.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
-#include "platform/YieldingProgress.h"
 #include "polish/FrmRenumber.h"
 #include "polish/LineTools.h"
 #include "polish/PolishCommands.h"
 #include "shell/Dispatcher.h"
 #include "shell/MainFace.h"
 #include "shell/RunState.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <gtest/gtest.h>
 #include <map>

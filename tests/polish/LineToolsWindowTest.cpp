@@ -4,9 +4,7 @@
 #include "TypingSupport.h"
 #include "WindowTest.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
-#include "platform/YieldingProgress.h"
 #include "polish/FrmRenumber.h"
 #include "polish/FrmReplaceLabels.h"
 #include "polish/LineToolFrame.h"
@@ -15,6 +13,8 @@
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,9 +3,7 @@
 #include "TestSupport.h"
 #include "WindowTest.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
-#include "platform/YieldingProgress.h"
 #include "polish/FrmRenumber.h"
 #include "polish/LineToolFrame.h"
 #include "polish/PolishCommands.h"
@@ -13,6 +11,8 @@
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 // Reading through an index: the check that an index fits its record file, record bytes, keep marks.
 #include "records/IndexedRecords.h"
 #include "TestSupport.h"
+#include "commit/PendingFile.h"
 #include "content/RecordIndexBuilder.h"
-#include "platform/PendingFile.h"
 #include "platform/RawIO.h"
 #include "records/IndexFile.h"
 #include "records/IndexFit.h"

@@ -1,9 +1,8 @@
 // The one common dialog of every tool: the file name and the type chosen in one tool are where the next tool
 // finds them, unless that tool sets them itself.
-#include "platform/CommonDialog.h"
+#include "widgets/CommonDialog.h"
 #include "TestSupport.h"
 #include "content/FrmQBF.h"
-#include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
 #include "platform/Settings.h"
 #include "polish/FrmCover.h"
@@ -13,6 +12,7 @@
 #include "shell/FrmFileView.h"
 #include "shell/FrmMain.h"
 #include "shell/RunState.h"
+#include "widgets/Prompts.h"
 
 #include <QDir>
 #include <QPushButton>

@@ -1,7 +1,6 @@
 // The working-directory, font options and about dialogs.
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
-#include "platform/Prompts.h"
 #include "platform/Settings.h"
 #include "shell/Commands.h"
 #include "shell/FrmAbout.h"
@@ -10,6 +9,7 @@
 #include "shell/FrmSettings.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "widgets/Prompts.h"
 
 #include <QCheckBox>
 #include <QDialog>

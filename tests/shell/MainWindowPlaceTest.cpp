@@ -1,10 +1,10 @@
 // The main window's stored place restored on a desktop whose first screen is 1024x700, with a second screen
 // beyond the corner of a 1600x1000 one (small-and-far-screens.json): the window comes up wholly on a screen.
-#include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "shell/FrmMain.h"
 #include "shell/Startup.h"
 #include "shell/WindowSlot.h"
+#include "widgets/Screen.h"
 
 #include <QGuiApplication>
 #include <QScreen>

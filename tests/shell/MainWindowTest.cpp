@@ -5,12 +5,7 @@
 #include "WindowTest.h"
 #include "filters/FrmFilter.h"
 #include "platform/Clock.h"
-#include "platform/KeyState.h"
-#include "platform/Panel3D.h"
-#include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
-#include "platform/Screen.h"
-#include "platform/YieldingProgress.h"
 #include "polish/FrmCover.h"
 #include "polish/FrmRenumber.h"
 #include "polish/FrmReplaceLabels.h"
@@ -27,6 +22,11 @@
 #include "shell/Startup.h"
 #include "shell/ToolBarButton.h"
 #include "shell/WindowSlot.h"
+#include "widgets/KeyState.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QAction>
 #include <QDialog>

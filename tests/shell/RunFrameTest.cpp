@@ -2,12 +2,12 @@
 #include "FakeMain.h"
 #include "TestSupport.h"
 
-#include "platform/Prompts.h"
 #include "platform/RunTimeError.h"
-#include "platform/YieldingProgress.h"
 #include "shell/MainFace.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QDir>
 #include <filesystem>

@@ -3,8 +3,6 @@
 #include "TestSupport.h"
 #include "content/FrmSift.h"
 #include "content/Sifter.h"
-#include "platform/Prompts.h"
-#include "platform/Screen.h"
 #include "shell/CommandCodes.h"
 #include "shell/Commands.h"
 #include "shell/Dispatcher.h"
@@ -12,6 +10,8 @@
 #include "shell/Placement.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
 
 #include <QGuiApplication>
 #include <QScreen>

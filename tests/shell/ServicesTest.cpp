@@ -2,13 +2,13 @@
 #include "shell/Services.h"
 #include "FakeMain.h"
 #include "TestSupport.h"
-#include "platform/Prompts.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "platform/Screen.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunState.h"
 #include "shell/ToolWindowParts.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -2,9 +2,6 @@
 #include "Pictures.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
-#include "platform/Panel3D.h"
-#include "platform/Prompts.h"
-#include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "shell/CommandCodes.h"
 #include "shell/Commands.h"
@@ -16,6 +13,9 @@
 #include "shell/FrmSettings.h"
 #include "shell/FrmStartup.h"
 #include "shell/RunState.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/Screen.h"
 
 #include <QAction>
 #include <QDir>

@@ -5,9 +5,6 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "WindowTest.h"
-#include "platform/FileDisplay.h"
-#include "platform/Panel3D.h"
-#include "platform/Prompts.h"
 #include "platform/Settings.h"
 #include "shell/CommandCodes.h"
 #include "shell/Commands.h"
@@ -20,6 +17,9 @@
 #include "shell/Startup.h"
 #include "shell/ToolBarButton.h"
 #include "shell/ViewerFiles.h"
+#include "widgets/FileDisplay.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
 
 #include <QAction>
 #include <QApplication>

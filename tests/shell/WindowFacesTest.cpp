@@ -14,11 +14,7 @@
 #include "filters/FrmFilter.h"
 #include "filters/FrmFltAdHoc.h"
 #include "filters/FrmTypeChoice.h"
-#include "platform/FormParts.h"
-#include "platform/Panel3D.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
-#include "platform/YieldingProgress.h"
 #include "polish/FrmCover.h"
 #include "polish/FrmRenumber.h"
 #include "polish/FrmReplaceLabels.h"
@@ -32,6 +28,10 @@
 #include "shell/FrmSplit.h"
 #include "shell/FrmStartup.h"
 #include "shell/MainFace.h"
+#include "widgets/FormParts.h"
+#include "widgets/Panel3D.h"
+#include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,0 +1,885 @@
+#include "commit/CommitJournal.h"
+
+#include "commit/AppendLocks.h"
+#include "commit/ByteDigest.h"
+#include "commit/JournalFiles.h"
+#include "commit/TemporaryFiles.h"
+#include "platform/LineReader.h"
+#include "platform/Paths.h"
+#include "platform/RawIO.h"
+#include "platform/RunTimeError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+constexpr const char* kFirstLine = "Quillbrook commit journal 2";
+// Far beyond what a commit writes (a line for each output, each record appended and each run of fields
+// rewritten), so that a damaged journal is refused unread.
+constexpr std::int64_t kMostJournalBytes = std::int64_t{512} << 20;
+constexpr std::size_t kMostJournalLines = std::size_t{64} << 20;
+// The most bytes a rewritten field's expected or replacement bytes may hold.
+constexpr std::size_t kMostFieldBytes = 4096;
+constexpr std::uint64_t kMostLength = static_cast<std::uint64_t>(INT64_MAX);
+
+std::function<void(const std::string&)> gReport;
+
+std::int64_t ChangeTime(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+bool Is(const struct stat& st, const FileIdentity& file) {
+    return st.st_dev == file.dev && st.st_ino == file.ino;
+}
+
+// The earlier file as the journal names it: the same file, neither grown, cut nor written since.
+bool Unchanged(const struct stat& st, const FileIdentity& file) {
+    return Is(st, file) && st.st_size == file.size && ChangeTime(st) == file.mtimeNs;
+}
+
+// A name the commit can have written: a bare file name of the folder.
+bool BareName(const std::string& name) {
+    return !name.empty() && name.size() <= NAME_MAX && name != "." && name != ".." &&
+           name.find('/') == std::string::npos;
+}
+
+bool Stat(const std::string& path, struct stat& st) {
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The folder with its slash, made absolute from the current folder, its links and "." and ".." resolved
+// where it is there: what a journal in the user's state folder names, however a run spells the folder.
+std::string AbsoluteFolder(const std::string& folder) {
+    char resolved[PATH_MAX];
+    if (::realpath(folder.empty() ? "." : folder.c_str(), resolved)) {
+        std::string absolute = resolved;
+        if (absolute.back() != '/')
+            absolute += '/';
+        return absolute;
+    }
+    // A folder that is not there, as it is spelt.
+    return WholePath(folder);
+}
+
+// The start of the names of folder's journals in the user's state folder (its path), "" where there is
+// no such folder to look in.
+std::string StateJournalPrefix(const std::string& folder, JournalFolderUse use) {
+    std::string absolute = AbsoluteFolder(folder);
+    if (absolute.size() > 1)
+        absolute.pop_back();
+    try {
+        return UserJournalPath(absolute, kCommitJournalPrefix, use);
+    } catch (const RunTimeError&) {
+        if (use == JournalFolderUse::Make)
+            throw;
+        return {};
+    }
+}
+
+// A source or rewritten file as the journal names it: a bare name where it lies in the folder, else its
+// absolute path.
+std::string NamedFrom(const std::string& folder, const std::string& path, bool& bare) {
+    bare = FolderOf(path) == folder;
+    return bare ? path.substr(folder.size())
+                : AbsoluteFolder(FolderOf(path)) + path.substr(FolderOf(path).size());
+}
+
+void WriteIdentity(std::string& out, const FileIdentity& f, bool changeTime) {
+    out += " " + std::to_string(f.dev) + " " + std::to_string(f.ino) + " " + std::to_string(f.size);
+    if (changeTime)
+        out += " " + std::to_string(f.mtimeNs);
+}
+
+bool ReadIdentity(JournalFields& fields, FileIdentity& f, bool changeTime) {
+    std::uint64_t size = 0, mtime = 0;
+    if (!fields.Number(f.dev, UINT64_MAX) || !fields.Number(f.ino, UINT64_MAX) ||
+        !fields.Number(size, kMostLength) || (changeTime && !fields.Number(mtime, kMostLength)))
+        return false;
+    f.size = static_cast<std::int64_t>(size);
+    f.mtimeNs = static_cast<std::int64_t>(mtime);
+    return true;
+}
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(2 * bytes.size());
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        out += kDigits[u >> 4];
+        out += kDigits[u & 15];
+    }
+    return out;
+}
+
+bool FromHex(std::string_view hex, std::string& bytes) {
+    auto value = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 2 * kMostFieldBytes)
+        return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = value(hex[i]), low = value(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return true;
+}
+
+std::string JournalText(const std::string& folder, const CommitJournalSteps& steps, bool inStateFolder) {
+    std::string text = std::string(kFirstLine) + "\n";
+    text += inStateFolder ? "D 1 " + JournalName(AbsoluteFolder(folder)) + "\n" : "D 0 %\n";
+    for (const CommitStep& s : steps.outputs) {
+        if (s.removes) {
+            text += "R";
+        } else {
+            text += "O " + JournalName(s.temp);
+            WriteIdentity(text, s.tempFile, false);
+        }
+        text += " " + JournalName(s.final) + " " + (s.hadEarlier ? "1" : "0");
+        WriteIdentity(text, s.earlier, true);
+        text += " " + JournalName(s.kept) + "\n";
+    }
+    for (const AppendStep& a : steps.appends) {
+        const AppendedBytes& b = a.bytes;
+        bool bare = false;
+        const std::string source = NamedFrom(folder, b.source, bare);
+        text += "A " + JournalName(a.final) + " " + (a.existed ? "1 " : "0 ") +
+                std::to_string(a.earlierLength) + " " + (b.lineEndFirst ? "1 " : "0 ") +
+                std::to_string(b.length) + " " + std::to_string(b.digest) + " " + (bare ? "0 " : "1 ") +
+                JournalName(source) + " " + std::to_string(b.sourceSize) + " " +
+                JournalName(b.rewritten.empty() ? std::string()
+                                                : b.rewritten.substr(FolderOf(b.rewritten).size())) +
+                "\n";
+        // A line for each record appended: its numbers written without a string of their own.
+        char number[24];
+        auto append = [&](std::int64_t value) {
+            text.append(number, std::to_chars(number, number + sizeof number, value).ptr);
+        };
+        for (const SourcePiece& p : b.pieces) {
+            text += "P ";
+            append(p.start);
+            text += ' ';
+            append(p.end);
+            text += p.lineEndAfter ? " 1\n" : " 0\n";
+        }
+        for (const FieldRewrite& w : b.rewrites)
+            text += "W " + std::to_string(w.first) + " " + std::to_string(w.stride) + " " +
+                    std::to_string(w.count) + " " + std::to_string(w.compareAt) + " " + Hex(w.expected) +
+                    " " + std::to_string(w.writeAt) + " " + Hex(w.replacement) + "\n";
+    }
+    // The journal's own digest ends it, so that a journal damaged in any byte is never followed.
+    ByteDigest digest;
+    digest.Add(text);
+    return text + "E " + std::to_string(digest.Value()) + "\n";
+}
+
+bool ReadOutputStep(std::string_view kind, JournalFields& fields, CommitStep& s) {
+    std::uint64_t had = 0;
+    s.removes = kind == "R";
+    if (!s.removes &&
+        (!fields.Name(s.temp) || !IsTemporaryName(s.temp) || !ReadIdentity(fields, s.tempFile, false)))
+        return false;
+    if (!fields.Name(s.final) || !BareName(s.final) || !fields.Number(had, 1) ||
+        !ReadIdentity(fields, s.earlier, true) || !fields.Name(s.kept) ||
+        (!s.kept.empty() && !IsTemporaryName(s.kept)))
+        return false;
+    s.hadEarlier = had == 1;
+    return !s.removes || s.hadEarlier;
+}
+
+bool ReadAppendStep(const std::string& folder, JournalFields& fields, AppendStep& a) {
+    std::uint64_t existed = 0, earlier = 0, lineEnd = 0, length = 0, digest = 0, absolute = 0, size = 0;
+    AppendedBytes& b = a.bytes;
+    if (!fields.Name(a.final) || !BareName(a.final) || !fields.Number(existed, 1) ||
+        !fields.Number(earlier, kMostLength) || !fields.Number(lineEnd, 1) ||
+        !fields.Number(length, kMostLength) || !fields.Number(digest, UINT64_MAX) ||
+        !fields.Number(absolute, 1) || !fields.Name(b.source) || !fields.Number(size, kMostLength) ||
+        !fields.Name(b.rewritten))
+        return false;
+    if ((existed == 0 && earlier != 0) ||
+        (absolute ? b.source.empty() || b.source[0] != '/' : !BareName(b.source)) ||
+        (!b.rewritten.empty() && !BareName(b.rewritten)))
+        return false;
+    a.existed = existed == 1;
+    a.earlierLength = static_cast<std::int64_t>(earlier);
+    b.lineEndFirst = lineEnd == 1;
+    b.length = static_cast<std::int64_t>(length);
+    b.digest = digest;
+    if (!absolute)
+        b.source = folder + b.source;
+    b.sourceSize = static_cast<std::int64_t>(size);
+    if (!b.rewritten.empty())
+        b.rewritten = folder + b.rewritten;
+    return true;
+}
+
+bool ReadPiece(JournalFields& fields, AppendedBytes& b) {
+    std::uint64_t start = 0, end = 0, after = 0;
+    const auto size = static_cast<std::uint64_t>(b.sourceSize);
+    if (!fields.Number(start, size) || !fields.Number(end, size) || start > end || !fields.Number(after, 1))
+        return false;
+    b.pieces.push_back({static_cast<std::int64_t>(start), static_cast<std::int64_t>(end), after == 1});
+    return true;
+}
+
+bool ReadRewrite(JournalFields& fields, AppendedBytes& b) {
+    std::uint64_t first = 0, stride = 0, count = 0, compareAt = 0, writeAt = 0;
+    std::string_view expected, replacement;
+    FieldRewrite w;
+    if (b.rewritten.empty() || !fields.Number(first, kMostLength) || !fields.Number(stride, kMostLength) ||
+        !fields.Number(count, kMostLength) || !fields.Number(compareAt, kMostLength) ||
+        !fields.Word(expected) || !FromHex(expected, w.expected) || !fields.Number(writeAt, kMostLength) ||
+        !fields.Word(replacement) || !FromHex(replacement, w.replacement))
+        return false;
+    // Each field within its stride, and the last one within a file's bounds: checked before the rewrite
+    // takes anything by them.
+    if (stride == 0 || count == 0 || compareAt + w.expected.size() > stride ||
+        writeAt + w.replacement.size() > stride || count > (kMostLength - first) / stride)
+        return false;
+    w.first = static_cast<std::int64_t>(first);
+    w.stride = static_cast<std::int64_t>(stride);
+    w.count = static_cast<std::int64_t>(count);
+    w.compareAt = static_cast<std::int64_t>(compareAt);
+    w.writeAt = static_cast<std::int64_t>(writeAt);
+    b.rewrites.push_back(std::move(w));
+    return true;
+}
+
+// The steps of a journal's text; false for a journal that its writer cannot have written, or one in the
+// user's state folder that does not stand for folder.
+bool ReadSteps(const std::string& folder, const std::string& text, bool inStateFolder,
+               CommitJournalSteps& steps) {
+    std::vector<std::string_view> lines;
+    if (!JournalLines(text, kMostJournalLines, lines) || lines.size() < 3 || lines.front() != kFirstLine)
+        return false;
+    JournalFields end(lines.back());
+    std::string_view e;
+    std::uint64_t digestRead = 0;
+    ByteDigest digest;
+    digest.Add(std::string_view(text).substr(0, text.size() - lines.back().size() - 1));
+    if (!end.Word(e) || e != "E" || !end.Number(digestRead, UINT64_MAX) || !end.AtEnd() ||
+        digestRead != digest.Value())
+        return false;
+    JournalFields place(lines[1]);
+    std::string_view d;
+    std::uint64_t stateFolder = 0;
+    std::string standsFor;
+    if (!place.Word(d) || d != "D" || !place.Number(stateFolder, 1) || !place.Name(standsFor) ||
+        !place.AtEnd() || (stateFolder == 1) != inStateFolder ||
+        (inStateFolder && standsFor != AbsoluteFolder(folder)))
+        return false;
+    std::string rewritten;
+    for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
+        JournalFields fields(lines[i]);
+        std::string_view kind;
+        if (!fields.Word(kind))
+            return false;
+        bool read = false;
+        if (kind == "O" || kind == "R") {
+            steps.outputs.emplace_back();
+            read = ReadOutputStep(kind, fields, steps.outputs.back());
+        } else if (kind == "A") {
+            steps.appends.emplace_back();
+            read = ReadAppendStep(folder, fields, steps.appends.back());
+            // One file rewritten for the whole commit, locked with the files appended to.
+            const std::string& named = steps.appends.back().bytes.rewritten;
+            if (read && !named.empty()) {
+                read = rewritten.empty() || rewritten == named;
+                rewritten = named;
+            }
+        } else if (kind == "P" || kind == "W") {
+            read = !steps.appends.empty() && (kind == "P" ? ReadPiece(fields, steps.appends.back().bytes)
+                                                          : ReadRewrite(fields, steps.appends.back().bytes));
+        }
+        if (!read || !fields.AtEnd())
+            return false;
+    }
+    return !steps.outputs.empty() || !steps.appends.empty();
+}
+
+// What the recovery did with one output step.
+enum class Done { Finished, AlreadyDone, Left };
+
+Done FinishStep(const std::string& folder, const CommitStep& s) {
+    const std::string final = folder + s.final;
+    struct stat named {
+    }, temp{}, kept{};
+    const bool finalThere = Stat(final, named);
+    const bool keptEarlier = !s.kept.empty() && Stat(folder + s.kept, kept) && Is(kept, s.earlier);
+    if (s.removes) {
+        if (!finalThere)
+            return Done::AlreadyDone;
+        if (!Unchanged(named, s.earlier) || ::unlink(final.c_str()) != 0)
+            return Done::Left;
+        return Done::Finished;
+    }
+    if (finalThere && named.st_dev == s.tempFile.dev && named.st_ino == s.tempFile.ino)
+        return Done::AlreadyDone;
+    const bool tempOurs = Stat(folder + s.temp, temp) && S_ISREG(temp.st_mode) &&
+                          temp.st_uid == ::geteuid() && Is(temp, s.tempFile) &&
+                          temp.st_size == s.tempFile.size;
+    if (!tempOurs)
+        return Done::Left;
+    // The earlier file is still under its name, or moved aside by the commit to its kept name.
+    const bool earlierThere =
+        s.hadEarlier ? (finalThere ? Unchanged(named, s.earlier) : keptEarlier) : !finalThere;
+    if (!earlierThere)
+        return Done::Left;
+    const int renamed = finalThere ? std::rename((folder + s.temp).c_str(), final.c_str())
+                                   : RenameUnlessThere(folder + s.temp, final);
+    return renamed == 0 ? Done::Finished : Done::Left;
+}
+
+// The kept second name of a step's earlier file goes where it is that file and the commit no longer needs
+// it; where the step was left and the file has no other name, it takes its name again if that is free.
+void RemoveKept(const std::string& folder, const CommitStep& s, Done done) {
+    struct stat kept {};
+    if (s.kept.empty() || !Stat(folder + s.kept, kept) || !Is(kept, s.earlier))
+        return;
+    if (done == Done::Left && kept.st_nlink == 1 && RenameUnlessThere(folder + s.kept, folder + s.final) == 0)
+        return;
+    ::unlink((folder + s.kept).c_str());
+}
+
+// The bytes W of an append made again from its source (open at fd), given piece by piece.
+void PutAppendedBytes(int source, const AppendedBytes& b, const std::function<void(std::string_view)>& put) {
+    if (b.lineEndFirst)
+        put("\r\n");
+    LineReader reader(source, LineReader::DefaultBufferBytes());
+    std::string_view line;
+    for (const SourcePiece& p : b.pieces) {
+        reader.Seek(p.start);
+        while (reader.Position() < p.end && reader.NextView(line)) {
+            put(line);
+            put("\r\n");
+        }
+        if (p.lineEndAfter)
+            put("\r\n");
+    }
+}
+
+// The bytes of a file from one offset on, compared piece by piece with what is put to it.
+class HeldBytes {
+public:
+    HeldBytes(int fd, std::int64_t from, std::int64_t end) : fd_(fd), at_(from), end_(end) {}
+    // Whether piece (at most the bytes left) is the file's next bytes.
+    bool Next(std::string_view piece) {
+        while (!piece.empty()) {
+            if (read_ == buffer_.size()) {
+                const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end_ - at_, kBytes));
+                buffer_.resize(n);
+                if (n == 0 || ReadAt(fd_, buffer_.data(), n, at_) != n)
+                    return false;
+                at_ += static_cast<std::int64_t>(n);
+                read_ = 0;
+            }
+            const std::size_t n = std::min(piece.size(), buffer_.size() - read_);
+            if (std::memcmp(piece.data(), buffer_.data() + read_, n) != 0)
+                return false;
+            read_ += n;
+            piece.remove_prefix(n);
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::int64_t kBytes = std::int64_t{1} << 20;
+    int fd_;
+    std::int64_t at_, end_;
+    std::string buffer_;
+    std::size_t read_ = 0;
+};
+
+// Appends to fd, from offset at on, the bytes put to it after the first skip.
+class Appending {
+public:
+    Appending(int fd, std::int64_t at, std::int64_t skip) : fd_(fd), at_(at), skip_(skip) {}
+    void Put(std::string_view piece) {
+        const auto skipped = static_cast<std::size_t>(std::min<std::int64_t>(skip_, std::ssize(piece)));
+        skip_ -= static_cast<std::int64_t>(skipped);
+        buffer_.append(piece.substr(skipped));
+        if (buffer_.size() >= kBytes)
+            Flush();
+    }
+    void Flush() {
+        WriteAt(fd_, buffer_, at_);
+        at_ += std::ssize(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kBytes = std::size_t{1} << 20;
+    int fd_;
+    std::int64_t at_, skip_;
+    std::string buffer_;
+};
+
+using Outcome = CommitRecovery::Append::Outcome;
+
+// Finishes one append of a journal, its file locked (see the table in CommitJournal.h). source is the
+// append's source open for reading (-1 where it cannot be opened).
+Outcome FinishAppend(const std::string& folder, const AppendStep& a, int source) {
+    const std::string path = folder + a.final;
+    struct stat named {};
+    const bool there = ::lstat(path.c_str(), &named) == 0;
+    if (!there && (errno != ENOENT || a.existed))
+        return Outcome::Gone;
+    if (there && (!S_ISREG(named.st_mode) || named.st_uid != ::geteuid()))
+        return Outcome::Changed;
+    if (source < 0)
+        return Outcome::SourceChanged;
+    int fd = -1;
+    ClosingDescriptors closing;
+    std::int64_t length = 0;
+    if (there) {
+        fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        closing.Add(fd);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !SameInode(st, named))
+            return Outcome::Changed;
+        length = st.st_size;
+        if (length < a.earlierLength || length - a.earlierLength > a.bytes.length)
+            return Outcome::Changed;
+    }
+    // W from the source, checked against the journal's length and digest, and against what the file holds
+    // after E.
+    ByteDigest digest;
+    bool prefix = true;
+    try {
+        HeldBytes held(fd, a.earlierLength, length);
+        std::int64_t compared = 0;
+        const std::int64_t heldLength = length - a.earlierLength;
+        PutAppendedBytes(source, a.bytes, [&](std::string_view piece) {
+            digest.Add(piece);
+            if (prefix && compared < heldLength) {
+                const auto n = static_cast<std::size_t>(
+                    std::min<std::int64_t>(heldLength - compared, std::ssize(piece)));
+                prefix = held.Next(piece.substr(0, n));
+                compared += static_cast<std::int64_t>(n);
+            }
+        });
+    } catch (const RunTimeError&) {
+        return Outcome::SourceChanged;
+    }
+    if (digest.Length() != a.bytes.length || digest.Value() != a.bytes.digest)
+        return Outcome::SourceChanged;
+    if (!prefix)
+        return Outcome::Changed;
+    if (there && length - a.earlierLength == a.bytes.length)
+        return Outcome::Held;
+    if (!there) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        closing.Add(fd);
+        if (fd < 0)
+            return Outcome::Gone;
+        // Locked as every file a run appends to (the folder's lock file already is).
+        static_cast<void>(Flock(fd, LOCK_EX | LOCK_NB));
+    }
+    Appending append(fd, length, length - a.earlierLength);
+    PutAppendedBytes(source, a.bytes, [&](std::string_view piece) { append.Put(piece); });
+    append.Flush();
+    return Outcome::Finished;
+}
+
+// The files a journal's appends change and rewrite, open and locked as their commit locked them, until
+// the object goes.
+class JournalLocks {
+public:
+    // False where a lock was held past the wait (a wait of 0 only; a longer one raises).
+    bool Take(const std::string& folder, const CommitJournalSteps& steps, const LockWait& wait) {
+        std::string rewritten;
+        std::vector<std::string> paths;
+        for (const AppendStep& a : steps.appends) {
+            if (!a.bytes.rewritten.empty())
+                rewritten = a.bytes.rewritten;
+            // Only a regular file the user may change, or a missing one, is locked: anything else is left
+            // as it is.
+            struct stat st {};
+            const std::string path = folder + a.final;
+            if (::lstat(path.c_str(), &st) == 0
+                    ? S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK | W_OK) == 0
+                    : errno == ENOENT)
+                paths.push_back(path);
+        }
+        if (!rewritten.empty()) {
+            rewrittenFd_ = ::open(rewritten.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            struct stat st {};
+            if (rewrittenFd_ >= 0 && (::fstat(rewrittenFd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+                ::close(rewrittenFd_);
+                rewrittenFd_ = -1;
+            }
+        }
+        const LockAlong along{rewrittenFd_, rewritten};
+        try {
+            held_ = LockFilesForAppend(paths, wait, rewrittenFd_ >= 0 ? along : LockAlong{}, {}).files;
+            return true;
+        } catch (const RunTimeError& error) {
+            if (error.number() == kErrCancel)
+                throw;
+            if (error.number() == kErrFileAlreadyOpen) {
+                if (wait.bound.count() > 0)
+                    throw;
+                return false;
+            }
+        }
+        // A file that cannot be opened for its lock (another user's, a folder that takes no lock file) is
+        // finished under the rewritten file's lock alone.
+        if (rewrittenFd_ >= 0) {
+            if (wait.bound.count() == 0 && Flock(rewrittenFd_, LOCK_EX | LOCK_NB) != 0 &&
+                !LocksUnsupported(errno))
+                return false;
+            if (wait.bound.count() > 0)
+                TakeLockOrRaise(rewrittenFd_, rewritten, std::chrono::steady_clock::now() + wait.bound, wait);
+        }
+        return true;
+    }
+    int Rewritten() const { return rewrittenFd_; }
+    ~JournalLocks() {
+        for (const AppendLock& file : held_)
+            ReleaseAppendLock(file.fd, file.lockPath);
+        if (rewrittenFd_ >= 0)
+            ::close(rewrittenFd_); // its lock goes with it
+    }
+
+private:
+    std::vector<AppendLock> held_;
+    int rewrittenFd_ = -1;
+};
+
+// The bytes of each field a rewrite reads or writes: from the field's start to the end of the later of the
+// two.
+std::int64_t FieldBytes(const FieldRewrite& w) {
+    return std::max(w.compareAt + std::ssize(w.expected), w.writeAt + std::ssize(w.replacement));
+}
+
+// Whether every field of w lies within a file of size bytes.
+bool WithinFile(const FieldRewrite& w, std::int64_t size) {
+    return w.stride > 0 && w.count > 0 && w.first >= 0 && w.first <= size &&
+           w.count - 1 <= (size - w.first) / w.stride &&
+           w.first + (w.count - 1) * w.stride + FieldBytes(w) <= size;
+}
+
+// Whether every field the appends rewrite lies within the rewritten file.
+bool RewritesFit(const CommitJournalSteps& steps, int rewritten) {
+    struct stat st {};
+    if (rewritten >= 0 && ::fstat(rewritten, &st) != 0)
+        return false;
+    for (const AppendStep& a : steps.appends)
+        for (const FieldRewrite& w : a.bytes.rewrites)
+            if (rewritten < 0 || !WithinFile(w, st.st_size))
+                return false;
+    return true;
+}
+
+// Sets a journal aside that is not to be followed.
+void SetAside(CommitRecovery::Journal& j) {
+    j.asideAs = SetJournalAside(j.path);
+    j.state =
+        j.asideAs.empty() ? CommitRecovery::Journal::State::Left : CommitRecovery::Journal::State::SetAside;
+}
+
+// Follows one journal of folder found at path, unless a live run holds it.
+bool FollowJournal(const std::string& folder, const std::string& path, bool inStateFolder,
+                   const LockWait& wait, bool finishAppends, CommitRecovery::Journal& j) {
+    j.path = path;
+    const OwnJournal journal(path, kMostJournalBytes, true);
+    const auto [dev, ino] = journal.Identity();
+    j.dev = dev;
+    j.ino = ino;
+    CommitJournalSteps steps;
+    switch (journal.state()) {
+    case OwnJournal::State::Missing:
+    case OwnJournal::State::Busy:
+        return false; // finished meanwhile, or a live run's commit
+    case OwnJournal::State::Read:
+        if (ReadSteps(folder, journal.Text(), inStateFolder, steps))
+            break;
+        [[fallthrough]];
+    case OwnJournal::State::Refused:
+        SetAside(j);
+        return true;
+    }
+    // Appends alone name no temporary file: the folder's left files may go while such a journal waits.
+    if (!finishAppends && !steps.appends.empty() && steps.outputs.empty())
+        return false;
+    JournalLocks locks;
+    if (!steps.appends.empty()) {
+        if (!locks.Take(folder, steps, wait)) {
+            j.state = CommitRecovery::Journal::State::Waiting;
+            return true;
+        }
+        if (!RewritesFit(steps, locks.Rewritten())) {
+            SetAside(j);
+            return true;
+        }
+    }
+    std::vector<Done> done;
+    for (const CommitStep& s : steps.outputs) {
+        done.push_back(FinishStep(folder, s));
+        if (done.back() == Done::Finished)
+            (s.removes ? j.removed : j.named).push_back(s.final);
+        else if (done.back() == Done::Left)
+            j.left.push_back(s.final);
+    }
+    for (std::size_t i = 0; i < steps.outputs.size(); ++i)
+        RemoveKept(folder, steps.outputs[i], done[i]);
+    // The appends' source, open once: where it is no longer the file the commit read, every append that
+    // still lacks bytes is left as it is.
+    std::string openSource;
+    int source = -1;
+    ClosingDescriptors closing;
+    for (const AppendStep& a : steps.appends) {
+        if (a.bytes.source != openSource) {
+            openSource = a.bytes.source;
+            source = ::open(openSource.c_str(), O_RDONLY | O_CLOEXEC);
+            closing.Add(source);
+            struct stat st {};
+            if (source >= 0 &&
+                (::fstat(source, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != a.bytes.sourceSize))
+                source = -1;
+        }
+        const Outcome outcome = FinishAppend(folder, a, source);
+        const bool holds = outcome == Outcome::Held || outcome == Outcome::Finished;
+        j.appends.push_back({a.final, outcome, a.bytes.rewritten, a.bytes.rewrites, {}});
+        // The fields of a file left as it is stay as they are: which still hold what the commit found is
+        // told.
+        if (!a.bytes.rewrites.empty())
+            RewriteFieldsStillHeld(locks.Rewritten(), a.bytes.rewrites, holds,
+                                   holds ? nullptr : &j.appends.back().stillHeld);
+    }
+    // Removed while it is still the journal read, under its lock.
+    struct stat now {};
+    if (Stat(path, now) && now.st_dev == dev && now.st_ino == ino && ::unlink(path.c_str()) != 0)
+        j.state = CommitRecovery::Journal::State::Kept;
+    return true;
+}
+
+// The journals of folder: in it, then in the user's state folder; with whether each lies in the state
+// folder.
+std::vector<std::pair<std::string, bool>> JournalsOf(const std::string& folder) {
+    std::vector<std::pair<std::string, bool>> found;
+    auto scan = [&](const std::string& in, const std::string& start, bool state) {
+        DIR* dir = ::opendir(in.empty() ? "." : in.c_str());
+        if (!dir)
+            return;
+        std::vector<std::string> names;
+        while (const dirent* item = ::readdir(dir)) {
+            const std::string_view name = item->d_name;
+            if (name.starts_with(start) &&
+                IsCommitJournalName(name.substr(start.size() - std::strlen(kCommitJournalPrefix))))
+                names.emplace_back(name);
+        }
+        ::closedir(dir);
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            found.emplace_back(in + name, state);
+    };
+    scan(folder, kCommitJournalPrefix, false);
+    const std::string prefix = StateJournalPrefix(folder, JournalFolderUse::Look);
+    if (!prefix.empty())
+        scan(FolderOf(prefix), prefix.substr(FolderOf(prefix).size()), true);
+    return found;
+}
+
+bool IsLeft(const struct stat& st, const std::vector<LeftJournal>& left) {
+    return std::find(left.begin(), left.end(), LeftJournal{st.st_dev, st.st_ino}) != left.end();
+}
+
+// The names, the first few of a long list and how many more: a divide has hundreds.
+std::string Listed(const std::vector<std::string>& names) {
+    constexpr std::size_t kNamed = 5;
+    std::string out;
+    for (std::size_t i = 0; i < names.size() && i < kNamed; ++i)
+        out += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > kNamed)
+        out += " and " + std::to_string(names.size() - kNamed) + " more";
+    return out;
+}
+
+} // namespace
+
+bool IsCommitJournalName(std::string_view name) {
+    const std::string_view prefix = kCommitJournalPrefix;
+    if (!name.starts_with(prefix))
+        return false;
+    // The rest is a temporary name's: process number, "-", number.
+    return IsTemporaryName(std::string(kTemporaryPrefix) + std::string(name.substr(prefix.size())));
+}
+
+int WriteCommitJournal(const std::string& folder, const CommitJournalSteps& steps, std::string& journal,
+                       bool inStateFolder) {
+    static unsigned next = 0;
+    int held = -1;
+    for (const bool state : {false, true}) {
+        if (state && !inStateFolder)
+            break;
+        const std::string text = JournalText(folder, steps, state);
+        const std::string start =
+            state ? StateJournalPrefix(folder, JournalFolderUse::Make) : folder + kCommitJournalPrefix;
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            journal = start + std::to_string(::getpid()) + "-" + std::to_string(next++);
+            struct stat st {};
+            if (::lstat(journal.c_str(), &st) == 0)
+                continue; // a run of this number elsewhere
+            if (WriteJournal(journal, text, &held))
+                return held;
+            break;
+        }
+        if (state)
+            RaiseFromErrno(EACCES, kErrPathFileAccess);
+    }
+    return -1;
+}
+
+std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rewrites, bool write,
+                                    std::vector<FieldRewrite>* held) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        RaiseFromErrno(errno, kErrDeviceIO);
+    for (const FieldRewrite& w : rewrites)
+        if (!WithinFile(w, st.st_size))
+            RaiseError(kErrInputPastEnd);
+    constexpr std::int64_t kBlockBytes = std::int64_t{4} << 20;
+    std::string block;
+    std::int64_t count = 0;
+    for (const FieldRewrite& w : rewrites) {
+        const std::int64_t perRead = std::max<std::int64_t>(1, kBlockBytes / w.stride);
+        const auto stride = static_cast<std::size_t>(w.stride);
+        const std::int64_t fieldEnd = FieldBytes(w);
+        for (std::int64_t at = 0; at < w.count; at += perRead) {
+            const std::int64_t n = std::min(perRead, w.count - at);
+            const std::int64_t from = w.first + at * w.stride;
+            block.resize(static_cast<std::size_t>((n - 1) * w.stride + fieldEnd));
+            if (ReadAt(fd, block.data(), block.size(), from) != block.size())
+                RaiseError(kErrInputPastEnd);
+            // Consecutive fields that still hold what is expected are rewritten in one write, from the
+            // first one's replacement to the last one's.
+            std::size_t spanFirst = 0, spanEnd = 0;
+            auto writeSpan = [&] {
+                if (spanEnd > spanFirst && held) {
+                    const std::int64_t first = from + static_cast<std::int64_t>(spanFirst) * w.stride;
+                    const auto fields = static_cast<std::int64_t>(spanEnd - spanFirst);
+                    if (!held->empty() && held->back().expected == w.expected &&
+                        held->back().first + held->back().count * w.stride == first) {
+                        held->back().count += fields;
+                    } else {
+                        held->push_back(w);
+                        held->back().first = first;
+                        held->back().count = fields;
+                    }
+                }
+                if (spanEnd > spanFirst && write) {
+                    const std::size_t begin = spanFirst * stride + static_cast<std::size_t>(w.writeAt);
+                    const std::size_t end =
+                        (spanEnd - 1) * stride + static_cast<std::size_t>(w.writeAt) + w.replacement.size();
+                    WriteAt(fd, std::string_view(block).substr(begin, end - begin),
+                            from + static_cast<std::int64_t>(begin));
+                }
+                spanFirst = spanEnd = 0;
+            };
+            for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+                if (std::string_view(block).substr(k * stride + static_cast<std::size_t>(w.compareAt),
+                                                   w.expected.size()) != w.expected) {
+                    writeSpan();
+                    continue;
+                }
+                block.replace(k * stride + static_cast<std::size_t>(w.writeAt), w.replacement.size(),
+                              w.replacement);
+                if (spanEnd != k)
+                    spanFirst = k;
+                spanEnd = k + 1;
+                ++count;
+            }
+            writeSpan();
+        }
+    }
+    return count;
+}
+
+bool CommitRecovery::Obeyed() const {
+    return std::all_of(journals.begin(), journals.end(),
+                       [](const Journal& j) { return j.state == Journal::State::Finished; });
+}
+
+CommitRecovery FinishCutShortCommits(const std::string& folder, const LockWait& wait,
+                                     const std::vector<LeftJournal>& left, bool finishAppends) {
+    CommitRecovery recovery;
+    for (const auto& [path, inStateFolder] : JournalsOf(folder)) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || IsLeft(st, left))
+            continue;
+        CommitRecovery::Journal j;
+        if (FollowJournal(folder, path, inStateFolder, wait, finishAppends, j))
+            recovery.journals.push_back(std::move(j));
+    }
+    return recovery;
+}
+
+bool CutShortCommitWaits(const std::string& folder, const std::vector<LeftJournal>& left) {
+    for (const auto& found : JournalsOf(folder)) {
+        struct stat st {};
+        if (::lstat(found.first.c_str(), &st) != 0 || IsLeft(st, left) || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        // A live run holds its journal's lock.
+        const int fd = ::open(found.first.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        const ClosingDescriptors closing(fd);
+        if (Flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+            return true;
+    }
+    return false;
+}
+
+std::string CommitRecoveryLine(const std::string& folder, const CommitRecovery::Journal& j) {
+    using State = CommitRecovery::Journal::State;
+    switch (j.state) {
+    case State::SetAside:
+        return "The journal of an interrupted commit was not obeyed and is now \"" + j.asideAs + "\"";
+    case State::Left:
+        return "The journal of an interrupted commit was not obeyed: \"" + j.path + "\"";
+    case State::Waiting:
+        return {};
+    case State::Finished:
+    case State::Kept:
+        break;
+    }
+    std::vector<std::string> appended, left = j.left;
+    for (const CommitRecovery::Append& a : j.appends)
+        (a.outcome == Outcome::Held || a.outcome == Outcome::Finished ? appended : left).push_back(a.final);
+    if (j.named.empty() && j.removed.empty() && appended.empty() && left.empty())
+        return {};
+    return "Finished an interrupted commit in \"" + (folder.empty() ? std::string("./") : folder) + "\"" +
+           (j.named.empty() ? "" : "; named: " + Listed(j.named)) +
+           (j.removed.empty() ? "" : "; removed: " + Listed(j.removed)) +
+           (appended.empty() ? "" : "; appended to: " + Listed(appended)) +
+           (left.empty() ? "" : "; left as they are: " + Listed(left));
+}
+
+void SetCommitRecoveryReport(std::function<void(const std::string& line)> report) {
+    gReport = std::move(report);
+}
+
+void ReportCommitRecovery(const std::string& line) {
+    if (gReport && !line.empty())
+        gReport(line);
+}
+
+} // namespace qb

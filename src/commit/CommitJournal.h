@@ -1,0 +1,184 @@
+#pragma once
+// The journal of a commit (commit/PendingFile.h), and the one recovery of a commit that a kill cut short.
+//
+// A commit that changes more than one thing (renames or removes several outputs, or appends to a file and
+// then rewrites fields of another, as a keep-write appends to its keep files and clears their records'
+// marks) writes its journal before its first change: in the folder of the files it changes, or, where that
+// folder takes no new file, in the user's own state folder (commit/JournalFiles.h). The committing run
+// holds the journal's lock until its commit is over, then removes it. The next run that writes into that
+// folder, or that opens a file there whose commit may have been cut short, finishes the commit first, before
+// it removes anything there.
+//
+// The recovery acts only on what it can show is the commit's own: a journal of this user, read whole and
+// valid; a final name that still holds the earlier file the journal names (or nothing, where there was
+// none), and a temporary file that is still the complete one named; a file appended to whose bytes after its
+// earlier length E are the bytes W the commit appends, or a prefix of them (W made again from its source,
+// which must still be the file the commit read: its size, and W's length and digest); a field rewritten only
+// where it still holds what the commit found there. Per file appended to:
+//   E then exactly W                     left as it is
+//   E, or E then a prefix of W           the rest of W appended
+//   missing, and made by the commit      made with W
+//   anything else                        left as it is, its fields not rewritten
+// Anything else is left as it is and named. A journal that cannot be followed is set aside and never obeyed.
+#include "commit/FileLocks.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qb {
+
+// The journals' names: the prefix, then the writer's process number, "-" and a number. In the user's state
+// folder a journal's name begins with the folder's name and a digest of its path.
+inline constexpr const char* kCommitJournalPrefix = ".qb~commit-";
+bool IsCommitJournalName(std::string_view name);
+
+// A file as a journal names it: enough to tell it from any other file that takes its name later.
+struct FileIdentity {
+    std::uint64_t dev = 0;
+    std::uint64_t ino = 0;
+    std::int64_t size = 0;
+    std::int64_t mtimeNs = 0; // its last change, in nanoseconds
+};
+
+// What the commit does to one final name of the folder. Names are file names within the folder.
+struct CommitStep {
+    bool removes = false;  // the name's file is removed (an output withdrawn); else temp takes the name
+    std::string temp;      // the complete temporary file
+    FileIdentity tempFile; // its device, inode and size (its change time is not written)
+    std::string final;
+    bool hadEarlier = false; // an earlier file held the final name when the journal was written
+    FileIdentity earlier;
+    std::string kept; // the second name under which the commit keeps the earlier file ("" for none)
+};
+
+// A piece of the bytes appended to a file: the lines of bytes [start, end) of the source, read from start,
+// each ended by CR LF, and one more CR LF after them where lineEndAfter.
+struct SourcePiece {
+    std::int64_t start = 0, end = 0;
+    bool lineEndAfter = false;
+    bool operator==(const SourcePiece&) const = default;
+};
+
+// Fields of a file rewritten once an append holds its bytes: count fields, the first at byte first and each
+// stride bytes after the one before. A field is rewritten (replacement written at writeAt within it) only
+// where it still holds expected at compareAt within it.
+struct FieldRewrite {
+    std::int64_t first = 0, stride = 0, count = 0;
+    std::int64_t compareAt = 0;
+    std::string expected;
+    std::int64_t writeAt = 0;
+    std::string replacement;
+    bool operator==(const FieldRewrite&) const = default;
+};
+
+// What a commit appends to one file, as the run that appends says it (PendingOutputs::JournalAppend), so
+// that the recovery can make the bytes again and show that the file holds them.
+struct AppendedBytes {
+    std::string source;          // the file the bytes come from, as the run reaches it
+    std::int64_t sourceSize = 0; // its size as the run read it
+    bool lineEndFirst = false;   // one CR LF before the pieces
+    std::vector<SourcePiece> pieces;
+    std::int64_t length = 0;  // of the bytes appended
+    std::uint64_t digest = 0; // of them (commit/ByteDigest.h)
+    // The file, in the appended file's folder, whose fields are rewritten once the append is in ("" for
+    // none), and the rewrites.
+    std::string rewritten;
+    std::vector<FieldRewrite> rewrites;
+};
+
+// What the commit appends to one name of the folder.
+struct AppendStep {
+    std::string final;    // a name in the folder
+    bool existed = false; // false: the commit makes it
+    std::int64_t earlierLength = 0;
+    AppendedBytes bytes; // source and rewritten: names in the folder, or absolute paths
+};
+
+// The steps of one journal, in one folder.
+struct CommitJournalSteps {
+    std::vector<CommitStep> outputs;
+    std::vector<AppendStep> appends;
+};
+
+// Writes the journal of the steps taken in folder ("" or a folder with its slash), locked, into folder or,
+// where folder takes no new file, into the user's state folder: its descriptor, to close at the end of the
+// commit after the journal is removed, and its path in journal. -1 where neither takes it (only when
+// inStateFolder is false: the state folder is then not tried); other failures raise.
+int WriteCommitJournal(const std::string& folder, const CommitJournalSteps& steps, std::string& journal,
+                       bool inStateFolder = true);
+
+// Reads the bytes into field rewrites' places and rewrites those that still hold what they are expected to,
+// in the file open at fd: consecutive fields in one write. Raises 62, with nothing written, where a field
+// lies past the file's end. Returns how many fields still held it. Without write nothing is written; held,
+// when given, receives the fields that still held it, as rewrites of runs of consecutive fields.
+std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rewrites, bool write = true,
+                                    std::vector<FieldRewrite>* held = nullptr);
+
+// What the recovery did in one folder.
+struct CommitRecovery {
+    struct Append {
+        enum class Outcome {
+            Held,          // it held E then exactly W
+            Finished,      // the rest of W was appended, or it was made with W
+            Changed,       // something else after E, or shorter than E, or no longer a regular file
+            Gone,          // missing, though the commit did not make it
+            SourceChanged, // W's source is no longer the file the commit read
+        };
+        std::string final; // its name in the folder
+        Outcome outcome = Outcome::Held;
+        std::string rewritten;               // its path, "" for none
+        std::vector<FieldRewrite> rewrites;  // rewritten (where still held) only when Held or Finished
+        std::vector<FieldRewrite> stillHeld; // otherwise: the fields that still hold what the commit found
+    };
+    struct Journal {
+        enum class State {
+            Finished, // followed and removed
+            Kept,     // followed, and still there: its folder no longer takes its removal
+            SetAside, // not this user's, or not whole and valid: renamed to asideAs, not followed
+            Left,     // as SetAside, where it could not be renamed
+            Waiting,  // a file it changes was held by a live run past the wait: left for a later run
+        };
+        std::string path;
+        State state = State::Finished;
+        std::string asideAs;
+        std::vector<std::string> named, removed, left; // outputs given their names, removed, left as they are
+        std::vector<Append> appends;
+        std::uint64_t dev = 0, ino = 0; // the journal's
+    };
+    std::vector<Journal> journals;
+    // True when every journal found was followed: the folder's temporary files may then be removed.
+    bool Obeyed() const;
+};
+
+// A journal this run has already dealt with and left: not looked at again (a journal that stays where it
+// is must not stop every later look).
+using LeftJournal = std::pair<std::uint64_t, std::uint64_t>;
+
+// Finishes, in folder ("" or a folder with its slash), every cut-short commit whose journal lies there or in
+// the user's state folder for it, no live run's (a live run holds its journal's lock) and none of left. The
+// files a journal appends to and rewrites are locked as the commit locked them
+// (LockFilesForAppend, commit/AppendLocks.h) while it is finished; a lock another run holds is waited for as
+// wait says. With a wait of 0 such a journal is left Waiting; with a longer one, a wait that runs out raises
+// 55 naming the file, and a stopped wait the cancel error. Without finishAppends, a journal of appends alone
+// (a keep-write's) is passed over: it names no temporary file, and is left to a run on the file it rewrites,
+// which tells the user what became of it.
+inline const LockWait kNoLockWait{std::chrono::milliseconds(0), nullptr, nullptr};
+CommitRecovery FinishCutShortCommits(const std::string& folder, const LockWait& wait = kNoLockWait,
+                                     const std::vector<LeftJournal>& left = {}, bool finishAppends = true);
+
+// True when a journal of folder that this user may follow waits to be finished: one of this user's, in
+// either place, no live run's and none of left.
+bool CutShortCommitWaits(const std::string& folder, const std::vector<LeftJournal>& left = {});
+
+// What the recovery of one journal is told as, in one line ("" when there is nothing to tell).
+std::string CommitRecoveryLine(const std::string& folder, const CommitRecovery::Journal& journal);
+
+// Where a recovery is told (the headless runner: its standard error); none by default. Report tells it.
+void SetCommitRecoveryReport(std::function<void(const std::string& line)> report);
+void ReportCommitRecovery(const std::string& line);
+
+} // namespace qb

@@ -1,0 +1,293 @@
+#include "commit/JournalFiles.h"
+
+#include "commit/FileLocks.h"
+#include "commit/TemporaryFiles.h"
+#include "platform/Paths.h"
+#include "platform/RawIO.h"
+#include "platform/RunTimeError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+// A folder of this user that nobody else may write, made 0700 where missing.
+// The user's own folder, made where missing when make; raises where it is there and not a folder of this
+// user that nobody else may write. False where it is missing (and not made).
+bool OwnFolder(const std::string& folder, bool make) {
+    if (make && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        RaiseFromErrno(errno, kErrPathFileAccess);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) {
+        if (!make && errno == ENOENT)
+            return false;
+        RaiseError(kErrPathFileAccess);
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
+        RaiseError(kErrPathFileAccess);
+    return true;
+}
+
+// The folders leading to path made where missing (as the user's umask makes them).
+void MakeParents(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        if (::mkdir(path.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST)
+            RaiseFromErrno(errno, kErrPathFileAccess);
+}
+
+std::uint64_t PathDigest(std::string_view text) {
+    std::uint64_t h = 1469598103934665603ULL; // FNV-1a
+    for (const char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool WriteJournal(const std::string& path, std::string_view text, int* held) {
+    std::string temp;
+    int fd = -1;
+    try {
+        fd = CreateTemporary(FolderOf(path), temp);
+    } catch (const RunTimeError& error) {
+        if (error.number() == kErrPermissionDenied)
+            return false;
+        throw;
+    }
+    // A second descriptor holds the lock past the close that reports the write's errors.
+    int lock = -1;
+    try {
+        if (held) {
+            lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            if (lock < 0)
+                RaiseFromErrno(errno, kErrTooManyFiles);
+        }
+        WriteAll(fd, text);
+        if (::close(std::exchange(fd, -1)) != 0)
+            RaiseFromErrno(errno, kErrDeviceIO);
+        if (std::rename(temp.c_str(), path.c_str()) != 0)
+            RaiseFromErrno(errno, kErrPathFileAccess);
+    } catch (...) {
+        for (const int open : {fd, lock})
+            if (open >= 0)
+                ::close(open);
+        std::remove(temp.c_str());
+        throw;
+    }
+    if (held)
+        *held = lock;
+    return true;
+}
+
+std::string UserJournalFolder(JournalFolderUse use) {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    std::string base;
+    if (state && state[0] == '/') {
+        base = state;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/')
+            RaiseError(kErrPathFileAccess);
+        base = std::string(home) + "/.local/state";
+    }
+    if (base.back() != '/')
+        base += '/';
+    const bool make = use == JournalFolderUse::Make;
+    if (make)
+        MakeParents(base);
+    const std::string folder = base + "quillbrook/";
+    OwnFolder(folder, make);
+    return folder;
+}
+
+std::string UserJournalPath(const std::string& standsFor, std::string_view extension, JournalFolderUse use) {
+    std::string absolute = standsFor;
+    if (absolute.empty() || absolute[0] != '/') {
+        char here[4096];
+        if (!::getcwd(here, sizeof here))
+            RaiseFromErrno(errno, kErrPathFileAccess);
+        absolute = std::string(here) + "/" + standsFor;
+    }
+    // The file name, cut so that the whole stays within a file name's limit.
+    std::string name = absolute.substr(absolute.rfind('/') + 1).substr(0, 100);
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(PathDigest(absolute)));
+    return UserJournalFolder(use) + name + "-" + digest + std::string(extension);
+}
+
+OwnJournal::OwnJournal(const std::string& path, std::int64_t maxBytes, bool lock) {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0) {
+        state_ = errno == ENOENT ? State::Missing : State::Refused;
+        return;
+    }
+    auto own = [](const struct stat& st) {
+        return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
+    };
+    state_ = State::Refused;
+    if (!own(named))
+        return;
+    // Open for writing where it is locked: a network file system locks no file open only for reading.
+    fd_ = ::open(path.c_str(), (lock ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat opened {};
+    if (fd_ < 0) {
+        if (errno == ENOENT)
+            state_ = State::Missing;
+        return;
+    }
+    if (::fstat(fd_, &opened) != 0 || !SameInode(opened, named) || !own(opened))
+        return;
+    dev_ = opened.st_dev;
+    ino_ = opened.st_ino;
+    if (lock && Flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            state_ = State::Busy;
+            return;
+        }
+        if (!LocksUnsupported(errno))
+            return;
+    }
+    // Read under the lock: the run that held it may have finished and removed it meanwhile.
+    if (lock && (::lstat(path.c_str(), &named) != 0 || !SameInode(opened, named))) {
+        state_ = State::Missing;
+        return;
+    }
+    if (::fstat(fd_, &opened) != 0 || opened.st_size > maxBytes)
+        return;
+    try {
+        text_.resize(static_cast<std::size_t>(opened.st_size));
+        char beyond = 0;
+        if (ReadAt(fd_, text_.data(), text_.size(), 0) != text_.size() ||
+            ReadAt(fd_, &beyond, 1, opened.st_size) != 0) {
+            text_.clear();
+            return;
+        }
+    } catch (const RunTimeError&) {
+        text_.clear();
+        return;
+    }
+    state_ = State::Read;
+}
+
+OwnJournal::~OwnJournal() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::string SetJournalAside(const std::string& path) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = path + ".aside" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (RenameUnlessThere(path, aside) == 0)
+            return aside;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+bool JournalFields::Word(std::string_view& word) {
+    if (rest_.empty())
+        return false;
+    if (!first_) {
+        if (rest_[0] != ' ')
+            return false;
+        rest_.remove_prefix(1);
+    }
+    first_ = false;
+    const std::size_t end = rest_.find(' ');
+    word = rest_.substr(0, end);
+    rest_.remove_prefix(word.size());
+    return !word.empty();
+}
+
+bool JournalFields::Number(std::uint64_t& value, std::uint64_t max) {
+    std::string_view word;
+    if (!Word(word) || word.size() > 20 || (word.size() > 1 && word[0] == '0'))
+        return false;
+    value = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9')
+            return false;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (digit > max || value > (max - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+bool JournalFields::Name(std::string& name) {
+    std::string_view word;
+    if (!Word(word))
+        return false;
+    name.clear();
+    if (word == "%")
+        return true;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (c <= ' ' || c > '~')
+            return false;
+        if (c != '%') {
+            name += static_cast<char>(c);
+            continue;
+        }
+        if (i + 2 >= word.size())
+            return false;
+        const int hi = HexValue(word[i + 1]), lo = HexValue(word[i + 2]);
+        if (hi < 0 || lo < 0)
+            return false;
+        name += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return !name.empty();
+}
+
+std::string JournalName(std::string_view name) {
+    if (name.empty())
+        return "%";
+    std::string out;
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= ' ' || c > '~' || c == '%') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+bool JournalLines(std::string_view text, std::size_t maxLines, std::vector<std::string_view>& lines) {
+    lines.clear();
+    if (!text.empty() && text.back() != '\n')
+        return false;
+    while (!text.empty()) {
+        if (lines.size() == maxLines)
+            return false;
+        const std::size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    return true;
+}
+
+} // namespace qb

@@ -1,0 +1,564 @@
+#include "commit/PendingFile.h"
+
+#include "commit/AppendLocks.h"
+#include "commit/CommitJournal.h"
+#include "commit/CommitTestHooks.h"
+#include "commit/EarlierCopy.h"
+#include "commit/ExtendedAttributes.h"
+#include "commit/FileLocks.h"
+#include "commit/TemporaryFiles.h"
+#include "platform/EndSignals.h"
+#include "platform/Paths.h"
+#include "platform/RawIO.h"
+#include "platform/RunTimeError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace qb {
+
+namespace {
+
+RenameCall gRename = nullptr; // tests' stand-in for rename
+ChownCall gChown = nullptr;   // tests' stand-in for fchown
+
+int Chown(int fd, uid_t owner, gid_t group) {
+    return gChown ? gChown(fd, owner, group) : ::fchown(fd, owner, group);
+}
+
+int Rename(const char* from, const char* to) {
+    return gRename ? gRename(from, to) : std::rename(from, to);
+}
+
+// The mode a new file of the user gets.
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+PendingOutputs* gNewestSet = nullptr;
+
+bool NameTooLong(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return path.size() - (slash == std::string::npos ? 0 : slash + 1) > NAME_MAX;
+}
+
+// The first output of a set in a folder: the commits that processes of the user cut short there are
+// finished, then the temporary files such processes left are removed. Where a journal is not followed,
+// nothing is removed: the files it names cannot be told from what is left over. A journal of appends alone
+// (a keep-write's) names no temporary file: it is left to the next run on the index it rewrites, which says
+// what became of it.
+void FinishCommitsThenTidy(const std::string& folder) {
+    const CommitRecovery recovery = FinishCutShortCommits(folder, kNoLockWait, {}, false);
+    for (const CommitRecovery::Journal& journal : recovery.journals)
+        ReportCommitRecovery(CommitRecoveryLine(folder, journal));
+    if (recovery.Obeyed())
+        RemoveLeftTemporaryFiles(folder);
+}
+
+} // namespace
+
+void SetRenameCallForTests(RenameCall call) {
+    gRename = call;
+}
+
+void SetChownCallForTests(ChownCall call) {
+    gChown = call;
+}
+
+struct PendingOutputs::Entry {
+    ~Entry() {
+        // The folder's lock file goes while it is still this run's.
+        ReleaseAppendLock(folder, lockPath);
+        for (const int fd : {held, earlier, kept.held})
+            if (fd >= 0)
+                ::close(fd); // the locks go with them
+    }
+    bool appended = false;
+    std::string path;                // as the run names it
+    std::vector<std::string> others; // appended: other names of the same file
+    std::string target;              // path with its links followed: the file replaced at Commit
+    std::string temp;                // where it is written until then
+    int held = -1;                   // the temporary file (its name, once renamed), locked
+    mode_t mode = 0600;              // its mode once it takes its name
+    std::unique_ptr<OutputFile> out; // null once closed
+    // Appended: the earlier file, open for writing and locked (-1 when there was none: the folder's lock
+    // file is locked instead), its device and inode (the lock file's, with the name in the folder, when
+    // there was none), and its length.
+    int earlier = -1;
+    int folder = -1;      // the folder's lock file, locked, for the first missing file of that folder
+    std::string lockPath; // its name
+    // Appended to the earlier file itself at the commit (the temporary file holds only what the run
+    // appends), where a new file under its name would not keep it as it was.
+    bool inPlace = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string name;
+    std::int64_t earlierLength = 0;
+    bool withdrawn = false;
+    bool renamed = false;
+    // Created or withdrawn: the earlier file of target, kept under a temporary name while the commit
+    // replaces or removes it, so that a failed commit can put it back.
+    KeptFile kept;
+    std::string keptName; // that name, where the commit's journal named it before it was taken
+    // Appended: what the run appends, as it described it for the commit's journal.
+    std::optional<AppendedBytes> described;
+};
+
+PendingOutputs::PendingOutputs() : older_(gNewestSet) {
+    SetEndOnSignalCleanup(DiscardEveryPendingOutput);
+    if (older_)
+        older_->newer_ = this;
+    gNewestSet = this;
+}
+
+PendingOutputs::~PendingOutputs() {
+    Discard(); // what was not committed
+    if (newer_)
+        newer_->older_ = older_;
+    else
+        gNewestSet = older_;
+    if (older_)
+        older_->newer_ = newer_;
+}
+
+void DiscardEveryPendingOutput() {
+    for (PendingOutputs* set = gNewestSet; set; set = set->older_)
+        set->Discard();
+}
+
+PendingOutputs::Entry* PendingOutputs::Find(const std::string& path) const {
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        const Entry& e = **it;
+        if (!e.withdrawn &&
+            (e.path == path || std::find(e.others.begin(), e.others.end(), path) != e.others.end()))
+            return it->get();
+    }
+    return nullptr;
+}
+
+OutputFile& PendingOutputs::Create(const std::string& finalPath, std::size_t bufferBytes) {
+    if (finalPath.empty())
+        RaiseError(kErrBadFileName);
+    if (Find(finalPath))
+        RaiseError(kErrFileAlreadyOpen);
+    auto entry = std::make_unique<Entry>();
+    entry->path = finalPath;
+    entry->target = FollowLinks(finalPath);
+    entries_.push_back(std::move(entry));
+    Entry& e = *entries_.back();
+    const int fd = Temporary(e);
+    // The file it replaces keeps its permissions.
+    struct stat st {};
+    e.mode = ::stat(e.target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : NewFileMode();
+    e.out = std::make_unique<OutputFile>(fd, e.temp, bufferBytes, std::move(spare_));
+    return *e.out;
+}
+
+int PendingOutputs::Temporary(Entry& e) {
+    const std::string folder = FolderOf(e.target);
+    if (std::find(tidied_.begin(), tidied_.end(), folder) == tidied_.end()) {
+        FinishCommitsThenTidy(folder);
+        tidied_.push_back(folder);
+    }
+    const int fd = CreateTemporary(folder, e.temp);
+    // The lock is held through a descriptor of its own, so that it outlasts the output's closing.
+    e.held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (e.held < 0) {
+        const int err = errno;
+        ::close(fd);
+        std::remove(e.temp.c_str());
+        e.temp.clear();
+        RaiseFromErrno(err, kErrTooManyFiles);
+    }
+    return fd;
+}
+
+std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::string>& paths,
+                                                       const LockWait& wait, const LockAlong& along) {
+    std::vector<HeldAppendLock> held;
+    for (const auto& e : entries_)
+        if (e->appended)
+            held.push_back({e->dev, e->ino, e->name});
+    AppendLocksTaken taken = LockFilesForAppend(paths, wait, along, held);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        AppendLock& file = taken.files[i];
+        Entry* known = nullptr;
+        for (const auto& e : entries_)
+            if (e->appended && e->dev == file.dev && e->ino == file.ino && e->name == file.name)
+                known = e.get();
+        if (known) {
+            if (known->path != paths[i])
+                known->others.push_back(paths[i]);
+            continue;
+        }
+        if (taken.firsts[i] != i) {
+            Find(paths[taken.firsts[i]])->others.push_back(paths[i]);
+            continue;
+        }
+        auto entry = std::make_unique<Entry>();
+        entry->appended = true;
+        entry->path = paths[i];
+        entry->target = std::move(file.target);
+        entry->dev = file.dev;
+        entry->ino = file.ino;
+        entry->name = std::move(file.name);
+        entry->earlierLength = file.earlierLength;
+        entry->inPlace = file.inPlace;
+        (entry->name.empty() ? entry->earlier : entry->folder) = std::exchange(file.fd, -1);
+        entry->lockPath = std::move(file.lockPath);
+        entries_.push_back(std::move(entry));
+    }
+    return taken.firsts;
+}
+
+OutputFile& PendingOutputs::Append(const std::string& path, std::size_t bufferBytes) {
+    Entry* e = Find(path);
+    if (e && !e->appended)
+        RaiseError(kErrFileAlreadyOpen);
+    if (!e) {
+        LockForAppend({path});
+        e = Find(path);
+    }
+    if (e->held < 0) {
+        struct stat earlier {
+        }, made{};
+        const bool had = e->earlier >= 0 && ::fstat(e->earlier, &earlier) == 0;
+        e->mode = had ? earlier.st_mode & 07777 : NewFileMode();
+        int fd = -1;
+        if (!e->inPlace) {
+            try {
+                fd = Temporary(*e);
+            } catch (const RunTimeError& error) {
+                // A folder the user cannot write takes no new file: the earlier one is appended to.
+                if (!had || error.number() != kErrPermissionDenied)
+                    throw;
+                e->inPlace = true;
+            }
+        }
+        if (e->inPlace && fd < 0)
+            fd = InPlaceTemporary(*e);
+        // The new file keeps the earlier one's group, or the run appends to the earlier file itself.
+        if (had && !e->inPlace && ::fstat(fd, &made) == 0 && made.st_gid != earlier.st_gid &&
+            Chown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
+            ::close(fd);
+            ::close(std::exchange(e->held, -1));
+            std::remove(e->temp.c_str());
+            e->temp.clear();
+            e->inPlace = true;
+            fd = InPlaceTemporary(*e);
+        }
+        auto out =
+            std::make_unique<OutputFile>(fd, e->inPlace ? e->path : e->temp, bufferBytes, std::move(spare_));
+        if (had && !e->inPlace)
+            CopyEarlierContent(e->earlier, fd, e->earlierLength);
+        e->out = std::move(out);
+    } else if (!e->out) {
+        // Opened again: the very file the run created, at its end.
+        const int fd = ::fcntl(e->held, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            RaiseFromErrno(errno, kErrTooManyFiles);
+        e->out =
+            std::make_unique<OutputFile>(fd, e->inPlace ? e->path : e->temp, bufferBytes, std::move(spare_));
+    }
+    return *e->out;
+}
+
+void PendingOutputs::Close(const std::string& path) {
+    Entry* e = Find(path);
+    if (!e || !e->out)
+        return;
+    // Released first: a failed close raises, and the file is closed either way.
+    const std::unique_ptr<OutputFile> out = std::move(e->out);
+    out->Close();
+    spare_ = out->TakeBuffer();
+}
+
+void PendingOutputs::Withdraw(const std::string& finalPath) {
+    Entry* e = Find(finalPath);
+    if (!e || e->appended)
+        return;
+    if (e->out)
+        e->out->Drop();
+    e->out.reset();
+    std::remove(e->temp.c_str());
+    e->withdrawn = true;
+}
+
+bool PendingOutputs::Holds(const std::string& path) const {
+    return Find(path) != nullptr;
+}
+
+std::string PendingOutputs::WrittenPath(const std::string& path) const {
+    const Entry* e = Find(path);
+    return e ? e->temp : path;
+}
+
+void PendingOutputs::PutBack() {
+    for (const auto& e : entries_) {
+        // Through the run's own descriptor, under its lock: only what this run made is undone, whatever
+        // the name holds by now.
+        struct stat held {
+        }, named{};
+        const bool ours = e->renamed && ::fstat(e->held, &held) == 0 &&
+                          ::stat(e->target.c_str(), &named) == 0 && SameInode(held, named);
+        if (e->appended) {
+            if (!e->renamed)
+                continue;
+            if (e->inPlace)
+                static_cast<void>(::ftruncate(e->earlier, e->earlierLength));
+            else if (e->earlier >= 0)
+                static_cast<void>(::ftruncate(e->held, e->earlierLength));
+            else if (ours)
+                std::remove(e->target.c_str());
+        } else if (!e->kept.name.empty() && (ours || (e->kept.aside && !e->renamed))) {
+            // The earlier file takes its name again; one moved aside only if nothing came in its place.
+            struct stat there {};
+            if ((ours || ::lstat(e->target.c_str(), &there) != 0) &&
+                std::rename(e->kept.name.c_str(), e->target.c_str()) == 0)
+                e->kept.name.clear();
+        } else if (ours) {
+            std::remove(e->target.c_str()); // a name that held no file before the run holds none again
+        }
+        if (e->renamed) {
+            e->renamed = false;
+            e->temp.clear(); // nothing left to remove
+        }
+    }
+}
+
+int PendingOutputs::InPlaceTemporary(Entry& e) {
+    // What is appended in place waits outside the keep file's folder, which the run may not be able to
+    // write, in a file without a name, so that nothing of it stays when the run is killed.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + kTemporaryPrefix + "XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        RaiseFromErrno(errno, kErrPathFileAccess);
+    ::unlink(name.c_str());
+    e.held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (e.held < 0) {
+        const int err = errno;
+        ::close(fd);
+        RaiseFromErrno(err, kErrTooManyFiles);
+    }
+    return fd;
+}
+
+void PendingOutputs::AppendInPlace(Entry& e) {
+    // What the run appended is copied onto the earlier file's end through the run's own descriptor, and
+    // the file cut back to its earlier length when that fails.
+    struct stat st {};
+    if (::fstat(e.held, &st) != 0)
+        RaiseFromErrno(errno, kErrDeviceIO);
+    try {
+        CopyEarlierContent(e.held, e.earlier, st.st_size, e.earlierLength);
+    } catch (...) {
+        static_cast<void>(::ftruncate(e.earlier, e.earlierLength));
+        throw;
+    }
+}
+
+std::int64_t PendingOutputs::EarlierLength(const std::string& path) const {
+    const Entry* e = Find(path);
+    return e ? e->earlierLength : 0;
+}
+
+char PendingOutputs::LastEarlierByte(const std::string& path) const {
+    const Entry* e = Find(path);
+    char last = 0;
+    if (e && e->earlier >= 0 && e->earlierLength > 0 &&
+        ReadAt(e->earlier, &last, 1, e->earlierLength - 1) != 1)
+        RaiseError(kErrDeviceIO);
+    return last;
+}
+
+void PendingOutputs::Commit(const std::function<void()>& andThen) {
+    for (const auto& e : entries_)
+        if (e->out) {
+            const std::unique_ptr<OutputFile> out = std::move(e->out);
+            out->Close();
+        }
+    // What would stop a rename is found before the first one, so the outputs take their names together.
+    for (const auto& e : entries_) {
+        if (e->withdrawn)
+            continue;
+        struct stat st {};
+        if (::lstat(e->target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            RaiseFromErrno(EISDIR, kErrPathFileAccess);
+        if (NameTooLong(e->target))
+            RaiseFromErrno(ENAMETOOLONG, kErrPathFileAccess);
+    }
+    // Private while it was written, it takes its final mode as it takes its name.
+    for (const auto& e : entries_)
+        if (!e->withdrawn && !e->inPlace && e->held >= 0)
+            ::fchmod(e->held, e->mode);
+    // A signal that came before the first rename ends the run without a result, as one during it does.
+    EndIfSignalled();
+    try {
+        WriteJournals();
+    } catch (...) {
+        RemoveJournals();
+        throw;
+    }
+    // The error that ended the run is the one to report; the putting back is as far as it can go.
+    auto orPutBack = [this](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (...) {
+            PutBack();
+            Discard();
+            throw;
+        }
+    };
+    for (const auto& e : entries_) {
+        if (e->withdrawn || e->held < 0)
+            continue;
+        orPutBack([&] {
+            if (e->inPlace) {
+                AppendInPlace(*e);
+            } else {
+                if (!e->appended)
+                    e->kept = KeepUnderTemporaryName(e->target, false, e->keptName);
+                if (Rename(e->temp.c_str(), e->target.c_str()) != 0)
+                    RaiseFromErrno(errno, kErrPathFileAccess);
+            }
+            e->renamed = true;
+        });
+    }
+    // A withdrawn name is removed by moving its file aside, to come back should the commit fail.
+    for (const auto& e : entries_) {
+        if (!e->withdrawn || Holds(e->path))
+            continue;
+        struct stat st {};
+        if (::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            orPutBack([&] { e->kept = KeepUnderTemporaryName(e->target, true, e->keptName); });
+    }
+    if (andThen)
+        orPutBack(andThen);
+    for (const auto& e : entries_)
+        if (!e->kept.name.empty())
+            std::remove(e->kept.name.c_str());
+    RemoveJournals();
+    entries_.clear();
+}
+
+void PendingOutputs::JournalAppend(const std::string& path, AppendedBytes bytes) {
+    Entry* e = Find(path);
+    if (!e || !e->appended)
+        RaiseError(kErrBadFileName);
+    if (!bytes.rewritten.empty() && FolderOf(bytes.rewritten) != FolderOf(e->path))
+        RaiseError(kErrPathFileAccess);
+    e->described = std::move(bytes);
+}
+
+void PendingOutputs::WriteJournals() {
+    // The steps of the commit, by folder: each created output that takes its name by a rename, each
+    // withdrawn name whose file goes, and each append the run described.
+    std::vector<std::pair<std::string, CommitStep>> steps;
+    std::vector<std::pair<std::string, AppendStep>> appends;
+    for (const auto& e : entries_) {
+        struct stat st {};
+        if (e->appended && e->described && !e->withdrawn && e->held >= 0) {
+            const std::string folder = FolderOf(e->path);
+            appends.emplace_back(folder, AppendStep{e->path.substr(folder.size()), e->earlier >= 0,
+                                                    e->earlierLength, *e->described});
+            continue;
+        }
+        const bool removes =
+            e->withdrawn && !Holds(e->path) && ::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (!removes && (e->withdrawn || e->appended || e->held < 0))
+            continue;
+        const std::string folder = FolderOf(e->target);
+        CommitStep s;
+        s.removes = removes;
+        s.final = e->target.substr(folder.size());
+        if (!removes) {
+            if (::fstat(e->held, &st) != 0)
+                RaiseFromErrno(errno, kErrDeviceIO);
+            s.temp = e->temp.substr(folder.size());
+            s.tempFile = {st.st_dev, st.st_ino, st.st_size, 0};
+        }
+        // The earlier file: what the name holds now, to be kept under a second name chosen here.
+        s.hadEarlier = ::lstat(e->target.c_str(), &st) == 0;
+        if (s.hadEarlier) {
+            s.earlier = {st.st_dev, st.st_ino, st.st_size,
+                         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+            e->keptName = NewTemporaryName(folder);
+            s.kept = e->keptName.substr(folder.size());
+        }
+        steps.emplace_back(folder, std::move(s));
+    }
+    // One output renamed alone needs no journal: a kill leaves it old or new.
+    if (steps.size() < 2 && appends.empty())
+        return;
+    std::vector<std::string> folders;
+    auto note = [&](const std::string& folder) {
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    };
+    for (const auto& step : steps)
+        note(step.first);
+    for (const auto& append : appends)
+        note(append.first);
+    for (const std::string& folder : folders) {
+        CommitJournalSteps here;
+        for (const auto& [in, step] : steps)
+            if (in == folder)
+                here.outputs.push_back(step);
+        for (const auto& [in, append] : appends)
+            if (in == folder)
+                here.appends.push_back(append);
+        HeldJournal journal;
+        // A folder that takes no new file holds no output renamed there: its appends are journaled in the
+        // user's state folder.
+        journal.fd = WriteCommitJournal(folder, here, journal.name, !here.appends.empty());
+        if (journal.fd >= 0)
+            journals_.push_back(std::move(journal));
+    }
+}
+
+void PendingOutputs::RemoveJournals() {
+    for (const HeldJournal& j : journals_) {
+        struct stat held {
+        }, named{};
+        if (::fstat(j.fd, &held) == 0 && ::lstat(j.name.c_str(), &named) == 0 && SameInode(held, named))
+            ::unlink(j.name.c_str());
+        ::close(j.fd);
+    }
+    journals_.clear();
+}
+
+int PendingOutputs::Discard() {
+    int firstError = 0;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        Entry& e = **it;
+        if (e.out)
+            e.out->Drop();
+        e.out.reset();
+        if (!e.renamed && !e.withdrawn && !e.temp.empty() && std::remove(e.temp.c_str()) != 0 &&
+            errno != ENOENT && firstError == 0)
+            firstError = errno;
+        // A second name of an earlier file, or one the commit could not put back: no temporary file stays.
+        if (!e.kept.name.empty())
+            std::remove(e.kept.name.c_str());
+    }
+    RemoveJournals();
+    entries_.clear();
+    return firstError;
+}
+
+PendingFile::PendingFile(const std::string& finalPath, std::size_t bufferBytes)
+    : out_(&outputs_.Create(finalPath, bufferBytes)) {}
+
+} // namespace qb

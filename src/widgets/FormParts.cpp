@@ -1,0 +1,107 @@
+#include "widgets/FormParts.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QStyle>
+#include <algorithm>
+#include <cmath>
+
+namespace qb {
+
+namespace {
+
+// The room across that w's caption needs, with the margins its kind draws it in; 0 for a control without
+// a caption of its own (a box, a bar, a path).
+int CaptionRoom(const QWidget* w) {
+    if (const auto* panel = qobject_cast<const Panel3D*>(w))
+        return panel->caption().isEmpty() || panel->showsPath()
+                   ? 0
+                   : panel->sizeHint().width() + 2 * panel->frameWidth();
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return label->text().isEmpty() || label->wordWrap() ? 0 : label->sizeHint().width();
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+        return w->sizeHint().width();
+    if (const auto* button = qobject_cast<const QPushButton*>(w)) {
+        if (button->text().isEmpty())
+            return 0;
+        const QStyle* style = button->style();
+        return button->fontMetrics().horizontalAdvance(CaptionText(button->text())) +
+               style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+               2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    }
+    return 0;
+}
+
+// A control the window places itself (not one a layout places).
+bool PlacedByHand(const QWidget* w) {
+    return !w->isWindow() && w->parentWidget() && !w->parentWidget()->layout();
+}
+
+// A push button that Return and Enter press while it has the focus. An auto-default button would too, but
+// in a dialog it also becomes the default that Enter in a box presses.
+class CommandButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* button = new CommandButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setMouseTracking(true);
+    button->setAttribute(Qt::WA_NoMousePropagation);
+    return button;
+}
+
+void TakeFocusOn(QPushButton* button) {
+    QWidget* window = button->window();
+    window->raise();
+    window->activateWindow();
+    button->setFocus();
+}
+
+QString CaptionText(QString caption) {
+    caption.replace("&&", QString(QChar(1)));
+    caption.remove('&');
+    caption.replace(QChar(1), "&");
+    return caption;
+}
+
+void FitCaptionsAcross(QWidget* window) {
+    window->ensurePolished();
+    const QList<QWidget*> controls = window->findChildren<QWidget*>();
+    double stretch = 1;
+    for (const QWidget* w : controls)
+        if (PlacedByHand(w) && w->width() > 0)
+            stretch = std::max(stretch, static_cast<double>(CaptionRoom(w)) / w->width());
+    if (stretch <= 1)
+        return;
+    const auto across = [stretch](int x) { return static_cast<int>(std::lround(x * stretch)); };
+    for (QWidget* w : controls) {
+        if (!PlacedByHand(w))
+            continue;
+        const QRect g = w->geometry();
+        const int left = across(g.x());
+        w->setGeometry(left, g.y(), across(g.x() + g.width()) - left, g.height());
+    }
+    const int width = across(window->width());
+    if (window->minimumWidth() == window->maximumWidth())
+        window->setFixedWidth(width);
+    else
+        window->resize(width, window->height());
+}
+
+} // namespace qb

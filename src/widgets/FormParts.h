@@ -1,0 +1,92 @@
+#pragma once
+// Controls of the program's windows, made with the object names tests find them by, and placed by the
+// design's numbers in twips.
+#include "widgets/Panel3D.h"
+#include "widgets/Screen.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+
+namespace qb {
+
+inline void PlaceTwips(QWidget* w, qint64 left, qint64 top, qint64 width, qint64 height) {
+    w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
+}
+// A control's place in the design, in twips: left, top, width, height.
+struct TwipsBox {
+    qint64 left, top, width, height;
+};
+inline void PlaceTwips(QWidget* w, TwipsBox at) {
+    PlaceTwips(w, at.left, at.top, at.width, at.height);
+}
+inline void SetClientTwips(QWidget* w, qint64 width, qint64 height) {
+    w->setFixedSize(TwipsToPixelsX(width), TwipsToPixelsY(height));
+}
+// A label never cuts its caption short: it grows to the right when the face is wider than the design's.
+inline void FitCaptionWidth(QWidget* w) {
+    if (w->sizeHint().width() > w->width())
+        w->resize(w->sizeHint().width(), w->height());
+}
+// The frame of a dialog: its title and a close button, nothing to minimise or maximise it with.
+// Customised, so that the buttons are these and not the ones a window gets by default.
+inline constexpr Qt::WindowFlags kDialogFrame = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                                Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                Qt::WindowCloseButtonHint;
+// The windows were laid out in twips for an 8-point face; larger text would not fit their controls.
+inline constexpr qreal kDesignPointSize = 8;
+inline void UseDesignFont(QWidget* w) {
+    QFont f = w->font();
+    f.setPointSizeF(kDesignPointSize);
+    w->setFont(f);
+}
+// The text a caption shows: its access-key marks taken out, a doubled "&&" shown as one "&".
+QString CaptionText(QString caption);
+// A window placed control by control in twips (no layout) whose captions need more room across in this
+// face than the design gave them: every control's left edge and width are stretched by one factor, so
+// that the widest caption fits and the columns stay lined up. Heights stay as designed.
+void FitCaptionsAcross(QWidget* window);
+
+inline Panel3D* MakePanel(QWidget* parent, const QString& name, Panel3D::Bevel bevel = Panel3D::Bevel::Inset,
+                          const QString& caption = {}) {
+    auto* panel = new Panel3D(parent, bevel);
+    panel->setObjectName(name);
+    if (!caption.isEmpty())
+        panel->setCaption(caption);
+    return panel;
+}
+inline Panel3D* MakePanel(QWidget* parent, const QString& name, Panel3D::Bevel bevel, TwipsBox at,
+                          const QString& caption = {}) {
+    Panel3D* panel = MakePanel(parent, name, bevel, caption);
+    PlaceTwips(panel, at);
+    return panel;
+}
+// A sunken panel that shows a path (elided in the middle when too long, the whole path as its tooltip).
+inline Panel3D* MakePathPanel(QWidget* parent, const QString& name) {
+    Panel3D* panel = MakePanel(parent, name);
+    panel->setShowsPath(true);
+    return panel;
+}
+inline Panel3D* MakePathPanel(QWidget* parent, const QString& name, TwipsBox at) {
+    Panel3D* panel = MakePathPanel(parent, name);
+    PlaceTwips(panel, at);
+    return panel;
+}
+
+inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+// A window's button. Return and Enter press it while it has the focus, as Space does; Enter in a box never
+// presses it (it is no default button). The pointer's moves over it stay with it: passed on, they would
+// reach the window's own move handler, which empties or replaces the status hint the button has just shown.
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption);
+
+// The button's window comes to the front as the active window and the button takes the focus, so that the
+// keys the user presses next (Return, Space, Esc) answer that window rather than the one behind it.
+void TakeFocusOn(QPushButton* button);
+
+} // namespace qb
