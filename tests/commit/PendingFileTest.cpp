@@ -372,7 +372,7 @@ TEST(PendingOutputs, ASecondRunAppendingToAFileWaitsForTheFirst) {
         const std::string name = existing ? "K.KEP" : "NEW.KEP";
         PendingOutputs first;
         first.Append(name).Write("first\r\n");
-        EXPECT_TRUE(Locked(existing ? name : kNewFilesLockName)) << name;
+        EXPECT_TRUE(Locked(existing ? name : NewFilesLockName())) << name;
         EXPECT_EQ(qbtest::FileExists(name), existing) << name;
         int waiting[2];
         ASSERT_EQ(::pipe(waiting), 0);
@@ -441,7 +441,7 @@ TEST(PendingOutputs, AWaitForALockEndsAtItsBoundOrWhenStopped) {
         }
         EXPECT_EQ(FolderContents(), before) << row.name;
         first.Discard();
-        EXPECT_FALSE(qbtest::FileExists(kNewFilesLockName) && Locked(kNewFilesLockName))
+        EXPECT_FALSE(qbtest::FileExists(NewFilesLockName()) && Locked(NewFilesLockName()))
             << row.name << ": the stopped run still holds the folder";
     }
 }
