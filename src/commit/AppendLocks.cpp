@@ -17,15 +17,30 @@ namespace qb {
 
 namespace {
 
-int OpenNewFilesLock(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (fd >= 0 || errno != EACCES)
-        return fd;
-    // Another user's, in a shared folder: locked through a descriptor for reading where the system lets.
-    const int readOnly = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (readOnly < 0)
-        errno = EACCES;
-    return readOnly;
+// The user's lock file of a folder's new files, opened (created where missing) at path, or where another
+// user's file stands there, at the first of path "-1", "-2", ... that is not another's: every run of the
+// user comes to the same one, and no other user's file can keep it from its lock. path is set to the one
+// opened.
+int OpenNewFilesLock(std::string& path) {
+    const std::string first = path;
+    for (int n = 0; n < 16; ++n) {
+        path = n == 0 ? first : first + "-" + std::to_string(n);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        const int err = errno;
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid())
+            return fd;
+        if (fd >= 0) {
+            ::close(fd);
+            continue;
+        }
+        if (::lstat(path.c_str(), &st) != 0 || st.st_uid == ::geteuid()) {
+            errno = err;
+            return -1;
+        }
+    }
+    errno = EACCES;
+    return -1;
 }
 
 // The files of one LockFilesForAppend call, opened, locked in one order, and handed to the caller once every
@@ -136,11 +151,11 @@ private:
             // instead (a folder cannot be opened for writing).
             const std::string folder = FolderOf(w.target);
             w.name = w.target.substr(folder.size());
-            w.lockPath = folder + kNewFilesLockName;
+            w.lockPath = folder + NewFilesLockName();
             w.fd = OpenNewFilesLock(w.lockPath);
         }
         if (w.fd < 0)
-            RaiseFromErrno(errno, kErrPathFileAccess);
+            RaiseFromErrnoFor(errno, kErrPathFileAccess, w.target);
         opened_.Add(w.fd);
         if (::fstat(w.fd, &w.st) != 0 || !S_ISREG(w.st.st_mode))
             RaiseError(kErrPathFileAccess);

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace qb {
@@ -74,19 +75,41 @@ std::string AbsoluteFolder(const std::string& folder) {
     return WholePath(folder);
 }
 
-// The start of the names of folder's journals in the user's state folder (its path), "" where there is
-// no such folder to look in.
-std::string StateJournalPrefix(const std::string& folder, JournalFolderUse use) {
+// The folder's device and inode: what a journal in the user's state folder is found by once the folder is
+// moved. {0, 0} where it is not there.
+std::pair<std::uint64_t, std::uint64_t> FolderIdentity(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
+        return {0, 0};
+    return {st.st_dev, st.st_ino};
+}
+
+// Where folder's journals lie in the user's state folder: named by the folder's path (its name and a digest
+// of it), "-", its device and inode, then kCommitJournalPrefix. Empty where there is no such folder to look
+// in; one that is not the user's own is said once, and passed over.
+struct StateJournals {
+    std::string in;         // the state folder, with its slash
+    std::string byPath;     // the start of a name, for the folder's path
+    std::string byIdentity; // the part of a name before kCommitJournalPrefix, for its device and inode
+};
+StateJournals StateJournalsOf(const std::string& folder, JournalFolderUse use) {
     std::string absolute = AbsoluteFolder(folder);
     if (absolute.size() > 1)
         absolute.pop_back();
+    std::string path;
     try {
-        return UserJournalPath(absolute, kCommitJournalPrefix, use);
-    } catch (const RunTimeError&) {
+        path = UserJournalPath(absolute, "-", use);
+    } catch (const RunTimeError& error) {
         if (use == JournalFolderUse::Make)
             throw;
+        static bool told = false;
+        if (!std::exchange(told, true))
+            ReportCommitRecovery("Journals in the state folder are not looked at: " + error.description());
         return {};
     }
+    const auto [dev, ino] = FolderIdentity(folder);
+    const std::string in = FolderOf(path);
+    return {in, path.substr(in.size()), "-" + std::to_string(dev) + "-" + std::to_string(ino)};
 }
 
 // A source or rewritten file as the journal names it: a bare name where it lies in the folder, else its
@@ -143,7 +166,13 @@ bool FromHex(std::string_view hex, std::string& bytes) {
 
 std::string JournalText(const std::string& folder, const CommitJournalSteps& steps, bool inStateFolder) {
     std::string text = std::string(kFirstLine) + "\n";
-    text += inStateFolder ? "D 1 " + JournalName(AbsoluteFolder(folder)) + "\n" : "D 0 %\n";
+    if (inStateFolder) {
+        const auto [dev, ino] = FolderIdentity(folder);
+        text += "D 1 " + JournalName(AbsoluteFolder(folder)) + " " + std::to_string(dev) + " " +
+                std::to_string(ino) + "\n";
+    } else {
+        text += "D 0 %\n";
+    }
     for (const CommitStep& s : steps.outputs) {
         if (s.removes) {
             text += "R";
@@ -183,10 +212,13 @@ std::string JournalText(const std::string& folder, const CommitJournalSteps& ste
                     std::to_string(w.count) + " " + std::to_string(w.compareAt) + " " + Hex(w.expected) +
                     " " + std::to_string(w.writeAt) + " " + Hex(w.replacement) + "\n";
     }
-    // The journal's own digest ends it, so that a journal damaged in any byte is never followed.
-    ByteDigest digest;
-    digest.Add(text);
-    return text + "E " + std::to_string(digest.Value()) + "\n";
+    return SealedJournal(std::move(text));
+}
+
+// The text of a journal that was followed and stays where it is: passed over by every later run, and
+// removed by the first that can.
+std::string DoneJournalText() {
+    return SealedJournal(std::string(kFirstLine) + "\nF\n");
 }
 
 bool ReadOutputStep(std::string_view kind, JournalFields& fields, CommitStep& s) {
@@ -261,31 +293,28 @@ bool ReadRewrite(JournalFields& fields, AppendedBytes& b) {
     return true;
 }
 
-// The steps of a journal's text; false for a journal that its writer cannot have written, or one in the
-// user's state folder that does not stand for folder.
-bool ReadSteps(const std::string& folder, const std::string& text, bool inStateFolder,
-               CommitJournalSteps& steps) {
-    std::vector<std::string_view> lines;
-    if (!JournalLines(text, kMostJournalLines, lines) || lines.size() < 3 || lines.front() != kFirstLine)
-        return false;
-    JournalFields end(lines.back());
-    std::string_view e;
-    std::uint64_t digestRead = 0;
-    ByteDigest digest;
-    digest.Add(std::string_view(text).substr(0, text.size() - lines.back().size() - 1));
-    if (!end.Word(e) || e != "E" || !end.Number(digestRead, UINT64_MAX) || !end.AtEnd() ||
-        digestRead != digest.Value())
-        return false;
-    JournalFields place(lines[1]);
+// Whether a journal's place line says it is folder's: "D 0 %" in the folder itself; in the user's state
+// folder "D 1", the folder's path when the journal was written, and its device and inode, which name it
+// wherever it has been moved since.
+bool ReadPlace(const std::string& folder, std::string_view line, bool inStateFolder) {
+    JournalFields place(line);
     std::string_view d;
-    std::uint64_t stateFolder = 0;
+    std::uint64_t stateFolder = 0, dev = 0, ino = 0;
     std::string standsFor;
     if (!place.Word(d) || d != "D" || !place.Number(stateFolder, 1) || !place.Name(standsFor) ||
-        !place.AtEnd() || (stateFolder == 1) != inStateFolder ||
-        (inStateFolder && standsFor != AbsoluteFolder(folder)))
+        (stateFolder == 1) != inStateFolder)
         return false;
+    if (!inStateFolder)
+        return place.AtEnd();
+    return place.Number(dev, UINT64_MAX) && place.Number(ino, UINT64_MAX) && place.AtEnd() &&
+           std::pair<std::uint64_t, std::uint64_t>{dev, ino} == FolderIdentity(folder);
+}
+
+// The steps of a journal's lines after its place line; false for lines its writer cannot have written.
+bool ReadStepLines(const std::string& folder, const std::vector<std::string_view>& lines,
+                   CommitJournalSteps& steps) {
     std::string rewritten;
-    for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
+    for (std::size_t i = 2; i < lines.size(); ++i) {
         JournalFields fields(lines[i]);
         std::string_view kind;
         if (!fields.Word(kind))
@@ -311,6 +340,24 @@ bool ReadSteps(const std::string& folder, const std::string& text, bool inStateF
             return false;
     }
     return !steps.outputs.empty() || !steps.appends.empty();
+}
+
+// What a journal's text says: its steps, or that it was followed already; Invalid for a journal that its
+// writer cannot have written, or one in the user's state folder that does not stand for folder. Its digest
+// is checked before its lines are split, so that a damaged journal costs one pass.
+enum class JournalSays { Steps, Done, Invalid };
+JournalSays ReadSteps(const std::string& folder, const std::string& text, bool inStateFolder,
+                      CommitJournalSteps& steps) {
+    std::string_view body;
+    std::vector<std::string_view> lines;
+    if (!UnsealedJournal(text, body) || !JournalLines(body, kMostJournalLines, lines) || lines.size() < 2 ||
+        lines.front() != kFirstLine)
+        return JournalSays::Invalid;
+    if (lines.size() == 2 && lines[1] == "F")
+        return JournalSays::Done;
+    if (!ReadPlace(folder, lines[1], inStateFolder))
+        return JournalSays::Invalid;
+    return ReadStepLines(folder, lines, steps) ? JournalSays::Steps : JournalSays::Invalid;
 }
 
 // What the recovery did with one output step.
@@ -594,39 +641,30 @@ void SetAside(CommitRecovery::Journal& j) {
         j.asideAs.empty() ? CommitRecovery::Journal::State::Left : CommitRecovery::Journal::State::SetAside;
 }
 
-// Follows one journal of folder found at path, unless a live run holds it.
-bool FollowJournal(const std::string& folder, const std::string& path, bool inStateFolder,
-                   const LockWait& wait, bool finishAppends, CommitRecovery::Journal& j) {
-    j.path = path;
-    const OwnJournal journal(path, kMostJournalBytes, true);
+// Removes the journal while it is still the one read, under its lock; where its folder no longer takes
+// that, it is made a journal that says it is done, so that no later run follows it again.
+void RemoveFollowed(OwnJournal& journal, CommitRecovery::Journal& j, bool told) {
+    struct stat now {};
     const auto [dev, ino] = journal.Identity();
-    j.dev = dev;
-    j.ino = ino;
-    CommitJournalSteps steps;
-    switch (journal.state()) {
-    case OwnJournal::State::Missing:
-    case OwnJournal::State::Busy:
-        return false; // finished meanwhile, or a live run's commit
-    case OwnJournal::State::Read:
-        if (ReadSteps(folder, journal.Text(), inStateFolder, steps))
-            break;
-        [[fallthrough]];
-    case OwnJournal::State::Refused:
-        SetAside(j);
-        return true;
-    }
-    // Appends alone name no temporary file: the folder's left files may go while such a journal waits.
-    if (!finishAppends && !steps.appends.empty() && steps.outputs.empty())
-        return false;
+    if (!Stat(j.path, now) || now.st_dev != dev || now.st_ino != ino || ::unlink(j.path.c_str()) == 0 ||
+        !told)
+        return;
+    j.state = CommitRecovery::Journal::State::Kept;
+    journal.Rewrite(DoneJournalText());
+}
+
+// Finishes the steps of a journal read and locked (see the table in CommitJournal.h), into j.
+void FollowSteps(const std::string& folder, const CommitJournalSteps& steps, const LockWait& wait,
+                 CommitRecovery::Journal& j) {
     JournalLocks locks;
     if (!steps.appends.empty()) {
         if (!locks.Take(folder, steps, wait)) {
             j.state = CommitRecovery::Journal::State::Waiting;
-            return true;
+            return;
         }
         if (!RewritesFit(steps, locks.Rewritten())) {
             SetAside(j);
-            return true;
+            return;
         }
     }
     std::vector<Done> done;
@@ -663,37 +701,92 @@ bool FollowJournal(const std::string& folder, const std::string& path, bool inSt
             RewriteFieldsStillHeld(locks.Rewritten(), a.bytes.rewrites, holds,
                                    holds ? nullptr : &j.appends.back().stillHeld);
     }
-    // Removed while it is still the journal read, under its lock.
-    struct stat now {};
-    if (Stat(path, now) && now.st_dev == dev && now.st_ino == ino && ::unlink(path.c_str()) != 0)
-        j.state = CommitRecovery::Journal::State::Kept;
+}
+
+// Follows one journal of folder found at path, into j. A live run's journal is waited for as wait says
+// (with no wait, it is Busy); false for one that is gone meanwhile.
+bool FollowJournal(const std::string& folder, const std::string& path, bool inStateFolder,
+                   const LockWait& wait, bool finishAppends, CommitRecovery::Journal& j) {
+    using State = CommitRecovery::Journal::State;
+    j.path = path;
+    OwnJournal journal(path, kMostJournalBytes, true, &wait);
+    std::tie(j.dev, j.ino) = journal.Identity();
+    CommitJournalSteps steps;
+    switch (journal.state()) {
+    case OwnJournal::State::Missing:
+        return false; // finished meanwhile
+    case OwnJournal::State::Busy:
+        j.state = State::Busy;
+        return true;
+    case OwnJournal::State::Others:
+        j.state = State::Others;
+        return true;
+    case OwnJournal::State::Read:
+        break;
+    case OwnJournal::State::Refused:
+        SetAside(j);
+        return true;
+    }
+    switch (ReadSteps(folder, journal.Text(), inStateFolder, steps)) {
+    case JournalSays::Invalid:
+        SetAside(j);
+        return true;
+    case JournalSays::Done:
+        RemoveFollowed(journal, j, false);
+        return true;
+    case JournalSays::Steps:
+        break;
+    }
+    // A journal of appends alone (a keep-write's) is left to a run on the file it rewrites, which says what
+    // became of it.
+    if (!finishAppends && !steps.appends.empty() && steps.outputs.empty()) {
+        j.state = State::Deferred;
+        return true;
+    }
+    FollowSteps(folder, steps, wait, j);
+    if (j.state == State::Finished)
+        RemoveFollowed(journal, j, true);
     return true;
 }
 
-// The journals of folder: in it, then in the user's state folder; with whether each lies in the state
-// folder.
+// The names in folder for which ofFolder is true of the part before kCommitJournalPrefix, sorted.
+std::vector<std::string> JournalNames(const std::string& folder,
+                                      const std::function<bool(std::string_view)>& ofFolder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* item = ::readdir(dir)) {
+        const std::string_view name = item->d_name;
+        const std::size_t at = name.rfind(kCommitJournalPrefix);
+        if (at != std::string_view::npos && IsCommitJournalName(name.substr(at)) &&
+            ofFolder(name.substr(0, at)))
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The journals of folder: in it, then in the user's state folder (named by the folder's path, or by its
+// device and inode, for a folder moved since); with whether each lies in the state folder.
 std::vector<std::pair<std::string, bool>> JournalsOf(const std::string& folder) {
     std::vector<std::pair<std::string, bool>> found;
-    auto scan = [&](const std::string& in, const std::string& start, bool state) {
-        DIR* dir = ::opendir(in.empty() ? "." : in.c_str());
-        if (!dir)
-            return;
-        std::vector<std::string> names;
-        while (const dirent* item = ::readdir(dir)) {
-            const std::string_view name = item->d_name;
-            if (name.starts_with(start) &&
-                IsCommitJournalName(name.substr(start.size() - std::strlen(kCommitJournalPrefix))))
-                names.emplace_back(name);
-        }
-        ::closedir(dir);
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names)
-            found.emplace_back(in + name, state);
-    };
-    scan(folder, kCommitJournalPrefix, false);
-    const std::string prefix = StateJournalPrefix(folder, JournalFolderUse::Look);
-    if (!prefix.empty())
-        scan(FolderOf(prefix), prefix.substr(FolderOf(prefix).size()), true);
+    for (const std::string& name :
+         JournalNames(folder, [](std::string_view before) { return before.empty(); }))
+        found.emplace_back(folder + name, false);
+    const StateJournals state = StateJournalsOf(folder, JournalFolderUse::Look);
+    if (state.in.empty())
+        return found;
+    const std::vector<std::string> names = JournalNames(state.in, [&](std::string_view before) {
+        return before.starts_with(state.byPath) || before.ends_with(state.byIdentity);
+    });
+    for (const std::string& name : names)
+        found.emplace_back(state.in + name, true);
+    // What a run killed while it wrote a journal there left: only where no journal of any folder lies there,
+    // since a journal may name a temporary file beside it.
+    if (JournalNames(state.in, [](std::string_view) { return true; }).empty())
+        RemoveLeftTemporaryFiles(state.in);
     return found;
 }
 
@@ -730,8 +823,11 @@ int WriteCommitJournal(const std::string& folder, const CommitJournalSteps& step
         if (state && !inStateFolder)
             break;
         const std::string text = JournalText(folder, steps, state);
-        const std::string start =
-            state ? StateJournalPrefix(folder, JournalFolderUse::Make) : folder + kCommitJournalPrefix;
+        std::string start = folder + kCommitJournalPrefix;
+        if (state) {
+            const StateJournals in = StateJournalsOf(folder, JournalFolderUse::Make);
+            start = in.in + in.byPath + in.byIdentity.substr(1) + kCommitJournalPrefix;
+        }
         for (int attempt = 0; attempt < 1000; ++attempt) {
             journal = start + std::to_string(::getpid()) + "-" + std::to_string(next++);
             struct stat st {};
@@ -813,8 +909,9 @@ std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rew
 }
 
 bool CommitRecovery::Obeyed() const {
-    return std::all_of(journals.begin(), journals.end(),
-                       [](const Journal& j) { return j.state == Journal::State::Finished; });
+    return std::all_of(journals.begin(), journals.end(), [](const Journal& j) {
+        return j.state == Journal::State::Finished || j.state == Journal::State::Kept;
+    });
 }
 
 CommitRecovery FinishCutShortCommits(const std::string& folder, const LockWait& wait,
@@ -825,27 +922,32 @@ CommitRecovery FinishCutShortCommits(const std::string& folder, const LockWait& 
         if (::lstat(path.c_str(), &st) != 0 || IsLeft(st, left))
             continue;
         CommitRecovery::Journal j;
-        if (FollowJournal(folder, path, inStateFolder, wait, finishAppends, j))
+        if (!FollowJournal(folder, path, inStateFolder, wait, finishAppends, j))
+            continue;
+        if (j.state == CommitRecovery::Journal::State::Others)
+            recovery.others.emplace_back(st.st_dev, st.st_ino);
+        else
             recovery.journals.push_back(std::move(j));
     }
     return recovery;
 }
 
 bool CutShortCommitWaits(const std::string& folder, const std::vector<LeftJournal>& left) {
+    // Busy or not: a journal a live run is finishing is waited for too.
     for (const auto& found : JournalsOf(folder)) {
         struct stat st {};
-        if (::lstat(found.first.c_str(), &st) != 0 || IsLeft(st, left) || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid())
-            continue;
-        // A live run holds its journal's lock.
-        const int fd = ::open(found.first.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        const ClosingDescriptors closing(fd);
-        if (Flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+        if (::lstat(found.first.c_str(), &st) == 0 && !IsLeft(st, left) && OfThisUser(st))
             return true;
     }
     return false;
+}
+
+std::string OtherUsersJournalsLine(const std::string& folder, const CommitRecovery& recovery) {
+    if (recovery.others.empty())
+        return {};
+    return "Passed over " + std::to_string(recovery.others.size()) + " journal" +
+           (recovery.others.size() == 1 ? "" : "s") + " of another user in \"" +
+           (folder.empty() ? std::string("./") : folder) + "\"";
 }
 
 std::string CommitRecoveryLine(const std::string& folder, const CommitRecovery::Journal& j) {
@@ -856,6 +958,9 @@ std::string CommitRecoveryLine(const std::string& folder, const CommitRecovery::
     case State::Left:
         return "The journal of an interrupted commit was not obeyed: \"" + j.path + "\"";
     case State::Waiting:
+    case State::Busy:
+    case State::Others:
+    case State::Deferred:
         return {};
     case State::Finished:
     case State::Kept:
@@ -864,13 +969,16 @@ std::string CommitRecoveryLine(const std::string& folder, const CommitRecovery::
     std::vector<std::string> appended, left = j.left;
     for (const CommitRecovery::Append& a : j.appends)
         (a.outcome == Outcome::Held || a.outcome == Outcome::Finished ? appended : left).push_back(a.final);
-    if (j.named.empty() && j.removed.empty() && appended.empty() && left.empty())
+    if (j.named.empty() && j.removed.empty() && appended.empty() && left.empty() && j.state != State::Kept)
         return {};
     return "Finished an interrupted commit in \"" + (folder.empty() ? std::string("./") : folder) + "\"" +
            (j.named.empty() ? "" : "; named: " + Listed(j.named)) +
            (j.removed.empty() ? "" : "; removed: " + Listed(j.removed)) +
            (appended.empty() ? "" : "; appended to: " + Listed(appended)) +
-           (left.empty() ? "" : "; left as they are: " + Listed(left));
+           (left.empty() ? "" : "; left as they are: " + Listed(left)) +
+           (j.state == State::Kept
+                ? "; its journal cannot be removed and now says it is done: \"" + j.path + "\""
+                : "");
 }
 
 void SetCommitRecoveryReport(std::function<void(const std::string& line)> report) {

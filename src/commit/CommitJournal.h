@@ -5,9 +5,11 @@
 // then rewrites fields of another, as a keep-write appends to its keep files and clears their records'
 // marks) writes its journal before its first change: in the folder of the files it changes, or, where that
 // folder takes no new file, in the user's own state folder (commit/JournalFiles.h). The committing run
-// holds the journal's lock until its commit is over, then removes it. The next run that writes into that
-// folder, or that opens a file there whose commit may have been cut short, finishes the commit first, before
-// it removes anything there.
+// holds the journal's lock until its commit is over, then removes it. A run of the same user that writes
+// into that folder (the first output of its pending outputs there), or a keep-write or index run on an index
+// there, finishes a commit left cut short first; one run at a time, under the journal's lock: a journal a
+// live run holds is waited for by a keep-write or index run, and leaves a writing run's clean-up undone. A
+// folder's left temporary files go only once every journal of the user there is finished.
 //
 // The recovery acts only on what it can show is the commit's own: a journal of this user, read whole and
 // valid; a final name that still holds the earlier file the journal names (or nothing, where there was
@@ -19,7 +21,9 @@
 //   E, or E then a prefix of W           the rest of W appended
 //   missing, and made by the commit      made with W
 //   anything else                        left as it is, its fields not rewritten
-// Anything else is left as it is and named. A journal that cannot be followed is set aside and never obeyed.
+// Anything else is left as it is and named. A journal of the user's that cannot be followed is set aside and
+// never obeyed; another user's journal is passed over as it is, and stops nothing of the user's. A journal
+// followed that cannot be removed is made to say it is done, and is never followed again.
 #include "commit/FileLocks.h"
 
 #include <cstdint>
@@ -32,7 +36,7 @@
 namespace qb {
 
 // The journals' names: the prefix, then the writer's process number, "-" and a number. In the user's state
-// folder a journal's name begins with the folder's name and a digest of its path.
+// folder a journal's name begins with the folder's name, a digest of its path, and its device and inode.
 inline constexpr const char* kCommitJournalPrefix = ".qb~commit-";
 bool IsCommitJournalName(std::string_view name);
 
@@ -136,11 +140,15 @@ struct CommitRecovery {
     };
     struct Journal {
         enum class State {
-            Finished, // followed and removed
-            Kept,     // followed, and still there: its folder no longer takes its removal
-            SetAside, // not this user's, or not whole and valid: renamed to asideAs, not followed
+            Finished, // followed and removed (or one that said it was done, passed over)
+            Kept,     // followed, and still there (its folder no longer takes its removal): made to say it
+                      // is done, so that no later run follows it again
+            SetAside, // this user's, but not whole and valid: renamed to asideAs, not followed
             Left,     // as SetAside, where it could not be renamed
             Waiting,  // a file it changes was held by a live run past the wait: left for a later run
+            Busy,     // a live run of this user holds it (committing, or finishing it): left to that run
+            Others,   // another user's: neither renamed, removed nor followed
+            Deferred, // a keep-write's, passed over where appends are not finished (finishAppends)
         };
         std::string path;
         State state = State::Finished;
@@ -149,8 +157,11 @@ struct CommitRecovery {
         std::vector<Append> appends;
         std::uint64_t dev = 0, ino = 0; // the journal's
     };
-    std::vector<Journal> journals;
-    // True when every journal found was followed: the folder's temporary files may then be removed.
+    std::vector<Journal> journals; // of this user
+    // Other users' journals passed over, by device and inode.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> others;
+    // True when every journal of this user found was followed: the folder's temporary files may then be
+    // removed (none of them is named by a journal still unfinished, busy or left).
     bool Obeyed() const;
 };
 
@@ -158,24 +169,27 @@ struct CommitRecovery {
 // is must not stop every later look).
 using LeftJournal = std::pair<std::uint64_t, std::uint64_t>;
 
-// Finishes, in folder ("" or a folder with its slash), every cut-short commit whose journal lies there or in
-// the user's state folder for it, no live run's (a live run holds its journal's lock) and none of left. The
-// files a journal appends to and rewrites are locked as the commit locked them
-// (LockFilesForAppend, commit/AppendLocks.h) while it is finished; a lock another run holds is waited for as
-// wait says. With a wait of 0 such a journal is left Waiting; with a longer one, a wait that runs out raises
-// 55 naming the file, and a stopped wait the cancel error. Without finishAppends, a journal of appends alone
-// (a keep-write's) is passed over: it names no temporary file, and is left to a run on the file it rewrites,
-// which tells the user what became of it.
+// Finishes, in folder ("" or a folder with its slash), every cut-short commit of this user whose journal
+// lies there or in the user's state folder for it (found by the folder's path, or by its device and inode
+// where it was moved), none of left; one recovery at a time: a journal a live run holds (committing, or
+// finishing it) is waited for as wait says, then followed where it is still there. The files a journal
+// appends to and rewrites are locked as the commit locked them (LockFilesForAppend, commit/AppendLocks.h)
+// while it is finished, waiting as wait says. With a wait of 0 such a journal is left Busy or Waiting; with
+// a longer one, a wait that runs out raises 55 naming the file, a stopped wait the cancel error, and SIGTERM
+// or SIGINT end the program. Without finishAppends, a journal of appends alone (a keep-write's) is Deferred:
+// it is left to a run on the file it rewrites, which tells the user what became of it.
 inline const LockWait kNoLockWait{std::chrono::milliseconds(0), nullptr, nullptr};
 CommitRecovery FinishCutShortCommits(const std::string& folder, const LockWait& wait = kNoLockWait,
                                      const std::vector<LeftJournal>& left = {}, bool finishAppends = true);
 
-// True when a journal of folder that this user may follow waits to be finished: one of this user's, in
-// either place, no live run's and none of left.
+// True when a journal of this user's in folder waits to be finished, in either place, none of left: a live
+// run's among them, since the run finishing it may not be done yet.
 bool CutShortCommitWaits(const std::string& folder, const std::vector<LeftJournal>& left = {});
 
 // What the recovery of one journal is told as, in one line ("" when there is nothing to tell).
 std::string CommitRecoveryLine(const std::string& folder, const CommitRecovery::Journal& journal);
+// Other users' journals passed over, in one line ("" for none).
+std::string OtherUsersJournalsLine(const std::string& folder, const CommitRecovery& recovery);
 
 // Where a recovery is told (the headless runner: its standard error); none by default. Report tells it.
 void SetCommitRecoveryReport(std::function<void(const std::string& line)> report);

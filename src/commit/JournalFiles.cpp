@@ -1,5 +1,6 @@
 #include "commit/JournalFiles.h"
 
+#include "commit/ByteDigest.h"
 #include "commit/FileLocks.h"
 #include "commit/TemporaryFiles.h"
 #include "platform/Paths.h"
@@ -18,20 +19,24 @@ namespace qb {
 
 namespace {
 
-// A folder of this user that nobody else may write, made 0700 where missing.
-// The user's own folder, made where missing when make; raises where it is there and not a folder of this
-// user that nobody else may write. False where it is missing (and not made).
+// Error 75 with the folder it concerns.
+[[noreturn]] void RaiseForFolder(const std::string& folder) {
+    throw RunTimeError(kErrPathFileAccess, ErrorDescription(kErrPathFileAccess) + ": \"" + folder + "\"");
+}
+
+// The user's own folder, made 0700 where missing when make; raises where it is there and not a folder of
+// this user that nobody else may write. False where it is missing (and not made).
 bool OwnFolder(const std::string& folder, bool make) {
     if (make && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        RaiseFromErrno(errno, kErrPathFileAccess);
+        RaiseForFolder(folder);
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0) {
         if (!make && errno == ENOENT)
             return false;
-        RaiseError(kErrPathFileAccess);
+        RaiseForFolder(folder);
     }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
-        RaiseError(kErrPathFileAccess);
+        RaiseForFolder(folder);
     return true;
 }
 
@@ -39,7 +44,7 @@ bool OwnFolder(const std::string& folder, bool make) {
 void MakeParents(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         if (::mkdir(path.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST)
-            RaiseFromErrno(errno, kErrPathFileAccess);
+            RaiseForFolder(path.substr(0, slash));
 }
 
 std::uint64_t PathDigest(std::string_view text) {
@@ -104,7 +109,7 @@ std::string UserJournalFolder(JournalFolderUse use) {
     } else {
         const char* home = std::getenv("HOME");
         if (!home || home[0] != '/')
-            RaiseError(kErrPathFileAccess);
+            RaiseForFolder(home ? home : "~");
         base = std::string(home) + "/.local/state";
     }
     if (base.back() != '/')
@@ -132,15 +137,23 @@ std::string UserJournalPath(const std::string& standsFor, std::string_view exten
     return UserJournalFolder(use) + name + "-" + digest + std::string(extension);
 }
 
-OwnJournal::OwnJournal(const std::string& path, std::int64_t maxBytes, bool lock) {
+bool OfThisUser(const struct stat& st) {
+    return st.st_uid == ::geteuid();
+}
+
+OwnJournal::OwnJournal(const std::string& path, std::int64_t maxBytes, bool lock, const LockWait* wait) {
     struct stat named {};
     if (::lstat(path.c_str(), &named) != 0) {
         state_ = errno == ENOENT ? State::Missing : State::Refused;
         return;
     }
     auto own = [](const struct stat& st) {
-        return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
+        return S_ISREG(st.st_mode) && OfThisUser(st) && (st.st_mode & 022) == 0;
     };
+    if (!OfThisUser(named)) {
+        state_ = State::Others;
+        return;
+    }
     state_ = State::Refused;
     if (!own(named))
         return;
@@ -157,12 +170,14 @@ OwnJournal::OwnJournal(const std::string& path, std::int64_t maxBytes, bool lock
     dev_ = opened.st_dev;
     ino_ = opened.st_ino;
     if (lock && Flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
+        if (errno == EWOULDBLOCK && wait && wait->bound.count() > 0) {
+            TakeLockOrRaise(fd_, path, std::chrono::steady_clock::now() + wait->bound, *wait);
+        } else if (errno == EWOULDBLOCK) {
             state_ = State::Busy;
             return;
-        }
-        if (!LocksUnsupported(errno))
+        } else if (!LocksUnsupported(errno)) {
             return;
+        }
     }
     // Read under the lock: the run that held it may have finished and removed it meanwhile.
     if (lock && (::lstat(path.c_str(), &named) != 0 || !SameInode(opened, named))) {
@@ -189,6 +204,18 @@ OwnJournal::OwnJournal(const std::string& path, std::int64_t maxBytes, bool lock
 OwnJournal::~OwnJournal() {
     if (fd_ >= 0)
         ::close(fd_);
+}
+
+bool OwnJournal::Rewrite(std::string_view text) {
+    if (state_ != State::Read || ::ftruncate(fd_, 0) != 0)
+        return false;
+    try {
+        WriteAt(fd_, text, 0);
+    } catch (const RunTimeError&) {
+        return false;
+    }
+    text_ = text;
+    return true;
 }
 
 std::string SetJournalAside(const std::string& path) {
@@ -274,6 +301,27 @@ std::string JournalName(std::string_view name) {
         }
     }
     return out;
+}
+
+std::string SealedJournal(std::string text) {
+    ByteDigest digest;
+    digest.Add(text);
+    return text + "E " + std::to_string(digest.Value()) + "\n";
+}
+
+bool UnsealedJournal(std::string_view text, std::string_view& body) {
+    if (text.empty() || text.back() != '\n')
+        return false;
+    const std::size_t last = text.rfind('\n', text.size() - 2);
+    body = text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    JournalFields end(text.substr(body.size(), text.size() - body.size() - 1));
+    std::string_view e;
+    std::uint64_t read = 0;
+    if (!end.Word(e) || e != "E" || !end.Number(read, UINT64_MAX) || !end.AtEnd())
+        return false;
+    ByteDigest digest;
+    digest.Add(body);
+    return digest.Value() == read;
 }
 
 bool JournalLines(std::string_view text, std::size_t maxLines, std::vector<std::string_view>& lines) {

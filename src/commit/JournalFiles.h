@@ -1,8 +1,11 @@
 #pragma once
 // The mechanics every journal of the program shares: a journal tells the next run how to finish a write that
-// a kill cut short. It is written whole, kept where the user can always write, read only when it is the
-// user's own, and set aside (never obeyed, never in the way) when it is not, or cannot be read whole. What a
-// journal says is its writer's; these helpers only see to the file and to checked fields.
+// a kill cut short. It is written whole, kept where the user can always write, and read only when it is the
+// user's own. Another user's journal is passed over as it is; one of the user's own that cannot be read
+// whole is set aside, never obeyed. What a journal says is its writer's; these helpers only see to the file,
+// its digest and its checked fields.
+#include "commit/FileLocks.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,12 +28,17 @@ bool WriteJournal(const std::string& path, std::string_view text, int* held = nu
 enum class JournalFolderUse { Look, Make };
 // The user's own folder for journals of folders that take no new file: "quillbrook/" in $XDG_STATE_HOME (an
 // absolute path), else in ~/.local/state, made (mode 0700) where missing when use is Make; with its slash.
-// Raises 75 where it cannot be made, or is there and not a folder of this user that nobody else may write.
+// Raises 75 naming the folder where it cannot be made, or is there and not a folder of this user that nobody
+// else may write.
 std::string UserJournalFolder(JournalFolderUse use);
 // The journal, in UserJournalFolder, for the file standsFor (made absolute from the current folder): a name
 // made from its absolute path (its file name, then a digest of the whole path) and extension (".qb~commit-").
 // Distinct paths share a name only where their digests collide, so a journal there names what it stands for.
 std::string UserJournalPath(const std::string& standsFor, std::string_view extension, JournalFolderUse use);
+
+// True for a file (as lstat gives it) of this user: a journal of any other is never renamed, removed or
+// followed.
+bool OfThisUser(const struct stat& st);
 
 // A journal opened and read only when it is this user's own.
 class OwnJournal {
@@ -38,14 +46,18 @@ public:
     enum class State {
         Missing, // no file of that name
         Read,    // read whole: Text()
-        Busy,    // a live run holds its lock (only when a lock was asked for)
-        Refused, // not this user's own regular file, writable by another, larger than the bound, or not
+        Busy,    // a live run holds its lock (only when a lock was asked for, and not waited for)
+        Others,  // another user's: left as it is
+        Refused, // this user's, but no regular file, writable by another, larger than the bound, or not
                  // read whole: not to be obeyed
     };
     // Opens path without following a link and reads it whole by its size, at most maxBytes: a regular file
-    // owned by the effective user that no group or other may write. With lock, its lock is taken without
-    // waiting (Busy when held) through a descriptor open for writing, and held while the object lives.
-    OwnJournal(const std::string& path, std::int64_t maxBytes, bool lock = false);
+    // owned by the effective user that no group or other may write. With lock, its lock is taken through a
+    // descriptor open for writing and held while the object lives: where a live run holds it, waited for as
+    // wait says when one is given (a wait that runs out raises 55 naming the journal; a signal ends the
+    // program), else Busy at once. Without lock (tests only), read as it is.
+    OwnJournal(const std::string& path, std::int64_t maxBytes, bool lock = false,
+               const LockWait* wait = nullptr);
     ~OwnJournal();
     OwnJournal(const OwnJournal&) = delete;
     OwnJournal& operator=(const OwnJournal&) = delete;
@@ -54,6 +66,9 @@ public:
     const std::string& Text() const { return text_; }
     // The journal's device and inode, once opened.
     std::pair<std::uint64_t, std::uint64_t> Identity() const { return {dev_, ino_}; }
+    // Replaces the journal's bytes with text through the locked descriptor (a journal read with lock): for
+    // a journal that stays where it is once followed. False where it cannot be written whole.
+    bool Rewrite(std::string_view text);
 
 private:
     State state_ = State::Missing;
@@ -92,6 +107,13 @@ private:
 // A file name as a journal field: each byte that is a blank, a control character, "%" or above 126 as
 // "%XX" (hex), and "%" alone for the empty name.
 std::string JournalName(std::string_view name);
+
+// A journal's text sealed with its own digest: a last line "E <digest of the text before it>", so that a
+// journal damaged in any byte is never followed.
+std::string SealedJournal(std::string text);
+// The text of a sealed journal before its digest line, in body; false where the last line is not the digest
+// of the rest. Checked before anything splits the text, so that a damaged journal costs one pass.
+bool UnsealedJournal(std::string_view text, std::string_view& body);
 
 // Splits a journal's text into its lines (each ended by LF). False when the text does not end with a line
 // end (a journal that is not whole) or has more than maxLines lines.

@@ -54,14 +54,15 @@ bool NameTooLong(const std::string& path) {
 }
 
 // The first output of a set in a folder: the commits that processes of the user cut short there are
-// finished, then the temporary files such processes left are removed. Where a journal is not followed,
-// nothing is removed: the files it names cannot be told from what is left over. A journal of appends alone
-// (a keep-write's) names no temporary file: it is left to the next run on the index it rewrites, which says
-// what became of it.
+// finished, then the temporary files such processes left are removed. Where a journal of the user's is not
+// followed (unfinished, busy with a live run, set aside or left), nothing is removed: the files it names
+// cannot be told from what is left over. A keep-write's journal is left to the next run on the index it
+// rewrites, which says what became of it; other users' journals are passed over in one line.
 void FinishCommitsThenTidy(const std::string& folder) {
     const CommitRecovery recovery = FinishCutShortCommits(folder, kNoLockWait, {}, false);
     for (const CommitRecovery::Journal& journal : recovery.journals)
         ReportCommitRecovery(CommitRecoveryLine(folder, journal));
+    ReportCommitRecovery(OtherUsersJournalsLine(folder, recovery));
     if (recovery.Obeyed())
         RemoveLeftTemporaryFiles(folder);
 }

@@ -202,15 +202,20 @@ bool IsTemporaryName(std::string_view name) {
            allDigits(name.substr(dash + 1));
 }
 
+std::string NewFilesLockName() {
+    return std::string(kTemporaryPrefix) + "new-" + std::to_string(::geteuid());
+}
+
 void RemoveLeftTemporaryFiles(const std::string& folder) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return;
     const int at = ::dirfd(dir);
     const std::string own = kTemporaryPrefix + std::to_string(::getpid()) + "-";
+    const std::string lockName = NewFilesLockName();
     while (const dirent* item = ::readdir(dir)) {
         // This process's own files are its live runs'.
-        const bool lockFile = std::string_view(item->d_name) == kNewFilesLockName;
+        const bool lockFile = item->d_name == lockName;
         if ((!IsTemporaryName(item->d_name) && !lockFile) || std::string_view(item->d_name).starts_with(own))
             continue;
         struct stat named {};

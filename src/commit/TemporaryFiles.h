@@ -8,10 +8,11 @@
 namespace qb {
 
 inline constexpr const char* kTemporaryPrefix = ".qb~";
-// The file through which runs lock the new files of a folder (commit/PendingFile.h): a missing file has
-// no descriptor, and a folder cannot be opened for writing, which a network file system needs for a lock.
-// The run that locks it removes it at its end, while it still holds its lock.
-inline constexpr const char* kNewFilesLockName = ".qb~new";
+// The name of the file through which the user's runs lock the new files of a folder (commit/PendingFile.h):
+// a missing file has no descriptor, and a folder cannot be opened for writing, which a network file system
+// needs for a lock. ".qb~new-" and the user's number, so that no other user's file stands in its way. The
+// run that locks it removes it at its end, while it still holds its lock.
+std::string NewFilesLockName();
 
 // A new empty file in folder ("" or a folder with its slash) under a temporary name of this process, set
 // in temp: its descriptor, open for writing, the file created 0600 and locked (flock) through it where the
@@ -44,8 +45,8 @@ bool IsTemporaryName(std::string_view name);
 // Removes the temporary files in folder ("" for the current one) that a process of this user left when it
 // ended without cleaning up: regular files of this user named exactly by the temporary pattern, not this
 // process's, whose lock can be taken without waiting (no live run holds it, on this machine or another);
-// and the new files' lock file that such a process left. Called only once the commits such a process cut
-// short there are finished (commit/PendingFile.h), since a journal names temporary files it still needs.
+// and the new files' lock file that such a process left. The caller calls it only where no journal of the
+// user's there is unfinished (commit/PendingFile.h), since a journal names temporary files it still needs.
 void RemoveLeftTemporaryFiles(const std::string& folder);
 
 } // namespace qb

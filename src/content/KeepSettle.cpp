@@ -109,6 +109,9 @@ std::string InterruptedWriteText(const KeepSettleReport& report) {
         text += "An earlier Write Kept Records on this index was cut short.";
         for (const KeepSettleReport::File& f : j.files)
             text += "\r\n" + FileText(f, report.marksDropped);
+        if (j.madeDone)
+            text += "\r\nIts journal " + j.name +
+                    " cannot be removed; it now says it is done and is not followed again.";
     }
     return text;
 }
@@ -125,15 +128,19 @@ KeepSettleReport SettleInterruptedKeepWrite(const std::string& ndxPath, const Lo
         return report;
     const std::string folder = FolderOf(ndxPath);
     const CommitRecovery recovery = FinishCutShortCommits(folder, wait, earlier.left);
+    report.left.insert(report.left.end(), recovery.others.begin(), recovery.others.end());
+    ReportCommitRecovery(OtherUsersJournalsLine(folder, recovery));
     for (const CommitRecovery::Journal& j : recovery.journals) {
         using State = CommitRecovery::Journal::State;
         // Held by a live run at once, where the caller would not wait.
-        if (j.state == State::Waiting)
-            RaiseError(kErrFileAlreadyOpen);
+        if (j.state == State::Waiting || j.state == State::Busy)
+            throw RunTimeError(kErrFileAlreadyOpen, ErrorDescription(kErrFileAlreadyOpen) + ": \"" +
+                                                        Shown(ndxPath, j.path) + "\"");
         report.left.emplace_back(j.dev, j.ino);
         const bool followed = j.state == State::Finished || j.state == State::Kept;
         KeepSettleReport::Journal told;
         told.name = Shown(ndxPath, j.path);
+        told.madeDone = j.state == State::Kept;
         if (!followed) {
             told.state = j.state == State::SetAside ? KeepSettleReport::Journal::State::SetAside
                                                     : KeepSettleReport::Journal::State::NotFollowed;

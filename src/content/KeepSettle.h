@@ -29,13 +29,14 @@ struct KeepSettleReport {
     struct Journal {
         enum class State {
             Followed,   // followed (and removed, where it could be)
-            SetAside,   // not this user's, or not whole and valid: renamed to asideAs, not followed
+            SetAside,   // this user's, but not whole and valid: renamed to asideAs, not followed
             NotFollowed // as SetAside, where it could not be renamed
         };
         State state = State::Followed;
         std::string name; // the journal found
         std::string asideAs;
         std::vector<File> files; // the keep files of a journal of this index followed
+        bool madeDone = false;   // followed, but not removable: made to say it is done
     };
     std::vector<Journal> journals; // of keep-writes on this index, and those that could not be followed
     // Set by the index builder: the index is built afresh after the settle, without marks.
@@ -53,12 +54,13 @@ std::string InterruptedWriteText(const KeepSettleReport& report);
 // True when a commit cut short in the index's folder waits to be finished, other than those settled left.
 bool CutShortWriteWaits(const std::string& ndxPath, const KeepSettleReport& settled = {});
 
-// Finishes every commit cut short in the index's folder (commit/CommitJournal.h), keep-writes on this
-// index and any other, other than those earlier left: the index and the keep files a journal names are
-// locked together, in the order a write takes them, waiting as wait says (a wait that runs out raises 55
-// naming the file), and let go again before it returns. The caller holds no lock of the index. Told are
-// the keep-writes on this index and the journals that could not be followed; another commit finished is
-// told as every recovery is (ReportCommitRecovery).
+// Finishes every commit of the user cut short in the index's folder (commit/CommitJournal.h), keep-writes on
+// this index and any other, other than those earlier left: a journal another live run holds is waited for,
+// then the index and the keep files a journal names are locked together, in the order a write takes them,
+// waiting as wait says (a wait that runs out raises 55 naming the file or journal; SIGTERM and SIGINT end
+// the program), and let go again before it returns. The caller holds no lock of the index. Told are the
+// keep-writes on this index and the journals of the user's that could not be followed; another commit
+// finished, and other users' journals passed over, are told as every recovery is (ReportCommitRecovery).
 KeepSettleReport SettleInterruptedKeepWrite(const std::string& ndxPath, const LockWait& wait = {},
                                             const KeepSettleReport& earlier = {});
 

@@ -53,32 +53,46 @@ std::string ErrorDescription(int number) {
     }
 }
 
-void RaiseFromErrno(int err, int fallback) {
+namespace {
+
+// The run-time error a user would understand for a failed system call's errno.
+int ErrorFromErrno(int err, int fallback) {
     switch (err) {
     case ENOENT:
-        RaiseError(kErrFileNotFound);
+        return kErrFileNotFound;
     case ENOTDIR:
-        RaiseError(kErrPathNotFound);
+        return kErrPathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-        RaiseError(kErrPermissionDenied);
+        return kErrPermissionDenied;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-        RaiseError(kErrDiskFull);
+        return kErrDiskFull;
     case EISDIR:
-        RaiseError(kErrPathFileAccess);
+        return kErrPathFileAccess;
     case EMFILE:
     case ENFILE:
-        RaiseError(kErrTooManyFiles);
+        return kErrTooManyFiles;
     case EIO:
-        RaiseError(kErrDeviceIO);
+        return kErrDeviceIO;
     case ENAMETOOLONG:
-        RaiseError(kErrBadFileName);
+        return kErrBadFileName;
     default:
-        RaiseError(fallback);
+        return fallback;
     }
+}
+
+} // namespace
+
+void RaiseFromErrno(int err, int fallback) {
+    RaiseError(ErrorFromErrno(err, fallback));
+}
+
+void RaiseFromErrnoFor(int err, int fallback, const std::string& path) {
+    const int number = ErrorFromErrno(err, fallback);
+    throw RunTimeError(number, ErrorDescription(number) + ": \"" + path + "\"");
 }
 
 } // namespace qb

@@ -78,5 +78,7 @@ template <std::integral To, std::integral From> [[nodiscard]] To Narrow(From val
 
 // Maps a failed system call's errno to the run-time error a user would understand.
 [[noreturn]] void RaiseFromErrno(int err, int fallback);
+// As RaiseFromErrno, the error's description naming the file or folder path it concerns.
+[[noreturn]] void RaiseFromErrnoFor(int err, int fallback, const std::string& path);
 
 } // namespace qb

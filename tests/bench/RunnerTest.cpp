@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -1117,13 +1118,27 @@ TEST_F(RunnerAsWindows, SameFilesOnTheSameInput) {
 
 // ---- Runs ended from outside, and names that are not UTF-8
 
+// The runner, for a run as another user: a copy in a folder of the current one, since the build folder may
+// lie in a folder that user cannot enter (a clone in a home folder of mode 0700). The runner is one file.
+std::string RunnerAnotherUserReaches() {
+    const std::string copy = ToPath(QDir::current().absoluteFilePath("runner-copy/quillbrook-bench"));
+    if (!QFileInfo::exists(QString::fromStdString(copy))) {
+        EXPECT_TRUE(QDir().mkpath("runner-copy"));
+        EXPECT_TRUE(QFile::copy(QB_BENCH, QString::fromStdString(copy)));
+        ::chmod("runner-copy", 0755);
+        ::chmod(copy.c_str(), 0755);
+    }
+    return copy;
+}
+
 // The runner started in the current folder with its arguments as bytes, as a shell passes them; its
 // output goes nowhere; with ignored, that signal is ignored from its start (as under nohup); with stopAt,
-// the run stops itself at that point (QB_BENCH_STOP, see StoppedAt); with user, it runs as that user. The
-// caller ends it or waits for it.
+// the run stops itself at that point (QB_BENCH_STOP, see StoppedAt); with user, it runs as that user (a
+// copy that user can reach). The caller ends it or waits for it.
 pid_t StartBench(const std::vector<std::string>& args, int ignored = 0, const std::string& stopAt = "",
                  uid_t user = 0) {
-    std::vector<std::string> all{QB_BENCH, "run"};
+    const std::string runner = user != 0 ? RunnerAnotherUserReaches() : std::string(QB_BENCH);
+    std::vector<std::string> all{runner, "run"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all)
@@ -1141,7 +1156,7 @@ pid_t StartBench(const std::vector<std::string>& args, int ignored = 0, const st
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 1);
         ::dup2(quiet, 2);
-        ::execv(QB_BENCH, argv.data());
+        ::execv(runner.c_str(), argv.data());
         ::_exit(127);
     }
     return pid;

@@ -88,7 +88,7 @@ TEST(JournalFiles, OnlyTheUsersOwnWholeJournalIsRead) {
              WriteFile("J", "E\n");
              ASSERT_EQ(::chown("J", 4242, static_cast<gid_t>(-1)), 0);
          },
-         100, State::Refused},
+         100, State::Others},
         {"a link to the user's file",
          [] {
              WriteFile("target", "E\n");
@@ -161,8 +161,15 @@ TEST(JournalFiles, TheStateFolderIsTheUsersOwn) {
     EXPECT_TRUE(WriteJournal(inA, "E\n"));
 
     ASSERT_EQ(::chmod((state + "/quillbrook").c_str(), 0777), 0);
-    EXPECT_THROW(UserJournalFolder(JournalFolderUse::Make), RunTimeError);
-    EXPECT_THROW(UserJournalFolder(JournalFolderUse::Look), RunTimeError);
+    for (const JournalFolderUse use : {JournalFolderUse::Make, JournalFolderUse::Look}) {
+        try {
+            UserJournalFolder(use);
+            ADD_FAILURE() << "a state folder others may write was used";
+        } catch (const RunTimeError& e) {
+            EXPECT_EQ(e.number(), kErrPathFileAccess);
+            EXPECT_NE(e.description().find("\"" + state + "/quillbrook/\""), std::string::npos) << e.what();
+        }
+    }
     if (saved)
         ::setenv("XDG_STATE_HOME", savedValue.c_str(), 1);
     else

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -372,7 +373,7 @@ TEST(PendingOutputs, ASecondRunAppendingToAFileWaitsForTheFirst) {
         const std::string name = existing ? "K.KEP" : "NEW.KEP";
         PendingOutputs first;
         first.Append(name).Write("first\r\n");
-        EXPECT_TRUE(Locked(existing ? name : kNewFilesLockName)) << name;
+        EXPECT_TRUE(Locked(existing ? name : NewFilesLockName())) << name;
         EXPECT_EQ(qbtest::FileExists(name), existing) << name;
         int waiting[2];
         ASSERT_EQ(::pipe(waiting), 0);
@@ -441,7 +442,7 @@ TEST(PendingOutputs, AWaitForALockEndsAtItsBoundOrWhenStopped) {
         }
         EXPECT_EQ(FolderContents(), before) << row.name;
         first.Discard();
-        EXPECT_FALSE(qbtest::FileExists(kNewFilesLockName) && Locked(kNewFilesLockName))
+        EXPECT_FALSE(qbtest::FileExists(NewFilesLockName()) && Locked(NewFilesLockName()))
             << row.name << ": the stopped run still holds the folder";
     }
 }
@@ -674,9 +675,11 @@ TEST(PendingOutputs, AFailedCommitNeverCutsAnotherFileOfTheName) {
 
 // The commit of a run killed right after its first output took its name: A.OUT and B.OUT replace earlier
 // files, C.NEW is new, and W.FSC is withdrawn. The child ends as SIGKILL ends a run: nothing of it cleans up.
-void CommitKilledAfterFirstRename() {
+void CommitKilledAfterFirstRename(uid_t user = 0) {
     const pid_t child = ::fork();
     if (child == 0) {
+        if (user != 0 && (::setgid(user) != 0 || ::setuid(user) != 0))
+            ::_exit(126);
         SetRenameCallForTests([](const char* from, const char* to) {
             if (std::rename(from, to) == 0)
                 ::_exit(9);
@@ -768,11 +771,6 @@ TEST(PendingOutputs, TheNextRunFinishesACommitCutShortOnlyWhereItIsTheCommitsOwn
          {{"A.OUT", "new A"}, {"B.OUT", "old B"}, {"C.NEW", "new C"}, {"RUN.OUT", "next"}},
          true,
          "; named: C.NEW; removed: W.FSC; left as they are: B.OUT"},
-        {"journal not the user's",
-         [&] { ASSERT_EQ(::chown(journal().c_str(), 4242, static_cast<gid_t>(-1)), 0); },
-         {{"A.OUT", "new A"}, {"B.OUT", "old B"}, {"W.FSC", "old W"}, {"RUN.OUT", "next"}},
-         false,
-         " was not obeyed and is now "},
         {"journal others may write",
          [&] { ASSERT_EQ(::chmod(journal().c_str(), 0666), 0); },
          {{"A.OUT", "new A"}, {"B.OUT", "old B"}, {"W.FSC", "old W"}, {"RUN.OUT", "next"}},
@@ -889,6 +887,244 @@ TEST(PendingOutputs, ACommitUnderWayIsLeftToItsRun) {
     EXPECT_EQ(told, std::vector<std::string>{});
     EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{
                                     {"A.OUT", "new A"}, {"B.OUT", "new B"}, {"OTHER.OUT", "other"}}));
+}
+
+// ---- One recovery at a time, once, and each user's own
+
+// body run as user (0: as the test runs) in a child; the lines it gives back, one a line.
+std::vector<std::string> LinesOfChild(uid_t user, const std::function<std::vector<std::string>()>& body) {
+    int pipeEnds[2];
+    EXPECT_EQ(::pipe(pipeEnds), 0);
+    const int status = qbtest::WaitStatusOfChild({}, [&] {
+        ::close(pipeEnds[0]);
+        // Another user's state folder is not this user's: none.
+        if (user != 0)
+            ::setenv("XDG_STATE_HOME", ("/tmp/qb-no-state-" + std::to_string(user)).c_str(), 1);
+        if (user != 0 && (::setgid(user) != 0 || ::setuid(user) != 0))
+            ::_exit(126);
+        std::string out;
+        try {
+            for (const std::string& line : body())
+                out += line + "\n";
+        } catch (const RunTimeError& e) {
+            out += std::string("raised: ") + e.what() + "\n";
+        }
+        EXPECT_EQ(::write(pipeEnds[1], out.data(), out.size()), static_cast<ssize_t>(out.size()));
+        ::_exit(0);
+    });
+    ::close(pipeEnds[1]);
+    std::string all;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        all.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(all.substr(at, end - at));
+    return lines;
+}
+
+// The next run of the user in the folder: what it says.
+std::vector<std::string> NextRunSays() {
+    std::vector<std::string> told;
+    SetCommitRecoveryReport([&](const std::string& line) { told.push_back(line); });
+    {
+        PendingOutputs next;
+        next.Create("RUN.OUT").Write("next");
+        next.Commit();
+    }
+    SetCommitRecoveryReport(nullptr);
+    return told;
+}
+
+const std::map<std::string, std::string> kEarlier = {
+    {"A.OUT", "old A"}, {"B.OUT", "old B"}, {"W.FSC", "old W"}};
+const std::map<std::string, std::string> kFinished = {
+    {"A.OUT", "new A"}, {"B.OUT", "new B"}, {"C.NEW", "new C"}, {"RUN.OUT", "next"}};
+const std::string kFinishedLine =
+    "Finished an interrupted commit in \"./\"; named: B.OUT, C.NEW; removed: W.FSC";
+
+// The files of the folder by kind: outputs, and the program's (".qb~...").
+std::map<std::string, std::string> Outputs(bool program) {
+    std::map<std::string, std::string> found;
+    for (const auto& [name, bytes] : FolderContents())
+        if ((name.rfind(".qb~", 0) == 0) == program)
+            found[name] = bytes;
+    return found;
+}
+
+// Another user's files in a folder both users write (sticky, as /tmp is, or not): a journal, forged or
+// that user's own, a temporary file and a lock file are neither renamed, removed nor followed, and stop
+// nothing of the user's: the user's cut-short commit is finished and its left temporary files go; they
+// are told in one line.
+TEST(CutShortCommits, AnotherUsersJournalInASharedFolderStopsNothingOfTheUsers) {
+    const uid_t user = 4321, other = 4242;
+    for (const mode_t mode : {mode_t{0777}, mode_t{01777}}) {
+        for (const bool forged : {true, false}) {
+            SCOPED_TRACE(std::string(mode == 0777 ? "not sticky" : "sticky") +
+                         (forged ? ", forged" : ", real"));
+            TempCwd cwd;
+            ASSERT_EQ(::chmod(".", mode), 0);
+            if (!forged) {
+                // The other user's own commit, cut short: its journal and temporary files.
+                for (const auto& [name, bytes] : kEarlier) {
+                    WriteFile(name, bytes);
+                    ASSERT_EQ(::chown(name.c_str(), other, other), 0);
+                }
+                CommitKilledAfterFirstRename(other);
+                for (const auto& [name, bytes] : Outputs(false))
+                    ::unlink(name.c_str());
+                for (const auto& [name, bytes] : Outputs(true))
+                    if (!IsCommitJournalName(name))
+                        ::unlink(name.c_str());
+            } else {
+                WriteFile(".qb~commit-999999-1", "x\n");
+                ASSERT_EQ(::chown(".qb~commit-999999-1", other, other), 0);
+            }
+            WriteFile(".qb~999999-5", "the other's");
+            WriteFile(".qb~new", "");
+            WriteFile(".qb~new-" + std::to_string(user), "");
+            for (const char* name : {".qb~999999-5", ".qb~new"})
+                ASSERT_EQ(::chown(name, other, other), 0);
+            ASSERT_EQ(::chown((".qb~new-" + std::to_string(user)).c_str(), other, other), 0);
+            const auto others = Outputs(true);
+            for (const auto& [name, bytes] : kEarlier) {
+                WriteFile(name, bytes);
+                ASSERT_EQ(::chown(name.c_str(), user, user), 0);
+            }
+            CommitKilledAfterFirstRename(user);
+            const std::vector<std::string> told = LinesOfChild(user, NextRunSays);
+            EXPECT_EQ(told, (std::vector<std::string>{kFinishedLine,
+                                                      "Passed over 1 journal of another user in \"./\""}));
+            EXPECT_EQ(Outputs(false), kFinished);
+            EXPECT_EQ(Outputs(true), others); // the user's left files gone, the other's as they were
+            for (const auto& [name, bytes] : others) {
+                struct stat st {};
+                EXPECT_TRUE(::lstat(name.c_str(), &st) == 0 && st.st_uid == other) << name;
+            }
+            // A new file's lock is the user's own: another user's file of its name stops no append.
+            EXPECT_EQ(LinesOfChild(user,
+                                   [] {
+                                       PendingOutputs outputs;
+                                       outputs.LockForAppend({"K.NEW"});
+                                       outputs.Append("K.NEW").Write("kept");
+                                       outputs.Commit();
+                                       return std::vector<std::string>{};
+                                   }),
+                      std::vector<std::string>{});
+            EXPECT_EQ(ReadFile("K.NEW"), "kept");
+        }
+    }
+}
+
+// A folder the user cannot write: the error names the file it could not make.
+TEST(CutShortCommits, ANewFileThatCannotBeMadeIsNamed) {
+    TempCwd cwd;
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    const std::vector<std::string> said = LinesOfChild(4321, [] {
+        PendingOutputs outputs;
+        outputs.LockForAppend({"K.NEW"});
+        return std::vector<std::string>{};
+    });
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("Permission denied"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("\"K.NEW\""), std::string::npos) << said[0];
+}
+
+// A journal a live run holds (committing, or finishing it) is that run's alone: another run that writes
+// into the folder meanwhile neither follows it nor removes the temporary files it names, and says nothing;
+// a run that must settle it first waits for it (a probe of the lock, let go while the run waits), then
+// finds it gone or follows it; a stopped wait ends the run.
+TEST(CutShortCommits, AJournalALiveRunHoldsIsLeftToItOrWaitedFor) {
+    TempCwd cwd;
+    for (const auto& [name, bytes] : kEarlier)
+        WriteFile(name, bytes);
+    CommitKilledAfterFirstRename();
+    const std::vector<std::string> journals = NamesStarting(kCommitJournalPrefix);
+    ASSERT_EQ(journals.size(), 1u);
+    int held = ::open(journals[0].c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto killed = Outputs(true);
+
+    EXPECT_EQ(NextRunSays(), std::vector<std::string>{});
+    EXPECT_EQ(Outputs(true), killed);
+    EXPECT_EQ(ReadFile("B.OUT"), "old B");
+    EXPECT_TRUE(CutShortCommitWaits(""));
+    const CommitRecovery busy = FinishCutShortCommits("");
+    ASSERT_EQ(busy.journals.size(), 1u);
+    EXPECT_EQ(busy.journals[0].state, CommitRecovery::Journal::State::Busy);
+    EXPECT_FALSE(busy.Obeyed());
+    try {
+        FinishCutShortCommits("", LockWait{std::chrono::milliseconds(60000), [] { return true; }});
+        ADD_FAILURE() << "a stopped wait went on";
+    } catch (const RunTimeError& e) {
+        EXPECT_EQ(e.number(), kErrCancel);
+    }
+    int waits = 0;
+    const CommitRecovery after = FinishCutShortCommits("", LockWait{std::chrono::milliseconds(60000), [&] {
+                                                                        if (waits++ == 0)
+                                                                            ::close(std::exchange(held, -1));
+                                                                        return false;
+                                                                    }});
+    EXPECT_EQ(waits, 1);
+    ASSERT_EQ(after.journals.size(), 1u);
+    EXPECT_EQ(CommitRecoveryLine("", after.journals[0]), kFinishedLine);
+    EXPECT_EQ(NamesStarting(kCommitJournalPrefix), std::vector<std::string>{});
+    if (held >= 0)
+        ::close(held);
+}
+
+// A journal followed that its folder no longer lets go is made to say it is done, told once: no later run
+// follows it again (the outputs it left stay as they are), and the first that can removes it.
+TEST(CutShortCommits, AJournalFollowedThatCannotBeRemovedIsFollowedOnce) {
+    TempCwd cwd;
+    for (const auto& [name, bytes] : kEarlier)
+        WriteFile(name, bytes);
+    CommitKilledAfterFirstRename();
+    const std::vector<std::string> journals = NamesStarting(kCommitJournalPrefix);
+    ASSERT_EQ(journals.size(), 1u);
+    ASSERT_EQ(::chmod(".", 0555), 0);
+    std::string first;
+    {
+        const qbtest::PermissionsHold hold;
+        const CommitRecovery recovery = FinishCutShortCommits("");
+        ASSERT_EQ(recovery.journals.size(), 1u);
+        EXPECT_EQ(recovery.journals[0].state, CommitRecovery::Journal::State::Kept);
+        first = CommitRecoveryLine("", recovery.journals[0]);
+    }
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    EXPECT_NE(first.find("left as they are: B.OUT, C.NEW, W.FSC"), std::string::npos) << first;
+    EXPECT_NE(first.find("its journal cannot be removed and now says it is done: \"" + journals[0] + "\""),
+              std::string::npos)
+        << first;
+    EXPECT_EQ(NamesStarting(kCommitJournalPrefix), journals);
+    const CommitRecovery again = FinishCutShortCommits("");
+    ASSERT_EQ(again.journals.size(), 1u);
+    EXPECT_EQ(CommitRecoveryLine("", again.journals[0]), "");
+    EXPECT_EQ(NamesStarting(kCommitJournalPrefix), std::vector<std::string>{});
+    EXPECT_EQ(ReadFile("B.OUT"), "old B");
+    EXPECT_FALSE(qbtest::FileExists("C.NEW"));
+    EXPECT_EQ(ReadFile("W.FSC"), "old W");
+}
+
+// A damaged journal costs one pass over its bytes: its digest is checked before its lines are split, so
+// that one of millions of line ends is set aside without a piece of memory for each.
+TEST(CutShortCommits, ADamagedJournalIsSetAsideInOnePass) {
+    TempCwd cwd;
+    WriteFile(".qb~commit-1-1", "Quillbrook commit journal 2\n" + std::string(std::size_t{40} << 20, '\n'));
+    const std::vector<std::string> said = LinesOfChild(0, [] {
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        const CommitRecovery recovery = FinishCutShortCommits("");
+        ::getrusage(RUSAGE_SELF, &after);
+        return std::vector<std::string>{std::to_string((after.ru_maxrss - before.ru_maxrss) >> 10),
+                                        CommitRecoveryLine("", recovery.journals.at(0))};
+    });
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_LT(std::stol(said[0]), 300) << "MB more held while the journal was read";
+    EXPECT_EQ(said[1],
+              "The journal of an interrupted commit was not obeyed and is now \".qb~commit-1-1.aside\"");
 }
 
 } // namespace

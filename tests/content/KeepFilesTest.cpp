@@ -920,9 +920,9 @@ TEST_F(KeepWriter, AKillAtAnyStepOfTheCommitIsSettledByTheNextWrite) {
     }
 }
 
-// A run that writes another file in the folder after the kill removes what the killed run left there, but
-// not the write's journal: the next run on the index finishes the write and says, keep file by keep file,
-// what became of it.
+// A run that writes another file in the folder after the kill leaves the write's journal, and what the
+// killed run left there while the journal is unfinished: the next run on the index finishes the write,
+// says, keep file by keep file, what became of it, and then removes the left files.
 TEST_F(KeepWriter, AnotherRunInTheFolderLeavesACutShortWriteToTheIndexsNextRun) {
     WriteFile("K1.kep", "one\r\n");
     Keep(1, "K1.kep");
@@ -944,11 +944,13 @@ TEST_F(KeepWriter, AnotherRunInTheFolderLeavesACutShortWriteToTheIndexsNextRun) 
                 names.push_back(name);
         return names;
     };
-    ASSERT_FALSE(leftFiles().empty());
+    const std::vector<std::string> left = leftFiles();
+    ASSERT_FALSE(left.empty());
+    // The journal is not finished yet: the files it may name stay.
     PendingFile other("other.out");
     other.Out().Write("other\r\n");
     other.Commit();
-    EXPECT_EQ(leftFiles(), std::vector<std::string>{});
+    EXPECT_EQ(leftFiles(), left);
     EXPECT_EQ(JournalsIn(), std::vector<std::string>{journal});
     EXPECT_EQ(ReadFile("K1.kep"), "one\r\n");
 
@@ -957,6 +959,7 @@ TEST_F(KeepWriter, AnotherRunInTheFolderLeavesACutShortWriteToTheIndexsNextRun) 
         InterruptedWriteText(settled),
         "An earlier Write Kept Records on this index was cut short.\r\nK1.kep is finished: record 1 in "
         "it, no longer marked for it.\r\nNEW.kep is finished: record 2 in it, no longer marked for it.");
+    EXPECT_EQ(leftFiles(), std::vector<std::string>{});
     EXPECT_EQ(ReadFile("K1.kep"), "one\r\n" + kRec[1]);
     EXPECT_EQ(ReadFile("NEW.kep"), kRec[2]);
     EXPECT_EQ(ReadFile("five.NDX"), clean);
@@ -1152,22 +1155,6 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
              "since "
              "the index is built anew." +
              finished("NEW.kep", "record 2") + finished("K2.kep", "record 3")},
-        {"another user's journal in a shared folder naming a file outside it",
-         Kill::None,
-         [&] {
-             QDir().mkpath("victim");
-             WriteFile("victim/notes.txt", "notes\r\n");
-             char here[4096];
-             const std::string notes = std::string(::getcwd(here, sizeof here)) + "/victim/notes.txt";
-             WriteFile(forged, "Quillbrook commit journal 2\nD 0 %\nA K1.kep 1 0 0 0 0 1 " + notes +
-                                   " 7 five.NDX\nR notes 1 0 0 0 0 %\nE\n");
-             ASSERT_EQ(::chown(forged.c_str(), 4321, 4321), 0);
-             ::chmod(".", 01777);
-         },
-         Next::Write,
-         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}, {"victim/notes.txt", "notes\r\n"}},
-         {{"five.NDX", {}}},
-         aside},
         {"a journal whose run count is beyond the index",
          Kill::None,
          [&] {
@@ -1326,50 +1313,63 @@ TEST_F(KeepWriter, AMarkChangedDuringAWriteIsKept) {
 
 // Keep files in a folder the user cannot write are appended in place, and the journal then lives in the
 // user's state folder: a kill half-way through an append leaves the keep file torn, and the next write
-// finishes it, each record once.
+// finishes it, each record once; where the folder was moved meanwhile, its journal is found by the folder's
+// device and inode. What a run killed while it wrote a journal there left goes with it.
 TEST_F(KeepWriter, AKillInAFolderTheUserCannotWriteIsFinishedFromTheStateFolder) {
-    const StateFolder state;
-    WriteFile("K1.kep", "one\r\n");
-    WriteFile("K2.kep", "two\r\n");
-    Keep(1, "K1.kep");
-    Keep(2, "K2.kep");
-    Keep(4, "K1.kep");
-    const auto restore = qScopeGuard([] { ::chmod(".", 0755); });
-    ::chmod(".", 0555);
-    const int status = qbtest::WaitStatusOfChild({}, [&] {
-        const qbtest::PermissionsHold hold;
-        const qbtest::PendingFileCalls calls(CopyHalfThenEnd, nullptr);
-        KeepWriteOptions options;
-        options.keepFileBufferBytes = 8;
-        Write(options);
-    });
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "not ended in the append";
-    EXPECT_EQ(ReadFile("K1.kep").size(), 5 + (kRec[1] + kRec[4]).size() / 2);
-    EXPECT_EQ(JournalsIn(), std::vector<std::string>{});
-    EXPECT_FALSE(QDir("state/quillbrook").isEmpty());
-    // Found however the folder is spelt.
-    char here[4096];
-    for (const std::string& index :
-         {std::string("./five.NDX"), std::string(::getcwd(here, sizeof here)) + "/five.NDX",
-          std::string("../") + QDir::current().dirName().toStdString() + "/five.NDX"})
-        EXPECT_TRUE(CutShortWriteWaits(index)) << index;
-    std::vector<std::string> told;
-    {
-        const qbtest::PermissionsHold hold;
-        KeepWriteOptions options;
-        options.interrupted = [&](const KeepSettleReport& r) { told.push_back(InterruptedWriteText(r)); };
-        Write(options);
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved since" : "where it was");
+        TempCwd inner;
+        SetUp();
+        const StateFolder state;
+        WriteFile("K1.kep", "one\r\n");
+        WriteFile("K2.kep", "two\r\n");
+        Keep(1, "K1.kep");
+        Keep(2, "K2.kep");
+        Keep(4, "K1.kep");
+        const auto restore = qScopeGuard([] { ::chmod(".", 0755); });
+        ::chmod(".", 0555);
+        const int status = qbtest::WaitStatusOfChild({}, [&] {
+            const qbtest::PermissionsHold hold;
+            const qbtest::PendingFileCalls calls(CopyHalfThenEnd, nullptr);
+            KeepWriteOptions options;
+            options.keepFileBufferBytes = 8;
+            Write(options);
+        });
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "not ended in the append";
+        EXPECT_EQ(ReadFile("K1.kep").size(), 5 + (kRec[1] + kRec[4]).size() / 2);
+        EXPECT_EQ(JournalsIn(), std::vector<std::string>{});
+        EXPECT_FALSE(QDir("state/quillbrook").isEmpty());
+        WriteFile("state/quillbrook/.qb~999999-0", "");
+        char here[4096];
+        const std::string was = ::getcwd(here, sizeof here);
+        const auto back = qScopeGuard([&] { std::rename((was + "-moved").c_str(), was.c_str()); });
+        if (moved) {
+            ASSERT_EQ(std::rename(was.c_str(), (was + "-moved").c_str()), 0);
+            ::setenv("XDG_STATE_HOME", (was + "-moved/state").c_str(), 1);
+        }
+        // Found however the folder is spelt.
+        for (const std::string& index :
+             {std::string("./five.NDX"), std::string(::getcwd(here, sizeof here)) + "/five.NDX",
+              std::string("../") + QDir::current().dirName().toStdString() + "/five.NDX"})
+            EXPECT_TRUE(CutShortWriteWaits(index)) << index;
+        std::vector<std::string> told;
+        {
+            const qbtest::PermissionsHold hold;
+            KeepWriteOptions options;
+            options.interrupted = [&](const KeepSettleReport& r) { told.push_back(InterruptedWriteText(r)); };
+            Write(options);
+        }
+        EXPECT_EQ(told,
+                  std::vector<std::string>{
+                      "An earlier Write Kept Records on this index was cut short.\r\nK1.kep is finished: "
+                      "records 1, 4 in it, no longer marked for it.\r\nK2.kep is finished: record 2 in it, "
+                      "no longer marked for it."});
+        EXPECT_EQ(ReadFile("K1.kep"), "one\r\n" + kRec[1] + kRec[4]);
+        EXPECT_EQ(ReadFile("K2.kep"), "two\r\n" + kRec[2]);
+        EXPECT_EQ(ReadFile("five.NDX"), clean);
+        EXPECT_TRUE(QDir("state/quillbrook")
+                        .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     }
-    EXPECT_EQ(
-        told,
-        std::vector<std::string>{
-            "An earlier Write Kept Records on this index was cut short.\r\nK1.kep is finished: records "
-            "1, 4 in it, no longer marked for it.\r\nK2.kep is finished: record 2 in it, no longer marked "
-            "for it."});
-    EXPECT_EQ(ReadFile("K1.kep"), "one\r\n" + kRec[1] + kRec[4]);
-    EXPECT_EQ(ReadFile("K2.kep"), "two\r\n" + kRec[2]);
-    EXPECT_EQ(ReadFile("five.NDX"), clean);
-    EXPECT_TRUE(QDir("state/quillbrook").isEmpty());
 }
 
 // The settle takes the index and the keep files its journal names in the order a write takes them (by
