@@ -92,6 +92,9 @@ void RaiseFromErrno(int err, int fallback) {
 
 void RaiseFromErrnoFor(int err, int fallback, const std::string& path) {
     const int number = ErrorFromErrno(err, fallback);
+    // Only the access errors say which file: "File not found" and the rest keep the program's own words.
+    if (number != kErrPermissionDenied && number != kErrPathFileAccess)
+        throw RunTimeError(number, ErrorDescription(number));
     throw RunTimeError(number, ErrorDescription(number) + ": \"" + path + "\"");
 }
 

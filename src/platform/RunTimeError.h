@@ -78,7 +78,8 @@ template <std::integral To, std::integral From> [[nodiscard]] To Narrow(From val
 
 // Maps a failed system call's errno to the run-time error a user would understand.
 [[noreturn]] void RaiseFromErrno(int err, int fallback);
-// As RaiseFromErrno, the error's description naming the file or folder path it concerns.
+// As RaiseFromErrno; where that is permission denied (70) or a path/file access error (75), its description
+// names the file or folder path it concerns.
 [[noreturn]] void RaiseFromErrnoFor(int err, int fallback, const std::string& path);
 
 } // namespace qb
