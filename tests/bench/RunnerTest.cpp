@@ -41,6 +41,7 @@
 #include <linux/fs.h>
 #include <map>
 #include <optional>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1596,6 +1597,136 @@ TEST(RunnerEnds, AKeepWriteKilledInAFolderTheUserCannotWriteIsFinishedOnce) {
     EXPECT_EQ(ReadFile("KB.kep"), kb);
     EXPECT_EQ(ReadFile("T.NDX"), clean);
     EXPECT_TRUE(QDir("state/quillbrook").entryList(QDir::Files).isEmpty());
+}
+
+// The journal a cut-short commit left in the current folder, held as a live run of the user holds it while
+// it finishes the commit: a lock probe that stands for a second run at once. Let go when the object goes.
+class JournalHeldByAnotherRun {
+public:
+    JournalHeldByAnotherRun() {
+        const QStringList found = QDir().entryList({".qb~commit-*"}, QDir::Files | QDir::Hidden);
+        if (found.size() == 1)
+            fd_ = ::open(ToPath(found.front()).c_str(), O_RDWR | O_CLOEXEC);
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~JournalHeldByAnotherRun() { LetGo(); }
+    JournalHeldByAnotherRun(const JournalHeldByAnotherRun&) = delete;
+    JournalHeldByAnotherRun& operator=(const JournalHeldByAnotherRun&) = delete;
+    bool Held() const { return held_; }
+    void LetGo() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// Two runs at once after a kill: while one run finishes a cut-short commit (it holds the commit's journal),
+// a second run in the folder leaves that commit's files alone. A run that writes there removes none of the
+// temporary files the journal names, and a keep-write waits for the journal rather than writing records
+// whose marks the first run is about to clear. Once the first run lets go, the commit is finished once:
+// every output whole, every kept record once.
+TEST(RunnerEnds, ACommitAnotherRunIsFinishingIsLeftToIt) {
+    const std::string pro = [] {
+        std::string text;
+        for (int n = 1; n <= 12; ++n)
+            text += (n > 1 ? "\r\n" : "") + std::string("Record - ") + std::to_string(n) +
+                    "\r\n\r\nTI- Title " + std::to_string(n) + "\r\n";
+        return text;
+    }();
+    const struct Cut {
+        std::string name;
+        std::function<void()> make;    // the input, the earlier files
+        std::vector<std::string> args; // the run killed in its commit, and run again
+        std::string stopAt;            // where it is killed
+        bool keepWrite;                // the run again waits for the journal (else: a run beside it)
+    } rows[] = {
+        {"divide", [&] { WriteFile("T.PRO", pro); }, {"divide", "T.PRO"}, "renamed", false},
+        {"split",
+         [] {
+             WriteFile("f.txt", "line 1\r\nline 2\r\nline 3\r\n");
+             WriteFile("a.out", "an earlier a\r\n");
+             WriteFile("b.out", "an earlier b\r\n");
+         },
+         {"split", "f.txt", "2", "a.out", "b.out"},
+         "renamed",
+         false},
+        {"keep-write by rename",
+         [&] {
+             WriteFile("T.PRO", pro);
+             ASSERT_EQ(RunBench({"index", "T.PRO"}).status, 0);
+             WriteFile("KA.kep", "earlier\r\n");
+             ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "KA.kep", "2", "4"}).status, 0);
+             ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "KB.kep", "6", "8"}).status, 0);
+         },
+         {"keep-write", "T.PRO"},
+         "renamed",
+         true},
+        {"keep-write in place",
+         [&] {
+             WriteFile("T.PRO", pro);
+             ASSERT_EQ(RunBench({"index", "T.PRO"}).status, 0);
+             WriteFile("KA.kep", "earlier\r\n");
+             ASSERT_EQ(::link("KA.kep", "KA.second"), 0); // a second name: appended in place
+             WriteFile("KB.kep", "");
+             ASSERT_EQ(::link("KB.kep", "KB.second"), 0);
+             ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "KA.kep", "2", "4"}).status, 0);
+             ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "KB.kep", "6", "8"}).status, 0);
+         },
+         {"keep-write", "T.PRO"},
+         "copied",
+         true},
+    };
+    auto comparable = [](std::map<std::string, std::string> files) {
+        for (const char* name : {"next.txt", "n1.txt", "n2.txt"})
+            files.erase(name);
+        return files;
+    };
+    for (const Cut& row : rows) {
+        std::map<std::string, std::string> expected;
+        {
+            TempCwd cwd;
+            row.make();
+            QStringList args;
+            for (const std::string& arg : row.args)
+                args << QString::fromStdString(arg);
+            ASSERT_EQ(RunBench(args).status, 0) << row.name;
+            expected = FolderContents();
+        }
+        TempCwd cwd;
+        row.make();
+        WriteFile("next.txt", "a\r\nb\r\n");
+        const pid_t killed = StartBench(row.args, 0, row.stopAt);
+        int status = 0;
+        ASSERT_TRUE(StoppedAt(killed, status)) << row.name << ": the run ended before " << row.stopAt;
+        SignalStopped(killed, SIGKILL);
+        JournalHeldByAnotherRun other;
+        ASSERT_TRUE(other.Held()) << row.name << ": no journal was left";
+        const auto cutShort = TemporaryFiles();
+        if (row.keepWrite) {
+            // The second keep-write waits for the journal; it goes on once the other run lets it go, and
+            // then finds the commit to finish itself.
+            const pid_t second = StartBench(row.args, 0, "held");
+            ASSERT_TRUE(StoppedAt(second, status)) << row.name << ": the second run did not wait";
+            EXPECT_EQ(TemporaryFiles(), cutShort) << row.name;
+            other.LetGo();
+            ::kill(second, SIGCONT);
+            status = WaitFor(second);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << row.name << ": status " << status;
+        } else {
+            // A run beside it, in the same folder, tidies nothing away.
+            const auto r = RunBench({"split", "next.txt", "1", "n1.txt", "n2.txt"});
+            EXPECT_EQ(r.status, 0) << row.name << "\n" << r.err;
+            for (const auto& [name, size] : cutShort)
+                EXPECT_TRUE(qbtest::FileExists(name)) << row.name << ": " << name << " was removed";
+            other.LetGo();
+            EXPECT_EQ(RunBench({"split", "next.txt", "1", "n1.txt", "n2.txt"}).status, 0) << row.name;
+        }
+        EXPECT_EQ(comparable(FolderContents()), comparable(expected)) << row.name;
+    }
 }
 
 // SIGTERM, SIGINT, SIGHUP or a SIGBUS sent from outside while a run writes: its outputs go, the earlier
