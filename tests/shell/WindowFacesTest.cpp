@@ -48,6 +48,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qb;
@@ -252,6 +253,52 @@ TEST(TabOrder, TabGoesThroughTheControlsInReadingOrder) {
         window->hide();
     }
     EXPECT_EQ(outOfOrder, std::vector<std::string>{});
+    SetPrompts(nullptr);
+}
+
+// Tab takes the focus only to controls the user can see: none hidden, none cut away by a closed panel of
+// the outlook bar or by the window's edge (the arrow keys would then change what no one sees). The main
+// window with each of its outlook panels open.
+TEST(TabOrder, TabGoesOnlyToControlsThatAreShown) {
+    ScriptedPrompts prompts;
+    SetPrompts(&prompts);
+    const EveryWindow every;
+    struct Row {
+        QWidget* window;
+        std::string name;
+        std::function<void()> setUp;
+    };
+    std::vector<Row> rows;
+    for (QWidget* window : every.List())
+        rows.push_back({window, window->objectName().toStdString(), {}});
+    FrmMain& main = MainWindow();
+    const char* panels[] = {"Toolbars", "Dialog Filtering Options", "Processing Time"};
+    for (int panel = 0; panel < kOutlookPanels; ++panel)
+        rows.push_back({&main, std::string("frmMain with ") + panels[panel] + " open",
+                        [&main, panel] { main.pnlOLCap_Click(panel); }});
+    std::vector<std::string> unseen;
+    for (const Row& row : rows) {
+        row.window->show();
+        row.window->activateWindow();
+        // Offscreen, a window shown again may be left without the activation it asks for.
+        if (QApplication::activeWindow() != row.window)
+            QApplication::setActiveWindow(row.window);
+        if (!QTest::qWaitFor([&row] { return QApplication::activeWindow() == row.window; })) {
+            ADD_FAILURE() << row.name << " is not active";
+            continue;
+        }
+        if (row.setUp)
+            row.setUp();
+        if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != row.window)
+            QTest::keyClick(row.window, Qt::Key_Tab);
+        const std::vector<QWidget*> round = TabRound(row.window);
+        for (QWidget* w : round)
+            if (!w->isVisible() || w->visibleRegion().isEmpty())
+                unseen.push_back(row.name + ": " + w->objectName().toStdString());
+        row.window->hide();
+    }
+    main.pnlOLCap_Click(0);
+    EXPECT_EQ(unseen, std::vector<std::string>{});
     SetPrompts(nullptr);
 }
 
