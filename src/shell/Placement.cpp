@@ -103,13 +103,12 @@ void PositionForm(QWidget* frm) {
     frm->move(at);
 }
 
-void KeepOnScreen(QWidget* frm) {
-    if (!frm)
-        return;
-    const QRect frame = frm->frameGeometry();
-    const QScreen* screen = ScreenHoldingMostOf(frame);
+namespace {
+// KeepOnScreen on the given screen.
+void KeepOn(QWidget* frm, const QScreen* screen) {
     if (!screen)
         return;
+    const QRect frame = frm->frameGeometry();
     const QRect area = screen->availableGeometry();
     const QSize margins = frame.size() - frm->size();
     const QSize fits = frm->size().boundedTo(area.size() - margins).expandedTo(frm->minimumSizeHint());
@@ -118,6 +117,19 @@ void KeepOnScreen(QWidget* frm) {
     const QPoint at = KeptWithin(QRect(frame.topLeft(), frm->size() + margins), area);
     if (at != frame.topLeft())
         frm->move(at);
+}
+} // namespace
+
+void KeepOnScreen(QWidget* frm) {
+    if (frm)
+        KeepOn(frm, ScreenHoldingMostOf(frm->frameGeometry()));
+}
+
+void KeepGrownWindowOnScreen(QWidget* frm, const QSize& before) {
+    if (!frm)
+        return;
+    const QRect frame = frm->frameGeometry();
+    KeepOn(frm, ScreenHoldingMostOf(QRect(frame.topLeft(), before + frame.size() - frm->size())));
 }
 
 void PlaceOver(QWidget* frm, QWidget* over) {
