@@ -1,6 +1,7 @@
 #include "shell/MainFace.h"
 
 #include "platform/Clock.h"
+#include "platform/FormParts.h"
 #include "platform/Routines.h"
 #include "shell/Dispatcher.h"
 #include "shell/Placement.h"
@@ -132,6 +133,7 @@ void SetMainFace(MainFace* face) {
     if (face && !owning && QCoreApplication::instance()) {
         owning = new WindowOwning(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(owning);
+        UseFocusMarkStyle();
     }
 }
 MainFace* Main() {

@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -345,6 +346,57 @@ TEST(Captions, LongPathsAreElidedInTheMiddle) {
     keptTo->setCaption(qb::FromPath("caf\xe9.kep"));
     EXPECT_EQ(keptTo->shownCaption(), QString::fromUtf8("caf\xc3\xa9.kep"));
     keptTo->setCaption("");
+}
+
+// How many pixels tell one face of a control from another at a glance: their gray levels a third of the
+// scale or more apart.
+int PixelsToldApart(const QImage& a, const QImage& b) {
+    int told = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) >= 85)
+                ++told;
+    return told;
+}
+
+// In every window a button that has the focus shows a mark its default frame does not: the user tells the
+// button that Space and Return press from the one Enter presses in a box. Each button is drawn as the
+// window's default, without the focus, then given the focus from the keyboard; the mark runs round its
+// face.
+TEST(FocusMarks, AFocusedButtonIsToldFromTheDefaultOne) {
+    ScriptedPrompts prompts;
+    SetPrompts(&prompts);
+    const EveryWindow every;
+    std::vector<std::string> unmarked;
+    for (QWidget* window : every.List()) {
+        window->show();
+        window->activateWindow();
+        if (QApplication::activeWindow() != window)
+            QApplication::setActiveWindow(window);
+        if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; })) {
+            ADD_FAILURE() << window->objectName().toStdString() << " is not active";
+            continue;
+        }
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (!button->isVisible() || !button->isEnabled() || button->focusPolicy() == Qt::NoFocus)
+                continue;
+            const bool wasDefault = button->isDefault();
+            button->clearFocus();
+            button->setDefault(true);
+            const QImage asDefault = button->grab().toImage();
+            button->setFocus(Qt::TabFocusReason);
+            window->setAttribute(Qt::WA_KeyboardFocusChange);
+            const QImage focused = button->grab().toImage();
+            const int told = PixelsToldApart(asDefault, focused);
+            if (told < (button->width() + button->height()) / 2)
+                unmarked.push_back(window->objectName().toStdString() + "." +
+                                   button->objectName().toStdString() + ": " + std::to_string(told) + " px");
+            button->setDefault(wasDefault);
+        }
+        window->hide();
+    }
+    EXPECT_EQ(unmarked, std::vector<std::string>{});
+    SetPrompts(nullptr);
 }
 
 // The pointer moving over w at pos, as the window system reports it: a move that w does not take goes on
