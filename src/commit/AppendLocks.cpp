@@ -56,6 +56,8 @@ public:
     ~AppendLocking() {
         if (alongLocked_ >= 0)
             Flock(alongLocked_, LOCK_UN);
+        if (!handedOver_)
+            RemoveOwnLockFiles();
     }
     AppendLocking(const AppendLocking&) = delete;
     AppendLocking& operator=(const AppendLocking&) = delete;
@@ -128,10 +130,26 @@ public:
             taken.files.push_back(first ? Handed(w) : Found(w));
         }
         alongLocked_ = -1; // the caller's now
+        handedOver_ = true;
         return taken;
     }
 
 private:
+    // A round that ends without handing its files over (a wait that ran out or was stopped, names that
+    // moved) leaves no folder lock file of its own: one of the user's whose lock it holds or takes without
+    // waiting goes, while that lock is held, as the caller's own goes at its end. One another run holds
+    // stays.
+    void RemoveOwnLockFiles() {
+        for (const Wanted& w : wanted_) {
+            if (w.lockPath.empty() || w.fd < 0 || w.st.st_uid != ::geteuid())
+                continue;
+            const bool ours = Flock(w.fd, LOCK_EX | LOCK_NB) == 0 || LocksUnsupported(errno);
+            struct stat named {};
+            if (ours && ::lstat(w.lockPath.c_str(), &named) == 0 && SameInode(named, w.st))
+                ::unlink(w.lockPath.c_str());
+        }
+    }
+
     struct Wanted {
         std::string target;
         int fd;
@@ -212,6 +230,7 @@ private:
     std::vector<const Wanted*> order_; // the files to lock, in the order their locks are taken
     ClosingDescriptors opened_;        // closed unless handed over
     int alongLocked_ = -1;             // the caller's file, while this round holds its lock
+    bool handedOver_ = false;
 };
 
 } // namespace

@@ -40,17 +40,59 @@ void Repaint() {
     SifterWindow().repaint();
 }
 
+// A wait for a file another program holds (the index, or a keep file by its name in the index's folder),
+// told in frmWriting: what it waits for, that another program is using it, and that Esc stops the wait;
+// painted before the wait begins, and at every step of it while it lasts. The frame's window is shown.
+void ShowLockWait(RunFrame& frame, FrmWriting& window, const std::string& name) {
+    const bool index = name == SiftedIndex();
+    window.ShowLockWait((index ? "the record index " : "the keep file ") + FromPath(name), ShownPath(name));
+    frame.SetWaiting(true);
+    YieldToEventLoop();
+}
+void EndLockWait(RunFrame& frame, FrmWriting& window) {
+    frame.SetWaiting(false);
+    window.EndLockWait();
+}
+
+// While Keep, Keep Express or Unkeep waits for a write another program makes on the index: frmWriting over
+// the sifter says so, as it does for Write Kept Records, the hourglass up and the sifter taking no input;
+// Esc or the window's close box stops the wait. Made when the wait begins, it lasts as long as the wait.
+class IndexWait {
+public:
+    explicit IndexWait(const std::string& name)
+        : frame_(window_, {.placement = RunFrame::Options::Placement::OverWindow,
+                           .over = &SifterWindow(),
+                           .disableMain = false,
+                           .interruptible = true}) {
+        window_.Begin(FrmWriting::kKeptCaption);
+        window_.SetInterruptible(true);
+        frame_.ShowWindow();
+        ShowLockWait(frame_, window_, name);
+    }
+    ~IndexWait() {
+        EndLockWait(frame_, window_);
+        window_.SetInterruptible(false);
+        frame_.Abandon();
+    }
+    IndexWait(const IndexWait&) = delete;
+    IndexWait& operator=(const IndexWait&) = delete;
+    // One step of the wait: the window painted and its keys read when it is time; true once Esc is pressed.
+    bool Stopped() { return frame_.Sink().Update(0, 0); }
+
+private:
+    const SifterWritingScope scope_;
+    FrmWriting& window_ = WritingWindow();
+    RunFrame frame_;
+};
+
 // The shown record's entry read afresh and only its mark written back, the index held for that write; the
-// shared buffer then holds it. A write another run makes on the index is waited for (up to the bound) with
-// the hourglass up and the sifter taking no input, yielding meanwhile.
+// shared buffer then holds it. A write another run makes on the index is waited for (up to the bound) as
+// IndexWait shows; a wait stopped raises the cancel error with nothing written.
 void MarkShownRecord(bool kept, const std::string& keepFile) {
-    std::optional<SifterWritingScope> waiting;
+    std::optional<IndexWait> waiting;
     LockWait wait;
-    wait.waitingFor = [&waiting](const std::string&) { waiting.emplace(); };
-    wait.whileWaiting = [] {
-        YieldToEventLoop();
-        return false;
-    };
+    wait.waitingFor = [&waiting](const std::string& name) { waiting.emplace(name); };
+    wait.whileWaiting = [&waiting] { return waiting && waiting->Stopped(); };
     gNdxRec() = WriteKeepMark(SiftedIndex(), ShownRecord(), kept, keepFile, wait);
 }
 
@@ -83,8 +125,8 @@ void KeepRecord() {
         const std::string typed = ToPath(dialog.txtKeepFile->text());
         if (QPTrim(typed).empty())
             return;
+        MarkShownRecord(true, typed);
         rs.gsKeepFile = typed; // as typed, blanks and all; the writer takes the name without them
-        MarkShownRecord(true, rs.gsKeepFile);
         SifterWindow().ShowCurrentKeepFile(FromPath(rs.gsKeepFile));
         Repaint();
         AfterKeep();
@@ -158,18 +200,10 @@ void WriteKeptRecords() {
                         window.SetInterruptible(on);
                     };
                     // The wait says so: blank counts alone would not tell the user why nothing moves.
-                    options.waiting = [&](const std::string& name) {
-                        const bool index = name == SiftedIndex();
-                        window.ShowLockWait((index ? "the record index " : "the keep file ") + FromPath(name),
-                                            ShownPath(name));
-                        // Painted before the wait begins, and kept painted while it lasts.
-                        frame.SetWaiting(true);
-                        YieldToEventLoop();
-                    };
+                    options.waiting = [&](const std::string& name) { ShowLockWait(frame, window, name); };
                     options.locked = [&] {
                         interruptible(false);
-                        frame.SetWaiting(false);
-                        window.EndLockWait();
+                        EndLockWait(frame, window);
                     };
                     options.interrupted = [](const KeepSettleReport& settled) {
                         Prompt().Message(FromPath(InterruptedWriteText(settled)), kInterruptedWriteTitle,

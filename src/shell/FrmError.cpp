@@ -50,10 +50,11 @@ FrmError::FrmError(QWidget* parent) : QDialog(parent) {
     cmdOkay = MakeButton(this, "cmdOkay", "OK");
     cmdOkay->setDefault(true);
     PlaceTwips(cmdOkay, 4890, 1230, 570, 735);
-    // No caption, no action: a place for the focus that is not the OK button.
+    // No caption, no action, and never seen: it lies under the message panel, and so takes no focus.
     cmdDummy = MakeButton(this, "cmdDummy", "");
     PlaceTwips(cmdDummy, 4410, 1710, 195, 165);
-    cmdDummy->lower(); // it lies under the message panel
+    cmdDummy->lower();
+    cmdDummy->setFocusPolicy(Qt::NoFocus);
     connect(cmdOkay, &QPushButton::clicked, this, &FrmError::cmdOkay_Click);
     cmdOkay->setFocus();
 }

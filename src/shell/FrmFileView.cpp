@@ -258,6 +258,10 @@ void FrmFileView::ReleaseFile() {
 }
 
 void FrmFileView::ExitViewer() {
+    // The split dialog goes with its viewer: left waiting, it would stand behind the main window and come
+    // back with the next viewer.
+    if (FrmSplit* split = SplitWindowIfLoaded(); split && split->isVisible())
+        split->close();
     ReleaseFile();
     hide();
     ShowMainWindow();
@@ -386,7 +390,13 @@ void FrmFileView::ShowSplitDialog() {
         return;
     }
     FrmSplit& split = SplitWindow();
-    split.show();
+    if (split.isVisible()) {
+        // A finished split still waits for its Okay: this one starts from a fresh dialog all the same.
+        split.Begin();
+        split.activateWindow();
+    } else {
+        split.show();
+    }
     split.raise();
     setEnabled(false);
 }

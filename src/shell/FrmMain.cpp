@@ -486,6 +486,11 @@ void FrmMain::pnlOLCap_Click(int index) {
         pnlOL[i]->setGeometry(TwipsToPixelsX(60), TwipsToPixelsY(place.top),
                               pnlOutlook->width() - 2 * TwipsToPixelsX(60), TwipsToPixelsY(place.height));
         pnlOLCap[i]->setGeometry(0, 0, pnlOL[i]->width(), TwipsToPixelsY(kCaptionHeight));
+        // A closed panel's controls lie below its caption strip, where no one sees them: hidden, they take
+        // no focus, so that Tab and the arrow keys never change a choice the user cannot see.
+        for (QWidget* control : pnlOL[i]->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (control != pnlOLCap[i])
+                control->setVisible(i == index);
     }
 }
 

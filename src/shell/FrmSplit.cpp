@@ -113,7 +113,10 @@ void FrmSplit::ResetSplitForm() {
 
 void FrmSplit::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Form_Activate
+    Begin(); // Form_Activate
+}
+
+void FrmSplit::Begin() {
     ResetSplitForm();
     txtSplitFile1->setFocus();
 }
@@ -129,6 +132,8 @@ void FrmSplit::cmdSplit_Click() {
 
 void FrmSplit::cmdOkay_Click() {
     ResetSplitForm();
+    // The viewer is the user's again, whichever split it held the dialog for.
+    EnableViewer();
     hide();
 }
 
@@ -202,6 +207,10 @@ bool FrmSplit::eventFilter(QObject* watched, QEvent* event) {
 
 FrmSplit& SplitWindow() {
     return gSplit.Get();
+}
+
+FrmSplit* SplitWindowIfLoaded() {
+    return gSplit.IfLoaded();
 }
 
 // ---- command 2901 ----

@@ -28,6 +28,9 @@ public:
     QLabel* Label1;
 
     void ResetSplitForm();
+    // A split begins: the dialog as a fresh one, the first box taking the keys (as it is shown, and when the
+    // viewer's Split is pressed again while a finished split waits for its Okay).
+    void Begin();
     void cmdSplit_Click();
     void cmdOkay_Click();
     void cmdCancel_Click();
@@ -49,6 +52,7 @@ private:
 };
 
 FrmSplit& SplitWindow();
+FrmSplit* SplitWindowIfLoaded();
 
 // Command 2901.
 void SplitViewedFile();

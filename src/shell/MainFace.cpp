@@ -3,14 +3,17 @@
 #include "platform/Clock.h"
 #include "platform/Routines.h"
 #include "shell/Dispatcher.h"
+#include "shell/Placement.h"
 #include "shell/ProgressWindow.h"
 #include "shell/RunState.h"
+#include "widgets/FormParts.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTime>
 #include <QWidget>
 #include <QWindow>
@@ -97,6 +100,15 @@ protected:
                 HandOnToHolder(w);
             }
             break;
+        case QEvent::Resize: {
+            // A shown window that grows (its text longer, its boxes wider) stays on its screen.
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (ShownOverMainWindow(w) && w->isVisible() &&
+                (resize->size().width() > resize->oldSize().width() ||
+                 resize->size().height() > resize->oldSize().height()))
+                KeepGrownWindowOnScreen(w, resize->oldSize());
+            break;
+        }
         case QEvent::FocusIn:
             // The toolkit marks the focus only once a key has been pressed in the window; a button given
             // the focus as its window opens (or as a run ends) shows what Return and Space will press.
@@ -121,6 +133,7 @@ void SetMainFace(MainFace* face) {
     if (face && !owning && QCoreApplication::instance()) {
         owning = new WindowOwning(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(owning);
+        UseFocusMarkStyle();
     }
 }
 MainFace* Main() {

@@ -27,7 +27,9 @@ public:
 // clicks; while the main window is hidden (the sifter, the viewer stand in for it) the window the user
 // works in owns it instead, else the window that last stood in for it while that is shown. A held window
 // (HandOnToHolder) that the user activates hands the keyboard on; a button that takes the focus other
-// than by a click shows its focus mark at once.
+// than by a click shows its focus mark at once, one its default frame does not have (UseFocusMarkStyle);
+// such a window that grows while it is shown stays on its
+// screen (KeepGrownWindowOnScreen).
 void SetMainFace(MainFace* face);
 MainFace* Main();
 // The window shown over the main window that holds it while it is disabled: the modal one, else the last

@@ -3,11 +3,14 @@
 #include "shell/MainFace.h"
 #include "widgets/Screen.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <vector>
 
 namespace qb {
 
@@ -103,21 +106,63 @@ void PositionForm(QWidget* frm) {
     frm->move(at);
 }
 
-void KeepOnScreen(QWidget* frm) {
-    if (!frm)
-        return;
-    const QRect frame = frm->frameGeometry();
-    const QScreen* screen = ScreenHoldingMostOf(frame);
+namespace {
+// The margins of frm's frame round its own area: those the window system tells. A window shown again is
+// not framed anew at once, and the window system tells no frame until the window manager has framed it:
+// meanwhile the frame of a shown window that has one (the main window first) stands in, since the window
+// manager frames them alike.
+QMargins FrameMargins(const QWidget* frm) {
+    const auto of = [](const QWidget* w) {
+        const QRect frame = w->frameGeometry(), own = w->geometry();
+        return QMargins(own.left() - frame.left(), own.top() - frame.top(), frame.right() - own.right(),
+                        frame.bottom() - own.bottom());
+    };
+    const QMargins own = of(frm);
+    if (!own.isNull() || !frm->isVisible())
+        return own;
+    std::vector<const QWidget*> framed;
+    if (Main())
+        framed.push_back(Main()->Widget());
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        framed.push_back(w);
+    for (const QWidget* w : framed)
+        if (w != frm && w->isVisible() && !of(w).isNull())
+            return of(w);
+    return own;
+}
+
+// KeepOnScreen on the given screen, for a window whose frame lies at frame. Where the window system has
+// told no frame yet, a move places the window's own area, not its frame.
+void KeepOn(QWidget* frm, const QRect& frame, const QMargins& margins, const QScreen* screen) {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QSize margins = frame.size() - frm->size();
-    const QSize fits = frm->size().boundedTo(area.size() - margins).expandedTo(frm->minimumSizeHint());
+    const QSize around(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const QSize fits = frm->size().boundedTo(area.size() - around).expandedTo(frm->minimumSizeHint());
     if (fits != frm->size())
         frm->resize(fits);
-    const QPoint at = KeptWithin(QRect(frame.topLeft(), frm->size() + margins), area);
-    if (at != frame.topLeft())
-        frm->move(at);
+    const QPoint at = KeptWithin(QRect(frame.topLeft(), frm->size() + around), area);
+    if (at == frame.topLeft())
+        return;
+    const bool framed = frm->frameGeometry() != frm->geometry();
+    frm->move(framed ? at : at + QPoint(margins.left(), margins.top()));
+}
+} // namespace
+
+void KeepOnScreen(QWidget* frm) {
+    if (!frm)
+        return;
+    const QMargins margins = FrameMargins(frm);
+    const QRect frame = frm->geometry().marginsAdded(margins);
+    KeepOn(frm, frame, margins, ScreenHoldingMostOf(frame));
+}
+
+void KeepGrownWindowOnScreen(QWidget* frm, const QSize& before) {
+    if (!frm)
+        return;
+    const QMargins margins = FrameMargins(frm);
+    const QRect frame = frm->geometry().marginsAdded(margins);
+    KeepOn(frm, frame, margins, ScreenHoldingMostOf(QRect(frame.topLeft(), before.grownBy(margins))));
 }
 
 void PlaceOver(QWidget* frm, QWidget* over) {

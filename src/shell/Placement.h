@@ -2,6 +2,7 @@
 // Where tool windows go: over the main window's pane, kept on its screen, or centred.
 #include <QtGlobal>
 
+class QSize;
 class QWidget;
 
 namespace qb {
@@ -18,6 +19,9 @@ void PositionForm(QWidget* frm);
 // there it stays; otherwise it is moved as little as needed, and made smaller only where it does not fit.
 // A window not shown yet has no frame so far: it is placed without one.
 void KeepOnScreen(QWidget* frm);
+// A window that has grown from the size before (its text longer, its boxes wider) stays by that rule on the
+// screen that held most of it before it grew, not on one it has grown into.
+void KeepGrownWindowOnScreen(QWidget* frm, const QSize& before);
 // Centres a window on the screen when it is in the normal state.
 void CenterForm(QWidget* frm);
 // Centres a window over another one, kept on that one's screen, and makes it the other's own, so that the

@@ -1,9 +1,13 @@
 #include "widgets/FormParts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOption>
 #include <algorithm>
 #include <cmath>
 
@@ -55,7 +59,39 @@ protected:
     }
 };
 
+// The desktop's style, and a dotted frame inside a push button that has the focus, in its caption's colour
+// (as the frame's look, by the keyboard only): the desktop's own mark may look just as its default button's
+// frame does.
+class FocusMarkStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (element != CE_PushButton || !button || !option->state.testFlag(State_HasFocus) ||
+            !option->state.testFlag(State_KeyboardFocusChange))
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        QPen dotted(option->palette.color(QPalette::ButtonText), 0, Qt::CustomDashLine);
+        dotted.setDashPattern({1, 1});
+        painter->setPen(dotted);
+        painter->setBrush(Qt::NoBrush);
+        // Two pixels in from the frame, so that it is not taken for a part of it.
+        painter->drawRect(subElementRect(SE_PushButtonFocusRect, button, widget).adjusted(2, 2, -3, -3));
+        painter->restore();
+    }
+};
+
 } // namespace
+
+void UseFocusMarkStyle() {
+    if (!QApplication::style() || dynamic_cast<const FocusMarkStyle*>(QApplication::style()))
+        return;
+    QApplication::setStyle(new FocusMarkStyle(QApplication::style()->name()));
+}
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption) {
     auto* button = new CommandButton(caption, parent);

@@ -85,6 +85,11 @@ inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& ca
 // reach the window's own move handler, which empties or replaces the status hint the button has just shown.
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption);
 
+// The application's style made the desktop's with one change: a button that has the focus shows a mark its
+// default frame does not have, so that the button Space and Return press is told from the one Enter presses
+// in a box. Once for the application; later calls do nothing.
+void UseFocusMarkStyle();
+
 // The button's window comes to the front as the active window and the button takes the focus, so that the
 // keys the user presses next (Return, Space, Esc) answer that window rather than the one behind it.
 void TakeFocusOn(QPushButton* button);

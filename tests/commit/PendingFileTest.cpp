@@ -407,20 +407,26 @@ TEST(PendingOutputs, ASecondRunAppendingToAFileWaitsForTheFirst) {
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
-// The wait for another run's lock is bounded and may be stopped: either ends the run with nothing locked
-// and nothing written, the message naming the file.
+// The wait for another run's lock is bounded and may be stopped: either ends the run with nothing locked,
+// nothing written and no file of its own left (the lock file through which it would have held a new file's
+// folder included), the message naming the file.
 TEST(PendingOutputs, AWaitForALockEndsAtItsBoundOrWhenStopped) {
     TempCwd cwd;
     WriteFile("K.KEP", "kept\r\n");
     WriteFile("OTHER.KEP", "free\r\n");
+    const LockWait runsOut{std::chrono::milliseconds(0), nullptr};
+    const LockWait stopped{std::chrono::seconds(60), [] { return true; }};
     struct Row {
-        const char* name;
+        const char* beside; // the other file the second run appends to: free, or a new one
+        const char* name;   // the one the first run holds
         LockWait wait;
         int error;
     } rows[] = {
-        {"K.KEP", {std::chrono::milliseconds(0), nullptr}, kErrFileAlreadyOpen},
-        {"NEW.KEP", {std::chrono::milliseconds(0), nullptr}, kErrFileAlreadyOpen},
-        {"K.KEP", {std::chrono::seconds(60), [] { return true; }}, kErrCancel},
+        {"OTHER.KEP", "K.KEP", runsOut, kErrFileAlreadyOpen},
+        {"OTHER.KEP", "NEW.KEP", runsOut, kErrFileAlreadyOpen},
+        {"OTHER.KEP", "K.KEP", stopped, kErrCancel},
+        {"MADE.KEP", "K.KEP", runsOut, kErrFileAlreadyOpen},
+        {"MADE.KEP", "K.KEP", stopped, kErrCancel},
     };
     for (const Row& row : rows) {
         PendingOutputs first;
@@ -430,20 +436,20 @@ TEST(PendingOutputs, AWaitForALockEndsAtItsBoundOrWhenStopped) {
         int error = 0;
         std::string description;
         try {
-            second.LockForAppend({"OTHER.KEP", row.name}, row.wait);
+            second.LockForAppend({row.beside, row.name}, row.wait);
         } catch (const RunTimeError& e) {
             error = e.number();
             description = e.description();
         }
-        EXPECT_EQ(error, row.error) << row.name;
+        EXPECT_EQ(error, row.error) << row.beside << " " << row.name;
         if (error == kErrFileAlreadyOpen) {
             EXPECT_NE(description.find(std::string("\"") + row.name + "\""), std::string::npos)
                 << description;
         }
-        EXPECT_EQ(FolderContents(), before) << row.name;
+        EXPECT_EQ(FolderContents(), before) << row.beside << " " << row.name;
         first.Discard();
         EXPECT_FALSE(qbtest::FileExists(NewFilesLockName()) && Locked(NewFilesLockName()))
-            << row.name << ": the stopped run still holds the folder";
+            << row.beside << " " << row.name << ": the stopped run still holds the folder";
     }
 }
 

@@ -293,6 +293,55 @@ TEST_F(SifterKeep, KeepExpressAndUnkeepWriteTheMarkOnceTheyHoldTheIndex) {
     }
 }
 
+// Keep, Keep Express and Unkeep waiting for the index another program holds say so as Write Kept Records
+// does, in frmWriting over the sifter (what they wait for, that Esc stops the wait), and Esc stops the wait
+// with nothing written: the index as it was, the same record shown, the current keep file as it was, no
+// error, the sifter the user's again.
+TEST_F(SifterKeep, KeepExpressAndUnkeepWaitingForTheIndexSaySoAndStopAtEsc) {
+    Open("five.PRO");
+    KeepAs("k.kep"); // record 1
+    struct Row {
+        const char* name;
+        std::function<void()> before;
+        std::function<void()> act;
+    } rows[] = {
+        {"Keep", [] {}, [this] { KeepAs("other.kep"); }},
+        {"Keep Express", [] {}, [] { DoCommand(kCmdKeepExpress); }},
+        {"Unkeep", [this] { JumpTo(1); }, [] { DoCommand(kCmdUnkeepRecord); }},
+    };
+    const QString waitText = "Waiting for the record index " + QString::fromStdString(cwd.Path("five.NDX")) +
+                             ": another program is using it. Press Esc to stop waiting.";
+    for (const Row& row : rows) {
+        row.before();
+        const std::string index = ReadFile("five.NDX");
+        const std::int32_t shown = Rs().glCurRec;
+        const int held = ::open("five.NDX", O_RDWR); // another program's write on the index
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        int yields = 0;
+        SetRunYieldHook([&](std::int64_t) {
+            if (++yields > 1)
+                return;
+            FrmWriting& w = WritingWindow();
+            EXPECT_TRUE(w.isVisible()) << row.name;
+            EXPECT_TRUE(w.lblLockWait->isVisible()) << row.name;
+            EXPECT_EQ(w.lblLockWait->text(), waitText) << row.name;
+            EXPECT_TRUE(SifterBusy()) << row.name;
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        row.act();
+        SetRunYieldHook({});
+        ::close(held);
+        EXPECT_EQ(yields, 1) << row.name << ": not stopped at the yield Esc was pressed in";
+        EXPECT_TRUE(errors.empty()) << row.name;
+        EXPECT_EQ(ReadFile("five.NDX"), index) << row.name;
+        EXPECT_EQ(Rs().glCurRec, shown) << row.name;
+        EXPECT_EQ(Rs().gsKeepFile, "k.kep") << row.name;
+        EXPECT_FALSE(WritingWindow().isVisible()) << row.name;
+        EXPECT_FALSE(SifterBusy()) << row.name;
+        EXPECT_TRUE(W().isEnabled()) << row.name;
+    }
+}
+
 TEST_F(SifterKeep, KeepUnkeepAndTheKeepListActOnTheRecordShownInOrdView) {
     Open("five.PRO");
     const std::string clean = ReadFile("five.NDX");

@@ -458,6 +458,30 @@ TEST_F(MainWindowTest, HelpAboutShowsTheAboutBoxModal) {
     EXPECT_TRUE(shown);
 }
 
+// With the Toolbars or the Processing Time panel open, the keys go round the shown controls only: Tab and
+// the arrow keys pressed at every stop leave the Dialog filtering mode as it was chosen, and the Dialog
+// button runs that mode.
+TEST_F(MainWindowTest, KeysNeverChangeTheDialogModeWhileItsPanelIsClosed) {
+    RecordEveryCommand();
+    FrmMain& main = MainWindow();
+    for (const int panel : {0, 2}) {
+        main.pnlOLCap_Click(panel);
+        main.cmdTB_Filt[0]->setFocus(Qt::TabFocusReason);
+        for (int stop = 0; stop < 40; ++stop) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << "panel " << panel << ", stop " << stop;
+            QTest::keyClick(focus, Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_TRUE(main.optDial[0]->isChecked()) << "panel " << panel;
+        gEvents.clear();
+        main.ribTB_Click(0);
+        QTest::mouseClick(main.cmdTB_Filt[3], Qt::LeftButton);
+        EXPECT_EQ(gEvents, (Events{"ResetFilterForm", "100"})) << "panel " << panel;
+    }
+}
+
 TEST_F(MainWindowTest, DialogButtonRunsTheSelectedDialogOption) {
     RecordEveryCommand();
     FrmMain& main = MainWindow();

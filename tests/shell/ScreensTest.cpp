@@ -2,7 +2,9 @@
 #include "FakeMain.h"
 #include "TestSupport.h"
 #include "content/FrmSift.h"
+#include "content/FrmWriting.h"
 #include "content/Sifter.h"
+#include "filters/FrmFltAdHoc.h"
 #include "shell/CommandCodes.h"
 #include "shell/Commands.h"
 #include "shell/Dispatcher.h"
@@ -12,7 +14,9 @@
 #include "shell/Services.h"
 #include "widgets/Prompts.h"
 #include "widgets/Screen.h"
+#include "widgets/YieldingProgress.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -134,6 +138,54 @@ TEST(PositionFormOnTwoScreens, ViewerAndSifterOpenOverTheMainWindow) {
         }
     }
     SetPrompts(nullptr);
+}
+
+// A window that grows as it shows more (the lock wait with a long keep-file name, a long ad hoc marker)
+// stays wholly on the screen it stood on, moved as little as needed: also where it stood at that screen's
+// right edge with another screen beyond it.
+TEST(GrowingWindows, AWindowThatGrowsStaysOnItsScreen) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        GTEST_SKIP() << "one screen only";
+    qbtest::FakeMain main;
+    main.widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main.widget));
+    SetMainFace(&main);
+    const QString longName = QString(127, 'k') + ".kep"; // 131 characters
+    struct Row {
+        const char* what;
+        std::function<QWidget*()> show;
+        std::function<void()> grow;
+    } rows[] = {
+        {"frmWriting waiting for a keep file with a long name",
+         [] {
+             WritingWindow().Begin(FrmWriting::kKeptCaption);
+             return static_cast<QWidget*>(&WritingWindow());
+         },
+         [&longName] { WritingWindow().ShowLockWait("the keep file " + longName, " " + longName); }},
+        {"frmFltAdHoc given a long marker", [] { return static_cast<QWidget*>(&frmFltAdHoc()); },
+         [] { frmFltAdHoc().cboBM->setEditText(QString(90, '#')); }},
+    };
+    for (const Row& row : rows) {
+        for (const QScreen* screen : screens) {
+            SCOPED_TRACE(std::string(row.what) + ", on the screen " + screen->name().toStdString());
+            QWidget* window = row.show();
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            const QRect area = screen->availableGeometry();
+            window->move(area.right() + 1 - window->frameGeometry().width() - 20, area.top() + 100);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->screen() == screen; }));
+            const QSize before = window->size();
+            row.grow();
+            YieldToEventLoop();
+            EXPECT_GT(window->width(), before.width()) << "it did not grow";
+            const QRect frame = window->frameGeometry();
+            EXPECT_TRUE(area.contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            window->hide();
+        }
+    }
+    SetMainFace(nullptr);
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
@@ -558,6 +559,22 @@ protected:
             bytes += "line " + std::to_string(i) + "\r\n";
         return bytes;
     }
+    // What of the dialog is not as a fresh one has it: empty boxes, Split and Cancel to press, no Okay, an
+    // empty bar.
+    std::string Afresh() {
+        std::string stale;
+        if (!S().txtSplitFile1->text().isEmpty() || !S().txtSplitFile2->text().isEmpty())
+            stale += " names kept;";
+        if (!S().cmdSplit->isEnabled())
+            stale += " Split greyed;";
+        if (!S().cmdCancel->isVisible() || !S().cmdCancel->isEnabled())
+            stale += " no Cancel;";
+        if (S().cmdOkay->isVisible())
+            stale += " Okay shown;";
+        if (S().pnlProgress->floodPercent() != 0)
+            stale += " bar at " + std::to_string(S().pnlProgress->floodPercent()) + "%;";
+        return stale;
+    }
     std::string ten;
 };
 
@@ -705,6 +722,72 @@ TEST_F(Split, AFailedSplitLeavesOldFilesWholeAndTheViewerShowingItsFile) {
     EXPECT_EQ(D().LineCount(), 10);
     // No stray part is left beside the names.
     EXPECT_EQ(QDir(cwd.dir().path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // five, ten, old
+}
+
+// Every way out of the Split dialog gives the viewer back, and the next Split starts from a fresh dialog:
+// Okay, the close box and Esc of a finished split, Cancel and Esc before one, the viewer's Split pressed
+// again while a finished one waits for its Okay (a split of its own, from a fresh dialog), and the viewer's
+// Exit then (the dialog goes with the viewer and does not come back with the next one).
+TEST_F(Split, EveryWayOutGivesTheViewerBackAndTheNextSplitStartsAfresh) {
+    struct Row {
+        const char* way;
+        bool finished; // the split is done first
+        std::function<void()> out;
+    };
+    const Row rows[] = {
+        {"Okay", true, [this] { S().cmdOkay->click(); }},
+        {"close box", true, [this] { S().close(); }},
+        {"Esc", true, [this] { QTest::keyClick(&S(), Qt::Key_Escape); }},
+        {"Cancel", false, [this] { S().cmdCancel->click(); }},
+        {"Esc before the split", false, [this] { QTest::keyClick(&S(), Qt::Key_Escape); }},
+        {"a second Split", true,
+         [this] {
+             D().SetSelectedLine(7);
+             Button(2);
+             ASSERT_TRUE(S().isVisible());
+             EXPECT_EQ(Afresh(), "") << "the second Split";
+             EXPECT_FALSE(V().isEnabled());
+             Names("c.txt", "d.txt");
+             S().cmdSplit->click();
+             EXPECT_EQ(ReadFile("c.txt"), Lines(1, 6));
+             EXPECT_EQ(ReadFile("d.txt"), Lines(7, 10));
+             ASSERT_TRUE(S().cmdOkay->isVisible());
+             S().cmdOkay->click();
+         }},
+        {"Exit from the viewer", true,
+         [this] {
+             Item("mnuFile", 5);
+             EXPECT_FALSE(V().isVisible());
+             EXPECT_FALSE(S().isVisible());
+             EXPECT_TRUE(MainWindow().isVisible());
+             Open("ten.txt");
+             ASSERT_TRUE(V().isVisible());
+         }},
+    };
+    for (const Row& row : rows) {
+        D().SetSelectedLine(4);
+        Button(2);
+        ASSERT_TRUE(S().isVisible()) << row.way;
+        if (row.finished) {
+            Names("a.txt", "b.txt");
+            S().cmdSplit->click();
+            ASSERT_TRUE(S().cmdOkay->isVisible()) << row.way;
+            ASSERT_TRUE(V().isEnabled()) << row.way;
+        }
+        row.out();
+        EXPECT_FALSE(S().isVisible()) << row.way;
+        EXPECT_TRUE(V().isEnabled()) << row.way;
+        EXPECT_TRUE(V().isVisible()) << row.way;
+        // The next Split: a fresh dialog over a viewer it holds.
+        D().SetSelectedLine(2);
+        Item("mnuFile", 3);
+        ASSERT_TRUE(S().isVisible()) << row.way;
+        EXPECT_EQ(Afresh(), "") << row.way;
+        EXPECT_FALSE(V().isEnabled()) << row.way;
+        S().cmdCancel->click();
+        EXPECT_TRUE(V().isEnabled()) << row.way;
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Split, CancelAndACancelledSaveAsCloseTheDialogAndGiveTheViewerBack) {

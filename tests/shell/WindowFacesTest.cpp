@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -48,6 +49,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qb;
@@ -255,6 +257,52 @@ TEST(TabOrder, TabGoesThroughTheControlsInReadingOrder) {
     SetPrompts(nullptr);
 }
 
+// Tab takes the focus only to controls the user can see: none hidden, none cut away by a closed panel of
+// the outlook bar or by the window's edge (the arrow keys would then change what no one sees). The main
+// window with each of its outlook panels open.
+TEST(TabOrder, TabGoesOnlyToControlsThatAreShown) {
+    ScriptedPrompts prompts;
+    SetPrompts(&prompts);
+    const EveryWindow every;
+    struct Row {
+        QWidget* window;
+        std::string name;
+        std::function<void()> setUp;
+    };
+    std::vector<Row> rows;
+    for (QWidget* window : every.List())
+        rows.push_back({window, window->objectName().toStdString(), {}});
+    FrmMain& main = MainWindow();
+    const char* panels[] = {"Toolbars", "Dialog Filtering Options", "Processing Time"};
+    for (int panel = 0; panel < kOutlookPanels; ++panel)
+        rows.push_back({&main, std::string("frmMain with ") + panels[panel] + " open",
+                        [&main, panel] { main.pnlOLCap_Click(panel); }});
+    std::vector<std::string> unseen;
+    for (const Row& row : rows) {
+        row.window->show();
+        row.window->activateWindow();
+        // Offscreen, a window shown again may be left without the activation it asks for.
+        if (QApplication::activeWindow() != row.window)
+            QApplication::setActiveWindow(row.window);
+        if (!QTest::qWaitFor([&row] { return QApplication::activeWindow() == row.window; })) {
+            ADD_FAILURE() << row.name << " is not active";
+            continue;
+        }
+        if (row.setUp)
+            row.setUp();
+        if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != row.window)
+            QTest::keyClick(row.window, Qt::Key_Tab);
+        const std::vector<QWidget*> round = TabRound(row.window);
+        for (QWidget* w : round)
+            if (!w->isVisible() || w->visibleRegion().isEmpty())
+                unseen.push_back(row.name + ": " + w->objectName().toStdString());
+        row.window->hide();
+    }
+    main.pnlOLCap_Click(0);
+    EXPECT_EQ(unseen, std::vector<std::string>{});
+    SetPrompts(nullptr);
+}
+
 // A path too long for its panel, as a finished run shows it: elided in the middle, the whole path its
 // tooltip.
 TEST(Captions, LongPathsAreElidedInTheMiddle) {
@@ -298,6 +346,57 @@ TEST(Captions, LongPathsAreElidedInTheMiddle) {
     keptTo->setCaption(qb::FromPath("caf\xe9.kep"));
     EXPECT_EQ(keptTo->shownCaption(), QString::fromUtf8("caf\xc3\xa9.kep"));
     keptTo->setCaption("");
+}
+
+// How many pixels tell one face of a control from another at a glance: their gray levels a third of the
+// scale or more apart.
+int PixelsToldApart(const QImage& a, const QImage& b) {
+    int told = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) >= 85)
+                ++told;
+    return told;
+}
+
+// In every window a button that has the focus shows a mark its default frame does not: the user tells the
+// button that Space and Return press from the one Enter presses in a box. Each button is drawn as the
+// window's default, without the focus, then given the focus from the keyboard; the mark runs round its
+// face.
+TEST(FocusMarks, AFocusedButtonIsToldFromTheDefaultOne) {
+    ScriptedPrompts prompts;
+    SetPrompts(&prompts);
+    const EveryWindow every;
+    std::vector<std::string> unmarked;
+    for (QWidget* window : every.List()) {
+        window->show();
+        window->activateWindow();
+        if (QApplication::activeWindow() != window)
+            QApplication::setActiveWindow(window);
+        if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; })) {
+            ADD_FAILURE() << window->objectName().toStdString() << " is not active";
+            continue;
+        }
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (!button->isVisible() || !button->isEnabled() || button->focusPolicy() == Qt::NoFocus)
+                continue;
+            const bool wasDefault = button->isDefault();
+            button->clearFocus();
+            button->setDefault(true);
+            const QImage asDefault = button->grab().toImage();
+            button->setFocus(Qt::TabFocusReason);
+            window->setAttribute(Qt::WA_KeyboardFocusChange);
+            const QImage focused = button->grab().toImage();
+            const int told = PixelsToldApart(asDefault, focused);
+            if (told < (button->width() + button->height()) / 2)
+                unmarked.push_back(window->objectName().toStdString() + "." +
+                                   button->objectName().toStdString() + ": " + std::to_string(told) + " px");
+            button->setDefault(wasDefault);
+        }
+        window->hide();
+    }
+    EXPECT_EQ(unmarked, std::vector<std::string>{});
+    SetPrompts(nullptr);
 }
 
 // The pointer moving over w at pos, as the window system reports it: a move that w does not take goes on
