@@ -1,6 +1,6 @@
 // The file viewer and its split through DoCommand, offscreen, with scripted answers: opening and its
 // refusals, the large-file notice, search and the record stepper, jump, top and bottom, copy, the font,
-// leaving, and the split with its refusals and its error path.
+// leaving, and the split with its refusals, its error path and every way out of its dialog.
 #include "Pictures.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"

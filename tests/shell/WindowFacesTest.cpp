@@ -1,6 +1,6 @@
 // Every window of the program as the user meets it: no caption, label or button text is cut by its control,
-// Tab goes through its controls in reading order, and a status hint stays while the pointer is over its
-// control.
+// Tab goes through its controls in reading order and to shown ones only, a focused button is told from the
+// default one, and a status hint stays while the pointer is over its control.
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "content/FrmDiction.h"
