@@ -328,17 +328,8 @@ std::int32_t TypedPosition(const std::string& text, std::int32_t numRecs, const 
 }
 
 RunResult ReorderEngine(const std::vector<std::string>& args) {
-    std::vector<std::pair<std::string, std::string>> moves;
-    std::size_t i = 0;
-    for (; i + 1 < args.size() && args[i] == "--move"; i += 2) {
-        const std::size_t colon = args[i + 1].find(':');
-        if (colon == std::string::npos)
-            throw qb::RunTimeError(qb::kErrInvalidCall, "--move takes FROM:TO");
-        moves.emplace_back(args[i + 1].substr(0, colon), args[i + 1].substr(colon + 1));
-    }
-    if (i + 1 != args.size())
-        throw qb::RunTimeError(qb::kErrInvalidCall, "expected the arguments: --move FROM:TO ... FILE.PRO");
-    const std::string pro = args[i];
+    const qbbench::ReorderArgs parsed = qbbench::ParseReorderArgs(args);
+    const std::string& pro = parsed.file;
     const std::string base = qb::BaseNameOf(pro);
     std::string ndx = base + ".NDX";
     qb::NoProgress progress;
@@ -359,7 +350,7 @@ RunResult ReorderEngine(const std::vector<std::string>& args) {
     for (std::int32_t k = 1; k <= numRecs; ++k)
         order[static_cast<std::size_t>(k)] = k;
     std::int32_t shown = 1; // the sifter opens a record file at its first record
-    for (const auto& [from, to] : moves) {
+    for (const auto& [from, to] : parsed.moves) {
         // An empty answer changes nothing, in either dialog.
         if (!from.empty())
             shown = TypedPosition(from, numRecs, "Jump Error");

@@ -48,17 +48,9 @@ bool LineReader::Fill() {
     pos_ = 0;
     len_ = 0;
     // By position: the file's offset is never used, so a descriptor shared with other readers reads the same.
-    for (;;) {
-        const ssize_t n = ::pread(fd_, buf_.get(), bufBytes_, static_cast<off_t>(bufferOffset_));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            RaiseFromErrno(errno, kErrDeviceIO);
-        len_ = static_cast<std::size_t>(n);
-        if (n == 0)
-            eof_ = true;
-        return n > 0;
-    }
+    len_ = ReadAt(fd_, buf_.get(), bufBytes_, bufferOffset_);
+    eof_ = len_ == 0;
+    return len_ > 0;
 }
 
 bool LineReader::AtEnd() {

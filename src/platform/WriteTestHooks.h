@@ -1,7 +1,7 @@
 #pragma once
 // Tests and the headless runner's stop points only: stand-ins for the system calls of the write path
-// (platform/RawIO.h, platform/PendingFile.h), to fail them or to act between them at will. Each null puts the
-// system's call back.
+// (platform/RawIO.h, platform/PendingFile.h), to fail them or to act between them at will, and for the reads
+// of a file, to count them. Each null puts the system's call back.
 #include <cstddef>
 #include <sys/types.h>
 
@@ -40,5 +40,13 @@ void SetFlockCallForTests(FlockCall call);
 // The link that keeps an earlier file under a second name while the commit replaces it.
 using LinkCall = int (*)(const char* from, const char* to);
 void SetLinkCallForTests(LinkCall call);
+
+// pread, as every reader of a file reads it (ReadAt, and the line reader through it).
+using ReadAtCall = ssize_t (*)(int fd, void* into, std::size_t count, off_t offset);
+void SetReadAtCallForTests(ReadAtCall call);
+
+// mmap, as a file is mapped for reading (ReadOnlyMapping).
+using MapCall = void* (*)(void* at, std::size_t bytes, int protection, int flags, int fd, off_t offset);
+void SetMapCallForTests(MapCall call);
 
 } // namespace qb
