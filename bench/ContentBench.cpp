@@ -59,14 +59,11 @@ void RefuseRecordFile(const std::string& pro) {
         Refuse("Zero-Length File", pro + "\r\nis a zero-length file.");
 }
 
-// The check before the run of an index a tool reads without building it: the part that the index and the
-// record file's size tell. The run checks the rest in its own pass over the record file (RefusingUnfitIndex):
-// each record it reads and the text between records, so that this check reads none of the record file.
+// The check before the run of an index a tool reads without building it, as the windows' choice makes it
+// (IndexFitRefusal). The run checks the rest in its own pass over the record file (RefusingUnfitIndex).
 void RefuseUnfitIndex(const std::string& ndx, const std::string& pro) {
-    if (!qb::IndexEntriesFit(ndx, pro)) {
-        const qb::RecordFileRefusal refusal = qb::UnfitIndexRefusal(ndx, pro);
-        Refuse(qb::TypedBytes(refusal.title), qb::TypedBytes(refusal.text));
-    }
+    if (const auto refusal = qb::IndexFitRefusal(ndx, pro))
+        Refuse(qb::TypedBytes(refusal->title), qb::TypedBytes(refusal->text));
 }
 
 // body, the engine part of a run over an index; a reading that finds the index does not fit ends the run
