@@ -49,6 +49,9 @@ public:
     }
     // The file's bytes from offset on (none past the end).
     std::string_view BytesFrom(std::int64_t offset) const;
+    // The file's lines, counted as the line reader counts them (LineCount), from the mapping: a window's
+    // count of the lines of the record file its run reads costs no reading of the file of its own.
+    std::int64_t LineCount() const;
     // Starts loading bytes [from, to) of the file into the cache, for a record that will be read soon.
     void Prefetch(std::int64_t from, std::int64_t to) const;
     std::int64_t Size() const { return static_cast<std::int64_t>(size_); }
