@@ -39,6 +39,19 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
                         const std::function<LinesRead(std::int64_t k, const MappedRecordLines& records,
                                                       const RecordSpan& span)>& readRecord);
 
+// Record span read through records with its fit checked as every reader through a mapping checks it: its
+// label (HoldsItsLabel) before readRecord reads its lines (through records.ForEachLine, returning what that
+// found), and after, that they end with its bytes (LinesEndWithBytes). IndexMismatch when it does not fit;
+// 62 instead when the file was cut or changed size under the reading (MappedMismatch).
+LinesRead ReadFittingRecord(const std::string& ndxPath, const std::string& proPath,
+                            const MappedRecordLines& records, const RecordSpan& span,
+                            const std::function<LinesRead()>& readRecord);
+// What a reading through records that finds a record or the text between records out of its place raises:
+// 62 when the file was cut or changed size since it was mapped (another program changed it: what was read
+// is not the file the entries were checked against), else IndexMismatch.
+[[noreturn]] void MappedMismatch(const std::string& ndxPath, const std::string& proPath,
+                                 const MappedRecordLines& records);
+
 // The records of an index read in index order, some of them given to the caller, in one pass through one
 // descriptor that checks the whole index's fit as it goes: the entries first (IndexFit, against the size of
 // the record file as it was opened), then, as the reading moves on, every record's label and lines and the
