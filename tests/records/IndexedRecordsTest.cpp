@@ -177,9 +177,9 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
          }),
          false},
     };
-    // The passes over every record (read line by line, read through the mapping rank and sort use, and
-    // keep-write's, which gives some records and reads the others over) refuse, as they read, every index
-    // that does not fit; an index without a whole entry is refused before any of them runs.
+    // The passes over every record (read through the mapping query, rank and sort use, and keep-write's,
+    // which gives some records and reads the others over) refuse, as they read, every index that does not
+    // fit; an index without a whole entry is refused before any of them runs.
     const auto readsThrough = [](const std::function<void()>& read) {
         try {
             read();
@@ -207,13 +207,6 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
         }
         NoProgress none;
         RecordCounts live;
-        const auto noRecord = [](std::int64_t) {};
-        EXPECT_EQ(readsThrough([&] {
-                      ReadIndexedRecords(
-                          "T.NDX", "T.PRO", none, live, noRecord, [](std::string_view) {}, noRecord);
-                  }),
-                  c.fits)
-            << c.name << " (read)";
         const MappedRecordLines mapped("T.PRO");
         EXPECT_EQ(readsThrough([&] {
                       ReadIndexedRecords(
@@ -478,10 +471,14 @@ TEST(ReadIndexedRecords, ReportsEveryRecordAndStopsWhenAsked) {
         Recording progress;
         progress.stopAt = stopAt;
         std::vector<std::string> read;
+        const MappedRecordLines mapped("T.PRO");
         const bool through = ReadIndexedRecords(
-            "T.NDX", "T.PRO", progress, progress.live,
-            [&](std::int64_t k) { read.push_back("#" + std::to_string(k)); },
-            [&](std::string_view line) { read.emplace_back(line); }, [](std::int64_t) {});
+            "T.NDX", "T.PRO", progress, progress.live, mapped,
+            [&](std::int64_t k, const MappedRecordLines& records, const RecordSpan& span) {
+                read.push_back("#" + std::to_string(k));
+                return records.ForEachLine(
+                    span, [&](std::string_view line, std::string_view) { read.emplace_back(line); });
+            });
         EXPECT_EQ(through, stopAt == 0);
         std::vector<Report> want = {{3, 1, 1, 3}, {7, 2, 2, 4}, {10, 3, 3, 3}};
         std::vector<std::string> wantRead = {"#1", "Record - 1", "",   "aaa",        "#2", "Record - 2", "",
