@@ -5,8 +5,6 @@
 #include "platform/RunTimeError.h"
 #include "records/RecordCopy.h"
 
-#include <optional>
-
 namespace qb {
 
 namespace {
@@ -89,35 +87,49 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
 
     RefuseRecordFileOutput(qryPath, ndxPath, proPath);
     OutputFile& out = outputs.Create(qryPath);
-    std::optional<MappedRecordLines> own;
     std::string raw;   // the record's lines, each with CR LF, as read
     std::string upper; // the same, upper-cased, for the tests (both buffers reused from record to record)
-    result.cancelled =
-        !ReadIndexedRecords(ndxPath, proPath, progress, live, records ? *records : own.emplace(proPath),
-                            [&](std::int64_t k, const MappedRecordLines& mapped, const RecordSpan& span) {
-                                raw.clear();
-                                const LinesRead read =
-                                    mapped.ForEachLine(span, [&raw](std::string_view line, std::string_view) {
-                                        raw.append(line);
-                                        raw.append("\r\n");
-                                    });
-                                result.lines += read.lines;
-                                result.records = k;
-                                UpperCaseText(raw, upper);
-                                // The terms of one nest may be found on different lines: the record is tested
-                                // as a whole.
-                                const bool hit = nestFound(0, upper) && (!needNest2 || nestFound(1, upper)) &&
-                                                 !(haveNot && nestFound(2, upper));
-                                if (hit) {
-                                    out.Write(raw);
-                                    if (span.first)
-                                        out.Write("\r\n");
-                                    ++live.hits;
-                                    live.hitLine = read.lines;
-                                    result.hits = live.hits;
-                                }
-                                return read;
-                            });
+    // Record k read into raw, its lines counted: tested, and written when it is a hit.
+    const auto testRecord = [&](std::int64_t k, std::int64_t lines) {
+        result.lines += lines;
+        result.records = k;
+        UpperCaseText(raw, upper);
+        // The terms of one nest may be found on different lines: the record is tested as a whole.
+        const bool hit =
+            nestFound(0, upper) && (!needNest2 || nestFound(1, upper)) && !(haveNot && nestFound(2, upper));
+        if (!hit)
+            return;
+        out.Write(raw);
+        if (k == 1)
+            out.Write("\r\n");
+        ++live.hits;
+        live.hitLine = lines;
+        result.hits = live.hits;
+    };
+    if (records) {
+        result.cancelled =
+            !ReadIndexedRecords(ndxPath, proPath, progress, live, *records,
+                                [&](std::int64_t k, const MappedRecordLines& mapped, const RecordSpan& span) {
+                                    raw.clear();
+                                    const LinesRead read = mapped.AppendTo(span, raw);
+                                    testRecord(k, read.lines);
+                                    return read;
+                                });
+    } else {
+        std::int64_t lines = 0;
+        result.cancelled = !ReadIndexedRecords(
+            ndxPath, proPath, progress, live,
+            [&](std::int64_t) {
+                raw.clear();
+                lines = 0;
+            },
+            [&](std::string_view line) {
+                raw.append(line);
+                raw.append("\r\n");
+                ++lines;
+            },
+            [&](std::int64_t k) { testRecord(k, lines); });
+    }
     if (result.cancelled)
         return result;
     result.bytes = out.BytesWritten();

@@ -51,13 +51,13 @@ struct QueryResult {
 // nest 2 has a term, a nest-2 term is a word of one of its lines, and no nest-3 term is a word of any of its
 // lines. qryPath is one of outputs (the run's pending set): the caller commits it after a run with hits
 // and throws it away after a cancel, a run without a hit or a run-time error, so none of them leaves a
-// query file or touches an earlier file of that name. The records are read in one pass through a mapping of
-// the record file (ReadIndexedRecords), the index's fit checked as they are read (IndexMismatch); a record
-// file whose size changed during the run raises 62 before qryPath is closed.
+// query file or touches an earlier file of that name. The records are read in one pass (ReadIndexedRecords),
+// the index's fit checked as they are read (IndexMismatch); a record file whose size changed during the run
+// raises 62 before qryPath is closed.
 //
 // progress.Update gets the lines read and the records searched after each record; counts, when given, is
-// kept current for it. records: proPath mapped (the mapping the window counted its lines from), or null to
-// map it here.
+// kept current for it. records: proPath mapped (the window's, which counted the file's lines from it before
+// the run), the pass reading through it; or null, the pass reading the file line by line.
 QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPath, const std::string& qryPath,
                            const QueryBoxes& boxes, Progress& progress, PendingOutputs& outputs,
                            QueryCounts* counts = nullptr, const MappedRecordLines* records = nullptr);

@@ -7,6 +7,30 @@
 
 namespace qb {
 
+namespace {
+// The pass over every record that both readers share: the fit checked entry by entry (the text between
+// records by lineEndsOnly), readRecord(k, e) reading record k and giving its lines, and the progress report
+// after each record.
+bool ForEachIndexedRecord(const std::string& ndxPath, const std::string& proPath, std::int64_t fileBytes,
+                          const LineEndsCheck& lineEndsOnly, Progress& progress, RecordCounts& live,
+                          const std::function<std::int64_t(std::int64_t k, const NdxRec& e)>& readRecord) {
+    live = RecordCounts{};
+    std::int64_t lines = 0;
+    bool cancelled = false;
+    ForEachFittingEntry(ndxPath, proPath, fileBytes, lineEndsOnly, [&](std::int64_t k, const NdxRec& e) {
+        live.record = k;
+        live.recordLine = readRecord(k, e);
+        lines += live.recordLine;
+        cancelled = progress.Update(lines, k);
+        return !cancelled;
+    });
+    if (cancelled)
+        return false;
+    progress.Finish(lines, live.record);
+    return true;
+}
+} // namespace
+
 void MappedMismatch(const std::string& ndxPath, const std::string& proPath,
                     const MappedRecordLines& records) {
     // A file cut short (its bytes read as zeros) or grown, not an index that does not fit.
@@ -31,32 +55,44 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
                         RecordCounts& live, const MappedRecordLines& records,
                         const std::function<LinesRead(std::int64_t k, const MappedRecordLines& records,
                                                       const RecordSpan& span)>& readRecord) {
-    live = RecordCounts{};
-    std::int64_t lines = 0;
-    bool cancelled = false;
+    bool through = false;
     try {
-        ForEachFittingEntry(
+        through = ForEachIndexedRecord(
             ndxPath, proPath, records.Size(),
             [&records](std::int64_t from, std::int64_t to) { return records.LineEndsOnly(from, to); },
+            progress, live,
             [&](std::int64_t k, const NdxRec& e) {
                 const RecordSpan span = RecordSpan::Of(e);
-                live.record = k;
-                live.recordLine = ReadFittingRecord(ndxPath, proPath, records, span, [&] {
-                                      return readRecord(k, records, span);
-                                  }).lines;
-                lines += live.recordLine;
-                cancelled = progress.Update(lines, k);
-                return !cancelled;
+                const auto read = [&] { return readRecord(k, records, span); };
+                return ReadFittingRecord(ndxPath, proPath, records, span, read).lines;
             });
     } catch (const IndexMismatch&) {
         MappedMismatch(ndxPath, proPath, records);
     }
-    if (cancelled)
-        return false;
-    progress.Finish(lines, live.record);
     // The pass is over: a file cut or extended since it was mapped ends the run here.
-    records.RaiseIfResized();
-    return true;
+    if (through)
+        records.RaiseIfResized();
+    return through;
+}
+
+bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
+                        RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
+                        const std::function<void(std::string_view line)>& onLine,
+                        const std::function<void(std::int64_t k)>& endRecord) {
+    RecordLines records(ndxPath, proPath);
+    const bool through = ForEachIndexedRecord(
+        ndxPath, proPath, records.Size(),
+        [&records](std::int64_t from, std::int64_t to) { return records.LineEndsOnly(from, to); }, progress,
+        live,
+        [&](std::int64_t k, const NdxRec& e) {
+            startRecord(k);
+            const std::int64_t lines = records.Read(e, onLine);
+            endRecord(k);
+            return lines;
+        });
+    if (through)
+        records.RaiseIfResized();
+    return through;
 }
 
 IndexOrderRecords::IndexOrderRecords(const std::string& ndxPath, const std::string& proPath,

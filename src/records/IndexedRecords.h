@@ -31,6 +31,14 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
                         RecordCounts& live, const MappedRecordLines& records,
                         const std::function<LinesRead(std::int64_t k, const MappedRecordLines& records,
                                                       const RecordSpan& span)>& readRecord);
+// The same pass read line by line through one descriptor (RecordLines), for a reader that goes through the
+// file once from its start and needs no mapping of it (a read into a buffer costs less than a first reading
+// of a mapping): startRecord(k), onLine with each of record k's lines, endRecord(k), then the progress
+// report; each record checked as RecordLines::Read checks it.
+bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
+                        RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
+                        const std::function<void(std::string_view line)>& onLine,
+                        const std::function<void(std::int64_t k)>& endRecord);
 
 // Record span read through records with its fit checked as every reader through a mapping checks it: its
 // label (HoldsItsLabel) before readRecord reads its lines (through records.ForEachLine, returning what that

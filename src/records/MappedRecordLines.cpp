@@ -24,6 +24,13 @@ std::int64_t MappedRecordLines::Read(const RecordSpan& span,
     return ForEachLine(span, [&onLine](std::string_view line, std::string_view) { onLine(line); }).lines;
 }
 
+LinesRead MappedRecordLines::AppendTo(const RecordSpan& span, std::string& text) const {
+    return ForEachLine(span, [&text](std::string_view line, std::string_view) {
+        text.append(line);
+        text.append("\r\n");
+    });
+}
+
 std::int64_t MappedRecordLines::CopyTo(const RecordSpan& span, OutputFile& out) const {
     const char* run = nullptr; // the first of the lines ended in CR LF not yet written
     const char* runEnd = nullptr;

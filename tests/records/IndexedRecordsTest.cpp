@@ -177,9 +177,9 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
          }),
          false},
     };
-    // The passes over every record (read through the mapping query, rank and sort use, and keep-write's,
-    // which gives some records and reads the others over) refuse, as they read, every index that does not
-    // fit; an index without a whole entry is refused before any of them runs.
+    // The passes over every record (read line by line, read through the mapping rank and sort use, and
+    // keep-write's, which gives some records and reads the others over) refuse, as they read, every index
+    // that does not fit; an index without a whole entry is refused before any of them runs.
     const auto readsThrough = [](const std::function<void()>& read) {
         try {
             read();
@@ -207,6 +207,13 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
         }
         NoProgress none;
         RecordCounts live;
+        const auto noRecord = [](std::int64_t) {};
+        EXPECT_EQ(readsThrough([&] {
+                      ReadIndexedRecords(
+                          "T.NDX", "T.PRO", none, live, noRecord, [](std::string_view) {}, noRecord);
+                  }),
+                  c.fits)
+            << c.name << " (read)";
         const MappedRecordLines mapped("T.PRO");
         EXPECT_EQ(readsThrough([&] {
                       ReadIndexedRecords(
