@@ -59,14 +59,11 @@ void RefuseRecordFile(const std::string& pro) {
         Refuse("Zero-Length File", pro + "\r\nis a zero-length file.");
 }
 
-// The check before the run of an index a tool reads without building it: the part that the index and the
-// record file's size tell. The run checks the rest in its own pass over the record file (RefusingUnfitIndex):
-// each record it reads and the text between records, so that this check reads none of the record file.
+// The check before the run of an index a tool reads without building it, as the windows' choice makes it
+// (IndexFitRefusal). The run checks the rest in its own pass over the record file (RefusingUnfitIndex).
 void RefuseUnfitIndex(const std::string& ndx, const std::string& pro) {
-    if (!qb::IndexEntriesFit(ndx, pro)) {
-        const qb::RecordFileRefusal refusal = qb::UnfitIndexRefusal(ndx, pro);
-        Refuse(qb::TypedBytes(refusal.title), qb::TypedBytes(refusal.text));
-    }
+    if (const auto refusal = qb::IndexFitRefusal(ndx, pro))
+        Refuse(qb::TypedBytes(refusal->title), qb::TypedBytes(refusal->text));
 }
 
 // body, the engine part of a run over an index; a reading that finds the index does not fit ends the run
@@ -328,17 +325,8 @@ std::int32_t TypedPosition(const std::string& text, std::int32_t numRecs, const 
 }
 
 RunResult ReorderEngine(const std::vector<std::string>& args) {
-    std::vector<std::pair<std::string, std::string>> moves;
-    std::size_t i = 0;
-    for (; i + 1 < args.size() && args[i] == "--move"; i += 2) {
-        const std::size_t colon = args[i + 1].find(':');
-        if (colon == std::string::npos)
-            throw qb::RunTimeError(qb::kErrInvalidCall, "--move takes FROM:TO");
-        moves.emplace_back(args[i + 1].substr(0, colon), args[i + 1].substr(colon + 1));
-    }
-    if (i + 1 != args.size())
-        throw qb::RunTimeError(qb::kErrInvalidCall, "expected the arguments: --move FROM:TO ... FILE.PRO");
-    const std::string pro = args[i];
+    const qbbench::ReorderArgs parsed = qbbench::ParseReorderArgs(args);
+    const std::string& pro = parsed.file;
     const std::string base = qb::BaseNameOf(pro);
     std::string ndx = base + ".NDX";
     qb::NoProgress progress;
@@ -359,7 +347,7 @@ RunResult ReorderEngine(const std::vector<std::string>& args) {
     for (std::int32_t k = 1; k <= numRecs; ++k)
         order[static_cast<std::size_t>(k)] = k;
     std::int32_t shown = 1; // the sifter opens a record file at its first record
-    for (const auto& [from, to] : moves) {
+    for (const auto& [from, to] : parsed.moves) {
         // An empty answer changes nothing, in either dialog.
         if (!from.empty())
             shown = TypedPosition(from, numRecs, "Jump Error");

@@ -4,6 +4,10 @@
 //   --gui keep-write FILE.PRO
 //                          The sifter opened on the index through DoCommand (1600), then Write Kept Records
 //                          (1607) timed with frmWriting, and the exit
+//   --gui reorder --move FROM:TO [--move FROM:TO ...] FILE.PRO
+//                          The sifter opened on the index beside FILE.PRO (on FILE.PRO when there is none,
+//                          which builds it), each move made as the user makes it (Jump answered FROM, Order
+//                          answered TO), then Write Order (1608), First, and the exit
 #include "BenchTools.h"
 #include "ContentToolArgs.h"
 
@@ -159,6 +163,57 @@ RunResult KeepWriteGui(const std::vector<std::string>& args) {
     qb::SetPrompts(nullptr);
     std::printf("keep write_ms=%.1f\n", writeMs);
     return RunResult{0, records, qb::FileSize(pro), nothingKept};
+}
+
+RunResult ReorderGui(const std::vector<std::string>& args) {
+    const qbbench::ReorderArgs parsed = qbbench::ParseReorderArgs(args);
+    const std::string pro = qb::WholePath(parsed.file);
+    const std::string ndx = std::filesystem::path(pro).replace_extension(".NDX").string();
+    qb::ScriptedPrompts prompts;
+    prompts.AnswerFile(qb::FromPath(qb::Exist(ndx) == -1 ? ndx : pro));
+    qb::SetPrompts(&prompts);
+    QString error;
+    qb::SetErrorReporter([&error](const QString& text) { error = text; });
+    const auto raiseIfFailed = [&error] {
+        if (!error.isEmpty())
+            throw qb::RunTimeError(std::atoi(qb::Rs().gsErrNum.c_str()), qb::Rs().gsErrDesc);
+    };
+    qb::DoCommand(qb::kCmdOpenSifter);
+    qb::YieldToEventLoop();
+    raiseIfFailed();
+    TellInterruptedWrites(prompts);
+    if (!qb::SifterIsOpen())
+        RefuseAsShown(prompts);
+    // A dialog's refusal (or the writer's) ends the run with its message, as the engine run ends.
+    const auto refuseIfShown = [&prompts] {
+        TellInterruptedWrites(prompts);
+        if (prompts.messages.empty())
+            return;
+        const auto shown = prompts.messages.front();
+        qb::SetPrompts(nullptr);
+        qbbench::Refuse(qb::ToPath(shown.title), qb::ToPath(shown.text));
+    };
+    // An empty FROM or TO is the empty answer the dialog's Cancel gives.
+    for (const auto& [from, to] : parsed.moves) {
+        prompts.AnswerInput(qb::TypedText(from));
+        qb::SifterWindow().mnuNavigate_Click(4); // Jump
+        raiseIfFailed();
+        refuseIfShown();
+        prompts.AnswerInput(qb::TypedText(to));
+        qb::SifterWindow().mnuOrder_Click(0); // Order
+        raiseIfFailed();
+        refuseIfShown();
+    }
+    const std::int32_t records = qb::Rs().glNumRecs;
+    const std::string ord = qb::Rs().gsBaseName + ".ORD";
+    qb::SifterWindow().mnuOrder_Click(3); // Write Order
+    raiseIfFailed();
+    refuseIfShown();
+    // Left at its first record, the sifter leaves no bookmark: the folder holds what the engine run leaves.
+    qb::SifterWindow().mnuNavigate_Click(2);
+    qb::SifterWindow().mnuFile_Click(3);
+    qb::SetPrompts(nullptr);
+    return RunResult{0, records, qb::FileSize(ord), false};
 }
 
 // --- query, rank, sort ---
@@ -332,6 +387,8 @@ const qbbench::BenchToolRegistration kGui(qbbench::BenchToolRegistration::Side::
                                                       tool.gui = RankGui;
                                                   else if (tool.name == "sort")
                                                       tool.gui = SortGui;
+                                                  else if (tool.name == "reorder")
+                                                      tool.gui = ReorderGui;
                                               }
                                           });
 

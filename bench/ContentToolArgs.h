@@ -1,5 +1,6 @@
 #pragma once
-// The arguments of the runner's query, rank and sort tools, read alike by their engine and window runs.
+// The arguments of the runner's query, rank, sort and reorder tools, read alike by their engine and window
+// runs.
 #include "content/QueryEngine.h"
 #include "content/RankEngine.h"
 #include "content/RecordFileChecks.h"
@@ -82,6 +83,27 @@ inline std::string SortTagOf(const ToolArgs& parsed) {
     if (parsed.options.size() != 1)
         throw qb::RunTimeError(qb::kErrInvalidCall, "sort takes one --tag");
     return parsed.options[0].second;
+}
+
+// reorder's "--move FROM:TO [--move FROM:TO ...] FILE.PRO": the moves in order (FROM and TO as typed into
+// the Jump and Order dialogs, either empty), then the record file.
+struct ReorderArgs {
+    std::vector<std::pair<std::string, std::string>> moves;
+    std::string file;
+};
+inline ReorderArgs ParseReorderArgs(const std::vector<std::string>& args) {
+    ReorderArgs parsed;
+    std::size_t i = 0;
+    for (; i + 1 < args.size() && args[i] == "--move"; i += 2) {
+        const std::size_t colon = args[i + 1].find(':');
+        if (colon == std::string::npos)
+            throw qb::RunTimeError(qb::kErrInvalidCall, "--move takes FROM:TO");
+        parsed.moves.emplace_back(args[i + 1].substr(0, colon), args[i + 1].substr(colon + 1));
+    }
+    if (i + 1 != args.size())
+        throw qb::RunTimeError(qb::kErrInvalidCall, "expected the arguments: --move FROM:TO ... FILE.PRO");
+    parsed.file = args[i];
+    return parsed;
 }
 
 } // namespace qbbench

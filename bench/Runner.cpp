@@ -12,6 +12,9 @@
 //              place)
 //   renamed    right after the first output takes its final name
 //   held       when a lock the run asks for is found held by another run, before the run waits for it
+// With QB_BENCH_READS=FILE the run counts the bytes it reads of FILE (pread, by any name of that file) and
+// maps of it (mmap), and says them on stderr after its own line, its status unchanged:
+//   reads of FILE: read N, mapped M, size S
 #include "BenchTools.h"
 
 #include "commit/CommitJournal.h"
@@ -32,6 +35,8 @@
 #include <memory>
 #include <string>
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -108,6 +113,43 @@ bool SetUpStopPoint() {
     return true;
 }
 
+// QB_BENCH_READS: the file counted (device and inode) and what was read and mapped of it.
+struct stat gCounted {};
+long long gBytesRead = 0;
+long long gBytesMapped = 0;
+
+bool IsCounted(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_dev == gCounted.st_dev && st.st_ino == gCounted.st_ino;
+}
+
+ssize_t ReadAtCounting(int fd, void* into, std::size_t count, off_t offset) {
+    const ssize_t r = ::pread(fd, into, count, offset);
+    if (r > 0 && IsCounted(fd))
+        gBytesRead += r;
+    return r;
+}
+
+void* MapCounting(void* at, std::size_t bytes, int protection, int flags, int fd, off_t offset) {
+    void* map = ::mmap(at, bytes, protection, flags, fd, offset);
+    if (map != MAP_FAILED && IsCounted(fd))
+        gBytesMapped += static_cast<long long>(bytes);
+    return map;
+}
+
+// The file QB_BENCH_READS names, set up to be counted; "" when there is none. A file that is not there is
+// counted as one nothing reads.
+std::string SetUpReadCount() {
+    const char* named = std::getenv("QB_BENCH_READS");
+    if (!named || !*named)
+        return {};
+    if (::stat(named, &gCounted) != 0)
+        gCounted = {};
+    qb::SetReadAtCallForTests(ReadAtCounting);
+    qb::SetMapCallForTests(MapCounting);
+    return named;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: quillbrook-bench run [--gui] TOOL ARGS...\ntools:\n");
     for (const auto& t : qbbench::BenchToolList())
@@ -150,5 +192,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "QB_BENCH_STOP: no such point\n");
         return 2;
     }
-    return qbbench::RunTool(name, gui, args);
+    const std::string counted = SetUpReadCount();
+    const int status = qbbench::RunTool(name, gui, args);
+    if (!counted.empty())
+        std::fprintf(stderr, "reads of %s: read %lld, mapped %lld, size %lld\n", counted.c_str(), gBytesRead,
+                     gBytesMapped, static_cast<long long>(gCounted.st_size));
+    return status;
 }

@@ -6,6 +6,7 @@
 #include "platform/Progress.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/MappedRecordLines.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
 #include "shell/RunFrame.h"
@@ -379,7 +380,9 @@ void RunQuery() {
             const QueryBoxes boxes = BoxTexts(window);
             window.pnlQueryFile->setCaption(ShownPath(QueryFileName()));
             window.pnlQueryFile->repaint();
-            frame.StartPanels(rs.gsProFile, true);
+            // Mapped once: its lines counted for the panels, then searched.
+            const MappedRecordLines records(rs.gsProFile);
+            frame.StartPanelsWithLines(rs.gsProFile, records.LineCount());
             QueryCounts counts;
             frame.AlsoAtYield([&] {
                 window.pnlSearchingRecord->setCaption(Panel3D::OdometerText(counts.record));
@@ -391,7 +394,7 @@ void RunQuery() {
                 window.repaint();
             });
             const QueryResult result = RunQuerySearch(rs.gsNdxFile, rs.gsProFile, QueryFileName(), boxes,
-                                                      frame.Sink(), frame.Outputs(), &counts);
+                                                      frame.Sink(), frame.Outputs(), &counts, &records);
             // An interrupt pressed during the last repaint: the user saw the run still under way.
             if (result.cancelled || frame.Interrupted()) {
                 frame.Abandon();

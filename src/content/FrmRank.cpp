@@ -185,7 +185,6 @@ void RankRecords() {
     RankBoxes boxes;
     RankCounts counts;
     std::vector<RankEntry> entries;
-    std::optional<MappedRecordLines> records; // mapped once for the weighing and the writing
     RunRecordOrder(
         window,
         {.begin =
@@ -194,24 +193,24 @@ void RankRecords() {
                  window.BeginRankProgress();
              },
          .read =
-             [&](RunFrame& frame) {
+             [&](RunFrame& frame, const MappedRecordLines& records) {
                  boxes = BoxTexts(window);
                  frame.AlsoAtYield([&] { window.ShowCounts(counts.record, counts.recordLine); });
                  bool cancelled = false;
                  entries = WeighRecords(rs.gsNdxFile, rs.gsProFile, boxes, frame.Sink(), cancelled, &counts,
-                                        &records.emplace(rs.gsProFile));
+                                        &records);
                  return cancelled;
              },
          .orderingOperation = "Sorting by Total Weight",
          .order = [&] { OrderRankEntries(entries); },
          .writingOperation = "Writing Ranked Records",
          .write =
-             [&](RunFrame& frame) {
+             [&](RunFrame& frame, const MappedRecordLines& records) {
                  rs.gsOutFile = rs.gsBaseName + ".RNK";
                  const std::string table = rs.gsBaseName + ".TBL";
                  const RankWritten written =
                      WriteRankedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(),
-                                        frame.Outputs(), &counts, records ? &*records : nullptr);
+                                        frame.Outputs(), &counts, &records);
                  // Also an interrupt pressed during the writing's last repaint.
                  if (written.cancelled || frame.Interrupted())
                      return true;

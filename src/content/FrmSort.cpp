@@ -34,7 +34,6 @@ void SortRecords(FrmSort& window) {
     RunState& rs = Rs();
     SortCounts counts;
     std::vector<SortEntry> entries;
-    std::optional<MappedRecordLines> records; // mapped once for the keys and the writing
     RunRecordOrder(window,
                    {.begin =
                         [&] {
@@ -42,24 +41,24 @@ void SortRecords(FrmSort& window) {
                             window.BeginSortProgress();
                         },
                     .read =
-                        [&](RunFrame& frame) {
+                        [&](RunFrame& frame, const MappedRecordLines& records) {
                             frame.AlsoAtYield([&] { window.ShowCounts(counts.record, counts.recordLine); });
                             window.SetOperation("Reading File for Field Data");
                             YieldToEventLoop();
                             bool cancelled = false;
                             entries = ReadSortKeys(rs.gsNdxFile, rs.gsProFile, rs.gsTag, frame.Sink(),
-                                                   cancelled, &counts, &records.emplace(rs.gsProFile));
+                                                   cancelled, &counts, &records);
                             return cancelled;
                         },
                     .orderingOperation = "Sorting on " + window.txtSortFieldTag->text() + " field",
                     .order = [&] { OrderSortEntries(entries); },
                     .writingOperation = "Writing Sorted Records",
                     .write =
-                        [&](RunFrame& frame) {
+                        [&](RunFrame& frame, const MappedRecordLines& records) {
                             rs.gsOutFile = rs.gsBaseName + ".SRT";
-                            const SortWritten written = WriteSortedRecords(
-                                rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries, frame.Sink(),
-                                frame.Outputs(), &counts, records ? &*records : nullptr);
+                            const SortWritten written =
+                                WriteSortedRecords(rs.gsNdxFile, rs.gsProFile, rs.gsOutFile, entries,
+                                                   frame.Sink(), frame.Outputs(), &counts, &records);
                             // Also an interrupt pressed during the writing's last repaint.
                             if (written.cancelled || frame.Interrupted())
                                 return true;

@@ -3,10 +3,7 @@
 #include "platform/Files.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "records/IndexFit.h"
 #include "records/RecordCopy.h"
-#include "records/RecordIndex.h"
-#include "records/RecordLines.h"
 
 namespace qb {
 
@@ -66,7 +63,7 @@ std::array<WordTerm, 9> PrepareQueryTerms(const QueryBoxes& boxes) {
 
 QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPath, const std::string& qryPath,
                            const QueryBoxes& boxes, Progress& progress, PendingOutputs& outputs,
-                           QueryCounts* counts) {
+                           QueryCounts* counts, const MappedRecordLines* records) {
     const std::array<WordTerm, 9> terms = PrepareQueryTerms(boxes);
     auto nestHasTerm = [&terms](std::size_t nest) {
         for (std::size_t i = nest * kPerNest; i < (nest + 1) * kPerNest; ++i)
@@ -90,45 +87,53 @@ QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPat
 
     RefuseRecordFileOutput(qryPath, ndxPath, proPath);
     OutputFile& out = outputs.Create(qryPath);
-    RecordLines records(ndxPath, proPath);
     std::string raw;   // the record's lines, each with CR LF, as read
     std::string upper; // the same, upper-cased, for the tests (both buffers reused from record to record)
-    // One pass through one descriptor: each record read, the text between it and the one before read on
-    // from it and checked in the same reading.
-    const LineEndsCheck lineEndsOnly = [&records](std::int64_t from, std::int64_t to) {
-        return records.LineEndsOnly(from, to);
-    };
-    ForEachFittingEntry(ndxPath, proPath, records.Size(), lineEndsOnly, [&](std::int64_t k, const NdxRec& e) {
-        live.record = k;
-        raw.clear();
-        const std::int64_t lines = records.Read(e, [&raw](std::string_view line) {
-            raw.append(line);
-            raw.append("\r\n");
-        });
-        live.recordLine = lines;
+    // Record k read into raw, its lines counted: tested, and written when it is a hit.
+    const auto testRecord = [&](std::int64_t k, std::int64_t lines) {
         result.lines += lines;
         result.records = k;
         UpperCaseText(raw, upper);
         // The terms of one nest may be found on different lines: the record is tested as a whole.
         const bool hit =
             nestFound(0, upper) && (!needNest2 || nestFound(1, upper)) && !(haveNot && nestFound(2, upper));
-        if (hit) {
-            out.Write(raw);
-            if (e.lRecNum == 1)
-                out.Write("\r\n");
-            ++live.hits;
-            live.hitLine = lines;
-            result.hits = live.hits;
-        }
-        result.cancelled = progress.Update(result.lines, k);
-        return !result.cancelled;
-    });
+        if (!hit)
+            return;
+        out.Write(raw);
+        if (k == 1)
+            out.Write("\r\n");
+        ++live.hits;
+        live.hitLine = lines;
+        result.hits = live.hits;
+    };
+    if (records) {
+        result.cancelled =
+            !ReadIndexedRecords(ndxPath, proPath, progress, live, *records,
+                                [&](std::int64_t k, const MappedRecordLines& mapped, const RecordSpan& span) {
+                                    raw.clear();
+                                    const LinesRead read = mapped.AppendTo(span, raw);
+                                    testRecord(k, read.lines);
+                                    return read;
+                                });
+    } else {
+        std::int64_t lines = 0;
+        result.cancelled = !ReadIndexedRecords(
+            ndxPath, proPath, progress, live,
+            [&](std::int64_t) {
+                raw.clear();
+                lines = 0;
+            },
+            [&](std::string_view line) {
+                raw.append(line);
+                raw.append("\r\n");
+                ++lines;
+            },
+            [&](std::int64_t k) { testRecord(k, lines); });
+    }
     if (result.cancelled)
         return result;
-    records.RaiseIfResized();
     result.bytes = out.BytesWritten();
     outputs.Close(qryPath);
-    progress.Finish(result.lines, result.records);
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include "commit/PendingFile.h"
 #include "content/FieldSplitter.h"
 #include "platform/Progress.h"
+#include "records/IndexedRecords.h"
+#include "records/MappedRecordLines.h"
 
 #include <array>
 #include <cstdint>
@@ -28,12 +30,11 @@ QueryStatement BuildQueryStatement(const QueryBoxes& boxes);
 // word that begins with it) and upper-cased. "" when the box holds no term.
 std::array<WordTerm, 9> PrepareQueryTerms(const QueryBoxes& boxes);
 
-// What the window's odometers show; the run keeps it current before each progress report.
-struct QueryCounts {
-    std::int64_t record = 0;     // the record being searched (from 1)
-    std::int64_t recordLine = 0; // lines of that record read
-    std::int64_t hits = 0;       // records written so far
-    std::int64_t hitLine = 0;    // lines of the last hit record written
+// What the window's odometers show; the run keeps it current before each progress report: the record being
+// searched (from 1) and the lines of it read, the records written so far and the lines of the last one.
+struct QueryCounts : RecordCounts {
+    std::int64_t hits = 0;
+    std::int64_t hitLine = 0;
 };
 
 struct QueryResult {
@@ -50,13 +51,15 @@ struct QueryResult {
 // nest 2 has a term, a nest-2 term is a word of one of its lines, and no nest-3 term is a word of any of its
 // lines. qryPath is one of outputs (the run's pending set): the caller commits it after a run with hits
 // and throws it away after a cancel, a run without a hit or a run-time error, so none of them leaves a
-// query file or touches an earlier file of that name. The index's fit is checked as the records are read
-// (IndexMismatch), and a record file whose size changed during the run raises 62 before qryPath is closed.
+// query file or touches an earlier file of that name. The records are read in one pass (ReadIndexedRecords),
+// the index's fit checked as they are read (IndexMismatch); a record file whose size changed during the run
+// raises 62 before qryPath is closed.
 //
 // progress.Update gets the lines read and the records searched after each record; counts, when given, is
-// kept current for it.
+// kept current for it. records: proPath mapped (the window's, which counted the file's lines from it before
+// the run), the pass reading through it; or null, the pass reading the file line by line.
 QueryResult RunQuerySearch(const std::string& ndxPath, const std::string& proPath, const std::string& qryPath,
                            const QueryBoxes& boxes, Progress& progress, PendingOutputs& outputs,
-                           QueryCounts* counts = nullptr);
+                           QueryCounts* counts = nullptr, const MappedRecordLines* records = nullptr);
 
 } // namespace qb

@@ -129,11 +129,7 @@ std::vector<RankEntry> WeighRecords(const std::string& ndxPath, const std::strin
         !ReadIndexedRecords(ndxPath, proPath, progress, live, records ? *records : own.emplace(proPath),
                             [&](std::int64_t k, const MappedRecordLines& mapped, const RecordSpan& span) {
                                 raw.clear();
-                                const LinesRead read =
-                                    mapped.ForEachLine(span, [&raw](std::string_view line, std::string_view) {
-                                        raw.append(line);
-                                        raw.append("\r\n");
-                                    });
+                                const LinesRead read = mapped.AppendTo(span, raw);
                                 UpperCaseText(raw, upper);
                                 std::int64_t total = 0;
                                 for (std::size_t t = 0; t < kRankTerms; ++t)

@@ -18,7 +18,7 @@ std::string LastExtension(const std::string& path) {
 }
 
 std::optional<RecordFileRefusal> IndexFitRefusal(const std::string& ndxPath, const std::string& proPath) {
-    if (IndexFitsRecordFile(ndxPath, proPath))
+    if (IndexEntriesFit(ndxPath, proPath))
         return std::nullopt;
     return UnfitIndexRefusal(ndxPath, proPath);
 }

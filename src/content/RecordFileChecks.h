@@ -13,12 +13,15 @@ namespace qb {
 using RecordFileRefusal = Refusal;
 
 // The checks in their order: the kind of file, its length, the index and the record file present, a picked
-// index fitting its record file, the index to be built not being the record file itself. A path that cannot
-// be opened raises its run-time error.
+// index fitting its record file as far as the index tells (IndexFitRefusal), the index to be built not being
+// the record file itself. A path that cannot be opened raises its run-time error.
 std::optional<RecordFileRefusal> RefuseRecordFile(const std::string& path, const QString& toolLine);
 
-// The one check of an index that a tool reads without building it (one the user picked, or one a run finds
-// in place): the refusal of an index that does not fit its record file, or none.
+// The check before a run of an index that a tool reads without building it (one the user picked, or one a
+// run finds in place): the refusal of an index whose entries do not fit its record file (IndexEntriesFit),
+// or none. None of the record file is read but its size: every run checks the rest (each record's label
+// and lines, the text between records) in its own one pass, and ends with this same refusal
+// (IndexMismatch) when it finds that the index does not fit.
 std::optional<RecordFileRefusal> IndexFitRefusal(const std::string& ndxPath, const std::string& proPath);
 
 // The last extension of a path's file name (".PRO"), or "" when the file name has no point.

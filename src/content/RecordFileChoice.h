@@ -29,7 +29,8 @@ enum class RecordFileChosen {
 
 // Asks until a file is accepted. A record file (last extension ".PRO") is always indexed anew; an index (last
 // extension ".NDX") is used as it is, provided its record file (its base name + ".PRO" in the current
-// directory) exists and the index fits it. The dialog's Cancel raises 32755.
+// directory) exists and the index's entries fit it (IndexFitRefusal: the tool's run checks the rest as it
+// reads). The dialog's Cancel raises 32755.
 RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps);
 
 } // namespace qb

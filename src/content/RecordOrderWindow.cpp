@@ -2,6 +2,7 @@
 
 #include "content/RecordFileChoice.h"
 #include "platform/Progress.h"
+#include "records/MappedRecordLines.h"
 #include "shell/MainFace.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
@@ -134,9 +135,10 @@ void RunRecordOrder(RecordOrderWindow& window, const RecordOrderSteps& steps) {
         [&] {
             frame.ShowWindow();
             steps.begin();
-            frame.StartPanels(Rs().gsProFile, true);
+            const MappedRecordLines records(Rs().gsProFile);
+            frame.StartPanelsWithLines(Rs().gsProFile, records.LineCount());
             YieldToEventLoop();
-            if (steps.read(frame) || frame.Interrupted()) {
+            if (steps.read(frame, records) || frame.Interrupted()) {
                 abandon();
                 return;
             }
@@ -152,7 +154,7 @@ void RunRecordOrder(RecordOrderWindow& window, const RecordOrderSteps& steps) {
             SetPointer(Pointer::Default);
             window.SetOperation(steps.writingOperation);
             YieldToEventLoop();
-            if (frame.Interrupted() || steps.write(frame)) {
+            if (frame.Interrupted() || steps.write(frame, records)) {
                 abandon();
                 return;
             }

@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace qb {
 
+class MappedRecordLines;
 class Panel3D;
 class RunFrame;
 
@@ -67,19 +68,22 @@ protected:
 struct RecordOrderSteps {
     // Right after the window step: the entry controls locked, the interrupt enabled.
     std::function<void()> begin;
-    // Reads every record through the frame's sink (the interruptible phase); true when it was stopped.
-    std::function<bool(RunFrame& frame)> read;
+    // Reads every record of records through the frame's sink (the interruptible phase); true when it was
+    // stopped.
+    std::function<bool(RunFrame& frame, const MappedRecordLines& records)> read;
     QString orderingOperation;
     std::function<void()> order;
     QString writingOperation;
-    // Writes the outputs into the frame's set through its sink; unless that stopped it or the run was
-    // interrupted, commits them and shows their names. True when it stopped without committing.
-    std::function<bool(RunFrame& frame)> write;
+    // Writes the outputs into the frame's set through its sink, the records taken from records; unless that
+    // stopped it or the run was interrupted, commits them and shows their names. True when it stopped
+    // without committing.
+    std::function<bool(RunFrame& frame, const MappedRecordLines& records)> write;
 };
 
-// Begin's run inside the shown modal window (the main window stays enabled): the panels filled, the records
-// read, ordered and written, a Cancel in any of these phases abandoning the run with nothing written; then
-// the window shows the run finished and waits for its Okay.
+// Begin's run inside the shown modal window (the main window stays enabled): the record file mapped once, its
+// lines counted from the mapping for the panels, the records read, ordered and written through that one
+// mapping, a Cancel in any of these phases abandoning the run with nothing written; then the window shows the
+// run finished and waits for its Okay.
 void RunRecordOrder(RecordOrderWindow& window, const RecordOrderSteps& steps);
 
 } // namespace qb

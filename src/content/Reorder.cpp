@@ -2,10 +2,10 @@
 
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "records/IndexFile.h"
 #include "records/IndexFit.h"
+#include "records/IndexedRecords.h"
+#include "records/MappedRecordLines.h"
 #include "records/RecordCopy.h"
-#include "records/RecordLines.h"
 #include "records/RecordSpan.h"
 
 #include <algorithm>
@@ -38,64 +38,64 @@ ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std:
         written.ownInput = true;
         return written;
     }
-    // The record file opened once, before anything is read: every pass reads that file. The entries are read
-    // once, checked against its size; the records are then taken in the user's order, each with the text
-    // that follows it up to the next record (or the end of the file) checked in the same reading. The read of
-    // the entries is reported too: on a large index it is a phase of its own.
-    RecordLines reader(ndxPath, proPath);
-    std::vector<NdxRec> entries;
-    entries.reserve(static_cast<std::size_t>(std::max(numRecs, 0)));
+    // The record file mapped once, before anything is read: every pass reads that file, and each of its bytes
+    // is read once however far the order jumps. The entries are read once, checked against its size; the
+    // records are then taken in the user's order, each checked as it is read, with the text that follows it
+    // up to the next record (or the end of the file). The read of the entries is reported too: on a large
+    // index it is a phase of its own.
+    const MappedRecordLines records(proPath);
+    std::vector<RecordSpan> spans;
+    spans.reserve(static_cast<std::size_t>(std::max(numRecs, 0)));
     bool more = false; // the index holds entries after numRecs
-    ForEachFittingEntry(ndxPath, proPath, reader.Size(),
-                        [&entries, &more, &progress, numRecs](std::int64_t k, const NdxRec& e) {
+    ForEachFittingEntry(ndxPath, proPath, records.Size(),
+                        [&spans, &more, &progress, numRecs](std::int64_t k, const NdxRec& e) {
                             more = k > numRecs;
                             if (more)
                                 return false;
-                            entries.push_back(e);
+                            spans.push_back(RecordSpan::Of(e));
                             progress.Update(0, 0);
                             return true;
                         });
-    reader.RaiseIfResized();
-    // Where the text after record k ends: the next record's start, or the end of the file after the last.
-    const auto textAfterEnds = [&](std::size_t at) {
-        return at + 1 < entries.size() ? RecordStartByte(entries[at + 1]) : reader.Size();
-    };
-    std::vector<bool> checked(entries.size(), false);
+    records.RaiseIfResized();
+    std::vector<bool> checked(spans.size(), false);
     const auto checkTextAfter = [&](std::size_t at) {
         checked[at] = true;
         // After the last entry taken, when the index holds more, the rest was not asked for.
-        if (at + 1 == entries.size() && more)
+        if (at + 1 == spans.size() && more)
             return;
-        if (!reader.LineEndsOnly(RecordEndByte(entries[at]), textAfterEnds(at)))
-            throw IndexMismatch(ndxPath, proPath);
+        const std::int64_t textEnd = at + 1 < spans.size() ? spans[at + 1].start : records.Size();
+        if (!records.LineEndsOnly(spans[at].end, textEnd))
+            MappedMismatch(ndxPath, proPath, records);
     };
 
     OutputFile& out = outputs.Create(ordPath);
     for (std::int32_t position = 1; position <= numRecs; ++position) {
         const std::int32_t record = order[static_cast<std::size_t>(position)];
-        if (record < 1 || static_cast<std::size_t>(record) > entries.size())
+        if (record < 1 || static_cast<std::size_t>(record) > spans.size())
             RaiseError(kErrBadRecordNumber);
-        const NdxRec& e = entries[static_cast<std::size_t>(record - 1)];
+        const RecordSpan& span = spans[static_cast<std::size_t>(record - 1)];
         ++written.records;
         std::int64_t line = 0;
         progress.Update(0, written.records);
         // Every line is reported: the window's sink repaints and yields on its own clock.
-        reader.Read(e, [&](std::string_view text) {
-            out.WriteLine(text);
-            progress.Update(++line, written.records);
+        ReadFittingRecord(ndxPath, proPath, records, span, [&] {
+            return records.ForEachLine(span, [&](std::string_view text, std::string_view) {
+                out.WriteLine(text);
+                progress.Update(++line, written.records);
+            });
         });
         checkTextAfter(static_cast<std::size_t>(record - 1));
-        if (e.lRecNum == 1)
+        if (span.first)
             out.Write("\r\n");
         written.lines += line;
         progress.Update(line, written.records);
     }
     // The text after a record the order left out is checked all the same.
-    for (std::size_t at = 0; at < entries.size(); ++at)
+    for (std::size_t at = 0; at < spans.size(); ++at)
         if (!checked[at])
             checkTextAfter(at);
     out.Write("\r\n");
-    reader.RaiseIfResized();
+    records.RaiseIfResized();
     written.bytes = out.BytesWritten();
     outputs.Close(ordPath);
     progress.Finish(0, written.records);

@@ -27,10 +27,11 @@ struct ReorderedWritten {
 // Writes all records of proPath, in the order of slots 1 to numRecs, each copied through its index entry,
 // with one empty line after the record whose number is 1 and one more CR LF at the end. ordPath is one of
 // outputs: it takes its name when the caller commits, so an error leaves an earlier file as it was. The
-// record file is opened once, before the entries are read, and every pass reads it: the entries are checked
+// record file is mapped once, before the entries are read, and every pass reads it: the entries are checked
 // against its size as they are read (ForEachFittingEntry), each record and the text after it as the record is
-// read, so the file is read once; a record file whose size changed during the run raises 62. Progress: lines
-// of the record in hand, records written. Raises RunTimeError.
+// read (ReadFittingRecord), so each byte of the file is read once whatever the order; a record file whose
+// size changed during the run raises 62. Progress: lines of the record in hand, records written. Raises
+// RunTimeError.
 ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std::string& proPath,
                                           const std::vector<std::int32_t>& order, std::int32_t numRecs,
                                           const std::string& ordPath, Progress& progress,

@@ -48,17 +48,9 @@ bool LineReader::Fill() {
     pos_ = 0;
     len_ = 0;
     // By position: the file's offset is never used, so a descriptor shared with other readers reads the same.
-    for (;;) {
-        const ssize_t n = ::pread(fd_, buf_.get(), bufBytes_, static_cast<off_t>(bufferOffset_));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            RaiseFromErrno(errno, kErrDeviceIO);
-        len_ = static_cast<std::size_t>(n);
-        if (n == 0)
-            eof_ = true;
-        return n > 0;
-    }
+    len_ = ReadAt(fd_, buf_.get(), bufBytes_, bufferOffset_);
+    eof_ = len_ == 0;
+    return len_ > 0;
 }
 
 bool LineReader::AtEnd() {
@@ -124,57 +116,58 @@ bool LineReader::NextView(std::string_view& line) {
     return true;
 }
 
-std::int64_t LineReader::CountLines() {
+void LineCounter::Add(std::string_view bytes) {
     // Lines = line ends + a last line without one. A line end is a CR, or an LF not preceded by a CR.
-    std::int64_t ends = 0;
-    bool afterCR = false; // the byte before the next one is a CR
-    bool open = false;    // bytes since the last line end
-    while (pos_ < len_ || Fill()) {
-        const auto* p = reinterpret_cast<const unsigned char*>(buf_.get()) + pos_;
-        const std::size_t n = len_ - pos_;
-        std::size_t i = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
 #if defined(__SSE2__)
-        // Each byte lane counts its CRs and unpaired LFs (at most one per block); the lanes are summed
-        // before they can overflow.
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i lf = _mm_set1_epi8('\n');
-        const __m128i zero = _mm_setzero_si128();
-        __m128i carry = afterCR ? _mm_cvtsi32_si128(0xFF) : zero; // lane 0: a CR ended the block before
-        __m128i lanes = zero;
-        int inLanes = 0;
-        for (; i + 16 <= n; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i crs = _mm_cmpeq_epi8(v, cr);
-            const __m128i lfs = _mm_cmpeq_epi8(v, lf);
-            const __m128i before = _mm_or_si128(_mm_slli_si128(crs, 1), carry); // a CR in the lane before
-            lanes = _mm_sub_epi8(lanes, _mm_or_si128(crs, _mm_andnot_si128(before, lfs)));
-            carry = _mm_srli_si128(crs, 15);
-            if (++inLanes == 255) {
-                const __m128i sums = _mm_sad_epu8(lanes, zero);
-                ends += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-                lanes = zero;
-                inLanes = 0;
-            }
+    // Each byte lane counts its CRs and unpaired LFs (at most one per block); the lanes are summed before
+    // they can overflow.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    __m128i carry = afterCR_ ? _mm_cvtsi32_si128(0xFF) : zero; // lane 0: a CR ended the block before
+    __m128i lanes = zero;
+    int inLanes = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i crs = _mm_cmpeq_epi8(v, cr);
+        const __m128i lfs = _mm_cmpeq_epi8(v, lf);
+        const __m128i before = _mm_or_si128(_mm_slli_si128(crs, 1), carry); // a CR in the lane before
+        lanes = _mm_sub_epi8(lanes, _mm_or_si128(crs, _mm_andnot_si128(before, lfs)));
+        carry = _mm_srli_si128(crs, 15);
+        if (++inLanes == 255) {
+            const __m128i sums = _mm_sad_epu8(lanes, zero);
+            ends_ += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+            lanes = zero;
+            inLanes = 0;
         }
-        const __m128i sums = _mm_sad_epu8(lanes, zero);
-        ends += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-        if (i > 0) {
-            afterCR = p[i - 1] == '\r';
-            open = p[i - 1] != '\r' && p[i - 1] != '\n';
-        }
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    ends_ += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    if (i > 0) {
+        afterCR_ = p[i - 1] == '\r';
+        open_ = p[i - 1] != '\r' && p[i - 1] != '\n';
+    }
 #endif
-        for (; i < n; ++i) {
-            const unsigned char c = p[i];
-            if (c == '\r' || (c == '\n' && !afterCR))
-                ++ends;
-            afterCR = c == '\r';
-            open = c != '\r' && c != '\n';
-        }
+    for (; i < n; ++i) {
+        const unsigned char c = p[i];
+        if (c == '\r' || (c == '\n' && !afterCR_))
+            ++ends_;
+        afterCR_ = c == '\r';
+        open_ = c != '\r' && c != '\n';
+    }
+}
+
+std::int64_t LineReader::CountLines() {
+    LineCounter counter;
+    while (pos_ < len_ || Fill()) {
+        counter.Add(std::string_view(buf_.get() + pos_, len_ - pos_));
         pos_ = len_;
     }
-    const std::int64_t lines = ends + (open ? 1 : 0);
     lineStart_ = Position();
-    return lines;
+    return counter.Lines();
 }
 
 } // namespace qb

@@ -10,6 +10,19 @@
 
 namespace qb {
 
+// Counts the lines of bytes given piece after piece, ending them as the line reader does: what its
+// CountLines and the count of a mapped file share.
+class LineCounter {
+public:
+    void Add(std::string_view bytes);
+    std::int64_t Lines() const { return ends_ + (open_ ? 1 : 0); }
+
+private:
+    std::int64_t ends_ = 0;
+    bool afterCR_ = false; // the last byte added is a CR
+    bool open_ = false;    // bytes since the last line end
+};
+
 class LineReader {
 public:
     // Opens path for reading; raises 53 (not found), 70 (no access) or 75.

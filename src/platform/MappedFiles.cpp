@@ -1,6 +1,7 @@
 #include "platform/MappedFiles.h"
 
 #include "platform/RunTimeError.h"
+#include "platform/WriteTestHooks.h"
 
 #include <cerrno>
 #include <csignal>
@@ -24,6 +25,7 @@ Slot gSlots[kSlots];
 std::uintptr_t gPageBytes = 4096;
 struct sigaction gEarlierAction {};
 void (*volatile gNoteSent)(int) = nullptr; // EndSentBusSignalsWith
+MapCall gMap = nullptr;                    // the stand-in for mmap of a file, if any
 
 // A fault of a read in a page of ours that the file no longer holds: a page of zeros is put in its place
 // (the read, made again on return, finds them) and the cut is noted.
@@ -111,7 +113,7 @@ ReadOnlyMapping::ReadOnlyMapping(int fd, std::size_t size) {
     if (free == kSlots)
         RaiseFromErrno(ENFILE, kErrPathFileAccess);
     // Every page is read anyway: populating the mapping at once spares a fault per page.
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* map = (gMap ? gMap : ::mmap)(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (map == MAP_FAILED)
         RaiseFromErrno(errno, kErrPathFileAccess);
     data_ = static_cast<const char*>(map);
@@ -136,6 +138,10 @@ bool ReadOnlyMapping::WasCut() const {
 void ReadOnlyMapping::RaiseIfCut() const {
     if (WasCut())
         RaiseError(kErrInputPastEnd);
+}
+
+void SetMapCallForTests(MapCall call) {
+    gMap = call;
 }
 
 } // namespace qb

@@ -12,7 +12,8 @@
 namespace qb {
 
 namespace {
-WriteCall gWrite = nullptr; // the stand-in for write, if any
+WriteCall gWrite = nullptr;   // the stand-in for write, if any
+ReadAtCall gReadAt = nullptr; // and for pread
 } // namespace
 
 int OpenRegularFile(const std::string& path, int flags) {
@@ -35,8 +36,9 @@ int OpenRegularFile(const std::string& path, int flags) {
 std::size_t ReadAt(int fd, char* into, std::size_t count, std::int64_t offset) {
     std::size_t got = 0;
     while (got < count) {
+        const off_t at = static_cast<off_t>(offset) + static_cast<off_t>(got);
         const ssize_t r =
-            ::pread(fd, into + got, count - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+            gReadAt ? gReadAt(fd, into + got, count - got, at) : ::pread(fd, into + got, count - got, at);
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
@@ -113,6 +115,10 @@ std::string ReadFileBytes(const std::string& path, std::int64_t offset, std::int
 
 void SetWriteCallForTests(WriteCall call) {
     gWrite = call;
+}
+
+void SetReadAtCallForTests(ReadAtCall call) {
+    gReadAt = call;
 }
 
 } // namespace qb

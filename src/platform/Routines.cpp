@@ -63,11 +63,14 @@ std::int32_t LineCount(const std::string& path) {
         // A buffer that stays in the processor's cache: the count reads each byte once, right away.
         LineReader reader(path,
                           std::min<std::size_t>(LineReader::DefaultBufferBytes(), std::size_t{128} << 10));
-        const std::int64_t n = reader.CountLines();
-        return n > INT32_MAX ? -1 : static_cast<std::int32_t>(n);
+        return LineCountOf(reader.CountLines());
     } catch (const RunTimeError&) {
         return -1;
     }
+}
+
+std::int32_t LineCountOf(std::int64_t lines) {
+    return lines > INT32_MAX ? -1 : static_cast<std::int32_t>(lines);
 }
 
 // ---- Cleaning

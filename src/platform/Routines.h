@@ -25,6 +25,8 @@ inline constexpr const char* kOwnInputText = "Output file must not be the\r\nsam
 std::int64_t FileSize(const std::string& path);
 // Lines as the line reader counts them; -1 when the file cannot be read.
 std::int32_t LineCount(const std::string& path);
+// A count of lines (LineCounter's) as LineCount gives it: -1 beyond what 32 bits hold.
+std::int32_t LineCountOf(std::int64_t lines);
 
 // First cleaning: every character above 127 (UTF-8, or a Windows-1252 byte: ReadFileChar) becomes its plain
 // ASCII form: a fixed form for punctuation, spaces and a few letters, else its compatibility decomposition

@@ -5,7 +5,6 @@
 #include "platform/Paths.h"
 #include "records/IndexFile.h"
 #include "records/RecordLabel.h"
-#include "records/RecordLines.h"
 
 #include <algorithm>
 #include <climits>
@@ -93,27 +92,6 @@ bool IndexEntriesFit(const std::string& ndxPath, const std::string& proPath) {
     try {
         ForEachFittingEntry(ndxPath, proPath, ReadableFileLength(proPath),
                             [](std::int64_t, const NdxRec&) { return true; });
-        return true;
-    } catch (const IndexMismatch&) {
-        return false;
-    }
-}
-
-bool IndexFitsRecordFile(const std::string& ndxPath, const std::string& proPath) {
-    if (!IndexIsWholeEntries(ndxPath))
-        return false;
-    try {
-        // Read, not mapped: a record file cut while it is checked ends the check, and the check does not
-        // hold the whole file in memory. The text between records is read on from each record, in the same
-        // pass.
-        RecordLines records(ndxPath, proPath);
-        ForEachFittingEntry(
-            ndxPath, proPath, records.Size(),
-            [&records](std::int64_t from, std::int64_t to) { return records.LineEndsOnly(from, to); },
-            [&records](std::int64_t, const NdxRec& e) {
-                records.Read(e, [](std::string_view) {});
-                return true;
-            });
         return true;
     } catch (const IndexMismatch&) {
         return false;

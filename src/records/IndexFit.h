@@ -67,8 +67,8 @@ using LineEndsCheck = std::function<bool(std::int64_t from, std::int64_t to)>;
 // entry or a text between that fails, or a part of an entry after whole ones, raises IndexMismatch; an index
 // without a whole entry is read as no records. visit returns false to stop the reading; the end is then not
 // checked. The record file is not opened here: the reader passes what its one descriptor or mapping gives,
-// so every reader that goes through every entry (query, ranking, sorting, the fit check) reads the record
-// file once, in its own pass, checking each record's label and lines as it reads them.
+// so every reader that goes through every entry (query, ranking, sorting) reads the record file once, in its
+// own pass, checking each record's label and lines as it reads them.
 void ForEachFittingEntry(const std::string& ndxPath, const std::string& proPath, std::int64_t fileBytes,
                          const LineEndsCheck& lineEndsOnly,
                          const std::function<bool(std::int64_t k, const NdxRec& e)>& visit);
@@ -78,14 +78,11 @@ void ForEachFittingEntry(const std::string& ndxPath, const std::string& proPath,
                          const std::function<bool(std::int64_t k, const NdxRec& e)>& visit);
 
 // The part of the fit that the index and the record file's size tell: it is whole entries and every entry
-// fits (IndexFit). A reader that checks only this before its run checks the rest as it reads.
+// fits (IndexFit). The choice of an index checks only this, reading none of the record file; every reader
+// checks the rest as it reads (ForEachFittingEntry, HoldsItsLabel, LinesEndWithBytes), in its one pass, and
+// ends with IndexMismatch before it writes anything where a record or the text between records does not
+// fit: nothing reads past a record file, leaves lines or records out or copies a record's lines twice, and
+// no mark is written into a file that is not an index.
 bool IndexEntriesFit(const std::string& ndxPath, const std::string& proPath);
-
-// True when an index can serve its record file: it is whole entries, ForEachFittingEntry goes through it
-// (only line ends between records and after the last), and every record holds its label and has its lines
-// fit its bytes, all in one reading of the record file. The content tools use an index the user picked only
-// when it passes, so nothing reads past a record file, leaves lines or records out, copies a record's lines
-// twice or writes marks into a foreign file.
-bool IndexFitsRecordFile(const std::string& ndxPath, const std::string& proPath);
 
 } // namespace qb

@@ -8,8 +8,9 @@
 namespace qb {
 
 namespace {
-// The pass over every record that both readers share: the fit checked entry by entry, readRecord(k, e)
-// reading record k and giving its lines, and the progress report after each record.
+// The pass over every record that both readers share: the fit checked entry by entry (the text between
+// records by lineEndsOnly), readRecord(k, e) reading record k and giving its lines, and the progress report
+// after each record.
 bool ForEachIndexedRecord(const std::string& ndxPath, const std::string& proPath, std::int64_t fileBytes,
                           const LineEndsCheck& lineEndsOnly, Progress& progress, RecordCounts& live,
                           const std::function<std::int64_t(std::int64_t k, const NdxRec& e)>& readRecord) {
@@ -30,35 +31,48 @@ bool ForEachIndexedRecord(const std::string& ndxPath, const std::string& proPath
 }
 } // namespace
 
+void MappedMismatch(const std::string& ndxPath, const std::string& proPath,
+                    const MappedRecordLines& records) {
+    // A file cut short (its bytes read as zeros) or grown, not an index that does not fit.
+    records.RaiseIfCut();
+    records.RaiseIfSizeChanged();
+    throw IndexMismatch(ndxPath, proPath);
+}
+
+LinesRead ReadFittingRecord(const std::string& ndxPath, const std::string& proPath,
+                            const MappedRecordLines& records, const RecordSpan& span,
+                            const std::function<LinesRead()>& readRecord) {
+    if (!HoldsItsLabel(span, records.BytesFrom(span.start)))
+        MappedMismatch(ndxPath, proPath, records);
+    const LinesRead read = readRecord();
+    records.RaiseIfCut();
+    if (!LinesEndWithBytes(span, read))
+        MappedMismatch(ndxPath, proPath, records);
+    return read;
+}
+
 bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
                         RecordCounts& live, const MappedRecordLines& records,
                         const std::function<LinesRead(std::int64_t k, const MappedRecordLines& records,
                                                       const RecordSpan& span)>& readRecord) {
+    bool through = false;
     try {
-        const bool through = ForEachIndexedRecord(
+        through = ForEachIndexedRecord(
             ndxPath, proPath, records.Size(),
             [&records](std::int64_t from, std::int64_t to) { return records.LineEndsOnly(from, to); },
             progress, live,
             [&](std::int64_t k, const NdxRec& e) {
                 const RecordSpan span = RecordSpan::Of(e);
-                if (!HoldsItsLabel(span, records.BytesFrom(span.start)))
-                    throw IndexMismatch(ndxPath, proPath);
-                const LinesRead read = readRecord(k, records, span);
-                records.RaiseIfCut();
-                if (!LinesEndWithBytes(span, read))
-                    throw IndexMismatch(ndxPath, proPath);
-                return read.lines;
+                const auto read = [&] { return readRecord(k, records, span); };
+                return ReadFittingRecord(ndxPath, proPath, records, span, read).lines;
             });
-        // The pass is over: a file cut or extended since it was mapped ends the run here.
-        if (through)
-            records.RaiseIfResized();
-        return through;
     } catch (const IndexMismatch&) {
-        // A file cut short (its bytes read as zeros) or grown, not an index that does not fit.
-        records.RaiseIfCut();
-        records.RaiseIfSizeChanged();
-        throw;
+        MappedMismatch(ndxPath, proPath, records);
     }
+    // The pass is over: a file cut or extended since it was mapped ends the run here.
+    if (through)
+        records.RaiseIfResized();
+    return through;
 }
 
 bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,

@@ -19,25 +19,39 @@ struct RecordCounts {
     std::int64_t recordLine = 0; // the line within that record
 };
 
-// Reads every record of the index (entries 1 to its end) in index order: startRecord(k), onLine with each of
-// its lines, endRecord(k), then progress.Update with the lines read and k; true stops the reading, and the
-// result is false. progress.Finish follows a reading that went through. The index's fit is checked as it is
-// read, in the same one pass through one descriptor (ForEachFittingEntry: the entries, the text between
-// records and after the last; each record's label and lines as RecordLines::Read checks them): IndexMismatch
-// when it does not fit. A pass that went through ends with RaiseIfResized.
-bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
-                        RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
-                        const std::function<void(std::string_view line)>& onLine,
-                        const std::function<void(std::int64_t k)>& endRecord);
-// As above, through records (proPath mapped, the text between records read from the mapping, the pass ended
-// with records.RaiseIfResized so that the next pass reads the file this one read):
-// readRecord(k, records, span) reads record k's lines (through records.ForEachLine), after its label has been
-// checked (HoldsItsLabel), and returns what ForEachLine found, which must fit the record's bytes
-// (LinesEndWithBytes).
+// Reads every record of the index (entries 1 to its end) in index order through records (proPath mapped),
+// in one pass that checks the index's fit as it goes (ForEachFittingEntry: the entries, and the text between
+// records and after the last, read from the mapping): readRecord(k, records, span) reads record k's lines
+// (through records.ForEachLine) and returns what ForEachLine found, each record checked as ReadFittingRecord
+// checks it; then progress.Update with the lines read and k: true stops the reading, and the result is false.
+// progress.Finish follows a reading that went through, then records.RaiseIfResized, so that the next pass
+// reads the file this one read. IndexMismatch when the index does not fit, 62 when the file changed under
+// the reading.
 bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
                         RecordCounts& live, const MappedRecordLines& records,
                         const std::function<LinesRead(std::int64_t k, const MappedRecordLines& records,
                                                       const RecordSpan& span)>& readRecord);
+// The same pass read line by line through one descriptor (RecordLines), for a reader that goes through the
+// file once from its start and needs no mapping of it (a read into a buffer costs less than a first reading
+// of a mapping): startRecord(k), onLine with each of record k's lines, endRecord(k), then the progress
+// report; each record checked as RecordLines::Read checks it.
+bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, Progress& progress,
+                        RecordCounts& live, const std::function<void(std::int64_t k)>& startRecord,
+                        const std::function<void(std::string_view line)>& onLine,
+                        const std::function<void(std::int64_t k)>& endRecord);
+
+// Record span read through records with its fit checked as every reader through a mapping checks it: its
+// label (HoldsItsLabel) before readRecord reads its lines (through records.ForEachLine, returning what that
+// found), and after, that they end with its bytes (LinesEndWithBytes). IndexMismatch when it does not fit;
+// 62 instead when the file was cut or changed size under the reading (MappedMismatch).
+LinesRead ReadFittingRecord(const std::string& ndxPath, const std::string& proPath,
+                            const MappedRecordLines& records, const RecordSpan& span,
+                            const std::function<LinesRead()>& readRecord);
+// What a reading through records that finds a record or the text between records out of its place raises:
+// 62 when the file was cut or changed size since it was mapped (another program changed it: what was read
+// is not the file the entries were checked against), else IndexMismatch.
+[[noreturn]] void MappedMismatch(const std::string& ndxPath, const std::string& proPath,
+                                 const MappedRecordLines& records);
 
 // The records of an index read in index order, some of them given to the caller, in one pass through one
 // descriptor that checks the whole index's fit as it goes: the entries first (IndexFit, against the size of

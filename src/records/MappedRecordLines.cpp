@@ -1,6 +1,7 @@
 // The record file mapped into memory, for the readers that reach records in an order of their own.
 #include "records/MappedRecordLines.h"
 
+#include "platform/LineReader.h"
 #include "platform/RawIO.h"
 
 #include <algorithm>
@@ -21,6 +22,13 @@ MappedRecordLines::~MappedRecordLines() = default;
 std::int64_t MappedRecordLines::Read(const RecordSpan& span,
                                      const std::function<void(std::string_view)>& onLine) const {
     return ForEachLine(span, [&onLine](std::string_view line, std::string_view) { onLine(line); }).lines;
+}
+
+LinesRead MappedRecordLines::AppendTo(const RecordSpan& span, std::string& text) const {
+    return ForEachLine(span, [&text](std::string_view line, std::string_view) {
+        text.append(line);
+        text.append("\r\n");
+    });
 }
 
 std::int64_t MappedRecordLines::CopyTo(const RecordSpan& span, OutputFile& out) const {
@@ -47,6 +55,12 @@ std::string_view MappedRecordLines::BytesFrom(std::int64_t offset) const {
     if (offset < 0 || static_cast<std::uint64_t>(offset) >= size_)
         return {};
     return std::string_view(data_ + offset, size_ - static_cast<std::size_t>(offset));
+}
+
+std::int64_t MappedRecordLines::LineCount() const {
+    LineCounter counter;
+    counter.Add(std::string_view(data_, size_));
+    return counter.Lines();
 }
 
 void MappedRecordLines::Prefetch(std::int64_t from, std::int64_t to) const {

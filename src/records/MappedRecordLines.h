@@ -36,6 +36,9 @@ public:
     // As Read, onLine(line, lineEnd) also getting the line end that follows the line (empty for an unended
     // last line), and where the lines ended; called inline, for the loops over every line of a file.
     template <typename OnLine> LinesRead ForEachLine(const RecordSpan& span, OnLine&& onLine) const;
+    // Appends the span's lines to text, each with CR LF (the record as a copier writes it), and returns what
+    // ForEachLine found.
+    LinesRead AppendTo(const RecordSpan& span, std::string& text) const;
     // Writes the span's lines to out, each with CR LF, and returns how many there were. Lines that already
     // end in CR LF go out as they stand, a run of them in one write.
     std::int64_t CopyTo(const RecordSpan& span, OutputFile& out) const;
@@ -49,6 +52,9 @@ public:
     }
     // The file's bytes from offset on (none past the end).
     std::string_view BytesFrom(std::int64_t offset) const;
+    // The file's lines, counted as the line reader counts them (LineCount), from the mapping: a window's
+    // count of the lines of the record file its run reads costs no reading of the file of its own.
+    std::int64_t LineCount() const;
     // Starts loading bytes [from, to) of the file into the cache, for a record that will be read soon.
     void Prefetch(std::int64_t from, std::int64_t to) const;
     std::int64_t Size() const { return static_cast<std::int64_t>(size_); }

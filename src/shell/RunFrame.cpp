@@ -98,19 +98,27 @@ void RunFrame::ShowWindow() {
 }
 
 void RunFrame::StartPanels(const std::string& input, bool countLines) {
-    RunState& rs = Rs();
     ClearStatusPanels();
     SetMainPanel(MainFace::Panel::FileSize, QString::number(FileSize(input)));
     SetMainPanel(MainFace::Panel::StartTime, TimeOfDayText());
-    if (countLines) {
-        CountLines(input);
-        SetMainPanel(MainFace::Panel::FileLines, QString::number(rs.glLineCount));
-    }
+    if (countLines)
+        SetLineCount(LineCount(input), true);
+}
+
+void RunFrame::StartPanelsWithLines(const std::string& input, std::int64_t lines) {
+    StartPanels(input, false);
+    SetLineCount(LineCountOf(lines), true);
 }
 
 void RunFrame::CountLines(const std::string& input) {
-    Rs().glLineCount = LineCount(input);
-    lineCount_ = Rs().glLineCount;
+    SetLineCount(LineCount(input), false);
+}
+
+void RunFrame::SetLineCount(std::int32_t lines, bool panel) {
+    Rs().glLineCount = lines;
+    lineCount_ = lines;
+    if (panel)
+        SetMainPanel(MainFace::Panel::FileLines, QString::number(lines));
 }
 
 Progress& RunFrame::Sink() {

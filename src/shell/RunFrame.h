@@ -48,6 +48,9 @@ public:
     // The processing-time panels of a run over input: emptied, then the file size and the start time, and
     // with countLines the line count (also glLineCount, and the denominator of the bar).
     void StartPanels(const std::string& input, bool countLines);
+    // The same with the line count given: the one the run's own reader of input counted (LineCounter, over
+    // a mapping of the file), so that the panels read none of it themselves.
+    void StartPanelsWithLines(const std::string& input, std::int64_t lines);
     // The input's line count (glLineCount, and the denominator of the bar) for a run that fills no
     // processing-time panels.
     void CountLines(const std::string& input);
@@ -101,6 +104,9 @@ public:
 private:
     class ThrottledSink;
     static void ShowRefusal(const Refusal& refusal);
+
+    // glLineCount, the denominator of the bar and, with panel, the main window's panel of lines.
+    void SetLineCount(std::int32_t lines, bool panel);
 
     ProgressWindow& window_;
     Options options_;

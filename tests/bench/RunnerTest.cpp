@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -62,10 +63,16 @@ struct Run {
 };
 
 // The runner in the current folder; with a full disk, no file it writes can grow at all (a file-size limit
-// of 0, which the runner takes as a full disk rather than being ended by its signal).
-Run RunBench(const QStringList& args, bool fullDisk = false) {
+// of 0, which the runner takes as a full disk rather than being ended by its signal); with countReadsOf, it
+// says what it read of that file (QB_BENCH_READS).
+Run RunBench(const QStringList& args, bool fullDisk = false, const QString& countReadsOf = {}) {
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    if (!countReadsOf.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QB_BENCH_READS", countReadsOf);
+        process.setProcessEnvironment(environment);
+    }
     QStringList all = QStringList{"run"} + args;
     if (fullDisk)
         process.start("bash", QStringList{"-c", "ulimit -f 0; exec \"$0\" \"$@\"", QB_BENCH} + all);
@@ -746,6 +753,7 @@ TEST(Runner, AnIndexThatNoLongerFitsIsRefusedByEveryReader) {
         {"--gui", "rank", "--term", "alpha=1", "five.NDX"},
         {"--gui", "sort", "--tag", "TI-", "five.NDX"},
         {"--gui", "keep-write", "five.PRO"},
+        {"--gui", "reorder", "--move", "1:2", "five.PRO"},
     };
     std::vector<Case> cases;
     for (const auto& [name, make] : indexes) {
@@ -796,6 +804,7 @@ TEST(Runner, EveryReaderReadsRecord1WithTheLinesBeforeItsLabel) {
             {{"--gui", "rank", "--term", QString(shape.term) + "=1", base + ".NDX"}, ".RNK"},
             {{"--gui", "sort", "--tag", "TI-", base + ".NDX"}, ".SRT"},
             {{"--gui", "keep-write", base + ".PRO"}, "k.kep"},
+            {{"--gui", "reorder", "--move", "2:1", base + ".PRO"}, ".ORD"},
         };
         for (const auto& [args, output] : readers) {
             TempCwd cwd;
@@ -814,7 +823,8 @@ TEST(Runner, EveryReaderReadsRecord1WithTheLinesBeforeItsLabel) {
 }
 
 // An empty answer in the sifter's dialogs changes nothing: an empty TO skips its move and the run goes
-// on; an empty FROM leaves the record shown (record 1 at first) as Jump does.
+// on; an empty FROM leaves the record shown (record 1 at first) as Jump does. The sifter's windows, given
+// the same answers, write the same file.
 TEST(Runner, ReorderTakesAnEmptyAnswerAsNoChange) {
     const std::pair<QStringList, QStringList> same[] = {
         {{"--move", "4:", "--move", "5:1"}, {"--move", "5:1"}},
@@ -822,17 +832,89 @@ TEST(Runner, ReorderTakesAnEmptyAnswerAsNoChange) {
         {{"--move", ":2"}, {"--move", "1:2"}},
     };
     for (const auto& [moves, meant] : same) {
-        std::string ord[2];
-        for (int i = 0; i < 2; ++i) {
+        const QStringList runs[] = {QStringList{"reorder"} + moves, QStringList{"reorder"} + meant,
+                                    QStringList{"--gui", "reorder"} + moves};
+        std::vector<std::string> ord;
+        for (const QStringList& run : runs) {
             TempCwd cwd;
             Copy("content/five.PRO", "five.PRO");
-            const auto r =
-                RunBench(QStringList{"reorder"} + (i == 0 ? moves : meant) + QStringList{"five.PRO"});
-            EXPECT_EQ(r.status, 0) << moves.join(' ').toStdString() << "\n" << r.err;
-            ord[i] = ReadFile("five.ORD");
+            const auto r = RunBench(run + QStringList{"five.PRO"});
+            EXPECT_EQ(r.status, 0) << run.join(' ').toStdString() << "\n" << r.err;
+            ord.push_back(ReadFile("five.ORD"));
         }
         EXPECT_EQ(ord[0], ord[1]) << moves.join(' ').toStdString();
+        EXPECT_EQ(ord[2], ord[0]) << "--gui " << moves.join(' ').toStdString();
         EXPECT_NE(ord[0], "") << moves.join(' ').toStdString();
+    }
+}
+
+// A record file of records of about 1 KB (a label, an empty line, a title, an author and lines of text,
+// CR LF ends), with the builder's index; every record with "alpha" in its title, every third with "gamma".
+void ManyRecordsIndexed(int records) {
+    std::string text;
+    for (int n = 1; n <= records; ++n) {
+        text += (n > 1 ? "\r\n" : "") + std::string("Record - ") + std::to_string(n) + "\r\n\r\n";
+        text += "TI- alpha " + std::to_string((n * 7919) % records) + (n % 3 == 0 ? " gamma" : "") + "\r\n";
+        text += "AU- Author, " + std::to_string(n % 97) + ".\r\n";
+        for (int line = 0; line < 12; ++line)
+            text += "    " +
+                    std::string(static_cast<std::size_t>(60 + (n * (line + 3)) % 17),
+                                static_cast<char>('a' + (n + line) % 26)) +
+                    "\r\n";
+    }
+    WriteFile("many.PRO", text);
+    ASSERT_EQ(RunBench({"index", "many.PRO"}).status, 0);
+}
+
+// Every reader reads its record file once, however it was started: through the windows or by the runner,
+// given the record file or its index; reorder too, however many records it moves. What a run reads of the
+// file (pread) and maps of it (mmap), as the runner counts them (QB_BENCH_READS), comes to the file's size,
+// at most 1% more: the sifter shows a record as it opens and after each Jump. Through the windows a record
+// file chosen is indexed anew, which reads it once more.
+TEST(Runner, EveryReaderReadsTheRecordFileOnce) {
+    constexpr int kRecords = 3000;
+    QStringList moves; // 200 moves, from and to all over the file
+    for (int k = 1; k <= 200; ++k)
+        moves << "--move" << QString("%1:%2").arg((k * 1237) % kRecords + 1).arg((k * 611) % kRecords + 1);
+    const QStringList query{"query", "--nest1", "alpha,gamma"};
+    const QStringList rank{"rank", "--term", "alpha=2", "--term", "gamma=1"};
+    const QStringList sort{"sort", "--tag", "TI-"};
+    const std::pair<QStringList, int> runs[] = {
+        {query + QStringList{"many.PRO"}, 1},
+        {query + QStringList{"many.NDX"}, 1},
+        {rank + QStringList{"many.PRO"}, 1},
+        {rank + QStringList{"many.NDX"}, 1},
+        {sort + QStringList{"many.PRO"}, 1},
+        {sort + QStringList{"many.NDX"}, 1},
+        {{"keep-write", "many.PRO"}, 1},
+        {QStringList{"reorder"} + moves.mid(0, 2) + QStringList{"many.PRO"}, 1},
+        {QStringList{"reorder"} + moves + QStringList{"many.PRO"}, 1},
+        {QStringList{"--gui"} + query + QStringList{"many.NDX"}, 1},
+        {QStringList{"--gui"} + rank + QStringList{"many.NDX"}, 1},
+        {QStringList{"--gui"} + sort + QStringList{"many.NDX"}, 1},
+        {{"--gui", "keep-write", "many.PRO"}, 1},
+        // Each Jump shows a record: 20 of them are well within the 1%.
+        {QStringList{"--gui", "reorder"} + moves.mid(0, 40) + QStringList{"many.PRO"}, 1},
+        {QStringList{"--gui"} + query + QStringList{"many.PRO"}, 2},
+    };
+    QStringList everyTenth{"keep-mark", "many.NDX", "k.kep"};
+    for (int n = 1; n <= kRecords; n += 10)
+        everyTenth << QString::number(n);
+    static const QRegularExpression said("reads of many.PRO: read (\\d+), mapped (\\d+), size (\\d+)");
+    for (const auto& [args, times] : runs) {
+        TempCwd cwd;
+        ManyRecordsIndexed(kRecords);
+        ASSERT_EQ(RunBench(everyTenth).status, 0);
+        const std::string name = args.join(' ').left(80).toStdString();
+        const auto r = RunBench(args, false, "many.PRO");
+        EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+        const QRegularExpressionMatch count = said.match(QString::fromStdString(r.err));
+        ASSERT_TRUE(count.hasMatch()) << name << "\n" << r.err;
+        const qint64 bytes = count.captured(1).toLongLong() + count.captured(2).toLongLong();
+        const qint64 size = count.captured(3).toLongLong();
+        ASSERT_GT(size, 2'500'000) << name;
+        EXPECT_GE(bytes, times * size) << name << "\n" << r.err;
+        EXPECT_LE(bytes, times * size + size / 100) << name << "\n" << r.err;
     }
 }
 

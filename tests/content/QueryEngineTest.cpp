@@ -3,10 +3,12 @@
 #include "TestSupport.h"
 #include "content/RecordIndexBuilder.h"
 #include "platform/RunTimeError.h"
+#include "records/MappedRecordLines.h"
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace qb;
 using qbtest::FileExists;
@@ -72,11 +74,17 @@ protected:
                   IndexBuildResult::Outcome::Built);
         index.Commit();
     }
-    // A search run: the query file takes its name after a run with hits, and is thrown away otherwise.
+    // A search run: the query file takes its name after a run with hits, and is thrown away otherwise. With
+    // mapped, the record file is read through a mapping, as the window reads it.
     QueryResult Run(const QueryBoxes& boxes, Progress& progress, const std::string& ndx = "query.NDX",
-                    const std::string& qry = "out.QRY", const std::string& pro = "query.PRO") {
+                    const std::string& qry = "out.QRY", const std::string& pro = "query.PRO",
+                    bool mapped = false) {
         PendingOutputs outputs;
-        const QueryResult r = RunQuerySearch(ndx, pro, qry, boxes, progress, outputs);
+        std::optional<MappedRecordLines> records;
+        if (mapped)
+            records.emplace(pro);
+        const QueryResult r =
+            RunQuerySearch(ndx, pro, qry, boxes, progress, outputs, nullptr, records ? &*records : nullptr);
         if (r.hits > 0 && !r.cancelled)
             outputs.Commit();
         return r;
@@ -116,15 +124,20 @@ TEST_F(QuerySearch, WritesTheHitRecordsByteForByte) {
     };
     for (const Case& c : cases) {
         CopyAndIndex(c.records);
-        std::filesystem::remove("out.QRY");
-        const QueryResult r = Run(c.boxes, quiet, c.records + ".NDX", "out.QRY", c.records + ".PRO");
-        EXPECT_FALSE(r.cancelled);
-        EXPECT_EQ(r.records, 4);
-        EXPECT_EQ(r.hits, c.hits) << c.expected;
-        EXPECT_EQ(ReadFile("out.QRY"), qbtest::FixtureBytes(std::string("content/") + c.expected))
-            << c.expected;
-        EXPECT_EQ(r.bytes, static_cast<std::int64_t>(
-                               qbtest::FixtureBytes(std::string("content/") + c.expected).size()));
+        for (const bool mapped : {false, true}) {
+            const std::string name = c.expected + (mapped ? " (mapped)" : "");
+            std::filesystem::remove("out.QRY");
+            const QueryResult r =
+                Run(c.boxes, quiet, c.records + ".NDX", "out.QRY", c.records + ".PRO", mapped);
+            EXPECT_FALSE(r.cancelled);
+            EXPECT_EQ(r.records, 4);
+            EXPECT_EQ(r.hits, c.hits) << name;
+            EXPECT_EQ(ReadFile("out.QRY"), qbtest::FixtureBytes(std::string("content/") + c.expected))
+                << name;
+            EXPECT_EQ(r.bytes, static_cast<std::int64_t>(
+                                   qbtest::FixtureBytes(std::string("content/") + c.expected).size()))
+                << name;
+        }
     }
 }
 

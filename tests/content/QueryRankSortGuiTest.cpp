@@ -10,9 +10,11 @@
 #include "content/FrmSort.h"
 #include "content/RecordOrderWindow.h"
 #include "platform/Progress.h"
+#include "platform/Routines.h"
 #include "records/RecordIndex.h"
 #include "shell/CommandCodes.h"
 #include "shell/Dispatcher.h"
+#include "shell/MainFace.h"
 #include "shell/RunState.h"
 #include "widgets/Panel3D.h"
 #include "widgets/Prompts.h"
@@ -629,6 +631,57 @@ TEST_F(ContentToolsGui, TheInterruptActsInEveryPhaseAfterTheReading) {
         EXPECT_EQ(Rs().giCancel, 0) << name;
     }
     EXPECT_TRUE(errors.empty());
+}
+
+// Each run shows on the main window the record file's size and its lines, counted from the mapping the run
+// reads as LineCount counts them (lines ended by CR LF, a lone LF or a lone CR, the last without an end).
+TEST_F(ContentToolsGui, EachRunShowsTheRecordFilesSizeAndLines) {
+    std::string pro = qbtest::FixtureBytes("content/sort.PRO");
+    pro.replace(pro.find("TI- first\r\n"), 11, "TI- first\n");
+    pro.replace(pro.find("TI- third\r\n"), 11, "TI- third\r");
+    pro.erase(pro.size() - 2);
+    WriteFile("lines.PRO", pro);
+    const QString lines = QString::number(LineCount("lines.PRO"));
+    const QString bytes = QString::number(pro.size());
+    const auto expectPanels = [&](const char* tool) {
+        EXPECT_EQ(main.PanelText(MainFace::Panel::FileLines), lines) << tool;
+        EXPECT_EQ(main.PanelText(MainFace::Panel::FileSize), bytes) << tool;
+    };
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("lines.PRO")));
+    DoCommand(kCmdStartQueryByForm);
+    FrmQBF& query = QueryWindow();
+    QTest::keyClicks(Box(query, 11), "first");
+    prompts.AnswerFile("hits.QRY");
+    query.cmdSubmit->click();
+    expectPanels("query");
+    query.cmdOkay->click();
+
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("lines.NDX")));
+    WhenShown([] { return RankWindowIfLoaded(); },
+              [&] {
+                  FrmRank& w = RankWindow();
+                  QTest::keyClicks(w.txtRankTerm[0], "third");
+                  QTest::keyClicks(w.txtRankWt[0], "1");
+                  w.cmdBegin->click();
+                  expectPanels("rank");
+                  w.cmdOkay->click();
+              });
+    DoCommand(kCmdStartRank);
+
+    prompts.AnswerFile(QString::fromStdString(cwd.Path("lines.NDX")));
+    WhenShown([] { return SortWindowIfLoaded(); },
+              [&] {
+                  FrmSort& w = SortWindow();
+                  QTest::keyClicks(w.txtSortFieldTag, "AU -");
+                  w.cmdBegin->click();
+                  expectPanels("sort");
+                  w.cmdOkay->click();
+              });
+    DoCommand(kCmdStartSort);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(FileExists("hits.QRY"));
+    EXPECT_TRUE(FileExists("lines.RNK"));
+    EXPECT_TRUE(FileExists("lines.SRT"));
 }
 
 TEST_F(ContentToolsGui, TheChoiceNamesEachToolInItsTypeRefusal) {

@@ -339,6 +339,13 @@ TEST_F(ContentRun, ARecordFileThatChangesSizeBeforeTheCommitEndsTheRun) {
              boxes[0] = "word";
              RunQuerySearch("s.NDX", "s.PRO", "s.OUT", boxes, quiet, outputs);
          }},
+        {"query through the window's mapping",
+         [this](PendingOutputs& outputs) {
+             QueryBoxes boxes;
+             boxes[0] = "word";
+             const MappedRecordLines records("s.PRO");
+             RunQuerySearch("s.NDX", "s.PRO", "s.OUT", boxes, quiet, outputs, nullptr, &records);
+         }},
         {"reorder",
          [this](PendingOutputs& outputs) {
              WriteReorderedRecordFile("s.NDX", "s.PRO", {0, 3, 1, 2}, 3, "s.OUT", quiet, outputs);
@@ -426,6 +433,14 @@ TEST_F(ContentRun, EveryPassReadsTheRecordFileOpenedFirst) {
              boxes[0] = "word";
              boxes[1] = "zzzz";
              RunQuerySearch("s.NDX", "s.PRO", "s.OUT", boxes, quiet, outputs);
+         }},
+        {"query through the window's mapping",
+         [this](PendingOutputs& outputs) {
+             QueryBoxes boxes;
+             boxes[0] = "word";
+             boxes[1] = "zzzz";
+             const MappedRecordLines records("s.PRO");
+             RunQuerySearch("s.NDX", "s.PRO", "s.OUT", boxes, quiet, outputs, nullptr, &records);
          }},
         {"reorder",
          [this](PendingOutputs& outputs) {
@@ -526,6 +541,13 @@ TEST_F(ContentRun, ARecordFileCutDuringAPassEndsTheRunWithError62) {
              QueryBoxes boxes;
              boxes[0] = "word";
              RunQuerySearch("s.NDX", "s.PRO", "s.OUT", boxes, progress, outputs);
+         }},
+        {"query through the window's mapping",
+         [](Progress& progress, PendingOutputs& outputs) {
+             QueryBoxes boxes;
+             boxes[0] = "word";
+             const MappedRecordLines records("s.PRO");
+             RunQuerySearch("s.NDX", "s.PRO", "s.OUT", boxes, progress, outputs, nullptr, &records);
          }},
         {"reorder",
          [](Progress& progress, PendingOutputs& outputs) {

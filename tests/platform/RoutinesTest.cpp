@@ -38,6 +38,9 @@ TEST(LineReader, EndsAtCrLfCrOrLfWhateverTheBufferSize) {
         {"cr lf split is one end", "ab\r\ncd", {"ab", "cd"}},
         {"lf cr is two ends", "a\n\rb", {"a", "", "b"}},
         {"blank lines only", "\r\n\r\n", {"", ""}},
+        {"long lines, a cr lf across 16 bytes",
+         std::string(15, 'a') + "\r\n" + std::string(40, 'b') + "\r" + std::string(16, 'c') + "\n\n",
+         {std::string(15, 'a'), std::string(40, 'b'), std::string(16, 'c'), ""}},
     };
     TempCwd cwd;
     for (const auto& c : cases) {
@@ -46,6 +49,15 @@ TEST(LineReader, EndsAtCrLfCrOrLfWhateverTheBufferSize) {
             EXPECT_EQ(ReadAll(cwd.Path("f.txt"), buffer), c.lines) << c.name << " buffer " << buffer;
         }
         EXPECT_EQ(LineCount(cwd.Path("f.txt")), static_cast<int>(c.lines.size())) << c.name;
+        // The count alone, of the bytes given in pieces of any size (a CR LF split between two of them
+        // included) or whole, as a mapped file gives them.
+        for (std::size_t piece : {1u, 2u, 3u, 16u, 17u, 4096u}) {
+            LineCounter counter;
+            for (std::size_t at = 0; at < c.bytes.size(); at += piece)
+                counter.Add(std::string_view(c.bytes).substr(at, piece));
+            EXPECT_EQ(counter.Lines(), static_cast<std::int64_t>(c.lines.size()))
+                << c.name << " piece " << piece;
+        }
     }
 }
 

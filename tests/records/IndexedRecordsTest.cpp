@@ -178,8 +178,8 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
          false},
     };
     // The passes over every record (read line by line, read through the mapping rank and sort use, and
-    // keep-write's, which gives some records and reads the others over) refuse, as they read, what the check
-    // refuses; an index without a whole entry is refused before any of them runs.
+    // keep-write's, which gives some records and reads the others over) refuse, as they read, every index
+    // that does not fit; an index without a whole entry is refused before any of them runs.
     const auto readsThrough = [](const std::function<void()>& read) {
         try {
             read();
@@ -197,9 +197,14 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
             pro.replace(pro.find(c.change.first), c.change.first.size(), c.change.second);
         ASSERT_EQ(pro.size(), c.before.size() + kPro.size() + std::string(c.after).size()) << c.name;
         WriteFile("T.PRO", pro);
-        EXPECT_EQ(IndexFitsRecordFile("T.NDX", "T.PRO"), c.fits) << c.name;
-        if (index.size() < NdxRec::kBytes)
+        // The choice's check, from the index and the file's size alone, refuses no index that fits.
+        if (c.fits) {
+            EXPECT_TRUE(IndexEntriesFit("T.NDX", "T.PRO")) << c.name;
+        }
+        if (index.size() < NdxRec::kBytes) {
+            EXPECT_FALSE(IndexEntriesFit("T.NDX", "T.PRO")) << c.name;
             continue;
+        }
         NoProgress none;
         RecordCounts live;
         const auto noRecord = [](std::int64_t) {};
@@ -473,10 +478,14 @@ TEST(ReadIndexedRecords, ReportsEveryRecordAndStopsWhenAsked) {
         Recording progress;
         progress.stopAt = stopAt;
         std::vector<std::string> read;
+        const MappedRecordLines mapped("T.PRO");
         const bool through = ReadIndexedRecords(
-            "T.NDX", "T.PRO", progress, progress.live,
-            [&](std::int64_t k) { read.push_back("#" + std::to_string(k)); },
-            [&](std::string_view line) { read.emplace_back(line); }, [](std::int64_t) {});
+            "T.NDX", "T.PRO", progress, progress.live, mapped,
+            [&](std::int64_t k, const MappedRecordLines& records, const RecordSpan& span) {
+                read.push_back("#" + std::to_string(k));
+                return records.ForEachLine(
+                    span, [&](std::string_view line, std::string_view) { read.emplace_back(line); });
+            });
         EXPECT_EQ(through, stopAt == 0);
         std::vector<Report> want = {{3, 1, 1, 3}, {7, 2, 2, 4}, {10, 3, 3, 3}};
         std::vector<std::string> wantRead = {"#1", "Record - 1", "",   "aaa",        "#2", "Record - 2", "",
