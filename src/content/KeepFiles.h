@@ -34,6 +34,7 @@ enum class KeepNameFault {
     ProgramName,      // a name the program takes for its own working files (starting with kTemporaryPrefix)
     OwnFile,          // the record file being sifted or one of its own files (SiftedFiles)
     NotRegularFile,   // taken by a folder, a FIFO or a device
+    OthersLink,       // a link another user made in a folder that is sticky or that others may write
 };
 struct KeepNameCheck {
     KeepNameFault fault = KeepNameFault::None;
@@ -43,6 +44,10 @@ struct KeepNameCheck {
 // directory, none of the program's working names, that is none of ownFiles (compared as files, so other
 // spellings and links of them are found).
 KeepNameCheck CheckKeepFileName(std::string_view name, const std::vector<std::string>& ownFiles);
+
+// True for a link of another user in a folder that is sticky or that others may write: following it would
+// let that user send the records into any file the user may write.
+bool IsOthersLinkInSharedFolder(const std::string& path);
 
 // The record file being sifted and its own files, none of which may be a keep file: the record file, its
 // index, its reordered file and its bookmark (baseName + ".ORD" and ".WRK").
@@ -114,7 +119,8 @@ struct KeptRecordsWritten {
 // another run holds the index or one of its keep files, then reads the marks that run left (none left: it
 // ends as a write with no marks does). A wait that runs out ends the run with error 55 naming the file, and
 // one the progress stops with the cancel error (32755); either changes nothing. A name CheckKeepFileName
-// refuses raises 52 before anything is written.
+// refuses, or another user's link in a shared folder (IsOthersLinkInSharedFolder) in the index's folder,
+// raises 52 naming it before anything is written.
 //
 // progress.Update gets the line within the record being written and the records written so far (that one
 // included); onKeepFile is told the keep file's name whenever it changes.

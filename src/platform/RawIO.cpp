@@ -12,7 +12,8 @@
 namespace qb {
 
 namespace {
-WriteCall gWrite = nullptr; // the stand-in for write, if any
+WriteCall gWrite = nullptr;     // the stand-in for write, if any
+WriteAtCall gWriteAt = nullptr; // for pwrite
 } // namespace
 
 int OpenRegularFile(const std::string& path, int flags) {
@@ -51,8 +52,9 @@ std::size_t ReadAt(int fd, char* into, std::size_t count, std::int64_t offset) {
 void WriteAt(int fd, std::string_view bytes, std::int64_t offset) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t w = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
+        const off_t at = static_cast<off_t>(offset) + static_cast<off_t>(done);
+        const ssize_t w = gWriteAt ? gWriteAt(fd, bytes.data() + done, bytes.size() - done, at)
+                                   : ::pwrite(fd, bytes.data() + done, bytes.size() - done, at);
         if (w < 0 && errno == EINTR)
             continue;
         if (w < 0)
@@ -113,6 +115,10 @@ std::string ReadFileBytes(const std::string& path, std::int64_t offset, std::int
 
 void SetWriteCallForTests(WriteCall call) {
     gWrite = call;
+}
+
+void SetWriteAtCallForTests(WriteAtCall call) {
+    gWriteAt = call;
 }
 
 } // namespace qb

@@ -11,4 +11,8 @@ namespace qb {
 using WriteCall = ssize_t (*)(int fd, const void* bytes, std::size_t count);
 void SetWriteCallForTests(WriteCall call);
 
+// The positioned write that WriteAt makes (pwrite): a field rewritten in place, a mark cleared.
+using WriteAtCall = ssize_t (*)(int fd, const void* bytes, std::size_t count, off_t offset);
+void SetWriteAtCallForTests(WriteAtCall call);
+
 } // namespace qb
