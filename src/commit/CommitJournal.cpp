@@ -617,6 +617,72 @@ bool WithinFile(const FieldRewrite& w, std::int64_t size) {
            w.first + (w.count - 1) * w.stride + FieldBytes(w) <= size;
 }
 
+// The fields of one block read from a file (from offset from on), taken in order: those that still hold
+// what is expected get their replacement, consecutive ones in one write (from the first one's replacement
+// to the last one's), and are told to held as runs of consecutive fields.
+class FieldSpans {
+public:
+    FieldSpans(int fd, const FieldRewrite& w, std::int64_t from, std::string& block, bool write,
+               std::vector<FieldRewrite>* held)
+        : fd_(fd), w_(w), from_(from), block_(block), write_(write), held_(held),
+          stride_(static_cast<std::size_t>(w.stride)) {}
+    // Field k of the block: true where it still held what is expected (and now holds its replacement).
+    bool Next(std::size_t k) {
+        if (std::string_view(block_).substr(k * stride_ + static_cast<std::size_t>(w_.compareAt),
+                                            w_.expected.size()) != w_.expected) {
+            End();
+            return false;
+        }
+        block_.replace(k * stride_ + static_cast<std::size_t>(w_.writeAt), w_.replacement.size(),
+                       w_.replacement);
+        if (end_ != k)
+            first_ = k;
+        end_ = k + 1;
+        return true;
+    }
+    // The span so far told and written.
+    void End() {
+        if (end_ > first_) {
+            Tell();
+            if (write_)
+                Write();
+        }
+        first_ = end_ = 0;
+    }
+
+private:
+    void Tell() {
+        if (!held_)
+            return;
+        const std::int64_t first = from_ + static_cast<std::int64_t>(first_) * w_.stride;
+        const auto fields = static_cast<std::int64_t>(end_ - first_);
+        if (!held_->empty() && held_->back().expected == w_.expected &&
+            held_->back().first + held_->back().count * w_.stride == first) {
+            held_->back().count += fields;
+        } else {
+            held_->push_back(w_);
+            held_->back().first = first;
+            held_->back().count = fields;
+        }
+    }
+    void Write() {
+        const std::size_t begin = first_ * stride_ + static_cast<std::size_t>(w_.writeAt);
+        const std::size_t end =
+            (end_ - 1) * stride_ + static_cast<std::size_t>(w_.writeAt) + w_.replacement.size();
+        WriteAt(fd_, std::string_view(block_).substr(begin, end - begin),
+                from_ + static_cast<std::int64_t>(begin));
+    }
+
+    int fd_;
+    const FieldRewrite& w_;
+    std::int64_t from_;
+    std::string& block_;
+    bool write_;
+    std::vector<FieldRewrite>* held_;
+    std::size_t stride_;
+    std::size_t first_ = 0, end_ = 0; // the span of fields that still held it
+};
+
 // Whether every field the appends rewrite lies within the rewritten file.
 bool RewritesFit(const CommitJournalSteps& steps, int rewritten) {
     struct stat st {};
@@ -793,53 +859,16 @@ std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rew
     std::int64_t count = 0;
     for (const FieldRewrite& w : rewrites) {
         const std::int64_t perRead = std::max<std::int64_t>(1, kBlockBytes / w.stride);
-        const auto stride = static_cast<std::size_t>(w.stride);
-        const std::int64_t fieldEnd = FieldBytes(w);
         for (std::int64_t at = 0; at < w.count; at += perRead) {
             const std::int64_t n = std::min(perRead, w.count - at);
             const std::int64_t from = w.first + at * w.stride;
-            block.resize(static_cast<std::size_t>((n - 1) * w.stride + fieldEnd));
+            block.resize(static_cast<std::size_t>((n - 1) * w.stride + FieldBytes(w)));
             if (ReadAt(fd, block.data(), block.size(), from) != block.size())
                 RaiseError(kErrInputPastEnd);
-            // Consecutive fields that still hold what is expected are rewritten in one write, from the
-            // first one's replacement to the last one's.
-            std::size_t spanFirst = 0, spanEnd = 0;
-            auto writeSpan = [&] {
-                if (spanEnd > spanFirst && held) {
-                    const std::int64_t first = from + static_cast<std::int64_t>(spanFirst) * w.stride;
-                    const auto fields = static_cast<std::int64_t>(spanEnd - spanFirst);
-                    if (!held->empty() && held->back().expected == w.expected &&
-                        held->back().first + held->back().count * w.stride == first) {
-                        held->back().count += fields;
-                    } else {
-                        held->push_back(w);
-                        held->back().first = first;
-                        held->back().count = fields;
-                    }
-                }
-                if (spanEnd > spanFirst && write) {
-                    const std::size_t begin = spanFirst * stride + static_cast<std::size_t>(w.writeAt);
-                    const std::size_t end =
-                        (spanEnd - 1) * stride + static_cast<std::size_t>(w.writeAt) + w.replacement.size();
-                    WriteAt(fd, std::string_view(block).substr(begin, end - begin),
-                            from + static_cast<std::int64_t>(begin));
-                }
-                spanFirst = spanEnd = 0;
-            };
-            for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
-                if (std::string_view(block).substr(k * stride + static_cast<std::size_t>(w.compareAt),
-                                                   w.expected.size()) != w.expected) {
-                    writeSpan();
-                    continue;
-                }
-                block.replace(k * stride + static_cast<std::size_t>(w.writeAt), w.replacement.size(),
-                              w.replacement);
-                if (spanEnd != k)
-                    spanFirst = k;
-                spanEnd = k + 1;
-                ++count;
-            }
-            writeSpan();
+            FieldSpans spans(fd, w, from, block, write, held);
+            for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k)
+                count += spans.Next(k) ? 1 : 0;
+            spans.End();
         }
     }
     return count;

@@ -592,10 +592,9 @@ void PendingOutputs::WriteJournals() {
 
 void PendingOutputs::RemoveJournals() {
     for (const HeldJournal& j : journals_) {
-        struct stat held {
-        }, named{};
-        if (::fstat(j.fd, &held) == 0 && ::lstat(j.name.c_str(), &named) == 0 && SameInode(held, named))
-            ::unlink(j.name.c_str());
+        struct stat held {};
+        if (::fstat(j.fd, &held) == 0)
+            RemoveIfStill(j.name, held.st_dev, held.st_ino);
         ::close(j.fd);
     }
     journals_.clear();

@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -40,6 +41,7 @@
 #include <linux/fs.h>
 #include <map>
 #include <optional>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1119,11 +1121,11 @@ TEST_F(RunnerAsWindows, SameFilesOnTheSameInput) {
 
 // The runner started in the current folder with its arguments as bytes, as a shell passes them; its
 // output goes nowhere; with ignored, that signal is ignored from its start (as under nohup); with stopAt,
-// the run stops itself at that point (QB_BENCH_STOP, see StoppedAt); with user, it runs as that user. The
-// caller ends it or waits for it.
+// the run stops itself at that point (QB_BENCH_STOP, see StoppedAt); with user, it runs as that user, from
+// program (a copy of the runner that user can reach). The caller ends it or waits for it.
 pid_t StartBench(const std::vector<std::string>& args, int ignored = 0, const std::string& stopAt = "",
-                 uid_t user = 0) {
-    std::vector<std::string> all{QB_BENCH, "run"};
+                 uid_t user = 0, const std::string& program = QB_BENCH) {
+    std::vector<std::string> all{program, "run"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all)
@@ -1141,7 +1143,7 @@ pid_t StartBench(const std::vector<std::string>& args, int ignored = 0, const st
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 1);
         ::dup2(quiet, 2);
-        ::execv(QB_BENCH, argv.data());
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     return pid;
@@ -1534,6 +1536,10 @@ TEST(RunnerEnds, AKeepWriteKilledInAFolderTheUserCannotWriteIsFinishedOnce) {
     ASSERT_EQ(::chmod(here.c_str(), 0755), 0);
     ASSERT_EQ(::mkdir("state", 0700), 0);
     ASSERT_EQ(::chown("state", user, user), 0);
+    // The runner as the user can reach it, wherever the build lies (a folder others cannot enter included).
+    const std::string runner = here + "/runner";
+    ASSERT_TRUE(QFile::copy(QB_BENCH, QString::fromStdString(runner)));
+    ASSERT_EQ(::chmod(runner.c_str(), 0755), 0);
     const auto restore = qScopeGuard([&] {
         ::chmod(here.c_str(), 0755);
         ::chown(here.c_str(), 0, 0);
@@ -1560,7 +1566,7 @@ TEST(RunnerEnds, AKeepWriteKilledInAFolderTheUserCannotWriteIsFinishedOnce) {
         ::setenv("XDG_STATE_HOME", (here + "/state").c_str(), 1);
     };
     auto runAs = [&](const std::string& stopAt) {
-        const pid_t pid = StartBench({"keep-write", "T.PRO"}, 0, stopAt, user);
+        const pid_t pid = StartBench({"keep-write", "T.PRO"}, 0, stopAt, user, runner);
         int status = 0;
         if (stopAt.empty()) {
             status = WaitFor(pid);
@@ -1587,6 +1593,63 @@ TEST(RunnerEnds, AKeepWriteKilledInAFolderTheUserCannotWriteIsFinishedOnce) {
     EXPECT_EQ(ReadFile("KB.kep"), kb);
     EXPECT_EQ(ReadFile("T.NDX"), clean);
     EXPECT_TRUE(QDir("state/quillbrook").entryList(QDir::Files).isEmpty());
+}
+
+// The recovery of a cut-short keep-write reads only the commit's own files and the files it changed,
+// reached as the write reached them: a keep file through a link is finished, a FIFO put in the record file's
+// place holds up no run, and a run that waits in the recovery for a keep file another program holds ends
+// when SIGTERM tells it to, leaving the journal to the next run.
+TEST(RunnerEnds, ACutShortKeepWriteIsFinishedFromItsOwnFilesAndItsWaitsEndAtASignal) {
+    TempCwd cwd;
+    ASSERT_TRUE(QDir().mkpath("real"));
+    std::string pro;
+    for (int n = 1; n <= 5; ++n)
+        pro += (n > 1 ? "\r\n" : "") + std::string("Record - ") + std::to_string(n) + "\r\n\r\nTI- Title " +
+               std::to_string(n) + "\r\n";
+    WriteFile("T.PRO", pro);
+    ASSERT_EQ(RunBench({"index", "T.PRO"}).status, 0);
+    const std::string clean = ReadFile("T.NDX");
+    ASSERT_EQ(::symlink("real/K.TXT", "K.TXT"), 0);
+    auto marked = [&] {
+        WriteFile("T.NDX", clean);
+        WriteFile("real/K.TXT", "earlier\r\n");
+        ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "K.TXT", "1", "3"}).status, 0);
+    };
+    marked();
+    ASSERT_EQ(RunBench({"keep-write", "T.PRO"}).status, 0);
+    const std::string kept = ReadFile("real/K.TXT");
+    ASSERT_NE(kept, "earlier\r\n");
+    marked();
+    int status = 0;
+    const pid_t killed = StartBench({"keep-write", "T.PRO"}, 0, "renamed");
+    ASSERT_TRUE(StoppedAt(killed, status)) << "the run ended before its rename";
+    ::kill(killed, SIGKILL);
+    WaitFor(killed);
+    ASSERT_TRUE(JournalThere());
+
+    // Waiting for the keep file, which this test holds.
+    const int held = ::open("real/K.TXT", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const pid_t waiting = StartBench({"keep-mark", "T.NDX", "K.TXT", "2"}, 0, "held");
+    const bool stopped = StoppedAt(waiting, status);
+    if (stopped)
+        status = SignalStopped(waiting, SIGTERM);
+    ::close(held);
+    ASSERT_TRUE(stopped) << "the run did not wait for the keep file";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(JournalThere());
+
+    ASSERT_EQ(::unlink("T.PRO"), 0);
+    qbtest::MakeFifo("T.PRO");
+    const auto r = RunBench({"keep-mark", "T.NDX", "K.TXT", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("K.TXT held its records already: records 1, 3 in it, no longer marked for it."),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile("real/K.TXT"), kept);
+    EXPECT_FALSE(JournalThere());
+    EXPECT_TRUE(TemporaryFiles().empty());
 }
 
 // SIGTERM, SIGINT, SIGHUP or a SIGBUS sent from outside while a run writes: its outputs go, the earlier

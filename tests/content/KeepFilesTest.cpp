@@ -1663,6 +1663,37 @@ TEST_F(KeepWriter, AKilledWriteIsFinishedOnEveryKindOfKeepFileFromItsOwnBytes) {
     }
 }
 
+// A scattered choice of records costs the journal a short line a run: the keep file's expected and
+// replacement fields are given once, and nothing of the records themselves.
+TEST_F(KeepWriter, AJournalGivesAKeepFilesFieldsOnceAndARunALine) {
+    const std::string name(240, 'k');
+    for (const std::int64_t k : {1, 3, 5})
+        Keep(k, name);
+    std::string journal;
+    const int status = qbtest::WaitStatusOfChild({}, [&] {
+        gKillAt = KillAt::BeforeChange;
+        const qbtest::PendingFileCalls calls(nullptr, RenameKilled);
+        Write();
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    journal = ReadFile(JournalLeft());
+    std::string hex; // of the name, as the journal gives a field
+    for (std::size_t i = 0; i < name.size(); ++i)
+        hex += "6b";
+    std::vector<std::string> kinds;
+    for (std::size_t at = 0; at < journal.size(); at = journal.find('\n', at) + 1)
+        kinds.push_back(journal.substr(at, 1));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"Q", "D", "A", "F", "W", "W", "W", "E"})) << journal;
+    std::size_t named = 0;
+    for (std::size_t at = journal.find(hex); at != std::string::npos; at = journal.find(hex, at + 1))
+        ++named;
+    EXPECT_EQ(named, 1u) << journal;
+    EXPECT_EQ(journal.find("Record"), std::string::npos) << journal;
+    SettleInterruptedKeepWrite("five.NDX");
+    EXPECT_EQ(ReadFile(name), kRec[1] + kRec[3] + kRec[5]);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
 // A positioned write that fails from its second call on, as on a disk that fails part-way through the
 // clearing of the marks.
 int gWritesAt = 0;
