@@ -722,6 +722,12 @@ std::map<std::string, std::string> ExtendedAttributes(const char* path) {
     return found;
 }
 
+// Gives path a user extended attribute; where the file system takes none, says so in unsupported.
+void TagWithUserAttribute(const char* path, std::string& unsupported) {
+    if (::setxattr(path, "user.tag", "blue", 4, 0) != 0)
+        unsupported = "user extended attributes";
+}
+
 // An access ACL (as the kernel takes it in system.posix_acl_access) that lets the user uid read and write
 // the file beside its owner, its group and the others' rights. Entries: tag, rights, id.
 std::string AclLettingWrite(std::uint32_t uid) {
@@ -757,12 +763,7 @@ TEST_F(KeepWriter, AKeepFileIsKeptAsItWas) {
         ChownCall chown = nullptr;   // how the group is given to a new file
         bool folderReadOnly = false; // the folder, with the rights of a user who is not root
     } rows[] = {
-        {"a user's extended attribute",
-         [&] {
-             if (::setxattr("k.kep", "user.tag", "blue", 4, 0) != 0)
-                 unsupported = "user extended attributes";
-         },
-         true},
+        {"a user's extended attribute", [&] { TagWithUserAttribute("k.kep", unsupported); }, true},
         {"an ACL that lets another user write it",
          [&] {
              const std::string acl = AclLettingWrite(4321);
@@ -1573,12 +1574,7 @@ TEST_F(KeepWriter, AKilledWriteIsFinishedOnEveryKindOfKeepFileFromItsOwnBytes) {
          false},
         {"another user's file the user may write", [] { ASSERT_EQ(::chown("k.kep", 4321, 4321), 0); }, true},
         {"a file with a second name", [] { ASSERT_EQ(::link("k.kep", "real/second.kep"), 0); }, true},
-        {"a file with extended attributes",
-         [&] {
-             if (::setxattr("k.kep", "user.tag", "blue", 4, 0) != 0)
-                 unsupported = "user extended attributes";
-         },
-         true},
+        {"a file with extended attributes", [&] { TagWithUserAttribute("k.kep", unsupported); }, true},
         {"an index reached through a link",
          [] {
              ASSERT_EQ(::rename("five.NDX", "real/five.NDX"), 0);
