@@ -1550,6 +1550,12 @@ ssize_t CopyKilled(int from, off_t* fromAt, int to, off_t* toAt, std::size_t byt
     return n;
 }
 
+// k.kep made another user's file that the user may write.
+void OthersWritableFile() {
+    ASSERT_EQ(::chown("k.kep", 4321, 4321), 0);
+    ASSERT_EQ(::chmod("k.kep", 0666), 0);
+}
+
 // A write killed in its commit is finished by the next run on the index from the commit's own copy of what
 // it appends, on the keep file the write reached, whatever kind of file that is: through a link, another
 // user's file the user may write, one with a second name or extended attributes, and an index reached
@@ -1564,6 +1570,7 @@ TEST_F(KeepWriter, AKilledWriteIsFinishedOnEveryKindOfKeepFileFromItsOwnBytes) {
         const char* name;
         std::function<void()> shape; // of k.kep (and the index), the index marked already
         bool inPlace;
+        bool folderReadOnly = false; // the folder, with the rights of a user who is not root
     } kinds[] = {
         {"a regular file", [] {}, false},
         {"a link to a file in another folder",
@@ -1572,7 +1579,7 @@ TEST_F(KeepWriter, AKilledWriteIsFinishedOnEveryKindOfKeepFileFromItsOwnBytes) {
              ASSERT_EQ(::symlink("real/k.kep", "k.kep"), 0);
          },
          false},
-        {"another user's file the user may write", [] { ASSERT_EQ(::chown("k.kep", 4321, 4321), 0); }, true},
+        {"another user's file the user may write", OthersWritableFile, true},
         {"a file with a second name", [] { ASSERT_EQ(::link("k.kep", "real/second.kep"), 0); }, true},
         {"a file with extended attributes", [&] { TagWithUserAttribute("k.kep", unsupported); }, true},
         {"an index reached through a link",
@@ -1581,6 +1588,7 @@ TEST_F(KeepWriter, AKilledWriteIsFinishedOnEveryKindOfKeepFileFromItsOwnBytes) {
              ASSERT_EQ(::symlink("real/five.NDX", "five.NDX"), 0);
          },
          false},
+        {"another user's file in a folder the user cannot write", OthersWritableFile, true, true},
     };
     const struct {
         const char* name;
@@ -1619,6 +1627,15 @@ TEST_F(KeepWriter, AKilledWriteIsFinishedOnEveryKindOfKeepFileFromItsOwnBytes) {
             ASSERT_EQ(::stat("k.kep", &st), 0);
             gKeepInode = st.st_ino;
             gKillAt = point.at;
+            const auto writable = qScopeGuard([] { ::chmod(".", 0755); });
+            std::optional<qbtest::PermissionsHold> hold;
+            auto folderReadOnly = [&](bool readOnly) {
+                hold.reset();
+                ::chmod(".", readOnly ? 0555 : 0755);
+                if (readOnly)
+                    hold.emplace();
+            };
+            folderReadOnly(kind.folderReadOnly);
             const int status = qbtest::WaitStatusOfChild({}, [&] {
                 const qbtest::PendingFileCalls calls(CopyKilled, RenameKilled);
                 Write();
@@ -1626,10 +1643,12 @@ TEST_F(KeepWriter, AKilledWriteIsFinishedOnEveryKindOfKeepFileFromItsOwnBytes) {
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << row << ": not ended there";
             EXPECT_EQ(ReadFile("five.NDX"), marked) << row;
             // The record file replaced by another of its size, as a filter run would.
+            folderReadOnly(false);
             std::string other = pro;
             std::replace(other.begin(), other.end(), 'e', 'x');
             WriteFile("five.PRO.new", other);
             ASSERT_EQ(::rename("five.PRO.new", "five.PRO"), 0);
+            folderReadOnly(kind.folderReadOnly);
 
             const KeepSettleReport settled = SettleInterruptedKeepWrite("five.NDX");
             ASSERT_EQ(settled.journals.size(), 1u) << row << "\n" << InterruptedWriteText(settled);
@@ -1645,6 +1664,7 @@ TEST_F(KeepWriter, AKilledWriteIsFinishedOnEveryKindOfKeepFileFromItsOwnBytes) {
                 for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
                     EXPECT_FALSE(name.startsWith(".qb~") || name.contains(".qb~commit"))
                         << row << ": " << folder << "/" << name.toStdString();
+            folderReadOnly(false);
             // Nothing is written again, from the record file as it was.
             WriteFile("five.PRO", pro);
             Write();
