@@ -248,14 +248,18 @@ AppendLocksTaken LockFilesForAppend(const std::vector<std::string>& paths, const
     }
 }
 
+void RemoveIfStill(const std::string& path, std::uint64_t dev, std::uint64_t ino) {
+    struct stat named {};
+    if (!path.empty() && ::lstat(path.c_str(), &named) == 0 && named.st_dev == dev && named.st_ino == ino)
+        ::unlink(path.c_str());
+}
+
 void ReleaseAppendLock(int fd, const std::string& lockPath) {
     if (fd < 0)
         return;
-    struct stat locked {
-    }, named{};
-    if (!lockPath.empty() && ::fstat(fd, &locked) == 0 && ::lstat(lockPath.c_str(), &named) == 0 &&
-        SameInode(locked, named))
-        ::unlink(lockPath.c_str());
+    struct stat locked {};
+    if (!lockPath.empty() && ::fstat(fd, &locked) == 0)
+        RemoveIfStill(lockPath, locked.st_dev, locked.st_ino);
     ::close(fd); // the lock goes with it
 }
 

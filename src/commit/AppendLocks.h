@@ -60,6 +60,10 @@ struct AppendLocksTaken {
 AppendLocksTaken LockFilesForAppend(const std::vector<std::string>& paths, const LockWait& wait,
                                     const LockAlong& along, const std::vector<HeldAppendLock>& held);
 
+// Removes path where it still names the file of device dev and inode ino (not following a link): another
+// file put in its place meanwhile stays.
+void RemoveIfStill(const std::string& path, std::uint64_t dev, std::uint64_t ino);
+
 // Lets the lock of an AppendLock go: its folder's lock file (lockPath, when given) is removed while it is
 // still the file fd holds, then fd is closed.
 void ReleaseAppendLock(int fd, const std::string& lockPath);

@@ -2,9 +2,9 @@
 
 #include "commit/AppendLocks.h"
 #include "commit/ByteDigest.h"
+#include "commit/EarlierCopy.h"
 #include "commit/JournalFiles.h"
 #include "commit/TemporaryFiles.h"
-#include "platform/LineReader.h"
 #include "platform/Paths.h"
 #include "platform/RawIO.h"
 #include "platform/RunTimeError.h"
@@ -164,6 +164,55 @@ bool FromHex(std::string_view hex, std::string& bytes) {
     return true;
 }
 
+// An append as the journal gives it: its "A" line, then the rewrites of its fields as runs ("W first
+// count") under the shape of their fields ("F stride compareAt expected writeAt replacement"), given again
+// only where it changes, so that a scattered choice of records costs a short line each.
+void AppendText(const std::string& folder, const AppendStep& a, std::string& text) {
+    const AppendedBytes& b = a.bytes;
+    char number[24];
+    auto put = [&](std::uint64_t value) {
+        text += ' ';
+        text.append(number, std::to_chars(number, number + sizeof number, value).ptr);
+    };
+    auto putSigned = [&](std::int64_t value) { put(static_cast<std::uint64_t>(value)); };
+    bool bare = false;
+    const std::string own = NamedFrom(folder, b.own, bare);
+    text += "A " + JournalName(a.final);
+    put(a.existed ? 1 : 0);
+    put(a.earlier.dev);
+    put(a.earlier.ino);
+    putSigned(a.earlierLength);
+    putSigned(b.length);
+    put(b.digest);
+    text += " " + JournalName(own);
+    put(b.ownFile.dev);
+    put(b.ownFile.ino);
+    putSigned(b.ownAt);
+    text += " " + JournalName(b.rewritten.empty() ? std::string()
+                                                  : b.rewritten.substr(FolderOf(b.rewritten).size()));
+    put(b.rewrittenFile.dev);
+    put(b.rewrittenFile.ino);
+    text += '\n';
+    const FieldRewrite* shape = nullptr;
+    for (const FieldRewrite& w : b.rewrites) {
+        if (!shape || w.stride != shape->stride || w.compareAt != shape->compareAt ||
+            w.expected != shape->expected || w.writeAt != shape->writeAt ||
+            w.replacement != shape->replacement) {
+            shape = &w;
+            text += "F";
+            putSigned(w.stride);
+            putSigned(w.compareAt);
+            text += " " + Hex(w.expected);
+            putSigned(w.writeAt);
+            text += " " + Hex(w.replacement) + "\n";
+        }
+        text += "W";
+        putSigned(w.first);
+        putSigned(w.count);
+        text += '\n';
+    }
+}
+
 std::string JournalText(const std::string& folder, const CommitJournalSteps& steps, bool inStateFolder) {
     std::string text = std::string(kFirstLine) + "\n";
     if (inStateFolder) {
@@ -184,34 +233,8 @@ std::string JournalText(const std::string& folder, const CommitJournalSteps& ste
         WriteIdentity(text, s.earlier, true);
         text += " " + JournalName(s.kept) + "\n";
     }
-    for (const AppendStep& a : steps.appends) {
-        const AppendedBytes& b = a.bytes;
-        bool bare = false;
-        const std::string source = NamedFrom(folder, b.source, bare);
-        text += "A " + JournalName(a.final) + " " + (a.existed ? "1 " : "0 ") +
-                std::to_string(a.earlierLength) + " " + (b.lineEndFirst ? "1 " : "0 ") +
-                std::to_string(b.length) + " " + std::to_string(b.digest) + " " + (bare ? "0 " : "1 ") +
-                JournalName(source) + " " + std::to_string(b.sourceSize) + " " +
-                JournalName(b.rewritten.empty() ? std::string()
-                                                : b.rewritten.substr(FolderOf(b.rewritten).size())) +
-                "\n";
-        // A line for each record appended: its numbers written without a string of their own.
-        char number[24];
-        auto append = [&](std::int64_t value) {
-            text.append(number, std::to_chars(number, number + sizeof number, value).ptr);
-        };
-        for (const SourcePiece& p : b.pieces) {
-            text += "P ";
-            append(p.start);
-            text += ' ';
-            append(p.end);
-            text += p.lineEndAfter ? " 1\n" : " 0\n";
-        }
-        for (const FieldRewrite& w : b.rewrites)
-            text += "W " + std::to_string(w.first) + " " + std::to_string(w.stride) + " " +
-                    std::to_string(w.count) + " " + std::to_string(w.compareAt) + " " + Hex(w.expected) +
-                    " " + std::to_string(w.writeAt) + " " + Hex(w.replacement) + "\n";
-    }
+    for (const AppendStep& a : steps.appends)
+        AppendText(folder, a, text);
     return SealedJournal(std::move(text));
 }
 
@@ -236,59 +259,61 @@ bool ReadOutputStep(std::string_view kind, JournalFields& fields, CommitStep& s)
 }
 
 bool ReadAppendStep(const std::string& folder, JournalFields& fields, AppendStep& a) {
-    std::uint64_t existed = 0, earlier = 0, lineEnd = 0, length = 0, digest = 0, absolute = 0, size = 0;
+    std::uint64_t existed = 0, earlier = 0, length = 0, ownAt = 0;
     AppendedBytes& b = a.bytes;
     if (!fields.Name(a.final) || !BareName(a.final) || !fields.Number(existed, 1) ||
-        !fields.Number(earlier, kMostLength) || !fields.Number(lineEnd, 1) ||
-        !fields.Number(length, kMostLength) || !fields.Number(digest, UINT64_MAX) ||
-        !fields.Number(absolute, 1) || !fields.Name(b.source) || !fields.Number(size, kMostLength) ||
-        !fields.Name(b.rewritten))
+        !fields.Number(a.earlier.dev, UINT64_MAX) || !fields.Number(a.earlier.ino, UINT64_MAX) ||
+        !fields.Number(earlier, kMostLength) || !fields.Number(length, kMostLength) ||
+        !fields.Number(b.digest, UINT64_MAX) || !fields.Name(b.own) ||
+        !fields.Number(b.ownFile.dev, UINT64_MAX) || !fields.Number(b.ownFile.ino, UINT64_MAX) ||
+        !fields.Number(ownAt, kMostLength) || !fields.Name(b.rewritten) ||
+        !fields.Number(b.rewrittenFile.dev, UINT64_MAX) || !fields.Number(b.rewrittenFile.ino, UINT64_MAX))
         return false;
-    if ((existed == 0 && earlier != 0) ||
-        (absolute ? b.source.empty() || b.source[0] != '/' : !BareName(b.source)) ||
+    // The commit's own copy is one of its temporary files: in the folder (a bare name) or elsewhere (its
+    // absolute path).
+    const bool absolute = !b.own.empty() && b.own[0] == '/';
+    if ((existed == 0 && earlier != 0) || !IsTemporaryName(b.own.substr(FolderOf(b.own).size())) ||
+        (!absolute && !BareName(b.own)) || length > kMostLength - ownAt ||
         (!b.rewritten.empty() && !BareName(b.rewritten)))
         return false;
     a.existed = existed == 1;
     a.earlierLength = static_cast<std::int64_t>(earlier);
-    b.lineEndFirst = lineEnd == 1;
     b.length = static_cast<std::int64_t>(length);
-    b.digest = digest;
+    b.ownAt = static_cast<std::int64_t>(ownAt);
     if (!absolute)
-        b.source = folder + b.source;
-    b.sourceSize = static_cast<std::int64_t>(size);
+        b.own = folder + b.own;
     if (!b.rewritten.empty())
         b.rewritten = folder + b.rewritten;
     return true;
 }
 
-bool ReadPiece(JournalFields& fields, AppendedBytes& b) {
-    std::uint64_t start = 0, end = 0, after = 0;
-    const auto size = static_cast<std::uint64_t>(b.sourceSize);
-    if (!fields.Number(start, size) || !fields.Number(end, size) || start > end || !fields.Number(after, 1))
+// The shape of the fields the next runs rewrite ("F" line).
+bool ReadFieldShape(JournalFields& fields, const AppendedBytes& b, FieldRewrite& w) {
+    std::uint64_t stride = 0, compareAt = 0, writeAt = 0;
+    std::string_view expected, replacement;
+    if (b.rewritten.empty() || !fields.Number(stride, kMostLength) ||
+        !fields.Number(compareAt, kMostLength) || !fields.Word(expected) || !FromHex(expected, w.expected) ||
+        !fields.Number(writeAt, kMostLength) || !fields.Word(replacement) ||
+        !FromHex(replacement, w.replacement))
         return false;
-    b.pieces.push_back({static_cast<std::int64_t>(start), static_cast<std::int64_t>(end), after == 1});
+    // Each field within its stride: checked before the rewrite takes anything by it.
+    if (stride == 0 || compareAt + w.expected.size() > stride || writeAt + w.replacement.size() > stride)
+        return false;
+    w.stride = static_cast<std::int64_t>(stride);
+    w.compareAt = static_cast<std::int64_t>(compareAt);
+    w.writeAt = static_cast<std::int64_t>(writeAt);
     return true;
 }
 
-bool ReadRewrite(JournalFields& fields, AppendedBytes& b) {
-    std::uint64_t first = 0, stride = 0, count = 0, compareAt = 0, writeAt = 0;
-    std::string_view expected, replacement;
-    FieldRewrite w;
-    if (b.rewritten.empty() || !fields.Number(first, kMostLength) || !fields.Number(stride, kMostLength) ||
-        !fields.Number(count, kMostLength) || !fields.Number(compareAt, kMostLength) ||
-        !fields.Word(expected) || !FromHex(expected, w.expected) || !fields.Number(writeAt, kMostLength) ||
-        !fields.Word(replacement) || !FromHex(replacement, w.replacement))
+// A run of fields of that shape ("W" line), the last one within a file's bounds.
+bool ReadFieldRun(JournalFields& fields, const FieldRewrite& shape, AppendedBytes& b) {
+    std::uint64_t first = 0, count = 0;
+    if (shape.stride == 0 || !fields.Number(first, kMostLength) || !fields.Number(count, kMostLength) ||
+        count == 0 || count > (kMostLength - first) / static_cast<std::uint64_t>(shape.stride))
         return false;
-    // Each field within its stride, and the last one within a file's bounds: checked before the rewrite
-    // takes anything by them.
-    if (stride == 0 || count == 0 || compareAt + w.expected.size() > stride ||
-        writeAt + w.replacement.size() > stride || count > (kMostLength - first) / stride)
-        return false;
+    FieldRewrite w = shape;
     w.first = static_cast<std::int64_t>(first);
-    w.stride = static_cast<std::int64_t>(stride);
     w.count = static_cast<std::int64_t>(count);
-    w.compareAt = static_cast<std::int64_t>(compareAt);
-    w.writeAt = static_cast<std::int64_t>(writeAt);
     b.rewrites.push_back(std::move(w));
     return true;
 }
@@ -314,6 +339,7 @@ bool ReadPlace(const std::string& folder, std::string_view line, bool inStateFol
 bool ReadStepLines(const std::string& folder, const std::vector<std::string_view>& lines,
                    CommitJournalSteps& steps) {
     std::string rewritten;
+    FieldRewrite shape; // of the fields the next "W" lines rewrite
     for (std::size_t i = 2; i < lines.size(); ++i) {
         JournalFields fields(lines[i]);
         std::string_view kind;
@@ -325,6 +351,7 @@ bool ReadStepLines(const std::string& folder, const std::vector<std::string_view
             read = ReadOutputStep(kind, fields, steps.outputs.back());
         } else if (kind == "A") {
             steps.appends.emplace_back();
+            shape = {};
             read = ReadAppendStep(folder, fields, steps.appends.back());
             // One file rewritten for the whole commit, locked with the files appended to.
             const std::string& named = steps.appends.back().bytes.rewritten;
@@ -332,9 +359,10 @@ bool ReadStepLines(const std::string& folder, const std::vector<std::string_view
                 read = rewritten.empty() || rewritten == named;
                 rewritten = named;
             }
-        } else if (kind == "P" || kind == "W") {
-            read = !steps.appends.empty() && (kind == "P" ? ReadPiece(fields, steps.appends.back().bytes)
-                                                          : ReadRewrite(fields, steps.appends.back().bytes));
+        } else if (kind == "F" || kind == "W") {
+            read = !steps.appends.empty() &&
+                   (kind == "F" ? ReadFieldShape(fields, steps.appends.back().bytes, shape)
+                                : ReadFieldRun(fields, shape, steps.appends.back().bytes));
         }
         if (!read || !fields.AtEnd())
             return false;
@@ -404,23 +432,6 @@ void RemoveKept(const std::string& folder, const CommitStep& s, Done done) {
     ::unlink((folder + s.kept).c_str());
 }
 
-// The bytes W of an append made again from its source (open at fd), given piece by piece.
-void PutAppendedBytes(int source, const AppendedBytes& b, const std::function<void(std::string_view)>& put) {
-    if (b.lineEndFirst)
-        put("\r\n");
-    LineReader reader(source, LineReader::DefaultBufferBytes());
-    std::string_view line;
-    for (const SourcePiece& p : b.pieces) {
-        reader.Seek(p.start);
-        while (reader.Position() < p.end && reader.NextView(line)) {
-            put(line);
-            put("\r\n");
-        }
-        if (p.lineEndAfter)
-            put("\r\n");
-    }
-}
-
 // The bytes of a file from one offset on, compared piece by piece with what is put to it.
 class HeldBytes {
 public:
@@ -453,94 +464,121 @@ private:
     std::size_t read_ = 0;
 };
 
-// Appends to fd, from offset at on, the bytes put to it after the first skip.
-class Appending {
-public:
-    Appending(int fd, std::int64_t at, std::int64_t skip) : fd_(fd), at_(at), skip_(skip) {}
-    void Put(std::string_view piece) {
-        const auto skipped = static_cast<std::size_t>(std::min<std::int64_t>(skip_, std::ssize(piece)));
-        skip_ -= static_cast<std::int64_t>(skipped);
-        buffer_.append(piece.substr(skipped));
-        if (buffer_.size() >= kBytes)
-            Flush();
-    }
-    void Flush() {
-        WriteAt(fd_, buffer_, at_);
-        at_ += std::ssize(buffer_);
-        buffer_.clear();
-    }
-
-private:
-    static constexpr std::size_t kBytes = std::size_t{1} << 20;
-    int fd_;
-    std::int64_t at_, skip_;
-    std::string buffer_;
-};
-
 using Outcome = CommitRecovery::Append::Outcome;
 
-// Finishes one append of a journal, its file locked (see the table in CommitJournal.h). source is the
-// append's source open for reading (-1 where it cannot be opened).
-Outcome FinishAppend(const std::string& folder, const AppendStep& a, int source) {
-    const std::string path = folder + a.final;
-    struct stat named {};
-    const bool there = ::lstat(path.c_str(), &named) == 0;
-    if (!there && (errno != ENOENT || a.existed))
-        return Outcome::Gone;
-    if (there && (!S_ISREG(named.st_mode) || named.st_uid != ::geteuid()))
-        return Outcome::Changed;
-    if (source < 0)
-        return Outcome::SourceChanged;
-    int fd = -1;
-    ClosingDescriptors closing;
-    std::int64_t length = 0;
-    if (there) {
-        fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        closing.Add(fd);
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !SameInode(st, named))
-            return Outcome::Changed;
-        length = st.st_size;
-        if (length < a.earlierLength || length - a.earlierLength > a.bytes.length)
-            return Outcome::Changed;
+// Every file the recovery opens: without waiting (a FIFO put in a file's place blocks nothing), and only a
+// regular file; -1 otherwise (errno ENOENT where nothing has the name).
+int OpenRegular(const std::string& path, int flags, struct stat& st, mode_t mode = 0) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
     }
-    // W from the source, checked against the journal's length and digest, and against what the file holds
-    // after E.
+    return fd;
+}
+
+// Whether the bytes of fd from at on are W: its length and digest.
+bool HoldsBytes(int fd, std::int64_t at, const AppendedBytes& b) {
     ByteDigest digest;
-    bool prefix = true;
-    try {
-        HeldBytes held(fd, a.earlierLength, length);
-        std::int64_t compared = 0;
-        const std::int64_t heldLength = length - a.earlierLength;
-        PutAppendedBytes(source, a.bytes, [&](std::string_view piece) {
-            digest.Add(piece);
-            if (prefix && compared < heldLength) {
-                const auto n = static_cast<std::size_t>(
-                    std::min<std::int64_t>(heldLength - compared, std::ssize(piece)));
-                prefix = held.Next(piece.substr(0, n));
-                compared += static_cast<std::int64_t>(n);
-            }
-        });
-    } catch (const RunTimeError&) {
-        return Outcome::SourceChanged;
+    std::string block(std::size_t{1} << 20, '\0');
+    for (std::int64_t done = 0; done < b.length;) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(b.length - done, std::ssize(block)));
+        if (ReadAt(fd, block.data(), n, at + done) != n)
+            return false;
+        digest.Add(std::string_view(block.data(), n));
+        done += static_cast<std::int64_t>(n);
     }
-    if (digest.Length() != a.bytes.length || digest.Value() != a.bytes.digest)
-        return Outcome::SourceChanged;
-    if (!prefix)
+    return digest.Length() == b.length && digest.Value() == b.digest;
+}
+
+// The commit's own copy of an append's bytes W, open for reading, once it is seen to be the file the
+// journal names and to hold W whole; -1 otherwise.
+int OpenOwnBytes(const AppendedBytes& b) {
+    struct stat st {};
+    const int fd = OpenRegular(b.own, O_RDONLY | O_NOFOLLOW, st);
+    if (fd < 0)
+        return -1;
+    ClosingDescriptors closing(fd);
+    if (!Is(st, b.ownFile) || st.st_size < b.ownAt + b.length || !HoldsBytes(fd, b.ownAt, b))
+        return -1;
+    closing.Release(fd);
+    return fd;
+}
+
+// Whether the bytes of fd from from to end are the first bytes of W in own (from ownAt on).
+bool HoldsPrefix(int fd, std::int64_t from, std::int64_t end, int own, std::int64_t ownAt) {
+    HeldBytes held(fd, from, end);
+    std::string block(std::size_t{1} << 20, '\0');
+    for (std::int64_t at = 0; at < end - from;) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end - from - at, std::ssize(block)));
+        if (ReadAt(own, block.data(), n, ownAt + at) != n || !held.Next(std::string_view(block.data(), n)))
+            return false;
+        at += static_cast<std::int64_t>(n);
+    }
+    return true;
+}
+
+// The file an append's name reaches, as the commit reached it: through its links.
+struct Reached {
+    std::string path;
+    int fd = -1; // open for writing; -1 where missing, or not a file to write
+    struct stat st {};
+    bool missing = false;
+};
+
+Reached Reach(const std::string& folder, const AppendStep& a) {
+    Reached r;
+    try {
+        r.path = FollowLinks(folder + a.final);
+    } catch (const RunTimeError&) {
+        return r; // a loop of links, or one that cannot be read: not the commit's file
+    }
+    r.fd = OpenRegular(r.path, O_RDWR | O_NOFOLLOW, r.st);
+    r.missing = r.fd < 0 && errno == ENOENT;
+    return r;
+}
+
+// Finishes one append of a journal, its file locked (see the table in CommitJournal.h), from the
+// commit's own copy of W.
+Outcome FinishAppend(const std::string& folder, const AppendStep& a) {
+    Reached file = Reach(folder, a);
+    ClosingDescriptors closing(file.fd);
+    if (file.missing && a.existed)
+        return Outcome::Gone;
+    if (!file.missing && file.fd < 0)
         return Outcome::Changed;
-    if (there && length - a.earlierLength == a.bytes.length)
+    const AppendedBytes& b = a.bytes;
+    // The commit's temporary file took the name: whole, or appended to since.
+    if (!file.missing && Is(file.st, b.ownFile))
+        return file.st.st_size == b.ownAt + b.length ? Outcome::Held : Outcome::Changed;
+    const std::int64_t length = file.missing ? 0 : file.st.st_size;
+    if (!file.missing && (!a.existed || !Is(file.st, a.earlier) || length < a.earlierLength ||
+                          length - a.earlierLength > b.length))
+        return Outcome::Changed;
+    const int own = OpenOwnBytes(b);
+    closing.Add(own);
+    // Without its own copy, a file is shown to hold E then W by W's length and digest alone.
+    if (own < 0)
+        return !file.missing && length - a.earlierLength == b.length &&
+                       HoldsBytes(file.fd, a.earlierLength, b)
+                   ? Outcome::Held
+                   : Outcome::OwnBytesGone;
+    if (!file.missing && !HoldsPrefix(file.fd, a.earlierLength, length, own, b.ownAt))
+        return Outcome::Changed;
+    if (!file.missing && length - a.earlierLength == b.length)
         return Outcome::Held;
-    if (!there) {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        closing.Add(fd);
-        if (fd < 0)
+    if (file.missing) {
+        struct stat made {};
+        file.fd = OpenRegular(file.path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, made, 0666);
+        closing.Add(file.fd);
+        if (file.fd < 0)
             return Outcome::Gone;
         // Locked as every file a run appends to (the folder's lock file already is).
-        static_cast<void>(Flock(fd, LOCK_EX | LOCK_NB));
+        static_cast<void>(Flock(file.fd, LOCK_EX | LOCK_NB));
     }
-    Appending append(fd, length, length - a.earlierLength);
-    PutAppendedBytes(source, a.bytes, [&](std::string_view piece) { append.Put(piece); });
-    append.Flush();
+    const std::int64_t held = length - a.earlierLength;
+    CopyEarlierContent(own, file.fd, b.length - held, length, b.ownAt + held);
     return Outcome::Finished;
 }
 
@@ -551,23 +589,27 @@ public:
     // False where a lock was held past the wait (a wait of 0 only; a longer one raises).
     bool Take(const std::string& folder, const CommitJournalSteps& steps, const LockWait& wait) {
         std::string rewritten;
+        FileIdentity rewrittenFile;
         std::vector<std::string> paths;
         for (const AppendStep& a : steps.appends) {
-            if (!a.bytes.rewritten.empty())
+            if (!a.bytes.rewritten.empty()) {
                 rewritten = a.bytes.rewritten;
-            // Only a regular file the user may change, or a missing one, is locked: anything else is left
-            // as it is.
+                rewrittenFile = a.bytes.rewrittenFile;
+            }
+            // Only a regular file the user may change, or a missing one, is locked, reached through its links
+            // as the commit reached it: anything else is left as it is.
             struct stat st {};
             const std::string path = folder + a.final;
-            if (::lstat(path.c_str(), &st) == 0
+            if (::stat(path.c_str(), &st) == 0
                     ? S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK | W_OK) == 0
                     : errno == ENOENT)
                 paths.push_back(path);
         }
+        // The rewritten file, through its links, only where it is still the file the commit rewrote.
         if (!rewritten.empty()) {
-            rewrittenFd_ = ::open(rewritten.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
             struct stat st {};
-            if (rewrittenFd_ >= 0 && (::fstat(rewrittenFd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+            rewrittenFd_ = OpenRegular(rewritten, O_RDWR, st);
+            if (rewrittenFd_ >= 0 && !Is(st, rewrittenFile)) {
                 ::close(rewrittenFd_);
                 rewrittenFd_ = -1;
             }
@@ -621,6 +663,72 @@ bool WithinFile(const FieldRewrite& w, std::int64_t size) {
            w.count - 1 <= (size - w.first) / w.stride &&
            w.first + (w.count - 1) * w.stride + FieldBytes(w) <= size;
 }
+
+// The fields of one block read from a file (from offset from on), taken in order: those that still hold
+// what is expected get their replacement, consecutive ones in one write (from the first one's replacement
+// to the last one's), and are told to held as runs of consecutive fields.
+class FieldSpans {
+public:
+    FieldSpans(int fd, const FieldRewrite& w, std::int64_t from, std::string& block, bool write,
+               std::vector<FieldRewrite>* held)
+        : fd_(fd), w_(w), from_(from), block_(block), write_(write), held_(held),
+          stride_(static_cast<std::size_t>(w.stride)) {}
+    // Field k of the block: true where it still held what is expected (and now holds its replacement).
+    bool Next(std::size_t k) {
+        if (std::string_view(block_).substr(k * stride_ + static_cast<std::size_t>(w_.compareAt),
+                                            w_.expected.size()) != w_.expected) {
+            End();
+            return false;
+        }
+        block_.replace(k * stride_ + static_cast<std::size_t>(w_.writeAt), w_.replacement.size(),
+                       w_.replacement);
+        if (end_ != k)
+            first_ = k;
+        end_ = k + 1;
+        return true;
+    }
+    // The span so far told and written.
+    void End() {
+        if (end_ > first_) {
+            Tell();
+            if (write_)
+                Write();
+        }
+        first_ = end_ = 0;
+    }
+
+private:
+    void Tell() {
+        if (!held_)
+            return;
+        const std::int64_t first = from_ + static_cast<std::int64_t>(first_) * w_.stride;
+        const auto fields = static_cast<std::int64_t>(end_ - first_);
+        if (!held_->empty() && held_->back().expected == w_.expected &&
+            held_->back().first + held_->back().count * w_.stride == first) {
+            held_->back().count += fields;
+        } else {
+            held_->push_back(w_);
+            held_->back().first = first;
+            held_->back().count = fields;
+        }
+    }
+    void Write() {
+        const std::size_t begin = first_ * stride_ + static_cast<std::size_t>(w_.writeAt);
+        const std::size_t end =
+            (end_ - 1) * stride_ + static_cast<std::size_t>(w_.writeAt) + w_.replacement.size();
+        WriteAt(fd_, std::string_view(block_).substr(begin, end - begin),
+                from_ + static_cast<std::int64_t>(begin));
+    }
+
+    int fd_;
+    const FieldRewrite& w_;
+    std::int64_t from_;
+    std::string& block_;
+    bool write_;
+    std::vector<FieldRewrite>* held_;
+    std::size_t stride_;
+    std::size_t first_ = 0, end_ = 0; // the span of fields that still held it
+};
 
 // Whether every field the appends rewrite lies within the rewritten file.
 bool RewritesFit(const CommitJournalSteps& steps, int rewritten) {
@@ -677,22 +785,8 @@ void FollowSteps(const std::string& folder, const CommitJournalSteps& steps, con
     }
     for (std::size_t i = 0; i < steps.outputs.size(); ++i)
         RemoveKept(folder, steps.outputs[i], done[i]);
-    // The appends' source, open once: where it is no longer the file the commit read, every append that
-    // still lacks bytes is left as it is.
-    std::string openSource;
-    int source = -1;
-    ClosingDescriptors closing;
     for (const AppendStep& a : steps.appends) {
-        if (a.bytes.source != openSource) {
-            openSource = a.bytes.source;
-            source = ::open(openSource.c_str(), O_RDONLY | O_CLOEXEC);
-            closing.Add(source);
-            struct stat st {};
-            if (source >= 0 &&
-                (::fstat(source, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != a.bytes.sourceSize))
-                source = -1;
-        }
-        const Outcome outcome = FinishAppend(folder, a, source);
+        const Outcome outcome = FinishAppend(folder, a);
         const bool holds = outcome == Outcome::Held || outcome == Outcome::Finished;
         j.appends.push_back({a.final, outcome, a.bytes.rewritten, a.bytes.rewrites, {}});
         // The fields of a file left as it is stay as they are: which still hold what the commit found is
@@ -701,6 +795,9 @@ void FollowSteps(const std::string& folder, const CommitJournalSteps& steps, con
             RewriteFieldsStillHeld(locks.Rewritten(), a.bytes.rewrites, holds,
                                    holds ? nullptr : &j.appends.back().stillHeld);
     }
+    // What each append took its bytes from, the commit's own copy, has served.
+    for (const AppendStep& a : steps.appends)
+        RemoveIfStill(a.bytes.own, a.bytes.ownFile.dev, a.bytes.ownFile.ino);
 }
 
 // Follows one journal of folder found at path, into j. A live run's journal is waited for as wait says
@@ -736,6 +833,16 @@ bool FollowJournal(const std::string& folder, const std::string& path, bool inSt
         return true;
     case JournalSays::Steps:
         break;
+    }
+    // An append's own copy made beside a journal in the user's state folder lies there still when the state
+    // folder was moved since (with the folder it stands for): it is looked for beside the journal, and taken
+    // only where it is that very file (OpenOwnBytes).
+    for (AppendStep& a : steps.appends) {
+        struct stat st {};
+        const std::string beside = FolderOf(path) + a.bytes.own.substr(FolderOf(a.bytes.own).size());
+        if (inStateFolder && !a.bytes.own.empty() && a.bytes.own[0] == '/' && !Stat(a.bytes.own, st) &&
+            Stat(beside, st))
+            a.bytes.own = beside;
     }
     // A journal of appends alone (a keep-write's) is left to a run on the file it rewrites, which says what
     // became of it.
@@ -856,53 +963,16 @@ std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rew
     std::int64_t count = 0;
     for (const FieldRewrite& w : rewrites) {
         const std::int64_t perRead = std::max<std::int64_t>(1, kBlockBytes / w.stride);
-        const auto stride = static_cast<std::size_t>(w.stride);
-        const std::int64_t fieldEnd = FieldBytes(w);
         for (std::int64_t at = 0; at < w.count; at += perRead) {
             const std::int64_t n = std::min(perRead, w.count - at);
             const std::int64_t from = w.first + at * w.stride;
-            block.resize(static_cast<std::size_t>((n - 1) * w.stride + fieldEnd));
+            block.resize(static_cast<std::size_t>((n - 1) * w.stride + FieldBytes(w)));
             if (ReadAt(fd, block.data(), block.size(), from) != block.size())
                 RaiseError(kErrInputPastEnd);
-            // Consecutive fields that still hold what is expected are rewritten in one write, from the
-            // first one's replacement to the last one's.
-            std::size_t spanFirst = 0, spanEnd = 0;
-            auto writeSpan = [&] {
-                if (spanEnd > spanFirst && held) {
-                    const std::int64_t first = from + static_cast<std::int64_t>(spanFirst) * w.stride;
-                    const auto fields = static_cast<std::int64_t>(spanEnd - spanFirst);
-                    if (!held->empty() && held->back().expected == w.expected &&
-                        held->back().first + held->back().count * w.stride == first) {
-                        held->back().count += fields;
-                    } else {
-                        held->push_back(w);
-                        held->back().first = first;
-                        held->back().count = fields;
-                    }
-                }
-                if (spanEnd > spanFirst && write) {
-                    const std::size_t begin = spanFirst * stride + static_cast<std::size_t>(w.writeAt);
-                    const std::size_t end =
-                        (spanEnd - 1) * stride + static_cast<std::size_t>(w.writeAt) + w.replacement.size();
-                    WriteAt(fd, std::string_view(block).substr(begin, end - begin),
-                            from + static_cast<std::int64_t>(begin));
-                }
-                spanFirst = spanEnd = 0;
-            };
-            for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
-                if (std::string_view(block).substr(k * stride + static_cast<std::size_t>(w.compareAt),
-                                                   w.expected.size()) != w.expected) {
-                    writeSpan();
-                    continue;
-                }
-                block.replace(k * stride + static_cast<std::size_t>(w.writeAt), w.replacement.size(),
-                              w.replacement);
-                if (spanEnd != k)
-                    spanFirst = k;
-                spanEnd = k + 1;
-                ++count;
-            }
-            writeSpan();
+            FieldSpans spans(fd, w, from, block, write, held);
+            for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k)
+                count += spans.Next(k) ? 1 : 0;
+            spans.End();
         }
     }
     return count;

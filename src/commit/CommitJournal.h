@@ -13,14 +13,17 @@
 //
 // The recovery acts only on what it can show is the commit's own: a journal of this user, read whole and
 // valid; a final name that still holds the earlier file the journal names (or nothing, where there was
-// none), and a temporary file that is still the complete one named; a file appended to whose bytes after its
-// earlier length E are the bytes W the commit appends, or a prefix of them (W made again from its source,
-// which must still be the file the commit read: its size, and W's length and digest); a field rewritten only
-// where it still holds what the commit found there. Per file appended to:
-//   E then exactly W                     left as it is
-//   E, or E then a prefix of W           the rest of W appended
-//   missing, and made by the commit      made with W
-//   anything else                        left as it is, its fields not rewritten
+// none), and a temporary file that is still the complete one named; a file appended to, reached as the
+// commit reached it (through its links), that is the file the commit appended to, whoever owns it, and
+// whose bytes after its earlier length E are the bytes W the commit appends, or a prefix of them (W taken
+// from the commit's own copy of it, checked by W's length and digest); a field rewritten only where it
+// still holds what the commit found there, in the file the commit rewrote. Per file appended to:
+//   E then exactly W (the earlier file, or the commit's own that took its name)   left as it is
+//   the earlier file holding E, or E then a prefix of W    the rest of W appended
+//   missing, and made by the commit                        made with W
+//   anything else                                          left as it is, its fields not rewritten
+// Every file the recovery opens is opened without waiting (a FIFO in a file's place blocks nothing) and
+// taken only when it is a regular file.
 // Anything else is left as it is and named. A journal of the user's that cannot be followed is set aside and
 // never obeyed; another user's journal is passed over as it is, and stops nothing of the user's. A journal
 // followed that cannot be removed is made to say it is done, and is never followed again.
@@ -59,14 +62,6 @@ struct CommitStep {
     std::string kept; // the second name under which the commit keeps the earlier file ("" for none)
 };
 
-// A piece of the bytes appended to a file: the lines of bytes [start, end) of the source, read from start,
-// each ended by CR LF, and one more CR LF after them where lineEndAfter.
-struct SourcePiece {
-    std::int64_t start = 0, end = 0;
-    bool lineEndAfter = false;
-    bool operator==(const SourcePiece&) const = default;
-};
-
 // Fields of a file rewritten once an append holds its bytes: count fields, the first at byte first and each
 // stride bytes after the one before. A field is rewritten (replacement written at writeAt within it) only
 // where it still holds expected at compareAt within it.
@@ -79,27 +74,32 @@ struct FieldRewrite {
     bool operator==(const FieldRewrite&) const = default;
 };
 
-// What a commit appends to one file, as the run that appends says it (PendingOutputs::JournalAppend), so
-// that the recovery can make the bytes again and show that the file holds them.
+// What a commit appends to one file, as the run that appends says it (PendingOutputs::JournalAppend), and
+// where the commit's own copy of it lies, so that the recovery can show that the file holds it and append
+// what it lacks from that copy, never again from the file the run read.
 struct AppendedBytes {
-    std::string source;          // the file the bytes come from, as the run reaches it
-    std::int64_t sourceSize = 0; // its size as the run read it
-    bool lineEndFirst = false;   // one CR LF before the pieces
-    std::vector<SourcePiece> pieces;
-    std::int64_t length = 0;  // of the bytes appended
+    std::int64_t length = 0;  // of the bytes W appended
     std::uint64_t digest = 0; // of them (commit/ByteDigest.h)
+    // The commit's own file that holds W from ownAt on: the temporary file that takes the appended file's
+    // name (its earlier bytes, then W), or the one whose bytes are appended in place (W alone), in the
+    // appended file's folder or in the user's state folder. Filled in by the pending outputs.
+    std::string own;
+    FileIdentity ownFile; // its device and inode
+    std::int64_t ownAt = 0;
     // The file, in the appended file's folder, whose fields are rewritten once the append is in ("" for
-    // none), and the rewrites.
+    // none), as the run names it (a link is followed), the file it reached, and the rewrites.
     std::string rewritten;
+    FileIdentity rewrittenFile;
     std::vector<FieldRewrite> rewrites;
 };
 
 // What the commit appends to one name of the folder.
 struct AppendStep {
-    std::string final;    // a name in the folder
+    std::string final;    // a name in the folder, as the run names it: a link is followed
     bool existed = false; // false: the commit makes it
+    FileIdentity earlier; // the file the name reached, after its links, when the commit locked it
     std::int64_t earlierLength = 0;
-    AppendedBytes bytes; // source and rewritten: names in the folder, or absolute paths
+    AppendedBytes bytes;
 };
 
 // The steps of one journal, in one folder.
@@ -126,11 +126,11 @@ std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rew
 struct CommitRecovery {
     struct Append {
         enum class Outcome {
-            Held,          // it held E then exactly W
-            Finished,      // the rest of W was appended, or it was made with W
-            Changed,       // something else after E, or shorter than E, or no longer a regular file
-            Gone,          // missing, though the commit did not make it
-            SourceChanged, // W's source is no longer the file the commit read
+            Held,         // it held E then exactly W
+            Finished,     // the rest of W was appended, or it was made with W
+            Changed,      // something else after E, or shorter than E, or no longer a regular file
+            Gone,         // missing, though the commit did not make it
+            OwnBytesGone, // the commit's own copy of W is gone or not whole
         };
         std::string final; // its name in the folder
         Outcome outcome = Outcome::Held;
@@ -177,7 +177,8 @@ using LeftJournal = std::pair<std::uint64_t, std::uint64_t>;
 // while it is finished, waiting as wait says. With a wait of 0 such a journal is left Busy or Waiting; with
 // a longer one, a wait that runs out raises 55 naming the file, a stopped wait the cancel error, and SIGTERM
 // or SIGINT end the program. Without finishAppends, a journal of appends alone (a keep-write's) is Deferred:
-// it is left to a run on the file it rewrites, which tells the user what became of it.
+// it is left, with the temporary files that hold what it appends, to a run on the file it rewrites, which
+// tells the user what became of it.
 inline const LockWait kNoLockWait{std::chrono::milliseconds(0), nullptr, nullptr};
 CommitRecovery FinishCutShortCommits(const std::string& folder, const LockWait& wait = kNoLockWait,
                                      const std::vector<LeftJournal>& left = {}, bool finishAppends = true);

@@ -30,28 +30,29 @@ bool CopyRangeUnsupported(int err) {
 
 } // namespace
 
-void CopyEarlierContent(int from, int to, std::int64_t bytes, std::int64_t toAt) {
+void CopyEarlierContent(int from, int to, std::int64_t bytes, std::int64_t toAt, std::int64_t fromAt) {
     if (::lseek(to, static_cast<off_t>(toAt), SEEK_SET) < 0)
         RaiseFromErrno(errno, kErrDeviceIO);
-    off_t at = 0;
+    const auto end = static_cast<off_t>(fromAt + bytes);
+    off_t at = static_cast<off_t>(fromAt);
     bool buffered = false;
-    while (at < bytes && !buffered) {
-        const ssize_t n = CopyRange(from, &at, to, static_cast<std::size_t>(bytes - at));
+    while (at < end && !buffered) {
+        const ssize_t n = CopyRange(from, &at, to, static_cast<std::size_t>(end - at));
         if (n > 0)
             continue;
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && !CopyRangeUnsupported(errno))
             RaiseFromErrno(errno, kErrDeviceIO);
-        if (n == 0 && at != 0)
+        if (n == 0 && at != fromAt)
             break; // cut short under us: found below
         buffered = true;
     }
     if (buffered) {
         std::string block(std::size_t{1} << 20, '\0');
-        while (at < bytes) {
+        while (at < end) {
             const std::size_t got =
-                ReadAt(from, block.data(), std::min(block.size(), static_cast<std::size_t>(bytes - at)), at);
+                ReadAt(from, block.data(), std::min(block.size(), static_cast<std::size_t>(end - at)), at);
             if (got == 0)
                 break;
             WriteAll(to, std::string_view(block.data(), got));
@@ -59,7 +60,7 @@ void CopyEarlierContent(int from, int to, std::int64_t bytes, std::int64_t toAt)
         }
     }
     struct stat copied {};
-    if (at != bytes || ::fstat(to, &copied) != 0 || copied.st_size != toAt + bytes)
+    if (at != end || ::fstat(to, &copied) != 0 || copied.st_size != toAt + bytes)
         RaiseError(kErrDeviceIO);
 }
 

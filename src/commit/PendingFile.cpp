@@ -6,6 +6,7 @@
 #include "commit/EarlierCopy.h"
 #include "commit/ExtendedAttributes.h"
 #include "commit/FileLocks.h"
+#include "commit/JournalFiles.h"
 #include "commit/TemporaryFiles.h"
 #include "platform/EndSignals.h"
 #include "platform/Paths.h"
@@ -166,23 +167,32 @@ OutputFile& PendingOutputs::Create(const std::string& finalPath, std::size_t buf
     return *e.out;
 }
 
+namespace {
+
+// A temporary file in folder for e's bytes (its name in temp), and a descriptor of its own that holds its
+// lock (held), so that the lock outlasts the output's closing: the output's descriptor.
+int HeldTemporary(const std::string& folder, std::string& temp, int& held) {
+    const int fd = CreateTemporary(folder, temp);
+    held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (held < 0) {
+        const int err = errno;
+        ::close(fd);
+        std::remove(temp.c_str());
+        temp.clear();
+        RaiseFromErrno(err, kErrTooManyFiles);
+    }
+    return fd;
+}
+
+} // namespace
+
 int PendingOutputs::Temporary(Entry& e) {
     const std::string folder = FolderOf(e.target);
     if (std::find(tidied_.begin(), tidied_.end(), folder) == tidied_.end()) {
         FinishCommitsThenTidy(folder);
         tidied_.push_back(folder);
     }
-    const int fd = CreateTemporary(folder, e.temp);
-    // The lock is held through a descriptor of its own, so that it outlasts the output's closing.
-    e.held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (e.held < 0) {
-        const int err = errno;
-        ::close(fd);
-        std::remove(e.temp.c_str());
-        e.temp.clear();
-        RaiseFromErrno(err, kErrTooManyFiles);
-    }
-    return fd;
+    return HeldTemporary(folder, e.temp, e.held);
 }
 
 std::vector<std::size_t> PendingOutputs::LockForAppend(const std::vector<std::string>& paths,
@@ -302,7 +312,7 @@ bool PendingOutputs::Holds(const std::string& path) const {
 
 std::string PendingOutputs::WrittenPath(const std::string& path) const {
     const Entry* e = Find(path);
-    return e ? e->temp : path;
+    return e && !e->inPlace ? e->temp : path;
 }
 
 void PendingOutputs::PutBack() {
@@ -333,37 +343,37 @@ void PendingOutputs::PutBack() {
         }
         if (e->renamed) {
             e->renamed = false;
-            e->temp.clear(); // nothing left to remove
+            if (!e->inPlace)
+                e->temp.clear(); // nothing left to remove
         }
     }
 }
 
 int PendingOutputs::InPlaceTemporary(Entry& e) {
-    // What is appended in place waits outside the keep file's folder, which the run may not be able to
-    // write, in a file without a name, so that nothing of it stays when the run is killed.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + kTemporaryPrefix + "XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        RaiseFromErrno(errno, kErrPathFileAccess);
-    ::unlink(name.c_str());
-    e.held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (e.held < 0) {
-        const int err = errno;
-        ::close(fd);
-        RaiseFromErrno(err, kErrTooManyFiles);
+    // What is appended in place waits in a temporary file that the commit's journal names, so that the
+    // recovery of a commit cut short appends it from there: beside the file where its folder takes a new
+    // file, else in the user's state folder.
+    try {
+        return Temporary(e);
+    } catch (const RunTimeError& error) {
+        if (error.number() != kErrPermissionDenied)
+            throw;
     }
-    return fd;
+    return HeldTemporary(UserJournalFolder(JournalFolderUse::Make), e.temp, e.held);
 }
 
 void PendingOutputs::AppendInPlace(Entry& e) {
     // What the run appended is copied onto the earlier file's end through the run's own descriptor, and
     // the file cut back to its earlier length when that fails.
-    struct stat st {};
-    if (::fstat(e.held, &st) != 0)
-        RaiseFromErrno(errno, kErrDeviceIO);
+    // The temporary file was made for writing: it is read through its name, while that is still it.
+    struct stat st {
+    }, named{};
+    const int appended = ::open(e.temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const ClosingDescriptors closing(appended);
+    if (appended < 0 || ::fstat(e.held, &st) != 0 || ::fstat(appended, &named) != 0 || !SameInode(st, named))
+        RaiseFromErrno(appended < 0 ? errno : EIO, kErrDeviceIO);
     try {
-        CopyEarlierContent(e.held, e.earlier, st.st_size, e.earlierLength);
+        CopyEarlierContent(appended, e.earlier, st.st_size, e.earlierLength);
     } catch (...) {
         static_cast<void>(::ftruncate(e.earlier, e.earlierLength));
         throw;
@@ -384,7 +394,7 @@ char PendingOutputs::LastEarlierByte(const std::string& path) const {
     return last;
 }
 
-void PendingOutputs::Commit(const std::function<void()>& andThen) {
+void PendingOutputs::Commit(const std::function<void()>& andThen, ThenFails thenFails) {
     for (const auto& e : entries_)
         if (e->out) {
             const std::unique_ptr<OutputFile> out = std::move(e->out);
@@ -445,12 +455,43 @@ void PendingOutputs::Commit(const std::function<void()>& andThen) {
         if (::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             orPutBack([&] { e->kept = KeepUnderTemporaryName(e->target, true, e->keptName); });
     }
-    if (andThen)
+    if (andThen && thenFails == ThenFails::PutBack)
         orPutBack(andThen);
+    if (andThen && thenFails == ThenFails::LeaveJournal) {
+        try {
+            andThen();
+        } catch (...) {
+            LeaveToRecovery();
+            throw;
+        }
+    }
+    EndCommit();
+}
+
+void PendingOutputs::EndCommit() {
     for (const auto& e : entries_)
         if (!e->kept.name.empty())
             std::remove(e->kept.name.c_str());
+    // What waited for an append in place goes before the journal that names it: a kill between leaves a
+    // journal of files that hold their bytes already.
+    for (const auto& e : entries_)
+        if (e->inPlace && !e->temp.empty())
+            std::remove(e->temp.c_str());
     RemoveJournals();
+    entries_.clear();
+}
+
+void PendingOutputs::LeaveToRecovery() {
+    for (const auto& e : entries_) {
+        if (!e->kept.name.empty())
+            std::remove(e->kept.name.c_str());
+        if (e->inPlace)
+            e->temp.clear(); // the journal's copy of what was appended, for the recovery
+    }
+    // Closed with their locks let go, so that the next run follows them.
+    for (const HeldJournal& j : journals_)
+        ::close(j.fd);
+    journals_.clear();
     entries_.clear();
 }
 
@@ -463,6 +504,29 @@ void PendingOutputs::JournalAppend(const std::string& path, AppendedBytes bytes)
     e->described = std::move(bytes);
 }
 
+std::pair<std::string, AppendStep> PendingOutputs::DescribedAppend(const Entry& e) {
+    const std::string folder = FolderOf(e.path);
+    AppendStep a{e.path.substr(folder.size()), e.earlier >= 0, {}, e.earlierLength, *e.described};
+    // The file the name reached after its links, and the commit's own copy of what it appends: the
+    // temporary file that takes its name (its earlier bytes, then W), or the one appended in place (W alone).
+    if (a.existed)
+        a.earlier = {static_cast<std::uint64_t>(e.dev), static_cast<std::uint64_t>(e.ino), e.earlierLength,
+                     0};
+    struct stat st {};
+    if (::fstat(e.held, &st) != 0)
+        RaiseFromErrno(errno, kErrDeviceIO);
+    a.bytes.own = e.temp;
+    a.bytes.ownFile = {st.st_dev, st.st_ino, st.st_size, 0};
+    a.bytes.ownAt = e.inPlace ? 0 : e.earlierLength;
+    // The rewritten file as the run reaches it, through its links.
+    if (!a.bytes.rewritten.empty()) {
+        if (::stat(a.bytes.rewritten.c_str(), &st) != 0)
+            RaiseFromErrno(errno, kErrPathFileAccess);
+        a.bytes.rewrittenFile = {st.st_dev, st.st_ino, st.st_size, 0};
+    }
+    return {folder, std::move(a)};
+}
+
 void PendingOutputs::WriteJournals() {
     // The steps of the commit, by folder: each created output that takes its name by a rename, each
     // withdrawn name whose file goes, and each append the run described.
@@ -471,9 +535,7 @@ void PendingOutputs::WriteJournals() {
     for (const auto& e : entries_) {
         struct stat st {};
         if (e->appended && e->described && !e->withdrawn && e->held >= 0) {
-            const std::string folder = FolderOf(e->path);
-            appends.emplace_back(folder, AppendStep{e->path.substr(folder.size()), e->earlier >= 0,
-                                                    e->earlierLength, *e->described});
+            appends.push_back(DescribedAppend(*e));
             continue;
         }
         const bool removes =
@@ -531,10 +593,9 @@ void PendingOutputs::WriteJournals() {
 
 void PendingOutputs::RemoveJournals() {
     for (const HeldJournal& j : journals_) {
-        struct stat held {
-        }, named{};
-        if (::fstat(j.fd, &held) == 0 && ::lstat(j.name.c_str(), &named) == 0 && SameInode(held, named))
-            ::unlink(j.name.c_str());
+        struct stat held {};
+        if (::fstat(j.fd, &held) == 0)
+            RemoveIfStill(j.name, held.st_dev, held.st_ino);
         ::close(j.fd);
     }
     journals_.clear();

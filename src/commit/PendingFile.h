@@ -66,9 +66,9 @@ public:
     // the earlier file (no file, when there was none) or the whole new one. A copy that does not hold
     // exactly the earlier file's bytes raises 57. Where a new file under its name would not keep the file
     // as it was (a second name, another user's file, a group the run cannot give the new file, extended
-    // attributes, a folder the user cannot write), what is appended waits in a file without a name outside
-    // the folder, and Commit appends that to the file itself (cut back to its earlier length if that
-    // fails). After Close it may be opened again; it appends on.
+    // attributes, a folder the user cannot write), what is appended waits in a temporary file (beside it,
+    // else in the user's state folder), and Commit appends that to the file itself (cut back to its earlier
+    // length if that fails). After Close it may be opened again; it appends on.
     OutputFile& Append(const std::string& path, std::size_t bufferBytes = kBufferBytes);
     // Closes the output of path now (a failed close raises); it stays in the set.
     void Close(const std::string& path);
@@ -98,7 +98,11 @@ public:
     // system makes no second name, until the commit is over), a withdrawn one comes back, an appended file
     // goes back to its earlier content through the run's own descriptor, and a file the run created goes,
     // while its name is still the run's file.
-    void Commit(const std::function<void()>& andThen = {});
+    // With ThenFails::LeaveJournal, a failed andThen leaves the outputs as committed and the commit's
+    // journals where they are (their locks let go), so that the next run finishes andThen's work from them
+    // (commit/CommitJournal.h); the error is raised again.
+    enum class ThenFails { PutBack, LeaveJournal };
+    void Commit(const std::function<void()>& andThen = {}, ThenFails thenFails = ThenFails::PutBack);
     // What the run appends to path (an output of Append, in the folder of bytes.rewritten where that is
     // given), for the commit's journal: the commit then journals its change to that file, and the rewrites
     // that follow it, so that a recovery can finish them (commit/CommitJournal.h). Told before Commit.
@@ -114,7 +118,8 @@ private:
     Entry* Find(const std::string& path) const;
     // The temporary file of e, in its target's folder, opened for writing and locked.
     int Temporary(Entry& e);
-    // The file of an entry appended in place, where what is appended waits for the commit.
+    // The file of an entry appended in place, where what is appended waits for the commit: a temporary file
+    // beside it, else in the user's state folder, that the commit's journal names.
     int InPlaceTemporary(Entry& e);
     // Appends what waits for an entry appended in place to the file itself.
     void AppendInPlace(Entry& e);
@@ -127,6 +132,14 @@ private:
     void WriteJournals();
     // Removes the commit's journals, while they are still the ones written, and lets their locks go.
     void RemoveJournals();
+    // The journal's step for an append the run described, with the folder it lies in.
+    static std::pair<std::string, AppendStep> DescribedAppend(const Entry& e);
+    // The end of a commit that succeeded: the earlier files kept aside, the copies of what was appended in
+    // place and the journals go.
+    void EndCommit();
+    // The end of a commit whose andThen failed, left to the next run: the journals and the copies of what
+    // was appended in place stay.
+    void LeaveToRecovery();
 
     std::vector<std::unique_ptr<Entry>> entries_;
     OutputBuffer spare_;              // the buffer of the output closed last, for the next one

@@ -23,11 +23,19 @@
 #include <memory>
 #include <optional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qb {
 
 namespace {
+
+// What is said of another user's link in a shared folder, after its name.
+constexpr const char* kOthersLinkText = " is a link that another user made in a folder that others may write";
+
+// What the error of a failed clearing of marks adds: the records are written, and their marks wait.
+constexpr const char* kMarksLeftToNextRun =
+    ".  The records are in their keep files; the next run on this index clears their marks.";
 
 // One record taken from the index for writing.
 struct KeptRecord {
@@ -53,8 +61,13 @@ std::vector<KeptRecord> ReadKeptRecords(const std::string& ndxPath, std::int64_t
         const std::string name = QPTrim(e.KeepFileName());
         auto known = byName.find(name);
         if (known == byName.end()) {
-            if (CheckKeepFileName(name, ownFiles).fault != KeepNameFault::None)
-                throw RunTimeError(kErrBadFileName, ErrorDescription(kErrBadFileName) + ": \"" + name + "\"");
+            const KeepNameFault fault = CheckKeepFileName(name, ownFiles).fault;
+            // The keep file lies in the index's folder, which need not be the current one.
+            const bool othersLink =
+                fault == KeepNameFault::OthersLink || IsOthersLinkInSharedFolder(FolderOf(ndxPath) + name);
+            if (fault != KeepNameFault::None || othersLink)
+                throw RunTimeError(kErrBadFileName, ErrorDescription(kErrBadFileName) + ": \"" + name + "\"" +
+                                                        (othersLink ? kOthersLinkText : ""));
             known = byName.emplace(name, names.size()).first;
             names.push_back(name);
         }
@@ -123,31 +136,28 @@ public:
         out.Write(bytes);
     }
 
-    // A record written to a keep file whole: the lines of bytes [start, end) of the record file.
-    void End(const KeptRecord& record, std::size_t keepFile, std::int64_t start, std::int64_t end) {
+    // A record written to a keep file whole.
+    void End(const KeptRecord& record, std::size_t keepFile) {
         written_.push_back({record.entry, &record.mark, keepFile});
-        keepFiles_[keepFile].pieces.push_back({start, end, record.recNum == 1});
     }
 
     // Every keep file closed holding its records and given its name (or appended to), then the marks of the
-    // records written cleared where they still hold the mark written; a failure on the way raises with the
-    // keep files as they were and the marks set. The commit is journaled before the first keep file
-    // changes: for each keep file, the bytes it takes and the clearing of its records' marks, so that the
-    // next run finishes a commit that a kill cut short.
+    // records written cleared where they still hold the mark written; a failure before the keep files hold
+    // their records raises with the keep files as they were and the marks set. The commit is journaled
+    // before the first keep file changes: for each keep file, the bytes it takes (the pending outputs name
+    // their own copy of them) and the clearing of its records' marks, so that the next run finishes a commit
+    // that a kill cut short. A clearing that fails once the keep files hold their records leaves that
+    // journal to the next run on the index, which clears the marks still set (the error says so): records
+    // are then neither lost nor written twice.
     void Finish() {
         std::sort(written_.begin(), written_.end());
         const std::vector<KeepMarkRun> cleared = Runs(written_, SIZE_MAX);
-        const std::int64_t proSize = FileSize(proPath_);
         for (std::size_t k = 0; k < keepFiles_.size(); ++k) {
             // A keep file locked for marks that are gone by now takes nothing, and changes nothing.
             if (!opened_[k])
                 continue;
             Target& f = keepFiles_[k];
             AppendedBytes bytes;
-            bytes.source = proPath_;
-            bytes.sourceSize = proSize;
-            bytes.lineEndFirst = f.lineEndFirst;
-            bytes.pieces = std::move(f.pieces);
             bytes.length = f.written.Length();
             bytes.digest = f.written.Value();
             bytes.rewritten = ndxPath_;
@@ -155,14 +165,15 @@ public:
                 bytes.rewrites.push_back(KeepMarkClearing(run));
             outputs_.JournalAppend(PathOf(k), std::move(bytes));
         }
-        outputs_.Commit([&] {
-            try {
-                ClearKeepMarksStillHeld(ndxPath_, cleared);
-            } catch (...) {
-                RestoreMarks();
-                throw;
-            }
-        });
+        outputs_.Commit(
+            [&] {
+                try {
+                    ClearKeepMarksStillHeld(ndxPath_, cleared);
+                } catch (const RunTimeError& error) {
+                    throw RunTimeError(error.number(), std::string(error.what()) + kMarksLeftToNextRun);
+                }
+            },
+            PendingOutputs::ThenFails::LeaveJournal);
     }
 
 private:
@@ -173,10 +184,8 @@ private:
         bool operator<(const Written& other) const { return entry < other.entry; }
     };
     struct Target {
-        std::string name; // as the records give it first
-        bool lineEndFirst = false;
-        ByteDigest written;              // of what the run appends to it
-        std::vector<SourcePiece> pieces; // where in the record file its records are
+        std::string name;   // as the records give it first
+        ByteDigest written; // of what the run appends to it
     };
 
     std::string PathOf(std::size_t keepFile) const { return folder_ + keepFiles_[keepFile].name; }
@@ -274,26 +283,13 @@ private:
         for (std::size_t n = 0; n < names.size(); ++n) {
             if (firsts[n] == n) {
                 fileOfName_.push_back(keepFiles_.size());
-                keepFiles_.push_back({names[n], false, {}, {}});
+                keepFiles_.push_back({names[n], {}});
             } else {
                 fileOfName_.push_back(fileOfName_[firsts[n]]);
             }
         }
         opened_.assign(keepFiles_.size(), false);
         lastUse_.assign(keepFiles_.size(), 0);
-    }
-
-    // The marks cleared before a failure set again, as far as the index lets them be.
-    void RestoreMarks() {
-        std::map<std::string, std::vector<std::int64_t>> byMark;
-        for (const auto& w : written_)
-            byMark[*w.mark].push_back(w.entry);
-        for (const auto& [mark, entries] : byMark) {
-            try {
-                WriteKeepMarksOf(ndxPath_, entries, true, mark);
-            } catch (const RunTimeError&) {
-            }
-        }
     }
 
     OutputFile& Open(std::size_t keepFile) {
@@ -305,10 +301,8 @@ private:
             // An earlier keep file that does not end with a line end would glue its last line to the first
             // label appended.
             const char last = outputs_.LastEarlierByte(path);
-            if (outputs_.EarlierLength(path) > 0 && last != '\n' && last != '\r') {
-                keepFiles_[keepFile].lineEndFirst = true;
+            if (outputs_.EarlierLength(path) > 0 && last != '\n' && last != '\r')
                 Put(out, keepFile, "\r\n");
-            }
         }
         return out;
     }
@@ -371,9 +365,19 @@ KeepNameCheck CheckKeepFileName(std::string_view name, const std::vector<std::st
     for (const std::string& own : ownFiles)
         if (!own.empty() && NamesOneFile(path, own))
             return {KeepNameFault::OwnFile, 0};
+    if (IsOthersLinkInSharedFolder(path))
+        return {KeepNameFault::OthersLink, 0};
     if (IsNonRegularFile(path))
         return {KeepNameFault::NotRegularFile, 0};
     return {};
+}
+
+bool IsOthersLinkInSharedFolder(const std::string& path) {
+    struct stat link {
+    }, folder{};
+    const std::string in = FolderOf(path);
+    return ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && link.st_uid != ::geteuid() &&
+           ::stat(in.empty() ? "." : in.c_str(), &folder) == 0 && (folder.st_mode & (S_ISVTX | S_IWOTH)) != 0;
 }
 
 std::vector<std::string> SiftedFiles(const std::string& proFile, const std::string& ndxFile,
@@ -410,6 +414,8 @@ KeepNameMessage KeepNameRefusal(const KeepNameCheck& check, const QString& name)
                     again};
     case KeepNameFault::NotRegularFile:
         return {kKeepNameTitle, name + " is not a regular file." + again};
+    case KeepNameFault::OthersLink:
+        return {kKeepNameTitle, name + QString(kOthersLinkText) + "." + again};
     }
     return {};
 }
@@ -443,7 +449,6 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
         line = 0;
         progress.Update(0, written.records);
         // Every line is reported: the window's sink repaints and yields on its own clock.
-        const std::int64_t start = reader.Start(record.entry);
         reader.Read(record.entry, [&](std::string_view text) {
             run.Put(file, keepFile, text);
             run.Put(file, keepFile, "\r\n");
@@ -451,7 +456,7 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
         });
         if (record.recNum == 1)
             run.Put(file, keepFile, "\r\n");
-        run.End(record, keepFile, start, reader.Position());
+        run.End(record, keepFile);
         written.lines += line;
         progress.Update(line, written.records);
     }

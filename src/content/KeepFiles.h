@@ -34,6 +34,7 @@ enum class KeepNameFault {
     ProgramName,      // a name the program takes for its own working files (starting with kTemporaryPrefix)
     OwnFile,          // the record file being sifted or one of its own files (SiftedFiles)
     NotRegularFile,   // taken by a folder, a FIFO or a device
+    OthersLink,       // a link another user made in a folder that is sticky or that others may write
 };
 struct KeepNameCheck {
     KeepNameFault fault = KeepNameFault::None;
@@ -43,6 +44,10 @@ struct KeepNameCheck {
 // directory, none of the program's working names, that is none of ownFiles (compared as files, so other
 // spellings and links of them are found).
 KeepNameCheck CheckKeepFileName(std::string_view name, const std::vector<std::string>& ownFiles);
+
+// True for a link of another user in a folder that is sticky or that others may write: following it would
+// let that user send the records into any file the user may write.
+bool IsOthersLinkInSharedFolder(const std::string& path);
 
 // The record file being sifted and its own files, none of which may be a keep file: the record file, its
 // index, its reordered file and its bookmark (baseName + ".ORD" and ".WRK").
@@ -99,14 +104,18 @@ struct KeptRecordsWritten {
 // and takes the keep file's name when every keep file is written; the marks are then cleared where they
 // still hold the mark the run read. Where a new file under its name would not keep the keep file as it was
 // (a second name, another user's file, a group the writer cannot give, a folder the user cannot write), the
-// records are appended to the file itself at that moment instead, and it is cut back to its earlier length
-// on failure. A run that fails leaves every keep file as it was (a keep file the run would create is not
-// there) and every mark set, and the error is raised; an index that cannot be written stops the run before
-// anything is written. What the commit is about to append to each keep file is journaled
-// (commit/CommitJournal.h) before the first keep file changes, and the journal removed once the marks are
-// cleared. A run killed in between leaves keep files that hold their earlier bytes and all, a part or none of
-// what it appended, and the marks set; the next run on the index finishes each of them that holds nothing
-// else, and leaves any other as it is with its records still marked (options.interrupted is told).
+// records wait in a temporary file of their own and are appended to the file itself at that moment instead,
+// and it is cut back to its earlier length on failure. A run that fails before the keep files hold their
+// records leaves every keep file as it was (a keep file the run would create is not there) and every mark
+// set, and the error is raised; an index that cannot be written stops the run before anything is written.
+// What the commit appends to each keep file, where its own copy of those bytes lies, and the clearing of
+// their marks are journaled (commit/CommitJournal.h) before the first keep file changes, and the journal and
+// those copies removed once the marks are cleared. A run killed in between, or whose clearing of the marks
+// fails, leaves them: keep files that hold their earlier bytes and all, a part or none of what it appended,
+// and the marks set (a part of them cleared); the next run on the index finishes each keep file that holds
+// nothing else from the write's own copy and clears its records' marks where they still name it, and leaves
+// any other as it is with its records still marked (options.interrupted is told). A clearing that fails says
+// so in its error.
 //
 // Names of one file (links, device and inode) are one keep file. The index and every keep file are locked
 // before the marks are read for the write and stay locked until they are cleared: a run waits, up to
@@ -114,7 +123,8 @@ struct KeptRecordsWritten {
 // another run holds the index or one of its keep files, then reads the marks that run left (none left: it
 // ends as a write with no marks does). A wait that runs out ends the run with error 55 naming the file, and
 // one the progress stops with the cancel error (32755); either changes nothing. A name CheckKeepFileName
-// refuses raises 52 before anything is written.
+// refuses, or another user's link in a shared folder (IsOthersLinkInSharedFolder) in the index's folder,
+// raises 52 naming it before anything is written.
 //
 // progress.Update gets the line within the record being written and the records written so far (that one
 // included); onKeepFile is told the keep file's name whenever it changes.

@@ -66,8 +66,8 @@ std::string FileText(const KeepSettleReport::File& f, bool marksDropped) {
     case Outcome::Gone:
         text += " is gone since the write and is not made again";
         break;
-    case Outcome::SourceChanged:
-        text += " is left as it is, since the record file is no longer the one the write read";
+    case Outcome::OwnBytesGone:
+        text += " is left as it is, since the write's own copy of its records is gone";
         break;
     }
     const std::string records = RecordList(f.runs);

@@ -1,11 +1,11 @@
 #pragma once
 // The next run on an index finishes a keep-write on it that a kill cut short in its commit. A keep-write's
 // commit is journaled as every commit is (commit/CommitJournal.h): for each keep file, its length E before
-// the write, the bytes W the write appends to it (made again from the record file through the records'
-// places) and the clearing of its records' marks in the index. The journal lies in the index's folder, or,
-// where that folder takes no new file, in the user's own state folder; the recovery looks in both. What
-// this adds is what the program tells of it: keep file by keep file, what became of it and its records'
-// marks, as the sifter, the index builder and the runner say it.
+// the write, the bytes W the write appends to it (appended from the write's own copy of them) and the
+// clearing of its records' marks in the index. The journal lies in the index's folder, or, where that folder
+// takes no new file, in the user's own state folder; the recovery looks in both. What this adds is what the
+// program tells of it: keep file by keep file, what became of it and its records' marks, as the sifter, the
+// index builder and the runner say it.
 #include "commit/CommitJournal.h"
 #include "commit/FileLocks.h"
 #include "records/KeepMarks.h"
@@ -18,8 +18,7 @@ namespace qb {
 // What the settle of a cut-short write did.
 struct KeepSettleReport {
     struct File {
-        // Held, Finished, Changed, Gone, or SourceChanged (the record file is no longer the one the write
-        // read).
+        // Held, Finished, Changed, Gone, or OwnBytesGone (the write's own copy of what it appends is gone).
         using Outcome = CommitRecovery::Append::Outcome;
         std::string name;
         Outcome outcome = Outcome::Held;

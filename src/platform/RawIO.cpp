@@ -12,8 +12,9 @@
 namespace qb {
 
 namespace {
-WriteCall gWrite = nullptr;   // the stand-in for write, if any
-ReadAtCall gReadAt = nullptr; // and for pread
+WriteCall gWrite = nullptr;     // the stand-in for write, if any
+WriteAtCall gWriteAt = nullptr; // for pwrite
+ReadAtCall gReadAt = nullptr;   // and for pread
 } // namespace
 
 int OpenRegularFile(const std::string& path, int flags) {
@@ -53,8 +54,9 @@ std::size_t ReadAt(int fd, char* into, std::size_t count, std::int64_t offset) {
 void WriteAt(int fd, std::string_view bytes, std::int64_t offset) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t w = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
+        const off_t at = static_cast<off_t>(offset) + static_cast<off_t>(done);
+        const ssize_t w = gWriteAt ? gWriteAt(fd, bytes.data() + done, bytes.size() - done, at)
+                                   : ::pwrite(fd, bytes.data() + done, bytes.size() - done, at);
         if (w < 0 && errno == EINTR)
             continue;
         if (w < 0)
@@ -119,6 +121,10 @@ void SetWriteCallForTests(WriteCall call) {
 
 void SetReadAtCallForTests(ReadAtCall call) {
     gReadAt = call;
+}
+
+void SetWriteAtCallForTests(WriteAtCall call) {
+    gWriteAt = call;
 }
 
 } // namespace qb

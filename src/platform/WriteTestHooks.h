@@ -11,6 +11,10 @@ namespace qb {
 using WriteCall = ssize_t (*)(int fd, const void* bytes, std::size_t count);
 void SetWriteCallForTests(WriteCall call);
 
+// The positioned write that WriteAt makes (pwrite): a field rewritten in place, a mark cleared.
+using WriteAtCall = ssize_t (*)(int fd, const void* bytes, std::size_t count, off_t offset);
+void SetWriteAtCallForTests(WriteAtCall call);
+
 // pread, as every reader of a file reads it (ReadAt, and the line reader through it).
 using ReadAtCall = ssize_t (*)(int fd, void* into, std::size_t count, off_t offset);
 void SetReadAtCallForTests(ReadAtCall call);

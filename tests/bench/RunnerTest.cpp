@@ -1216,11 +1216,13 @@ std::string RunnerAnotherUserReaches() {
 
 // The runner started in the current folder with its arguments as bytes, as a shell passes them; its
 // output goes nowhere; with ignored, that signal is ignored from its start (as under nohup); with stopAt,
-// the run stops itself at that point (QB_BENCH_STOP, see StoppedAt); with user, it runs as that user (a
-// copy that user can reach). The caller ends it or waits for it.
+// the run stops itself at that point (QB_BENCH_STOP, see StoppedAt); with user, it runs as that user, from
+// program, or else from a copy of the runner that user can reach. The caller ends it or waits for it.
 pid_t StartBench(const std::vector<std::string>& args, int ignored = 0, const std::string& stopAt = "",
-                 uid_t user = 0) {
-    const std::string runner = user != 0 ? RunnerAnotherUserReaches() : std::string(QB_BENCH);
+                 uid_t user = 0, const std::string& program = "") {
+    const std::string runner = !program.empty() ? program
+                               : user != 0      ? RunnerAnotherUserReaches()
+                                                : std::string(QB_BENCH);
     std::vector<std::string> all{runner, "run"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -1469,8 +1471,14 @@ TEST(RunnerEnds, TheIndexBuilderFinishesAKilledKeepWriteFirst) {
     // A journal that would have the run take three thousand million entries.
     marked();
     const std::string index = ReadFile("T.NDX");
-    std::string journal = "Quillbrook commit journal 2\nD 0 %\nA KA.kep 1 9 0 10 1 0 T.PRO 100 T.NDX\n"
-                          "W 0 277 3000000000 22 4b412e6b6570 20 0000\n";
+    struct stat kaFile {
+    }, ndx{};
+    ASSERT_EQ(::stat("KA.kep", &kaFile), 0);
+    ASSERT_EQ(::stat("T.NDX", &ndx), 0);
+    std::string journal = "Quillbrook commit journal 2\nD 0 %\nA KA.kep 1 " + std::to_string(kaFile.st_dev) +
+                          " " + std::to_string(kaFile.st_ino) + " 9 10 0 .qb~1-2 0 0 9 T.NDX " +
+                          std::to_string(ndx.st_dev) + " " + std::to_string(ndx.st_ino) +
+                          "\nF 277 22 4b412e6b6570 20 0000\nW 0 3000000000\n";
     qb::ByteDigest digest;
     digest.Add(journal);
     WriteFile(".qb~commit-1-1", journal + "E " + std::to_string(digest.Value()) + "\n");
@@ -1626,6 +1634,10 @@ TEST(RunnerEnds, AKeepWriteKilledInAFolderTheUserCannotWriteIsFinishedOnce) {
     ASSERT_EQ(::chmod(here.c_str(), 0755), 0);
     ASSERT_EQ(::mkdir("state", 0700), 0);
     ASSERT_EQ(::chown("state", user, user), 0);
+    // The runner as the user can reach it, wherever the build lies (a folder others cannot enter included).
+    const std::string runner = here + "/runner";
+    ASSERT_TRUE(QFile::copy(QB_BENCH, QString::fromStdString(runner)));
+    ASSERT_EQ(::chmod(runner.c_str(), 0755), 0);
     const auto restore = qScopeGuard([&] {
         ::chmod(here.c_str(), 0755);
         ::chown(here.c_str(), 0, 0);
@@ -1652,7 +1664,7 @@ TEST(RunnerEnds, AKeepWriteKilledInAFolderTheUserCannotWriteIsFinishedOnce) {
         ::setenv("XDG_STATE_HOME", (here + "/state").c_str(), 1);
     };
     auto runAs = [&](const std::string& stopAt) {
-        const pid_t pid = StartBench({"keep-write", "T.PRO"}, 0, stopAt, user);
+        const pid_t pid = StartBench({"keep-write", "T.PRO"}, 0, stopAt, user, runner);
         int status = 0;
         if (stopAt.empty()) {
             status = WaitFor(pid);
@@ -1809,6 +1821,63 @@ TEST(RunnerEnds, ACommitAnotherRunIsFinishingIsLeftToIt) {
         }
         EXPECT_EQ(comparable(FolderContents()), comparable(expected)) << row.name;
     }
+}
+
+// The recovery of a cut-short keep-write reads only the commit's own files and the files it changed,
+// reached as the write reached them: a keep file through a link is finished, a FIFO put in the record
+// file's place holds up no run, and a run that waits in the recovery for a keep file another program
+// holds ends when SIGTERM tells it to, leaving the journal to the next run.
+TEST(RunnerEnds, ACutShortKeepWriteIsFinishedFromItsOwnFilesAndItsWaitsEndAtASignal) {
+    TempCwd cwd;
+    ASSERT_TRUE(QDir().mkpath("real"));
+    std::string pro;
+    for (int n = 1; n <= 5; ++n)
+        pro += (n > 1 ? "\r\n" : "") + std::string("Record - ") + std::to_string(n) + "\r\n\r\nTI- Title " +
+               std::to_string(n) + "\r\n";
+    WriteFile("T.PRO", pro);
+    ASSERT_EQ(RunBench({"index", "T.PRO"}).status, 0);
+    const std::string clean = ReadFile("T.NDX");
+    ASSERT_EQ(::symlink("real/K.TXT", "K.TXT"), 0);
+    auto marked = [&] {
+        WriteFile("T.NDX", clean);
+        WriteFile("real/K.TXT", "earlier\r\n");
+        ASSERT_EQ(RunBench({"keep-mark", "T.NDX", "K.TXT", "1", "3"}).status, 0);
+    };
+    marked();
+    ASSERT_EQ(RunBench({"keep-write", "T.PRO"}).status, 0);
+    const std::string kept = ReadFile("real/K.TXT");
+    ASSERT_NE(kept, "earlier\r\n");
+    marked();
+    int status = 0;
+    const pid_t killed = StartBench({"keep-write", "T.PRO"}, 0, "renamed");
+    ASSERT_TRUE(StoppedAt(killed, status)) << "the run ended before its rename";
+    ::kill(killed, SIGKILL);
+    WaitFor(killed);
+    ASSERT_TRUE(JournalThere());
+
+    // Waiting for the keep file, which this test holds.
+    const int held = ::open("real/K.TXT", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const pid_t waiting = StartBench({"keep-mark", "T.NDX", "K.TXT", "2"}, 0, "held");
+    const bool stopped = StoppedAt(waiting, status);
+    if (stopped)
+        status = SignalStopped(waiting, SIGTERM);
+    ::close(held);
+    ASSERT_TRUE(stopped) << "the run did not wait for the keep file";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(JournalThere());
+
+    ASSERT_EQ(::unlink("T.PRO"), 0);
+    qbtest::MakeFifo("T.PRO");
+    const auto r = RunBench({"keep-mark", "T.NDX", "K.TXT", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("K.TXT held its records already: records 1, 3 in it, no longer marked for it."),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile("real/K.TXT"), kept);
+    EXPECT_FALSE(JournalThere());
+    EXPECT_TRUE(TemporaryFiles().empty());
 }
 
 // SIGTERM, SIGINT, SIGHUP or a SIGBUS sent from outside while a run writes: its outputs go, the earlier

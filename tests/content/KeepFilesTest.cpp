@@ -722,6 +722,12 @@ std::map<std::string, std::string> ExtendedAttributes(const char* path) {
     return found;
 }
 
+// Gives path a user extended attribute; where the file system takes none, says so in unsupported.
+void TagWithUserAttribute(const char* path, std::string& unsupported) {
+    if (::setxattr(path, "user.tag", "blue", 4, 0) != 0)
+        unsupported = "user extended attributes";
+}
+
 // An access ACL (as the kernel takes it in system.posix_acl_access) that lets the user uid read and write
 // the file beside its owner, its group and the others' rights. Entries: tag, rights, id.
 std::string AclLettingWrite(std::uint32_t uid) {
@@ -757,12 +763,7 @@ TEST_F(KeepWriter, AKeepFileIsKeptAsItWas) {
         ChownCall chown = nullptr;   // how the group is given to a new file
         bool folderReadOnly = false; // the folder, with the rights of a user who is not root
     } rows[] = {
-        {"a user's extended attribute",
-         [&] {
-             if (::setxattr("k.kep", "user.tag", "blue", 4, 0) != 0)
-                 unsupported = "user extended attributes";
-         },
-         true},
+        {"a user's extended attribute", [&] { TagWithUserAttribute("k.kep", unsupported); }, true},
         {"an ACL that lets another user write it",
          [&] {
              const std::string acl = AclLettingWrite(4321);
@@ -920,9 +921,9 @@ TEST_F(KeepWriter, AKillAtAnyStepOfTheCommitIsSettledByTheNextWrite) {
     }
 }
 
-// A run that writes another file in the folder after the kill leaves the write's journal, and what the
-// killed run left there while the journal is unfinished: the next run on the index finishes the write,
-// says, keep file by keep file, what became of it, and then removes the left files.
+// A run that writes another file in the folder after the kill leaves the write's journal, and the files
+// that hold what it appends: the next run on the index finishes the write and says, keep file by keep file,
+// what became of it.
 TEST_F(KeepWriter, AnotherRunInTheFolderLeavesACutShortWriteToTheIndexsNextRun) {
     WriteFile("K1.kep", "one\r\n");
     Keep(1, "K1.kep");
@@ -944,9 +945,9 @@ TEST_F(KeepWriter, AnotherRunInTheFolderLeavesACutShortWriteToTheIndexsNextRun) 
                 names.push_back(name);
         return names;
     };
+    // The write's own copies of what it appends stay with its journal.
     const std::vector<std::string> left = leftFiles();
     ASSERT_FALSE(left.empty());
-    // The journal is not finished yet: the files it may name stay.
     PendingFile other("other.out");
     other.Out().Write("other\r\n");
     other.Commit();
@@ -964,6 +965,7 @@ TEST_F(KeepWriter, AnotherRunInTheFolderLeavesACutShortWriteToTheIndexsNextRun) 
     EXPECT_EQ(ReadFile("NEW.kep"), kRec[2]);
     EXPECT_EQ(ReadFile("five.NDX"), clean);
     EXPECT_EQ(JournalsIn(), std::vector<std::string>{});
+    EXPECT_EQ(leftFiles(), std::vector<std::string>{});
 }
 
 // The first append in place ends the child half-way.
@@ -1097,7 +1099,7 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
          {{"five.NDX", {{3, "K2.kep"}}}},
          head + held("K1.kep", "records 1, 4") + held("NEW.kep", "record 2") +
              "\r\nK2.kep is gone since the write and is not made again: record 3 still marked for it."},
-        {"the record file changed after the kill",
+        {"the record file changed after the kill: the write's own copy of its records finishes it",
          Kill::BeforeRenames,
          [] {
              std::string pro = ReadFile("five.PRO");
@@ -1105,12 +1107,25 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
              WriteFile("five.PRO", pro);
          },
          Next::KeepMark,
-         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", "two\r\n"}},
-         {{"five.NDX", {{3, "K2.kep"}}}},
+         {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}},
+         {{"five.NDX", {}}},
          head + finished("K1.kep", "records 1, 4") + finished("NEW.kep", "record 2") +
-             "\r\nK2.kep is left as it is, since the record file is no longer the one the write read: record "
-             "3 "
-             "still marked for it."},
+             finished("K2.kep", "record 3")},
+        {"the write's own copies of its records removed after the kill",
+         Kill::BeforeRenames,
+         [] {
+             for (const auto& [name, bytes] : qbtest::FolderContents())
+                 if (IsTemporaryName(name))
+                     ::unlink(name.c_str());
+         },
+         Next::KeepMark,
+         {{"K1.kep", "one\r\n"}, {"NEW.kep", std::nullopt}, {"K2.kep", "two\r\n"}},
+         {{"five.NDX", everyMark}},
+         head +
+             "\r\nK1.kep is left as it is, since the write's own copy of its records is gone: records 1, 4 "
+             "still marked for it.\r\nNEW.kep is left as it is, since the write's own copy of its records "
+             "is gone: record 2 still marked for it.\r\nK2.kep is left as it is, since the write's own copy "
+             "of its records is gone: record 3 still marked for it."},
         {"a record marked again for another keep file after the kill",
          Kill::AfterRenames,
          [] { WriteKeepMark("five.NDX", 4, true, "K3.kep"); },
@@ -1118,7 +1133,7 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
          {{"K1.kep", k1}, {"NEW.kep", nw}, {"K2.kep", k2}},
          {{"five.NDX", {{4, "K3.kep"}}}},
          head + held("K1.kep", "records 1, 4") + held("NEW.kep", "record 2") + held("K2.kep", "record 3")},
-        {"a folder copied after the kill settles its own keep files",
+        {"a folder copied after the kill: its journal names the files the write reached, not the copies",
          Kill::BeforeRenames,
          [] {
              QDir().mkpath("copy");
@@ -1127,15 +1142,14 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
                  WriteFile("copy/" + name, ReadFile(name));
          },
          Next::KeepMark,
-         {{"copy/K1.kep", k1},
-          {"copy/NEW.kep", nw},
-          {"copy/K2.kep", k2},
+         {{"copy/K1.kep", "one\r\n"},
+          {"copy/NEW.kep", std::nullopt},
+          {"copy/K2.kep", "two\r\n"},
           {"K1.kep", "one\r\n"},
           {"NEW.kep", std::nullopt},
           {"K2.kep", "two\r\n"}},
-         {{"copy/five.NDX", {}}, {"five.NDX", everyMark}},
-         head + finished("K1.kep", "records 1, 4") + finished("NEW.kep", "record 2") +
-             finished("K2.kep", "record 3")},
+         {{"copy/five.NDX", everyMark}, {"five.NDX", everyMark}},
+         aside},
         {"the index built again after the kill, the journal settled first",
          Kill::AfterFirstRename,
          [] {},
@@ -1158,9 +1172,15 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
         {"a journal whose run count is beyond the index",
          Kill::None,
          [&] {
-             WriteFile(forged,
-                       WithDigest("Quillbrook commit journal 2\nD 0 %\nA K1.kep 1 5 0 10 1 0 five.PRO "
-                                  "100 five.NDX\nW 0 277 3000000000 22 4b312e6b6570 20 0000\n"));
+             struct stat keep {
+             }, ndx{};
+             ASSERT_EQ(::stat("K1.kep", &keep), 0);
+             ASSERT_EQ(::stat("five.NDX", &ndx), 0);
+             WriteFile(forged, WithDigest("Quillbrook commit journal 2\nD 0 %\nA K1.kep 1 " +
+                                          std::to_string(keep.st_dev) + " " + std::to_string(keep.st_ino) +
+                                          " 5 10 0 .qb~1-2 0 0 5 five.NDX " + std::to_string(ndx.st_dev) +
+                                          " " + std::to_string(ndx.st_ino) +
+                                          "\nF 277 22 4b312e6b6570 20 0000\nW 0 3000000000\n"));
          },
          Next::KeepMark,
          {{"K1.kep", "one\r\n"}, {"NEW.kep", std::nullopt}, {"K2.kep", "two\r\n"}},
@@ -1496,6 +1516,291 @@ TEST_F(KeepWriter, NoDamagedJournalLosesARecord) {
                         file == "state" || keepFiles.count(file) == 1 || file.starts_with(".qb~"))
                 << name << ": " << file;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Where a killed write ends, for the table below: in the keep file's commit, through the rename and copy
+// seams.
+enum class KillAt { BeforeChange, HalfWay, AfterChange };
+KillAt gKillAt = KillAt::BeforeChange;
+ino_t gKeepInode = 0; // the keep file as the write reaches it: an append in place copies into it
+
+int RenameKilled(const char* from, const char* to) {
+    if (gKillAt == KillAt::BeforeChange)
+        ::_exit(9);
+    const int result = std::rename(from, to);
+    ::_exit(9);
+    return result;
+}
+
+ssize_t CopyKilled(int from, off_t* fromAt, int to, off_t* toAt, std::size_t bytes, unsigned flags) {
+    struct stat st {};
+    if (::fstat(to, &st) != 0 || st.st_ino != gKeepInode)
+        return ::copy_file_range(from, fromAt, to, toAt, bytes, flags);
+    if (gKillAt == KillAt::BeforeChange)
+        ::_exit(9);
+    const ssize_t n =
+        ::copy_file_range(from, fromAt, to, toAt, gKillAt == KillAt::HalfWay ? bytes / 2 : bytes, flags);
+    ::_exit(9);
+    return n;
+}
+
+// k.kep made another user's file that the user may write.
+void OthersWritableFile() {
+    ASSERT_EQ(::chown("k.kep", 4321, 4321), 0);
+    ASSERT_EQ(::chmod("k.kep", 0666), 0);
+}
+
+// A write killed in its commit is finished by the next run on the index from the commit's own copy of what
+// it appends, on the keep file the write reached, whatever kind of file that is: through a link, another
+// user's file the user may write, one with a second name or extended attributes, and an index reached
+// through a link. The record file replaced meanwhile (as a filter run would) changes nothing: each record
+// is then in its keep file once, the index is clean, and nothing of the write is left.
+TEST_F(KeepWriter, AKilledWriteIsFinishedOnEveryKindOfKeepFileFromItsOwnBytes) {
+    const StateFolder state;
+    using O = KeepSettleReport::File::Outcome;
+    std::string unsupported;
+    std::vector<std::string> skipped;
+    struct Kind {
+        const char* name;
+        std::function<void()> shape; // of k.kep (and the index), the index marked already
+        bool inPlace;
+        bool folderReadOnly = false; // the folder, with the rights of a user who is not root
+    } kinds[] = {
+        {"a regular file", [] {}, false},
+        {"a link to a file in another folder",
+         [] {
+             ASSERT_EQ(::rename("k.kep", "real/k.kep"), 0);
+             ASSERT_EQ(::symlink("real/k.kep", "k.kep"), 0);
+         },
+         false},
+        {"another user's file the user may write", OthersWritableFile, true},
+        {"a file with a second name", [] { ASSERT_EQ(::link("k.kep", "real/second.kep"), 0); }, true},
+        {"a file with extended attributes", [&] { TagWithUserAttribute("k.kep", unsupported); }, true},
+        {"an index reached through a link",
+         [] {
+             ASSERT_EQ(::rename("five.NDX", "real/five.NDX"), 0);
+             ASSERT_EQ(::symlink("real/five.NDX", "five.NDX"), 0);
+         },
+         false},
+        {"another user's file in a folder the user cannot write", OthersWritableFile, true, true},
+    };
+    const struct {
+        const char* name;
+        KillAt at;
+        O outcome;
+    } points[] = {
+        {"killed before the keep file changed", KillAt::BeforeChange, O::Finished},
+        {"killed half-way through an append in place", KillAt::HalfWay, O::Finished},
+        {"killed once the keep file held its records", KillAt::AfterChange, O::Held},
+    };
+    const std::string pro = ReadFile("five.PRO");
+    for (const Kind& kind : kinds) {
+        for (const auto& point : points) {
+            if (point.at == KillAt::HalfWay && !kind.inPlace)
+                continue;
+            const std::string row = std::string(kind.name) + ", " + point.name;
+            for (const char* name : {"k.kep", "five.NDX", "real/k.kep", "real/second.kep", "real/five.NDX"})
+                ::unlink(name);
+            QDir("real").removeRecursively();
+            QDir("state").removeRecursively();
+            ASSERT_TRUE(QDir().mkpath("real") && QDir().mkpath("state"));
+            WriteFile("five.PRO", pro);
+            WriteFile("five.NDX", clean);
+            RemoveJournals();
+            WriteFile("k.kep", "earlier\r\n");
+            unsupported.clear();
+            kind.shape();
+            if (!unsupported.empty()) {
+                skipped.push_back(row + " (the file system takes no " + unsupported + ")");
+                continue;
+            }
+            Keep(1, "k.kep");
+            Keep(3, "k.kep");
+            const std::string marked = ReadFile("five.NDX");
+            struct stat st {};
+            ASSERT_EQ(::stat("k.kep", &st), 0);
+            gKeepInode = st.st_ino;
+            gKillAt = point.at;
+            const auto writable = qScopeGuard([] { ::chmod(".", 0755); });
+            std::optional<qbtest::PermissionsHold> hold;
+            auto folderReadOnly = [&](bool readOnly) {
+                hold.reset();
+                ::chmod(".", readOnly ? 0555 : 0755);
+                if (readOnly)
+                    hold.emplace();
+            };
+            folderReadOnly(kind.folderReadOnly);
+            const int status = qbtest::WaitStatusOfChild({}, [&] {
+                const qbtest::PendingFileCalls calls(CopyKilled, RenameKilled);
+                Write();
+            });
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << row << ": not ended there";
+            EXPECT_EQ(ReadFile("five.NDX"), marked) << row;
+            // The record file replaced by another of its size, as a filter run would.
+            folderReadOnly(false);
+            std::string other = pro;
+            std::replace(other.begin(), other.end(), 'e', 'x');
+            WriteFile("five.PRO.new", other);
+            ASSERT_EQ(::rename("five.PRO.new", "five.PRO"), 0);
+            folderReadOnly(kind.folderReadOnly);
+
+            const KeepSettleReport settled = SettleInterruptedKeepWrite("five.NDX");
+            ASSERT_EQ(settled.journals.size(), 1u) << row << "\n" << InterruptedWriteText(settled);
+            EXPECT_EQ(settled.journals[0].state, KeepSettleReport::Journal::State::Followed) << row;
+            ASSERT_EQ(settled.journals[0].files.size(), 1u) << row;
+            EXPECT_EQ(settled.journals[0].files[0].outcome, point.outcome) << row << "\n"
+                                                                           << InterruptedWriteText(settled);
+            EXPECT_EQ(ReadFile("k.kep"), "earlier\r\n" + kRec[1] + kRec[3]) << row;
+            EXPECT_EQ(ReadFile("five.NDX"), clean) << row;
+            ASSERT_EQ(::stat("k.kep", &st), 0);
+            EXPECT_EQ(st.st_ino == gKeepInode, kind.inPlace || point.outcome == O::Finished) << row;
+            for (const char* folder : {".", "real", "state/quillbrook"})
+                for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+                    EXPECT_FALSE(name.startsWith(".qb~") || name.contains(".qb~commit"))
+                        << row << ": " << folder << "/" << name.toStdString();
+            folderReadOnly(false);
+            // Nothing is written again, from the record file as it was.
+            WriteFile("five.PRO", pro);
+            Write();
+            EXPECT_EQ(ReadFile("k.kep"), "earlier\r\n" + kRec[1] + kRec[3]) << row;
+        }
+    }
+    if (!skipped.empty()) {
+        std::string named;
+        for (const std::string& row : skipped)
+            named += "\n  " + row;
+        GTEST_SKIP() << "rows skipped:" << named;
+    }
+}
+
+// A scattered choice of records costs the journal a short line a run: the keep file's expected and
+// replacement fields are given once, and nothing of the records themselves.
+TEST_F(KeepWriter, AJournalGivesAKeepFilesFieldsOnceAndARunALine) {
+    const std::string name(240, 'k');
+    for (const std::int64_t k : {1, 3, 5})
+        Keep(k, name);
+    std::string journal;
+    const int status = qbtest::WaitStatusOfChild({}, [&] {
+        gKillAt = KillAt::BeforeChange;
+        const qbtest::PendingFileCalls calls(nullptr, RenameKilled);
+        Write();
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    journal = ReadFile(JournalLeft());
+    std::string hex; // of the name, as the journal gives a field
+    for (std::size_t i = 0; i < name.size(); ++i)
+        hex += "6b";
+    std::vector<std::string> kinds;
+    for (std::size_t at = 0; at < journal.size(); at = journal.find('\n', at) + 1)
+        kinds.push_back(journal.substr(at, 1));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"Q", "D", "A", "F", "W", "W", "W", "E"})) << journal;
+    std::size_t named = 0;
+    for (std::size_t at = journal.find(hex); at != std::string::npos; at = journal.find(hex, at + 1))
+        ++named;
+    EXPECT_EQ(named, 1u) << journal;
+    EXPECT_EQ(journal.find("Record"), std::string::npos) << journal;
+    SettleInterruptedKeepWrite("five.NDX");
+    EXPECT_EQ(ReadFile(name), kRec[1] + kRec[3] + kRec[5]);
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+}
+
+// A positioned write that fails from its second call on, as on a disk that fails part-way through the
+// clearing of the marks.
+int gWritesAt = 0;
+ssize_t WriteAtFailingFromSecond(int fd, const void* bytes, std::size_t count, off_t offset) {
+    if (++gWritesAt >= 2) {
+        errno = EIO;
+        return -1;
+    }
+    return ::pwrite(fd, bytes, count, offset);
+}
+
+// A clearing of marks that fails once the keep files hold their records leaves the commit's journal to the
+// next run on the index, which clears the marks still set: no record ends neither written nor marked, and
+// none is written twice. The error says so.
+TEST_F(KeepWriter, AFailedClearingOfMarksIsFinishedByTheNextRun) {
+    WriteFile("k.kep", "earlier\r\n");
+    WriteFile("l.kep", "");
+    ASSERT_EQ(::link("l.kep", "l2.kep"), 0); // appended in place
+    Keep(1, "k.kep");
+    Keep(3, "k.kep");
+    Keep(5, "l.kep");
+    std::string error;
+    {
+        gWritesAt = 0;
+        qb::SetWriteAtCallForTests(WriteAtFailingFromSecond);
+        const auto restore = qScopeGuard([] { qb::SetWriteAtCallForTests(nullptr); });
+        try {
+            Write();
+        } catch (const RunTimeError& e) {
+            error = e.what();
+        }
+    }
+    EXPECT_NE(
+        error.find("The records are in their keep files; the next run on this index clears their marks."),
+        std::string::npos)
+        << error;
+    EXPECT_EQ(ReadFile("k.kep"), "earlier\r\n" + kRec[1] + kRec[3]);
+    EXPECT_EQ(ReadFile("l.kep"), kRec[5]);
+    EXPECT_NE(JournalLeft(), "");
+
+    const KeepSettleReport settled = SettleInterruptedKeepWrite("five.NDX");
+    EXPECT_EQ(InterruptedWriteText(settled),
+              "An earlier Write Kept Records on this index was cut short.\r\nk.kep held its records already: "
+              "records 1, 3 in it, no longer marked for it.\r\nl.kep held its records already: record 5 in "
+              "it, no longer marked for it.");
+    EXPECT_EQ(ReadFile("five.NDX"), clean);
+    EXPECT_EQ(ReadFile("k.kep"), "earlier\r\n" + kRec[1] + kRec[3]);
+    EXPECT_EQ(ReadFile("l.kep"), kRec[5]);
+    for (const auto& [name, bytes] : qbtest::FolderContents())
+        EXPECT_FALSE(name.starts_with(".qb~")) << name;
+}
+
+// Another user's link in a folder that is sticky or that others may write, named as a keep file, is
+// refused with a message that names it, by the name check and by the write: following it would send the
+// records into any file the user may write. The user's own link there, and another user's link in a
+// folder only its owner may write, are taken.
+TEST_F(KeepWriter, AnotherUsersLinkInASharedFolderIsRefused) {
+    WriteFile("victim.txt", "private notes\r\n");
+    ASSERT_EQ(::chmod("victim.txt", 0600), 0);
+    ASSERT_EQ(::symlink("victim.txt", "keep.txt"), 0);
+    ASSERT_EQ(::lchown("keep.txt", 4321, 4321), 0);
+    ASSERT_EQ(::symlink("victim.txt", "mine.txt"), 0);
+    const auto restore = qScopeGuard([] { ::chmod(".", 0700); });
+    const struct {
+        mode_t folder;
+        const char* name;
+        KeepNameFault fault;
+    } rows[] = {
+        {01777, "keep.txt", KeepNameFault::OthersLink}, {0777, "keep.txt", KeepNameFault::OthersLink},
+        {01755, "keep.txt", KeepNameFault::OthersLink}, {0755, "keep.txt", KeepNameFault::None},
+        {01777, "mine.txt", KeepNameFault::None},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(::chmod(".", row.folder), 0);
+        EXPECT_EQ(CheckKeepFileName(row.name, kOwnFiles).fault, row.fault) << row.name << " " << row.folder;
+    }
+    EXPECT_EQ(KeepNameRefusal({KeepNameFault::OthersLink, 0}, "keep.txt").text,
+              "keep.txt is a link that another user made in a folder that others may write.\r\n\r\nSpecify "
+              "another keep file.");
+    ASSERT_EQ(::chmod(".", 01777), 0);
+    Keep(2, "keep.txt");
+    const std::string marked = ReadFile("five.NDX");
+    std::string error;
+    try {
+        Write();
+    } catch (const RunTimeError& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("\"keep.txt\" is a link that another user made in a folder that others may write"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(ReadFile("victim.txt"), "private notes\r\n");
+    EXPECT_EQ(ReadFile("five.NDX"), marked);
 }
 
 } // namespace
