@@ -38,17 +38,13 @@ constexpr std::uint64_t kMostLength = static_cast<std::uint64_t>(INT64_MAX);
 
 std::function<void(const std::string&)> gReport;
 
-std::int64_t ChangeTime(const struct stat& st) {
-    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-}
-
 bool Is(const struct stat& st, const FileIdentity& file) {
     return st.st_dev == file.dev && st.st_ino == file.ino;
 }
 
 // The earlier file as the journal names it: the same file, neither grown, cut nor written since.
 bool Unchanged(const struct stat& st, const FileIdentity& file) {
-    return Is(st, file) && st.st_size == file.size && ChangeTime(st) == file.mtimeNs;
+    return Is(st, file) && st.st_size == file.size && ModifiedTimeNs(st) == file.mtimeNs;
 }
 
 // A name the commit can have written: a bare file name of the folder.
@@ -913,6 +909,10 @@ std::string Listed(const std::vector<std::string>& names) {
 }
 
 } // namespace
+
+std::int64_t ModifiedTimeNs(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
 
 bool IsCommitJournalName(std::string_view name) {
     const std::string_view prefix = kCommitJournalPrefix;

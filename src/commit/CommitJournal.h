@@ -33,6 +33,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -48,8 +49,11 @@ struct FileIdentity {
     std::uint64_t dev = 0;
     std::uint64_t ino = 0;
     std::int64_t size = 0;
-    std::int64_t mtimeNs = 0; // its last change, in nanoseconds
+    std::int64_t mtimeNs = 0; // its last modification, in nanoseconds
 };
+
+// A file's last modification time as FileIdentity holds it.
+std::int64_t ModifiedTimeNs(const struct stat& st);
 
 // What the commit does to one final name of the folder. Names are file names within the folder.
 struct CommitStep {

@@ -555,8 +555,7 @@ void PendingOutputs::WriteJournals() {
         // The earlier file: what the name holds now, to be kept under a second name chosen here.
         s.hadEarlier = ::lstat(e->target.c_str(), &st) == 0;
         if (s.hadEarlier) {
-            s.earlier = {st.st_dev, st.st_ino, st.st_size,
-                         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+            s.earlier = {st.st_dev, st.st_ino, st.st_size, ModifiedTimeNs(st)};
             e->keptName = NewTemporaryName(folder);
             s.kept = e->keptName.substr(folder.size());
         }
