@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/MappedRecordLines.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "widgets/FormParts.h"
@@ -80,7 +81,7 @@ FrmIndexing& IndexingWindow() {
     return gIndexing.Get();
 }
 
-void BuildRecordIndex() {
+void BuildRecordIndex(std::unique_ptr<MappedRecordLines>* mapped) {
     RunState& rs = Rs();
     rs.gsProFile = rs.gsInFile;
     rs.gsBaseName = BaseNameOf(rs.gsProFile);
@@ -96,7 +97,8 @@ void BuildRecordIndex() {
             frame.ShowWindow();
             frame.StartPanels(rs.gsProFile, false);
             const IndexBuildResult result =
-                WriteRecordIndex(rs.gsProFile, rs.gsNdxFile, frame.Sink(), frame.Outputs());
+                mapped ? WriteRecordIndex(rs.gsProFile, rs.gsNdxFile, frame.Sink(), frame.Outputs(), *mapped)
+                       : WriteRecordIndex(rs.gsProFile, rs.gsNdxFile, frame.Sink(), frame.Outputs());
             if (result.settled.Any())
                 Prompt().Message(FromPath(InterruptedWriteText(result.settled)), kInterruptedWriteTitle,
                                  MsgIcon::Information);

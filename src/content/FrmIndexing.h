@@ -2,12 +2,14 @@
 // The record index builder as the content tools run it, with its progress window frmIndexing.
 #include "shell/ProgressWindow.h"
 
+#include <memory>
 #include <string>
 
 class QPushButton;
 
 namespace qb {
 
+class MappedRecordLines;
 class Panel3D;
 
 class FrmIndexing : public ProgressWindow {
@@ -36,7 +38,8 @@ std::string IndexNameFor(const std::string& proFile);
 // sets gsProFile, gsBaseName and gsNdxFile (IndexNameFor), shows the progress window with the main window
 // disabled, and writes the index. Leaves giCancel at 1 when the user cancelled or the file was refused (then
 // the caller resets it and abandons its command), and glRecCount at the number of records after a full run.
-// A run-time error is raised again after the window is cleaned up.
-void BuildRecordIndex();
+// A run-time error is raised again after the window is cleaned up. Given mapped, reads the file through a
+// mapping and hands it back there after a full run, for the tool's run to read the records through.
+void BuildRecordIndex(std::unique_ptr<MappedRecordLines>* mapped = nullptr);
 
 } // namespace qb

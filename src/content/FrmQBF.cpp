@@ -171,6 +171,7 @@ void FrmQBF::ResetQueryForm() {
     pnlProgress->setFloodPercent(0);
     txt[0]->setFocus();
     hide();
+    DropChosenRecords();
 }
 
 void FrmQBF::BeginQueryProgress() {
@@ -355,6 +356,7 @@ void StartQueryByForm() {
             steps.toolLine = "The search requires that you specify";
             steps.beforeBuild = [&window] { window.pnlQueriedFile->setCaption(ShownPath(Rs().gsProFile)); };
             steps.countRecords = false;
+            steps.mapForRun = true;
             if (ChooseRecordFile(steps) == RecordFileChosen::Abandoned)
                 return;
             window.pnlQueriedFile->setCaption(ShownPath(rs.gsProFile));
@@ -380,8 +382,10 @@ void RunQuery() {
             const QueryBoxes boxes = BoxTexts(window);
             window.pnlQueryFile->setCaption(ShownPath(QueryFileName()));
             window.pnlQueryFile->repaint();
-            // Mapped once: its lines counted for the panels, then searched.
-            const MappedRecordLines records(rs.gsProFile);
+            // Mapped once (by the choice, when it indexed the file): its lines counted for the panels, then
+            // searched.
+            const std::unique_ptr<const MappedRecordLines> mapped = RecordsForRun(rs.gsProFile);
+            const MappedRecordLines& records = *mapped;
             frame.StartPanelsWithLines(rs.gsProFile, records.LineCount());
             QueryCounts counts;
             frame.AlsoAtYield([&] {

@@ -6,6 +6,7 @@
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "records/IndexFile.h"
+#include "records/MappedRecordLines.h"
 #include "shell/RunState.h"
 #include "shell/Services.h"
 #include "widgets/CommonDialog.h"
@@ -32,6 +33,9 @@ void EmptyChoiceNames() {
     CMDialog1().fileName.clear(); // refusals empty the dialog's name
 }
 
+// The mapping a picked record file was indexed through, until its run takes it.
+std::unique_ptr<MappedRecordLines> gChosenRecords;
+
 void Refuse(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Exclamation) {
     EmptyChoiceNames();
     Prompt().Message(text, title, icon);
@@ -41,6 +45,7 @@ void Refuse(const QString& text, const QString& title, MsgIcon icon = MsgIcon::E
 
 RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
     RunState& rs = Rs();
+    DropChosenRecords();
     for (;;) {
         if (steps.beforeDialog)
             steps.beforeDialog();
@@ -66,18 +71,32 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
         if (!pickedIndex) {
             if (steps.beforeBuild)
                 steps.beforeBuild();
-            BuildRecordIndex();
+            std::unique_ptr<MappedRecordLines> mapped;
+            BuildRecordIndex(steps.mapForRun ? &mapped : nullptr);
             if (rs.giCancel == 1) {
                 rs.giCancel = 0;
                 EmptyChoiceNames();
                 return RecordFileChosen::Abandoned;
             }
+            gChosenRecords = std::move(mapped);
         }
         if (steps.countRecords) {
             rs.glNumRecs = Narrow<std::int32_t>(IndexEntryCount(rs.gsNdxFile));
         }
         return pickedIndex ? RecordFileChosen::Index : RecordFileChosen::RecordFile;
     }
+}
+
+std::unique_ptr<const MappedRecordLines> RecordsForRun(const std::string& proPath) {
+    std::unique_ptr<MappedRecordLines> chosen = std::move(gChosenRecords);
+    if (chosen && chosen->Maps(proPath))
+        return chosen;
+    chosen.reset();
+    return std::make_unique<const MappedRecordLines>(proPath);
+}
+
+void DropChosenRecords() {
+    gChosenRecords.reset();
 }
 
 } // namespace qb

@@ -5,10 +5,13 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace qb {
+
+class MappedRecordLines;
 
 struct RecordFileChoiceSteps {
     // The tool's line in the type refusal, e.g. "The sifter requires that you specify".
@@ -19,6 +22,9 @@ struct RecordFileChoiceSteps {
     std::function<void()> beforeBuild;
     // Sets glNumRecs from the index (every tool but query by form).
     bool countRecords = true;
+    // The tool's run reads the records through a mapping of the record file (query by form, ranking,
+    // sorting): a picked record file is indexed through such a mapping, kept for that run (RecordsForRun).
+    bool mapForRun = false;
 };
 
 enum class RecordFileChosen {
@@ -32,5 +38,12 @@ enum class RecordFileChosen {
 // directory) exists and the index's entries fit it (IndexFitRefusal: the tool's run checks the rest as it
 // reads). The dialog's Cancel raises 32755.
 RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps);
+
+// The records a run on proPath reads: the mapping the choice indexed them through (mapForRun), taken once,
+// while it still maps the file of that name at the size it mapped; else a mapping made now. Choosing a record
+// file and running on it so reads it once.
+std::unique_ptr<const MappedRecordLines> RecordsForRun(const std::string& proPath);
+// Lets go of the choice's mapping, for a form closed without a run (the next choice lets go of it too).
+void DropChosenRecords();
 
 } // namespace qb

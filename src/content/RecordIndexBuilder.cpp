@@ -5,6 +5,7 @@
 #include "platform/LineReader.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/MappedRecordLines.h"
 #include "records/RecordIndex.h"
 #include "records/RecordLabel.h"
 #include "records/RecordSpan.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace qb {
@@ -50,19 +52,49 @@ std::string IndexNameRefusal(const std::string& proPath, const std::string& ndxP
     return {};
 }
 
-IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath, Progress& progress,
-                                  PendingOutputs& outputs) {
+namespace {
+
+// The lines of a mapped file, handed out as the line reader hands them out (NextView, LineStart, Position).
+class MappedLineSource {
+public:
+    explicit MappedLineSource(std::string_view bytes)
+        : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+
+    bool NextView(std::string_view& line) {
+        if (p_ >= end_)
+            return false;
+        const MappedLine next = MappedLine::At(p_, end_);
+        lineStart_ = p_ - begin_;
+        line = next.text;
+        p_ = next.next;
+        return true;
+    }
+    std::int64_t LineStart() const { return lineStart_; }
+    std::int64_t Position() const { return p_ - begin_; }
+
+private:
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    std::int64_t lineStart_ = 0;
+};
+
+// The result of a build that IndexNameRefusal ends before anything is opened, or nothing when the name may
+// be written.
+std::optional<IndexBuildResult> RefuseIndexName(const std::string& proPath, const std::string& ndxPath) {
     IndexBuildResult refused;
     refused.refusal = IndexNameRefusal(proPath, ndxPath);
-    if (!refused.refusal.empty()) {
-        refused.outcome = IndexBuildResult::Outcome::IndexNameRefused;
-        return refused;
-    }
-    IndexBuildResult result;
-    result.settled = SettleInterruptedKeepWrite(ndxPath);
-    LineReader reader(proPath);
-    OutputFile& index = outputs.Create(ndxPath);
+    if (refused.refusal.empty())
+        return std::nullopt;
+    refused.outcome = IndexBuildResult::Outcome::IndexNameRefused;
+    return refused;
+}
 
+// One pass over the record file's lines (a LineReader or a MappedLineSource), the index written as it goes.
+template <typename Lines>
+void WriteEntries(Lines& reader, const std::string& ndxPath, Progress& progress, PendingOutputs& outputs,
+                  IndexBuildResult& result) {
+    OutputFile& index = outputs.Create(ndxPath);
     // Entry k can be written once label k + 2 is seen: entries N - 1 and N, and entry 1 of a two-record file,
     // carry line numbers of their own that are known only at the end.
     Label first, older, previous, current; // labels 1, N - 2, N - 1, N
@@ -107,7 +139,7 @@ IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string&
             result.lines = lineNo;
             result.labels = labels;
             result.bytes = reader.Position();
-            return result;
+            return;
         }
     }
     const std::int64_t fileBytes = reader.Position();
@@ -117,7 +149,7 @@ IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string&
     result.bytes = fileBytes;
     if (labels < 2) {
         result.outcome = IndexBuildResult::Outcome::TooFewLabels;
-        return result;
+        return;
     }
 
     if (labels == 2) {
@@ -129,6 +161,32 @@ IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string&
     PutEntry(index, Entry(labels, current.offset, fileBytes - current.offset, current.line - 1, lineNo - 1));
     outputs.Close(ndxPath);
     result.settled.marksDropped = true;
+}
+
+} // namespace
+
+IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath, Progress& progress,
+                                  PendingOutputs& outputs) {
+    if (std::optional<IndexBuildResult> refused = RefuseIndexName(proPath, ndxPath))
+        return *refused;
+    IndexBuildResult result;
+    result.settled = SettleInterruptedKeepWrite(ndxPath);
+    LineReader reader(proPath);
+    WriteEntries(reader, ndxPath, progress, outputs, result);
+    return result;
+}
+
+IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath, Progress& progress,
+                                  PendingOutputs& outputs, std::unique_ptr<MappedRecordLines>& mapped) {
+    if (std::optional<IndexBuildResult> refused = RefuseIndexName(proPath, ndxPath))
+        return *refused;
+    IndexBuildResult result;
+    result.settled = SettleInterruptedKeepWrite(ndxPath);
+    mapped = std::make_unique<MappedRecordLines>(proPath);
+    MappedLineSource lines(mapped->BytesFrom(0));
+    WriteEntries(lines, ndxPath, progress, outputs, result);
+    // A file cut short while it was read gave zeros for its missing pages: no index of those.
+    mapped->RaiseIfCut();
     return result;
 }
 

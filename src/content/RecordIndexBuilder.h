@@ -5,10 +5,13 @@
 #include "platform/Progress.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace qb {
+
+class MappedRecordLines;
 
 struct IndexBuildResult {
     enum class Outcome { Built, Cancelled, TooFewLabels, IndexNameRefused };
@@ -45,5 +48,10 @@ std::string IndexNameRefusal(const std::string& proPath, const std::string& ndxP
 // overflow error (6).
 IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath, Progress& progress,
                                   PendingOutputs& outputs);
+// The same read through a mapping of proPath, made once the name is allowed and handed back in mapped, for
+// a run on the records that follows to read them through it: choosing a record file and running a reader on
+// it then reads the file once. A file cut short while it was read raises 62.
+IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath, Progress& progress,
+                                  PendingOutputs& outputs, std::unique_ptr<MappedRecordLines>& mapped);
 
 } // namespace qb

@@ -88,6 +88,7 @@ void RecordOrderWindow::ShowProgress(std::int64_t lines, std::int64_t, std::int6
 }
 
 void RecordOrderWindow::CloseForm() {
+    DropChosenRecords();
     ResetForRun();
     hide();
     EnableMainWindow(true);
@@ -107,6 +108,7 @@ void RecordOrderWindow::ShowForRecordFile(const QString& toolLine, const std::fu
         [&] {
             RecordFileChoiceSteps steps;
             steps.toolLine = toolLine;
+            steps.mapForRun = true;
             steps.beforeDialog = [this] {
                 ClearStatusPanels();
                 ResetForRun();
@@ -120,6 +122,7 @@ void RecordOrderWindow::ShowForRecordFile(const QString& toolLine, const std::fu
         },
         [this] {
             Rs().giCancel = 0;
+            DropChosenRecords();
             ResetForRun();
             EnableMainWindow(true);
         });
@@ -135,7 +138,8 @@ void RunRecordOrder(RecordOrderWindow& window, const RecordOrderSteps& steps) {
         [&] {
             frame.ShowWindow();
             steps.begin();
-            const MappedRecordLines records(Rs().gsProFile);
+            const std::unique_ptr<const MappedRecordLines> mapped = RecordsForRun(Rs().gsProFile);
+            const MappedRecordLines& records = *mapped;
             frame.StartPanelsWithLines(Rs().gsProFile, records.LineCount());
             YieldToEventLoop();
             if (steps.read(frame, records) || frame.Interrupted()) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 namespace qb {
 
@@ -18,6 +19,14 @@ MappedRecordLines::MappedRecordLines(const std::string& proPath) : watch_(proPat
 }
 
 MappedRecordLines::~MappedRecordLines() = default;
+
+bool MappedRecordLines::Maps(const std::string& path) const {
+    struct stat named {};
+    struct stat mapped {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(watch_.File().Descriptor(), &mapped) == 0 &&
+           named.st_dev == mapped.st_dev && named.st_ino == mapped.st_ino &&
+           static_cast<std::uint64_t>(mapped.st_size) == size_;
+}
 
 std::int64_t MappedRecordLines::Read(const RecordSpan& span,
                                      const std::function<void(std::string_view)>& onLine) const {

@@ -870,7 +870,7 @@ void ManyRecordsIndexed(int records) {
 // given the record file or its index; reorder too, however many records it moves. What a run reads of the
 // file (pread) and maps of it (mmap), as the runner counts them (QB_BENCH_READS), comes to the file's size,
 // at most 1% more: the sifter shows a record as it opens and after each Jump. Through the windows a record
-// file chosen is indexed anew, which reads it once more.
+// file chosen is indexed anew through the mapping its run then reads.
 TEST(Runner, EveryReaderReadsTheRecordFileOnce) {
     constexpr int kRecords = 3000;
     QStringList moves; // 200 moves, from and to all over the file
@@ -895,7 +895,9 @@ TEST(Runner, EveryReaderReadsTheRecordFileOnce) {
         {{"--gui", "keep-write", "many.PRO"}, 1},
         // Each Jump shows a record: 20 of them are well within the 1%.
         {QStringList{"--gui", "reorder"} + moves.mid(0, 40) + QStringList{"many.PRO"}, 1},
-        {QStringList{"--gui"} + query + QStringList{"many.PRO"}, 2},
+        {QStringList{"--gui"} + query + QStringList{"many.PRO"}, 1},
+        {QStringList{"--gui"} + rank + QStringList{"many.PRO"}, 1},
+        {QStringList{"--gui"} + sort + QStringList{"many.PRO"}, 1},
     };
     QStringList everyTenth{"keep-mark", "many.NDX", "k.kep"};
     for (int n = 1; n <= kRecords; n += 10)

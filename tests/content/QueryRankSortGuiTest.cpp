@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -141,6 +142,25 @@ TEST_F(QueryGui, AQueryFileSavedInAnotherFolderReadsTheRecordFileOpened) {
               qbtest::FixtureBytes("content/query-not-rats-mice.expected"));
     EXPECT_EQ(w.pnlQueryFile->caption().toStdString(), cwd.Path("out/hits.QRY"));
     EXPECT_EQ(w.pnlQueriedFile->caption().toStdString(), cwd.Path("in/query.PRO"));
+    w.cmdOkay->click();
+}
+
+// The run reads the records through the mapping the choice indexed them through, but only while the name
+// still names that file: a record file replaced in between (here by one of the same layout, "heart" spelled
+// "hxart") is read as it is now.
+TEST_F(QueryGui, ARecordFileReplacedAfterTheChoiceIsReadAsItIsNow) {
+    FrmQBF& w = Open();
+    std::string now = qbtest::FixtureBytes("content/query.PRO");
+    for (std::size_t at = now.find("heart"); at != std::string::npos; at = now.find("heart", at))
+        now.replace(at, 5, "hxart");
+    WriteFile("new.PRO", now);
+    ASSERT_EQ(::rename("new.PRO", "query.PRO"), 0);
+    QTest::keyClicks(Box(w, 11), "hxart*");
+    prompts.AnswerFile("hits.QRY");
+    w.cmdSubmit->click();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_NE(ReadFile("hits.QRY").find("hxart"), std::string::npos);
     w.cmdOkay->click();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "records/IndexFile.h"
+#include "records/MappedRecordLines.h"
 #include "records/RecordLines.h"
 
 #include <QDir>
@@ -265,6 +266,62 @@ TEST(RecordIndexBuilder, CancelStopsAfterTheLineInHandAndLeavesNothing) {
     EXPECT_EQ(r.labels, 2);
     EXPECT_EQ(ReadFile("T.NDX"), "old");
     EXPECT_EQ(Names(), (std::vector<std::string>{"T.NDX", "T.PRO"}));
+}
+
+// Read through a mapping (for a run that reads the records through it next), the builder writes the index
+// and counts the lines, labels and bytes that the line reader's pass gives, whatever the line ends, and
+// stops where it does; a refused name maps nothing.
+TEST(RecordIndexBuilder, ThroughAMappingItWritesTheIndexTheLineReaderWrites) {
+    const std::vector<std::string> body{"", "TI- Title", "AU- Author"};
+    const std::string texts[] = {
+        UsualFile({body, body, {""}, body}),
+        UsualFile({body, body, {}}),
+        "\r\n\r\nRecord - 1\r\n\r\nA\r\n\r\nRecord - 2\r\n\r\nB\r\n\r\nRecord - 3\r\n\r\nC\r\n",
+        "Record - 1\nA\n\nRecord - 2\r\rB\r\n\rRecord - 3\n\r\nC",
+        "Record - 1\r\rA\r\rRecord - 2\r\rB\r\rRecord - 3\r\rC\r\r\n",
+        "Record - 1\r\nRecord - 2\r\n",
+        "Record - 1\r\n\r\nonly one\r\n",
+        "",
+    };
+    struct StopAt : Progress {
+        std::int64_t line = 0;
+        bool Update(std::int64_t lines, std::int64_t) override { return lines == line; }
+    };
+    for (const std::string& text : texts) {
+        for (const std::int64_t stop : {std::int64_t{0}, std::int64_t{3}}) {
+            TempCwd cwd;
+            WriteFile("T.PRO", text);
+            StopAt progress;
+            progress.line = stop;
+            const IndexBuildResult read = Index("T.PRO", "T.NDX", progress);
+            const std::string readIndex = FileExists("T.NDX") ? ReadFile("T.NDX") : "(none)";
+            if (FileExists("T.NDX")) {
+                ASSERT_EQ(::unlink("T.NDX"), 0);
+            }
+            PendingOutputs outputs;
+            std::unique_ptr<MappedRecordLines> mapped;
+            const IndexBuildResult r = WriteRecordIndex("T.PRO", "T.NDX", progress, outputs, mapped);
+            if (r.outcome == IndexBuildResult::Outcome::Built)
+                outputs.Commit();
+            const std::string name = "stop at " + std::to_string(stop) + ": " + text;
+            EXPECT_EQ(r.outcome, read.outcome) << name;
+            EXPECT_EQ(r.lines, read.lines) << name;
+            EXPECT_EQ(r.labels, read.labels) << name;
+            EXPECT_EQ(r.bytes, read.bytes) << name;
+            EXPECT_EQ(FileExists("T.NDX") ? ReadFile("T.NDX") : "(none)", readIndex) << name;
+            ASSERT_NE(mapped, nullptr) << name;
+            EXPECT_EQ(mapped->BytesFrom(0), text) << name;
+            EXPECT_TRUE(mapped->Maps("T.PRO")) << name;
+        }
+    }
+    TempCwd cwd;
+    WriteFile("f.NDX", texts[0]);
+    PendingOutputs outputs;
+    NoProgress none;
+    std::unique_ptr<MappedRecordLines> mapped;
+    EXPECT_EQ(WriteRecordIndex("f.NDX", "f.NDX", none, outputs, mapped).outcome,
+              IndexBuildResult::Outcome::IndexNameRefused);
+    EXPECT_EQ(mapped, nullptr);
 }
 
 TEST(RecordIndexBuilder, ReplacesAnEarlierIndexWholly) {
