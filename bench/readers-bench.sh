@@ -8,8 +8,8 @@
 #   bench/readers-bench.sh BUILD_DIR [BUILD_DIR ...]
 # Medians of the wall time and of the processor time (user and system).
 # Environment: MEGABYTES (default 100, the generated STN capture; the record file comes out a little
-# smaller), ROUNDS (default 7), PARTS (default "query,rank,sort,reorder,reorder200,keep"), SIDES (default
-# "runner,windows"), STRACE (default 1; 0 skips the read counts), INSTRUCTIONS (default 0; 1 adds the
+# smaller), ROUNDS (default 7), PARTS (default "query,rank,sort,reorder,reorder200,keep,keep10,keep1"), SIDES (default
+# "runner,windows,choice"), STRACE (default 1; 0 skips the read counts), INSTRUCTIONS (default 0; 1 adds the
 # instructions each reader runs through the runner, under valgrind).
 #   query      `run query` with three terms against `grep -c -E 'a|b|c' FILE > OUT`
 #   rank       `run rank` with the same three terms against the same grep
@@ -17,9 +17,12 @@
 #   reorder    `run reorder` (the last record moved to position 2) against `grep -v QQQQ FILE > OUT`
 #   reorder200 `run reorder` with 200 moves, from and to all over the file, against the same grep
 #   keep       every record kept (not timed), then `run keep-write` against the same `grep -v QQQQ`
+#   keep10     the same with every 10th record kept
+#   keep1      the same with every 100th record kept
 # Sides: runner, the engine runs given the record file; windows, the same through DoCommand and the real
 # windows (`run --gui`), query, rank and sort choosing the filter's index (FILE.NDX), Write Order and Write
-# Kept Records from the sifter opened on it (the moves made with Jump and Order). A build whose runner has no
+# Kept Records from the sifter opened on it (the moves made with Jump and Order); choice, query, rank and sort
+# through the windows choosing the record file (FILE.PRO), which indexes it anew before the run. A build whose runner has no
 # --gui run of a tool (before `--gui reorder` was added) cannot run that part through the windows: build the
 # earlier program with this runner's bench/ContentBenchGui.cpp and bench/ContentToolArgs.h.
 # Baselines run in the C locale. The record file is the STN filter's output of a capture from gen-captures,
@@ -30,8 +33,8 @@ source "$(dirname "$0")/bench-builds.sh"
 read_builds "$@"
 megabytes=${MEGABYTES:-100}
 rounds=${ROUNDS:-7}
-parts=${PARTS:-query,rank,sort,reorder,reorder200,keep}
-sides=${SIDES:-runner,windows}
+parts=${PARTS:-query,rank,sort,reorder,reorder200,keep,keep10,keep1}
+sides=${SIDES:-runner,windows,choice}
 export LC_ALL=C
 
 gen=""
@@ -73,10 +76,18 @@ baseline_copy() { grep -v QQQQ "$input" > "$work/copy.out"; }
 # What each run needs in place first (not timed): the filter's index, no earlier output, and the last run's
 # output written back to the disk, so that its writeback does not slow the next command.
 ready() { cp "$work/filter.NDX" "$index" && rm -f "$work"/cap.{QRY,RNK,TBL,SRT,ORD} "$work/KEPT.kep" && sync; }
-ready_keep() { ready && (cd "$work" && "$1/bench/quillbrook-bench" run keep-mark cap.NDX KEPT.kep > /dev/null); }
+# ready_keep BUILD PART: every record marked for keep (keep), every 10th (keep10) or every 100th (keep1).
+ready_keep() {
+    local numbers=()
+    case $2 in
+        keep10) mapfile -t numbers < <(seq 1 10 "$records") ;;
+        keep1) mapfile -t numbers < <(seq 1 100 "$records") ;;
+    esac
+    ready && (cd "$work" && "$1/bench/quillbrook-bench" run keep-mark cap.NDX KEPT.kep "${numbers[@]}" > /dev/null)
+}
 # tool_PART BUILD [--gui]: the run of PART by BUILD's runner, through the windows with --gui, where query,
-# rank and sort choose the index.
-given() { [ "${1:-}" = --gui ] && echo "$index" || echo "$input"; }
+# rank and sort choose the index (the record file when CHOOSE is pro).
+given() { [ "${1:-}" = --gui ] && [ "${CHOOSE:-}" != pro ] && echo "$index" || echo "$input"; }
 tool_query() { "$1/bench/quillbrook-bench" run ${2:-} query --nest1 'patients,cardiac,synthesis' "$(given "${2:-}")"; }
 tool_rank() {
     "$1/bench/quillbrook-bench" run ${2:-} rank --term 'patients=3' --term 'cardiac=2' --term 'synthesis=1' \
@@ -86,21 +97,32 @@ tool_sort() { "$1/bench/quillbrook-bench" run ${2:-} sort --tag 'TI' "$(given "$
 tool_reorder() { "$1/bench/quillbrook-bench" run ${2:-} reorder --move "$records:2" "$input"; }
 tool_reorder200() { "$1/bench/quillbrook-bench" run ${2:-} reorder $moves "$input"; }
 tool_keep() { "$1/bench/quillbrook-bench" run ${2:-} keep-write "$input"; }
+tool_keep10() { tool_keep "$@"; }
+tool_keep1() { tool_keep "$@"; }
 
 export input index work records moves
 export -f baseline_query baseline_sort baseline_copy given tool_query tool_rank tool_sort tool_reorder \
-    tool_reorder200 tool_keep
-all_parts="query rank sort reorder reorder200 keep"
+    tool_reorder200 tool_keep tool_keep10 tool_keep1
+all_parts="query rank sort reorder reorder200 keep keep10 keep1"
 # The sides asked for, each as the runner's option ("" or --gui) and its name.
 side_names=()
 side_flags=()
 [[ ",$sides," == *",runner,"* ]] && side_names+=(runner) && side_flags+=("")
 [[ ",$sides," == *",windows,"* ]] && side_names+=(windows) && side_flags+=(--gui)
+[[ ",$sides," == *",choice,"* ]] && side_names+=(choice) && side_flags+=(--gui)
+# What a side runs: every part, but for choice only the tools that choose a file.
+on_side() {
+    export CHOOSE=""
+    [ "$1" = choice ] || return 0
+    export CHOOSE=pro
+    [[ $2 == query || $2 == rank || $2 == sort ]]
+}
 
 for s in "${!side_names[@]}"; do
     flag=${side_flags[$s]}
     for part in $all_parts; do
         want "$part" || continue
+        on_side "${side_names[$s]}" "$part" || continue
         case $part in
             query | rank) base=baseline_query ;;
             sort) base=baseline_sort ;;
@@ -112,7 +134,7 @@ for s in "${!side_names[@]}"; do
             sync
             seconds "$base" >> "$work/t.base"
             for i in "${!builds[@]}"; do
-                if [ "$part" = keep ]; then ready_keep "${builds[$i]}"; else ready; fi
+                if [[ $part == keep* ]]; then ready_keep "${builds[$i]}" "$part"; else ready; fi
                 seconds "tool_$part" "${builds[$i]}" $flag >> "$work/t.$i"
             done
         done
@@ -137,7 +159,7 @@ if [ "${INSTRUCTIONS:-0}" = 1 ]; then
         want "$part" || continue
         line="$part instructions:"
         for i in "${!builds[@]}"; do
-            if [ "$part" = keep ]; then ready_keep "${builds[$i]}"; else ready; fi
+            if [[ $part == keep* ]]; then ready_keep "${builds[$i]}" "$part"; else ready; fi
             count=$(cd "$work" && valgrind --tool=callgrind --trace-children=yes --callgrind-out-file=/dev/null \
                 bash -c "$(declare -f given "tool_$part"); tool_$part ${builds[$i]}" 2>&1 > /dev/null |
                 awk '/Collected/ { n += $NF } END { print n + 0 }')
@@ -155,9 +177,10 @@ for s in "${!side_names[@]}"; do
     flag=${side_flags[$s]}
     for part in $all_parts; do
         want "$part" || continue
+        on_side "${side_names[$s]}" "$part" || continue
         line="$part (${side_names[$s]}) reads of cap.PRO:"
         for i in "${!builds[@]}"; do
-            if [ "$part" = keep ]; then ready_keep "${builds[$i]}"; else ready; fi
+            if [[ $part == keep* ]]; then ready_keep "${builds[$i]}" "$part"; else ready; fi
             (cd "$work" && strace -f -y -e trace=read,pread64,mmap -o "$work/strace.txt" \
                 bash -c "$(declare -f given "tool_$part"); tool_$part ${builds[$i]} $flag" > /dev/null 2>&1) ||
                 { echo "failed under strace: $part (${side_names[$s]})" >&2; exit 1; }
