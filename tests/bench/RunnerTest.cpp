@@ -1269,12 +1269,12 @@ int SignalStopped(pid_t pid, int signal) {
     return WaitFor(pid);
 }
 
-// The temporary files in the current folder, with their sizes.
 // Whether a commit's journal lies in the current folder.
 bool JournalThere() {
     return !QDir().entryList({".qb~commit-*"}, QDir::Files | QDir::Hidden).isEmpty();
 }
 
+// The temporary files in the current folder, with their sizes.
 std::map<std::string, qint64> TemporaryFiles() {
     std::map<std::string, qint64> found;
     for (const QFileInfo& f : QDir().entryInfoList({".qb~*"}, QDir::Files | QDir::Hidden | QDir::System))
