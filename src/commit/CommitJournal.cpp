@@ -559,14 +559,9 @@ class JournalLocks {
 public:
     // False where a lock was held past the wait (a wait of 0 only; a longer one raises).
     bool Take(const std::string& folder, const CommitJournalSteps& steps, const LockWait& wait) {
-        std::string rewritten;
-        FileIdentity rewrittenFile;
         std::vector<std::string> paths;
+        const std::string rewritten = OpenRewritten(steps);
         for (const AppendStep& a : steps.appends) {
-            if (!a.bytes.rewritten.empty()) {
-                rewritten = a.bytes.rewritten;
-                rewrittenFile = a.bytes.rewrittenFile;
-            }
             // Only a regular file the user may change, or a missing one, is locked, reached through its links
             // as the commit reached it: anything else is not touched.
             struct stat st {};
@@ -575,15 +570,6 @@ public:
                     ? S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK | W_OK) == 0
                     : errno == ENOENT)
                 paths.push_back(path);
-        }
-        // The rewritten file, through its links, only where it is still the file the commit rewrote.
-        if (!rewritten.empty()) {
-            struct stat st {};
-            rewrittenFd_ = OpenRegular(rewritten, O_RDWR, st);
-            if (rewrittenFd_ >= 0 && !Is(st, rewrittenFile)) {
-                ::close(rewrittenFd_);
-                rewrittenFd_ = -1;
-            }
         }
         const LockAlong along{rewrittenFd_, rewritten};
         try {
@@ -618,6 +604,27 @@ public:
     }
 
 private:
+    // Opens the file the appends rewrite (the last one named), through its links, only where it is still
+    // the file the commit rewrote; its path ("" for none).
+    std::string OpenRewritten(const CommitJournalSteps& steps) {
+        std::string rewritten;
+        FileIdentity rewrittenFile;
+        for (const AppendStep& a : steps.appends)
+            if (!a.bytes.rewritten.empty()) {
+                rewritten = a.bytes.rewritten;
+                rewrittenFile = a.bytes.rewrittenFile;
+            }
+        if (rewritten.empty())
+            return rewritten;
+        struct stat st {};
+        rewrittenFd_ = OpenRegular(rewritten, O_RDWR, st);
+        if (rewrittenFd_ >= 0 && !Is(st, rewrittenFile)) {
+            ::close(rewrittenFd_);
+            rewrittenFd_ = -1;
+        }
+        return rewritten;
+    }
+
     std::vector<AppendLock> held_;
     int rewrittenFd_ = -1;
 };

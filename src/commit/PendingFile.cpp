@@ -395,7 +395,7 @@ char PendingOutputs::LastEarlierByte(const std::string& path) const {
     return last;
 }
 
-void PendingOutputs::Commit(const std::function<void()>& andThen, ThenFails thenFails) {
+void PendingOutputs::ReadyForRenames() {
     for (const auto& e : entries_)
         if (e->out) {
             const std::unique_ptr<OutputFile> out = std::move(e->out);
@@ -415,28 +415,35 @@ void PendingOutputs::Commit(const std::function<void()>& andThen, ThenFails then
     for (const auto& e : entries_)
         if (!e->withdrawn && !e->inPlace && e->held >= 0)
             ::fchmod(e->held, e->mode);
-    // A signal that came before the first rename ends the run without a result, as one during it does.
-    EndIfSignalled();
+}
+
+namespace {
+
+// Runs step; where it fails, undo runs and the error is raised again: the error that ended the run is the
+// one to report, the undoing is as far as it can go.
+void OrUndo(const std::function<void()>& step, const std::function<void()>& undo) {
     try {
-        WriteJournals();
+        step();
     } catch (...) {
-        RemoveJournals();
+        undo();
         throw;
     }
-    // The error that ended the run is the one to report; the putting back is as far as it can go.
-    auto orPutBack = [this](const std::function<void()>& step) {
-        try {
-            step();
-        } catch (...) {
-            PutBack();
-            Discard();
-            throw;
-        }
-    };
+}
+
+} // namespace
+
+void PendingOutputs::OrPutBack(const std::function<void()>& step) {
+    OrUndo(step, [this] {
+        PutBack();
+        Discard();
+    });
+}
+
+void PendingOutputs::TakeFinalNames() {
     for (const auto& e : entries_) {
         if (e->withdrawn || e->held < 0)
             continue;
-        orPutBack([&] {
+        OrPutBack([&] {
             if (e->inPlace) {
                 AppendInPlace(*e);
             } else {
@@ -454,18 +461,20 @@ void PendingOutputs::Commit(const std::function<void()>& andThen, ThenFails then
             continue;
         struct stat st {};
         if (::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            orPutBack([&] { e->saved = SaveUnderTemporaryName(e->target, true, e->savedName); });
+            OrPutBack([&] { e->saved = SaveUnderTemporaryName(e->target, true, e->savedName); });
     }
+}
+
+void PendingOutputs::Commit(const std::function<void()>& andThen, ThenFails thenFails) {
+    ReadyForRenames();
+    // A signal that came before the first rename ends the run without a result, as one during it does.
+    EndIfSignalled();
+    OrUndo([this] { WriteJournals(); }, [this] { RemoveJournals(); });
+    TakeFinalNames();
     if (andThen && thenFails == ThenFails::PutBack)
-        orPutBack(andThen);
-    if (andThen && thenFails == ThenFails::LeaveJournal) {
-        try {
-            andThen();
-        } catch (...) {
-            LeaveToRecovery();
-            throw;
-        }
-    }
+        OrPutBack(andThen);
+    if (andThen && thenFails == ThenFails::LeaveJournal)
+        OrUndo(andThen, [this] { LeaveToRecovery(); });
     EndCommit();
 }
 
@@ -528,43 +537,34 @@ std::pair<std::string, AppendStep> PendingOutputs::DescribedAppend(const Entry& 
     return {folder, std::move(a)};
 }
 
-void PendingOutputs::WriteJournals() {
-    // The steps of the commit, by folder: each created output that takes its name by a rename, each
-    // withdrawn name whose file goes, and each append the run described.
-    std::vector<std::pair<std::string, CommitStep>> steps;
-    std::vector<std::pair<std::string, AppendStep>> appends;
-    for (const auto& e : entries_) {
-        struct stat st {};
-        if (e->appended && e->described && !e->withdrawn && e->held >= 0) {
-            appends.push_back(DescribedAppend(*e));
-            continue;
-        }
-        const bool removes =
-            e->withdrawn && !Holds(e->path) && ::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        if (!removes && (e->withdrawn || e->appended || e->held < 0))
-            continue;
-        const std::string folder = FolderOf(e->target);
-        CommitStep s;
-        s.removes = removes;
-        s.final = e->target.substr(folder.size());
-        if (!removes) {
-            if (::fstat(e->held, &st) != 0)
-                RaiseFromErrno(errno, kErrDeviceIO);
-            s.temp = e->temp.substr(folder.size());
-            s.tempFile = {st.st_dev, st.st_ino, st.st_size, 0};
-        }
-        // The earlier file: what the name holds now, to be saved under a second name chosen here.
-        s.hadEarlier = ::lstat(e->target.c_str(), &st) == 0;
-        if (s.hadEarlier) {
-            s.earlier = {st.st_dev, st.st_ino, st.st_size, ModifiedTimeNs(st)};
-            e->savedName = NewTemporaryName(folder);
-            s.saved = e->savedName.substr(folder.size());
-        }
-        steps.emplace_back(folder, std::move(s));
+std::optional<std::pair<std::string, CommitStep>> PendingOutputs::OutputStep(Entry& e) const {
+    struct stat st {};
+    const bool removes =
+        e.withdrawn && !Holds(e.path) && ::stat(e.target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (!removes && (e.withdrawn || e.appended || e.held < 0))
+        return std::nullopt;
+    const std::string folder = FolderOf(e.target);
+    CommitStep s;
+    s.removes = removes;
+    s.final = e.target.substr(folder.size());
+    if (!removes) {
+        if (::fstat(e.held, &st) != 0)
+            RaiseFromErrno(errno, kErrDeviceIO);
+        s.temp = e.temp.substr(folder.size());
+        s.tempFile = {st.st_dev, st.st_ino, st.st_size, 0};
     }
-    // One output renamed alone needs no journal: after a kill its name holds the old file or the new.
-    if (steps.size() < 2 && appends.empty())
-        return;
+    // The earlier file: what the name holds now, to be saved under a second name chosen here.
+    s.hadEarlier = ::lstat(e.target.c_str(), &st) == 0;
+    if (s.hadEarlier) {
+        s.earlier = {st.st_dev, st.st_ino, st.st_size, ModifiedTimeNs(st)};
+        e.savedName = NewTemporaryName(folder);
+        s.saved = e.savedName.substr(folder.size());
+    }
+    return std::pair(folder, std::move(s));
+}
+
+void PendingOutputs::WriteFolderJournals(const std::vector<std::pair<std::string, CommitStep>>& steps,
+                                         const std::vector<std::pair<std::string, AppendStep>>& appends) {
     std::vector<std::string> folders;
     auto note = [&](const std::string& folder) {
         if (std::find(folders.begin(), folders.end(), folder) == folders.end())
@@ -591,6 +591,23 @@ void PendingOutputs::WriteJournals() {
         if (journal.fd >= 0)
             journals_.push_back(std::move(journal));
     }
+}
+
+void PendingOutputs::WriteJournals() {
+    // The steps of the commit, by folder: each created output that takes its name by a rename, each
+    // withdrawn name whose file goes, and each append the run described.
+    std::vector<std::pair<std::string, CommitStep>> steps;
+    std::vector<std::pair<std::string, AppendStep>> appends;
+    for (const auto& e : entries_) {
+        if (e->appended && e->described && !e->withdrawn && e->held >= 0)
+            appends.push_back(DescribedAppend(*e));
+        else if (auto step = OutputStep(*e))
+            steps.push_back(std::move(*step));
+    }
+    // One output renamed alone needs no journal: after a kill its name holds the old file or the new.
+    if (steps.size() < 2 && appends.empty())
+        return;
+    WriteFolderJournals(steps, appends);
 }
 
 void PendingOutputs::RemoveJournals() {

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -134,6 +135,20 @@ private:
     // or appends to a file described by JournalAppend: the journal of the commit in each folder it changes
     // (commit/CommitJournal.h), locked until the commit is over.
     void WriteJournals();
+    // The journal's step for a created output that takes its name by a rename, or a withdrawn name whose
+    // file goes, with the folder it lies in (the earlier file's second name chosen); nothing for any other.
+    std::optional<std::pair<std::string, CommitStep>> OutputStep(Entry& e) const;
+    // One journal in each folder the steps change, each locked until the commit is over.
+    void WriteFolderJournals(const std::vector<std::pair<std::string, CommitStep>>& steps,
+                             const std::vector<std::pair<std::string, AppendStep>>& appends);
+    // The steps of Commit: every output closed, what would stop a rename raised before the first one, and
+    // each file given its final mode; then each output given its final name (or appended in place) and each
+    // withdrawn name's file moved aside, everything put back should one fail (OrPutBack).
+    void ReadyForRenames();
+    void TakeFinalNames();
+    // Runs step; where it fails, every output already renamed is put back, the set discarded, and the error
+    // raised again.
+    void OrPutBack(const std::function<void()>& step);
     // Removes the commit's journals, while they are still the ones written, and lets their locks go.
     void RemoveJournals();
     // The journal's step for an append the run described, with the folder it lies in.
