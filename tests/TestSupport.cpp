@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "commit/JournalFiles.h"
 #include "platform/EndSignals.h"
 #include "platform/LineReader.h"
 #include "platform/Settings.h"
@@ -151,6 +152,19 @@ std::map<std::string, std::string> FolderDigest() {
         bytes = "<" + std::to_string(bytes.size()) + " bytes, " + digest.toStdString() + ">";
     }
     return entries;
+}
+
+std::string KeepJournalPastTheIndex(const std::string& keep, const std::string& ndx) {
+    struct stat keepFile {
+    }, ndxFile{};
+    if (::stat(keep.c_str(), &keepFile) != 0 || ::stat(ndx.c_str(), &ndxFile) != 0)
+        throw std::runtime_error("no keep file or index to journal");
+    const std::string earlier = std::to_string(keepFile.st_size);
+    return qb::SealedJournal("Quillbrook commit journal 2\nD 0 %\nA " + qb::JournalName(keep) + " 1 " +
+                             std::to_string(keepFile.st_dev) + " " + std::to_string(keepFile.st_ino) + " " +
+                             earlier + " 10 0 .qb~1-2 0 0 " + earlier + " " + qb::JournalName(ndx) + " " +
+                             std::to_string(ndxFile.st_dev) + " " + std::to_string(ndxFile.st_ino) +
+                             "\nF 277 22 " + qb::JournalBytes(keep) + " 20 0000\nW 0 3000000000\n");
 }
 
 int WaitStatusOfChild(std::initializer_list<int> ignored, const std::function<void()>& body) {

@@ -168,6 +168,12 @@ std::map<std::string, std::string> FolderContents();
 // (a failed comparison of whole contents diffs them line by line).
 std::map<std::string, std::string> FolderDigest();
 
+// The journal of a keep-write on the index ndx that appends to the keep file keep (both in the current
+// folder, as they are now: keep's length is its length before the write) and asks the next run to clear three
+// thousand million entries of the index: whole, and sealed as its writer seals it (SealedJournal), but
+// asking what no writer asks.
+std::string KeepJournalPastTheIndex(const std::string& keep, const std::string& ndx);
+
 // Runs body in a child process that handles the end signals as the program does (after ignoring those in
 // ignored, as a caller such as nohup does); the child's wait status. The child ends with exit status 0
 // unless body ends it.

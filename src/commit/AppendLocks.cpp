@@ -19,8 +19,8 @@ namespace {
 
 // The user's lock file of a folder's new files, opened (created where missing) at path, or where another
 // user's file stands there, at the first of path "-1", "-2", ... that is not another's: every run of the
-// user comes to the same one, and no other user's file can keep it from its lock. path is set to the one
-// opened.
+// user comes to the same one, and no other user's file can stand between it and its lock. path is set to the
+// one opened.
 int OpenNewFilesLock(std::string& path) {
     const std::string first = path;
     for (int n = 0; n < 16; ++n) {
@@ -143,10 +143,8 @@ private:
         for (const Wanted& w : wanted_) {
             if (w.lockPath.empty() || w.fd < 0 || w.st.st_uid != ::geteuid())
                 continue;
-            const bool ours = Flock(w.fd, LOCK_EX | LOCK_NB) == 0 || LocksUnsupported(errno);
-            struct stat named {};
-            if (ours && ::lstat(w.lockPath.c_str(), &named) == 0 && SameInode(named, w.st))
-                ::unlink(w.lockPath.c_str());
+            if (Flock(w.fd, LOCK_EX | LOCK_NB) == 0 || LocksUnsupported(errno))
+                RemoveIfStill(w.lockPath, w.st.st_dev, w.st.st_ino);
         }
     }
 
@@ -188,7 +186,7 @@ private:
     }
 
     // Where the file is appended to itself at the commit rather than replaced by a new file under its
-    // name: a new file keeps it as it was only where it has one name, is the user's own (its group is seen
+    // name: a new file preserves it only where it has one name, is the user's own (its group is seen
     // to at its creation, and the folder's rights by its creation) and has no extended attributes (an ACL
     // among them).
     static bool AppendsInPlace(const Wanted& w) {
@@ -246,12 +244,6 @@ AppendLocksTaken LockFilesForAppend(const std::vector<std::string>& paths, const
             continue;
         return round.HandOver();
     }
-}
-
-void RemoveIfStill(const std::string& path, std::uint64_t dev, std::uint64_t ino) {
-    struct stat named {};
-    if (!path.empty() && ::lstat(path.c_str(), &named) == 0 && named.st_dev == dev && named.st_ino == ino)
-        ::unlink(path.c_str());
 }
 
 void ReleaseAppendLock(int fd, const std::string& lockPath) {

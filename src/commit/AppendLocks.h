@@ -29,7 +29,7 @@ struct AppendLock {
     ino_t ino = 0;
     std::string name;               // a missing file: its name in its folder; "" for a file that is there
     std::int64_t earlierLength = 0; // its length, read under the lock
-    // Where a new file under its name would not keep it as it was (a second name, another user's file,
+    // Where a new file under its name would not preserve it (a second name, another user's file,
     // extended attributes, an ACL among them): appended to itself at the commit.
     bool inPlace = false;
     // The descriptor that holds its lock, the caller's to let go (ReleaseAppendLock): the file, or for a
@@ -59,10 +59,6 @@ struct AppendLocksTaken {
 // on what the names now hold.
 AppendLocksTaken LockFilesForAppend(const std::vector<std::string>& paths, const LockWait& wait,
                                     const LockAlong& along, const std::vector<HeldAppendLock>& held);
-
-// Removes path where it still names the file of device dev and inode ino (not following a link): another
-// file put in its place meanwhile stays.
-void RemoveIfStill(const std::string& path, std::uint64_t dev, std::uint64_t ino);
 
 // Lets the lock of an AppendLock go: its folder's lock file (lockPath, when given) is removed while it is
 // still the file fd holds, then fd is closed.

@@ -26,22 +26,22 @@ std::size_t ByteDigest::AddBlocks(const unsigned char* bytes, std::size_t count)
 void ByteDigest::Add(std::string_view bytes) {
     length_ += std::ssize(bytes);
     auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t left = bytes.size();
-    if (left <= kGatherBytes - gatheredBytes_) {
-        std::memcpy(gathered_.data() + gatheredBytes_, from, left);
-        gatheredBytes_ += left;
+    std::size_t remaining = bytes.size();
+    if (remaining <= kGatherBytes - gatheredBytes_) {
+        std::memcpy(gathered_.data() + gatheredBytes_, from, remaining);
+        gatheredBytes_ += remaining;
         return;
     }
     // The gathered bytes made up to whole blocks and digested, then the new bytes' whole blocks straight
-    // from where they are; what is left is gathered.
+    // from where they are; the rest is gathered.
     const std::size_t fill = (kBlockBytes - gatheredBytes_ % kBlockBytes) % kBlockBytes;
     std::memcpy(gathered_.data() + gatheredBytes_, from, fill);
     AddBlocks(gathered_.data(), gatheredBytes_ + fill);
     from += fill;
-    left -= fill;
-    const std::size_t done = AddBlocks(from, left);
-    std::memcpy(gathered_.data(), from + done, left - done);
-    gatheredBytes_ = left - done;
+    remaining -= fill;
+    const std::size_t done = AddBlocks(from, remaining);
+    std::memcpy(gathered_.data(), from + done, remaining - done);
+    gatheredBytes_ = remaining - done;
 }
 
 std::uint64_t ByteDigest::Value() const {

@@ -9,7 +9,7 @@ namespace qb {
 // A 64-bit digest of a stream of bytes, taken as they are written: the same bytes give the same digest
 // however they are cut into pieces. The pieces (a line, a line end) are gathered and digested a few thousand
 // bytes at a time, in blocks of 32 bytes over four lanes of 8 bytes each that do not wait for each other, so
-// the digest keeps up with a keep-write's copy.
+// the digest is as fast as a keep-write's copy.
 class ByteDigest {
 public:
     void Add(std::string_view bytes);

@@ -108,55 +108,27 @@ StateJournals StateJournalsOf(const std::string& folder, JournalFolderUse use) {
     return {in, path.substr(in.size()), "-" + std::to_string(dev) + "-" + std::to_string(ino)};
 }
 
-// A source or rewritten file as the journal names it: a bare name where it lies in the folder, else its
-// absolute path.
+// The commit's own copy of W as the journal names it: a bare name where it lies in the folder, else its
+// absolute path (in the user's state folder).
 std::string NamedFrom(const std::string& folder, const std::string& path, bool& bare) {
     bare = FolderOf(path) == folder;
     return bare ? path.substr(folder.size())
                 : AbsoluteFolder(FolderOf(path)) + path.substr(FolderOf(path).size());
 }
 
-void WriteIdentity(std::string& out, const FileIdentity& f, bool changeTime) {
+void WriteIdentity(std::string& out, const FileIdentity& f, bool modifiedTime) {
     out += " " + std::to_string(f.dev) + " " + std::to_string(f.ino) + " " + std::to_string(f.size);
-    if (changeTime)
+    if (modifiedTime)
         out += " " + std::to_string(f.mtimeNs);
 }
 
-bool ReadIdentity(JournalFields& fields, FileIdentity& f, bool changeTime) {
+bool ReadIdentity(JournalFields& fields, FileIdentity& f, bool modifiedTime) {
     std::uint64_t size = 0, mtime = 0;
     if (!fields.Number(f.dev, UINT64_MAX) || !fields.Number(f.ino, UINT64_MAX) ||
-        !fields.Number(size, kMostLength) || (changeTime && !fields.Number(mtime, kMostLength)))
+        !fields.Number(size, kMostLength) || (modifiedTime && !fields.Number(mtime, kMostLength)))
         return false;
     f.size = static_cast<std::int64_t>(size);
     f.mtimeNs = static_cast<std::int64_t>(mtime);
-    return true;
-}
-
-std::string Hex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(2 * bytes.size());
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        out += kDigits[u >> 4];
-        out += kDigits[u & 15];
-    }
-    return out;
-}
-
-bool FromHex(std::string_view hex, std::string& bytes) {
-    auto value = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    };
-    if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 2 * kMostFieldBytes)
-        return false;
-    bytes.clear();
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = value(hex[i]), low = value(hex[i + 1]);
-        if (high < 0 || low < 0)
-            return false;
-        bytes += static_cast<char>(high * 16 + low);
-    }
     return true;
 }
 
@@ -198,9 +170,9 @@ void AppendText(const std::string& folder, const AppendStep& a, std::string& tex
             text += "F";
             putSigned(w.stride);
             putSigned(w.compareAt);
-            text += " " + Hex(w.expected);
+            text += " " + JournalBytes(w.expected);
             putSigned(w.writeAt);
-            text += " " + Hex(w.replacement) + "\n";
+            text += " " + JournalBytes(w.replacement) + "\n";
         }
         text += "W";
         putSigned(w.first);
@@ -209,9 +181,12 @@ void AppendText(const std::string& folder, const AppendStep& a, std::string& tex
     }
 }
 
-std::string JournalText(const std::string& folder, const CommitJournalSteps& steps, bool inStateFolder) {
+// Where a journal lies: in the folder of the files its commit changes, or in the user's state folder.
+enum class JournalPlace { BesideOutputs, StateFolder };
+
+std::string JournalText(const std::string& folder, const CommitJournalSteps& steps, JournalPlace place) {
     std::string text = std::string(kFirstLine) + "\n";
-    if (inStateFolder) {
+    if (place == JournalPlace::StateFolder) {
         const auto [dev, ino] = FolderIdentity(folder);
         text += "D 1 " + JournalName(AbsoluteFolder(folder)) + " " + std::to_string(dev) + " " +
                 std::to_string(ino) + "\n";
@@ -227,7 +202,7 @@ std::string JournalText(const std::string& folder, const CommitJournalSteps& ste
         }
         text += " " + JournalName(s.final) + " " + (s.hadEarlier ? "1" : "0");
         WriteIdentity(text, s.earlier, true);
-        text += " " + JournalName(s.kept) + "\n";
+        text += " " + JournalName(s.saved) + "\n";
     }
     for (const AppendStep& a : steps.appends)
         AppendText(folder, a, text);
@@ -247,8 +222,8 @@ bool ReadOutputStep(std::string_view kind, JournalFields& fields, CommitStep& s)
         (!fields.Name(s.temp) || !IsTemporaryName(s.temp) || !ReadIdentity(fields, s.tempFile, false)))
         return false;
     if (!fields.Name(s.final) || !BareName(s.final) || !fields.Number(had, 1) ||
-        !ReadIdentity(fields, s.earlier, true) || !fields.Name(s.kept) ||
-        (!s.kept.empty() && !IsTemporaryName(s.kept)))
+        !ReadIdentity(fields, s.earlier, true) || !fields.Name(s.saved) ||
+        (!s.saved.empty() && !IsTemporaryName(s.saved)))
         return false;
     s.hadEarlier = had == 1;
     return !s.removes || s.hadEarlier;
@@ -286,11 +261,9 @@ bool ReadAppendStep(const std::string& folder, JournalFields& fields, AppendStep
 // The shape of the fields the next runs rewrite ("F" line).
 bool ReadFieldShape(JournalFields& fields, const AppendedBytes& b, FieldRewrite& w) {
     std::uint64_t stride = 0, compareAt = 0, writeAt = 0;
-    std::string_view expected, replacement;
     if (b.rewritten.empty() || !fields.Number(stride, kMostLength) ||
-        !fields.Number(compareAt, kMostLength) || !fields.Word(expected) || !FromHex(expected, w.expected) ||
-        !fields.Number(writeAt, kMostLength) || !fields.Word(replacement) ||
-        !FromHex(replacement, w.replacement))
+        !fields.Number(compareAt, kMostLength) || !fields.Bytes(w.expected, kMostFieldBytes) ||
+        !fields.Number(writeAt, kMostLength) || !fields.Bytes(w.replacement, kMostFieldBytes))
         return false;
     // Each field within its stride: checked before the rewrite takes anything by it.
     if (stride == 0 || compareAt + w.expected.size() > stride || writeAt + w.replacement.size() > stride)
@@ -317,17 +290,17 @@ bool ReadFieldRun(JournalFields& fields, const FieldRewrite& shape, AppendedByte
 // Whether a journal's place line says it is folder's: "D 0 %" in the folder itself; in the user's state
 // folder "D 1", the folder's path when the journal was written, and its device and inode, which name it
 // wherever it has been moved since.
-bool ReadPlace(const std::string& folder, std::string_view line, bool inStateFolder) {
-    JournalFields place(line);
+bool ReadPlace(const std::string& folder, std::string_view line, JournalPlace place) {
+    JournalFields fields(line);
     std::string_view d;
     std::uint64_t stateFolder = 0, dev = 0, ino = 0;
     std::string standsFor;
-    if (!place.Word(d) || d != "D" || !place.Number(stateFolder, 1) || !place.Name(standsFor) ||
-        (stateFolder == 1) != inStateFolder)
+    if (!fields.Word(d) || d != "D" || !fields.Number(stateFolder, 1) || !fields.Name(standsFor) ||
+        (stateFolder == 1) != (place == JournalPlace::StateFolder))
         return false;
-    if (!inStateFolder)
-        return place.AtEnd();
-    return place.Number(dev, UINT64_MAX) && place.Number(ino, UINT64_MAX) && place.AtEnd() &&
+    if (place == JournalPlace::BesideOutputs)
+        return fields.AtEnd();
+    return fields.Number(dev, UINT64_MAX) && fields.Number(ino, UINT64_MAX) && fields.AtEnd() &&
            std::pair<std::uint64_t, std::uint64_t>{dev, ino} == FolderIdentity(folder);
 }
 
@@ -370,7 +343,7 @@ bool ReadStepLines(const std::string& folder, const std::vector<std::string_view
 // writer cannot have written, or one in the user's state folder that does not stand for folder. Its digest
 // is checked before its lines are split, so that a damaged journal costs one pass.
 enum class JournalSays { Steps, Done, Invalid };
-JournalSays ReadSteps(const std::string& folder, const std::string& text, bool inStateFolder,
+JournalSays ReadSteps(const std::string& folder, const std::string& text, JournalPlace place,
                       CommitJournalSteps& steps) {
     std::string_view body;
     std::vector<std::string_view> lines;
@@ -379,25 +352,25 @@ JournalSays ReadSteps(const std::string& folder, const std::string& text, bool i
         return JournalSays::Invalid;
     if (lines.size() == 2 && lines[1] == "F")
         return JournalSays::Done;
-    if (!ReadPlace(folder, lines[1], inStateFolder))
+    if (!ReadPlace(folder, lines[1], place))
         return JournalSays::Invalid;
     return ReadStepLines(folder, lines, steps) ? JournalSays::Steps : JournalSays::Invalid;
 }
 
 // What the recovery did with one output step.
-enum class Done { Finished, AlreadyDone, Left };
+enum class Done { Finished, AlreadyDone, Untouched };
 
 Done FinishStep(const std::string& folder, const CommitStep& s) {
     const std::string final = folder + s.final;
     struct stat named {
-    }, temp{}, kept{};
+    }, temp{}, saved{};
     const bool finalThere = Stat(final, named);
-    const bool keptEarlier = !s.kept.empty() && Stat(folder + s.kept, kept) && Is(kept, s.earlier);
+    const bool savedEarlier = !s.saved.empty() && Stat(folder + s.saved, saved) && Is(saved, s.earlier);
     if (s.removes) {
         if (!finalThere)
             return Done::AlreadyDone;
-        if (!Unchanged(named, s.earlier) || ::unlink(final.c_str()) != 0)
-            return Done::Left;
+        if (!Unchanged(named, s.earlier) || !RemoveIfStill(final, s.earlier.dev, s.earlier.ino))
+            return Done::Untouched;
         return Done::Finished;
     }
     if (finalThere && named.st_dev == s.tempFile.dev && named.st_ino == s.tempFile.ino)
@@ -406,33 +379,35 @@ Done FinishStep(const std::string& folder, const CommitStep& s) {
                           temp.st_uid == ::geteuid() && Is(temp, s.tempFile) &&
                           temp.st_size == s.tempFile.size;
     if (!tempOurs)
-        return Done::Left;
-    // The earlier file is still under its name, or moved aside by the commit to its kept name.
+        return Done::Untouched;
+    // The earlier file is still under its name, or moved aside by the commit to its saved name.
     const bool earlierThere =
-        s.hadEarlier ? (finalThere ? Unchanged(named, s.earlier) : keptEarlier) : !finalThere;
+        s.hadEarlier ? (finalThere ? Unchanged(named, s.earlier) : savedEarlier) : !finalThere;
     if (!earlierThere)
-        return Done::Left;
+        return Done::Untouched;
     const int renamed = finalThere ? std::rename((folder + s.temp).c_str(), final.c_str())
                                    : RenameUnlessThere(folder + s.temp, final);
-    return renamed == 0 ? Done::Finished : Done::Left;
+    return renamed == 0 ? Done::Finished : Done::Untouched;
 }
 
-// The kept second name of a step's earlier file goes where it is that file and the commit no longer needs
-// it; where the step was left and the file has no other name, it takes its name again if that is free.
-void RemoveKept(const std::string& folder, const CommitStep& s, Done done) {
-    struct stat kept {};
-    if (s.kept.empty() || !Stat(folder + s.kept, kept) || !Is(kept, s.earlier))
+// The saved second name of a step's earlier file goes where it is that file and the commit no longer needs
+// it; where the step was not touched and the file has no other name, it takes its name again if that is
+// free.
+void RemoveSaved(const std::string& folder, const CommitStep& s, Done done) {
+    struct stat saved {};
+    if (s.saved.empty() || !Stat(folder + s.saved, saved) || !Is(saved, s.earlier))
         return;
-    if (done == Done::Left && kept.st_nlink == 1 && RenameUnlessThere(folder + s.kept, folder + s.final) == 0)
+    if (done == Done::Untouched && saved.st_nlink == 1 &&
+        RenameUnlessThere(folder + s.saved, folder + s.final) == 0)
         return;
-    ::unlink((folder + s.kept).c_str());
+    RemoveIfStill(folder + s.saved, s.earlier.dev, s.earlier.ino);
 }
 
 // The bytes of a file from one offset on, compared piece by piece with what is put to it.
-class HeldBytes {
+class ComparedBytes {
 public:
-    HeldBytes(int fd, std::int64_t from, std::int64_t end) : fd_(fd), at_(from), end_(end) {}
-    // Whether piece (at most the bytes left) is the file's next bytes.
+    ComparedBytes(int fd, std::int64_t from, std::int64_t end) : fd_(fd), at_(from), end_(end) {}
+    // Whether piece (at most the bytes that remain) is the file's next bytes.
     bool Next(std::string_view piece) {
         while (!piece.empty()) {
             if (read_ == buffer_.size()) {
@@ -504,11 +479,11 @@ int OpenOwnBytes(const AppendedBytes& b) {
 
 // Whether the bytes of fd from from to end are the first bytes of W in own (from ownAt on).
 bool HoldsPrefix(int fd, std::int64_t from, std::int64_t end, int own, std::int64_t ownAt) {
-    HeldBytes held(fd, from, end);
+    ComparedBytes file(fd, from, end);
     std::string block(std::size_t{1} << 20, '\0');
     for (std::int64_t at = 0; at < end - from;) {
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end - from - at, std::ssize(block)));
-        if (ReadAt(own, block.data(), n, ownAt + at) != n || !held.Next(std::string_view(block.data(), n)))
+        if (ReadAt(own, block.data(), n, ownAt + at) != n || !file.Next(std::string_view(block.data(), n)))
             return false;
         at += static_cast<std::int64_t>(n);
     }
@@ -547,7 +522,7 @@ Outcome FinishAppend(const std::string& folder, const AppendStep& a) {
     const AppendedBytes& b = a.bytes;
     // The commit's temporary file took the name: whole, or appended to since.
     if (!file.missing && Is(file.st, b.ownFile))
-        return file.st.st_size == b.ownAt + b.length ? Outcome::Held : Outcome::Changed;
+        return file.st.st_size == b.ownAt + b.length ? Outcome::Complete : Outcome::Changed;
     const std::int64_t length = file.missing ? 0 : file.st.st_size;
     if (!file.missing && (!a.existed || !Is(file.st, a.earlier) || length < a.earlierLength ||
                           length - a.earlierLength > b.length))
@@ -558,12 +533,12 @@ Outcome FinishAppend(const std::string& folder, const AppendStep& a) {
     if (own < 0)
         return !file.missing && length - a.earlierLength == b.length &&
                        HoldsBytes(file.fd, a.earlierLength, b)
-                   ? Outcome::Held
+                   ? Outcome::Complete
                    : Outcome::OwnBytesGone;
     if (!file.missing && !HoldsPrefix(file.fd, a.earlierLength, length, own, b.ownAt))
         return Outcome::Changed;
     if (!file.missing && length - a.earlierLength == b.length)
-        return Outcome::Held;
+        return Outcome::Complete;
     if (file.missing) {
         struct stat made {};
         file.fd = OpenRegular(file.path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, made, 0666);
@@ -573,8 +548,8 @@ Outcome FinishAppend(const std::string& folder, const AppendStep& a) {
         // Locked as every file a run appends to (the folder's lock file already is).
         static_cast<void>(Flock(file.fd, LOCK_EX | LOCK_NB));
     }
-    const std::int64_t held = length - a.earlierLength;
-    CopyEarlierContent(own, file.fd, b.length - held, length, b.ownAt + held);
+    const std::int64_t there = length - a.earlierLength; // of W, appended before the kill
+    CopyEarlierContent(own, file.fd, b.length - there, length, b.ownAt + there);
     return Outcome::Finished;
 }
 
@@ -584,31 +559,17 @@ class JournalLocks {
 public:
     // False where a lock was held past the wait (a wait of 0 only; a longer one raises).
     bool Take(const std::string& folder, const CommitJournalSteps& steps, const LockWait& wait) {
-        std::string rewritten;
-        FileIdentity rewrittenFile;
         std::vector<std::string> paths;
+        const std::string rewritten = OpenRewritten(steps);
         for (const AppendStep& a : steps.appends) {
-            if (!a.bytes.rewritten.empty()) {
-                rewritten = a.bytes.rewritten;
-                rewrittenFile = a.bytes.rewrittenFile;
-            }
             // Only a regular file the user may change, or a missing one, is locked, reached through its links
-            // as the commit reached it: anything else is left as it is.
+            // as the commit reached it: anything else is not touched.
             struct stat st {};
             const std::string path = folder + a.final;
             if (::stat(path.c_str(), &st) == 0
                     ? S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK | W_OK) == 0
                     : errno == ENOENT)
                 paths.push_back(path);
-        }
-        // The rewritten file, through its links, only where it is still the file the commit rewrote.
-        if (!rewritten.empty()) {
-            struct stat st {};
-            rewrittenFd_ = OpenRegular(rewritten, O_RDWR, st);
-            if (rewrittenFd_ >= 0 && !Is(st, rewrittenFile)) {
-                ::close(rewrittenFd_);
-                rewrittenFd_ = -1;
-            }
         }
         const LockAlong along{rewrittenFd_, rewritten};
         try {
@@ -643,6 +604,27 @@ public:
     }
 
 private:
+    // Opens the file the appends rewrite (the last one named), through its links, only where it is still
+    // the file the commit rewrote; its path ("" for none).
+    std::string OpenRewritten(const CommitJournalSteps& steps) {
+        std::string rewritten;
+        FileIdentity rewrittenFile;
+        for (const AppendStep& a : steps.appends)
+            if (!a.bytes.rewritten.empty()) {
+                rewritten = a.bytes.rewritten;
+                rewrittenFile = a.bytes.rewrittenFile;
+            }
+        if (rewritten.empty())
+            return rewritten;
+        struct stat st {};
+        rewrittenFd_ = OpenRegular(rewritten, O_RDWR, st);
+        if (rewrittenFd_ >= 0 && !Is(st, rewrittenFile)) {
+            ::close(rewrittenFd_);
+            rewrittenFd_ = -1;
+        }
+        return rewritten;
+    }
+
     std::vector<AppendLock> held_;
     int rewrittenFd_ = -1;
 };
@@ -662,14 +644,15 @@ bool WithinFile(const FieldRewrite& w, std::int64_t size) {
 
 // The fields of one block read from a file (from offset from on), taken in order: those that still hold
 // what is expected get their replacement, consecutive ones in one write (from the first one's replacement
-// to the last one's), and are told to held as runs of consecutive fields.
+// to the last one's) with FieldAction::Rewrite, and are told to found as runs of consecutive fields.
 class FieldSpans {
 public:
-    FieldSpans(int fd, const FieldRewrite& w, std::int64_t from, std::string& block, bool write,
-               std::vector<FieldRewrite>* held)
-        : fd_(fd), w_(w), from_(from), block_(block), write_(write), held_(held),
+    FieldSpans(int fd, const FieldRewrite& w, std::int64_t from, std::string& block, FieldAction action,
+               std::vector<FieldRewrite>* found)
+        : fd_(fd), w_(w), from_(from), block_(block), action_(action), found_(found),
           stride_(static_cast<std::size_t>(w.stride)) {}
-    // Field k of the block: true where it still held what is expected (and now holds its replacement).
+    // Field k of the block: true where it still holds what is expected (and now holds its replacement in the
+    // block).
     bool Next(std::size_t k) {
         if (std::string_view(block_).substr(k * stride_ + static_cast<std::size_t>(w_.compareAt),
                                             w_.expected.size()) != w_.expected) {
@@ -687,7 +670,7 @@ public:
     void End() {
         if (end_ > first_) {
             Tell();
-            if (write_)
+            if (action_ == FieldAction::Rewrite)
                 Write();
         }
         first_ = end_ = 0;
@@ -695,17 +678,17 @@ public:
 
 private:
     void Tell() {
-        if (!held_)
+        if (!found_)
             return;
         const std::int64_t first = from_ + static_cast<std::int64_t>(first_) * w_.stride;
         const auto fields = static_cast<std::int64_t>(end_ - first_);
-        if (!held_->empty() && held_->back().expected == w_.expected &&
-            held_->back().first + held_->back().count * w_.stride == first) {
-            held_->back().count += fields;
+        if (!found_->empty() && found_->back().expected == w_.expected &&
+            found_->back().first + found_->back().count * w_.stride == first) {
+            found_->back().count += fields;
         } else {
-            held_->push_back(w_);
-            held_->back().first = first;
-            held_->back().count = fields;
+            found_->push_back(w_);
+            found_->back().first = first;
+            found_->back().count = fields;
         }
     }
     void Write() {
@@ -720,10 +703,10 @@ private:
     const FieldRewrite& w_;
     std::int64_t from_;
     std::string& block_;
-    bool write_;
-    std::vector<FieldRewrite>* held_;
+    FieldAction action_;
+    std::vector<FieldRewrite>* found_;
     std::size_t stride_;
-    std::size_t first_ = 0, end_ = 0; // the span of fields that still held it
+    std::size_t first_ = 0, end_ = 0; // the span of fields that still hold what is expected
 };
 
 // Whether every field the appends rewrite lies within the rewritten file.
@@ -741,19 +724,21 @@ bool RewritesFit(const CommitJournalSteps& steps, int rewritten) {
 // Sets a journal aside that is not to be followed.
 void SetAside(CommitRecovery::Journal& j) {
     j.asideAs = SetJournalAside(j.path);
-    j.state =
-        j.asideAs.empty() ? CommitRecovery::Journal::State::Left : CommitRecovery::Journal::State::SetAside;
+    j.state = j.asideAs.empty() ? CommitRecovery::Journal::State::NotSetAside
+                                : CommitRecovery::Journal::State::SetAside;
 }
 
+// What becomes of a journal done with that its folder no longer lets go: untouched (one that says it is
+// done already), or made a journal that says it is done (one just followed).
+enum class IfNotRemoved { Untouched, MadeDone };
+
 // Removes the journal while it is still the one read, under its lock; where its folder no longer takes
-// that, it is made a journal that says it is done, so that no later run follows it again.
-void RemoveFollowed(OwnJournal& journal, CommitRecovery::Journal& j, bool told) {
-    struct stat now {};
+// that, it becomes what otherwise says, so that no later run follows it again.
+void RemoveFollowed(OwnJournal& journal, CommitRecovery::Journal& j, IfNotRemoved otherwise) {
     const auto [dev, ino] = journal.Identity();
-    if (!Stat(j.path, now) || now.st_dev != dev || now.st_ino != ino || ::unlink(j.path.c_str()) == 0 ||
-        !told)
+    if (RemoveIfStill(j.path, dev, ino) || otherwise == IfNotRemoved::Untouched)
         return;
-    j.state = CommitRecovery::Journal::State::Kept;
+    j.state = CommitRecovery::Journal::State::MadeDone;
     journal.Rewrite(DoneJournalText());
 }
 
@@ -776,33 +761,46 @@ void FollowSteps(const std::string& folder, const CommitJournalSteps& steps, con
         done.push_back(FinishStep(folder, s));
         if (done.back() == Done::Finished)
             (s.removes ? j.removed : j.named).push_back(s.final);
-        else if (done.back() == Done::Left)
-            j.left.push_back(s.final);
+        else if (done.back() == Done::Untouched)
+            j.untouched.push_back(s.final);
     }
     for (std::size_t i = 0; i < steps.outputs.size(); ++i)
-        RemoveKept(folder, steps.outputs[i], done[i]);
+        RemoveSaved(folder, steps.outputs[i], done[i]);
     for (const AppendStep& a : steps.appends) {
         const Outcome outcome = FinishAppend(folder, a);
-        const bool holds = outcome == Outcome::Held || outcome == Outcome::Finished;
+        const bool whole = outcome == Outcome::Complete || outcome == Outcome::Finished;
         j.appends.push_back({a.final, outcome, a.bytes.rewritten, a.bytes.rewrites, {}});
-        // The fields of a file left as it is stay as they are: which still hold what the commit found is
+        // The fields of a file not touched stay as they are: which still hold what the commit found is
         // told.
         if (!a.bytes.rewrites.empty())
-            RewriteFieldsStillHeld(locks.Rewritten(), a.bytes.rewrites, holds,
-                                   holds ? nullptr : &j.appends.back().stillHeld);
+            RewriteFieldsStillExpected(locks.Rewritten(), a.bytes.rewrites,
+                                       whole ? FieldAction::Rewrite : FieldAction::Check,
+                                       whole ? nullptr : &j.appends.back().stillExpected);
     }
     // What each append took its bytes from, the commit's own copy, has served.
     for (const AppendStep& a : steps.appends)
         RemoveIfStill(a.bytes.own, a.bytes.ownFile.dev, a.bytes.ownFile.ino);
 }
 
+// An append's own copy made beside a journal in the user's state folder lies there still when the state
+// folder was moved since (with the folder it stands for): it is looked for beside the journal at path, and
+// taken only where it is that very file (OpenOwnBytes).
+void FindOwnCopiesBesideJournal(const std::string& path, CommitJournalSteps& steps) {
+    for (AppendStep& a : steps.appends) {
+        struct stat st {};
+        const std::string beside = FolderOf(path) + a.bytes.own.substr(FolderOf(a.bytes.own).size());
+        if (!a.bytes.own.empty() && a.bytes.own[0] == '/' && !Stat(a.bytes.own, st) && Stat(beside, st))
+            a.bytes.own = beside;
+    }
+}
+
 // Follows one journal of folder found at path, into j. A live run's journal is waited for as wait says
 // (with no wait, it is Busy); false for one that is gone meanwhile.
-bool FollowJournal(const std::string& folder, const std::string& path, bool inStateFolder,
-                   const LockWait& wait, bool finishAppends, CommitRecovery::Journal& j) {
+bool FollowJournal(const std::string& folder, const std::string& path, JournalPlace place,
+                   const LockWait& wait, Appends appends, CommitRecovery::Journal& j) {
     using State = CommitRecovery::Journal::State;
     j.path = path;
-    OwnJournal journal(path, kMostJournalBytes, true, &wait);
+    OwnJournal journal(path, kMostJournalBytes, OwnJournal::Lock::Take, &wait);
     std::tie(j.dev, j.ino) = journal.Identity();
     CommitJournalSteps steps;
     switch (journal.state()) {
@@ -820,35 +818,27 @@ bool FollowJournal(const std::string& folder, const std::string& path, bool inSt
         SetAside(j);
         return true;
     }
-    switch (ReadSteps(folder, journal.Text(), inStateFolder, steps)) {
+    switch (ReadSteps(folder, journal.Text(), place, steps)) {
     case JournalSays::Invalid:
         SetAside(j);
         return true;
     case JournalSays::Done:
-        RemoveFollowed(journal, j, false);
+        RemoveFollowed(journal, j, IfNotRemoved::Untouched);
         return true;
     case JournalSays::Steps:
         break;
     }
-    // An append's own copy made beside a journal in the user's state folder lies there still when the state
-    // folder was moved since (with the folder it stands for): it is looked for beside the journal, and taken
-    // only where it is that very file (OpenOwnBytes).
-    for (AppendStep& a : steps.appends) {
-        struct stat st {};
-        const std::string beside = FolderOf(path) + a.bytes.own.substr(FolderOf(a.bytes.own).size());
-        if (inStateFolder && !a.bytes.own.empty() && a.bytes.own[0] == '/' && !Stat(a.bytes.own, st) &&
-            Stat(beside, st))
-            a.bytes.own = beside;
-    }
-    // A journal of appends alone (a keep-write's) is left to a run on the file it rewrites, which says what
-    // became of it.
-    if (!finishAppends && !steps.appends.empty() && steps.outputs.empty()) {
+    if (place == JournalPlace::StateFolder)
+        FindOwnCopiesBesideJournal(path, steps);
+    // A journal of appends alone (a keep-write's) is deferred to a run on the file it rewrites, which says
+    // what became of it.
+    if (appends == Appends::Defer && !steps.appends.empty() && steps.outputs.empty()) {
         j.state = State::Deferred;
         return true;
     }
     FollowSteps(folder, steps, wait, j);
     if (j.state == State::Finished)
-        RemoveFollowed(journal, j, true);
+        RemoveFollowed(journal, j, IfNotRemoved::MadeDone);
     return true;
 }
 
@@ -872,12 +862,12 @@ std::vector<std::string> JournalNames(const std::string& folder,
 }
 
 // The journals of folder: in it, then in the user's state folder (named by the folder's path, or by its
-// device and inode, for a folder moved since); with whether each lies in the state folder.
-std::vector<std::pair<std::string, bool>> JournalsOf(const std::string& folder) {
-    std::vector<std::pair<std::string, bool>> found;
+// device and inode, for a folder moved since); with where each lies.
+std::vector<std::pair<std::string, JournalPlace>> JournalsOf(const std::string& folder) {
+    std::vector<std::pair<std::string, JournalPlace>> found;
     for (const std::string& name :
          JournalNames(folder, [](std::string_view before) { return before.empty(); }))
-        found.emplace_back(folder + name, false);
+        found.emplace_back(folder + name, JournalPlace::BesideOutputs);
     const StateJournals state = StateJournalsOf(folder, JournalFolderUse::Look);
     if (state.in.empty())
         return found;
@@ -885,16 +875,17 @@ std::vector<std::pair<std::string, bool>> JournalsOf(const std::string& folder) 
         return before.starts_with(state.byPath) || before.ends_with(state.byIdentity);
     });
     for (const std::string& name : names)
-        found.emplace_back(state.in + name, true);
-    // What a run killed while it wrote a journal there left: only where no journal of any folder lies there,
-    // since a journal may name a temporary file beside it.
+        found.emplace_back(state.in + name, JournalPlace::StateFolder);
+    // What a run killed while it wrote a journal there left behind: only where no journal of any folder lies
+    // there, since a journal may name a temporary file beside it.
     if (JournalNames(state.in, [](std::string_view) { return true; }).empty())
         RemoveLeftTemporaryFiles(state.in);
     return found;
 }
 
-bool IsLeft(const struct stat& st, const std::vector<LeftJournal>& left) {
-    return std::find(left.begin(), left.end(), LeftJournal{st.st_dev, st.st_ino}) != left.end();
+bool IsDealtWith(const struct stat& st, const std::vector<JournalDealtWith>& dealtWith) {
+    return std::find(dealtWith.begin(), dealtWith.end(), JournalDealtWith{st.st_dev, st.st_ino}) !=
+           dealtWith.end();
 }
 
 // The names, the first few of a long list and how many more: a divide has hundreds.
@@ -923,13 +914,14 @@ bool IsCommitJournalName(std::string_view name) {
 }
 
 int WriteCommitJournal(const std::string& folder, const CommitJournalSteps& steps, std::string& journal,
-                       bool inStateFolder) {
+                       IfFolderTakesNone otherwise) {
     static unsigned next = 0;
     int held = -1;
-    for (const bool state : {false, true}) {
-        if (state && !inStateFolder)
+    for (const JournalPlace place : {JournalPlace::BesideOutputs, JournalPlace::StateFolder}) {
+        const bool state = place == JournalPlace::StateFolder;
+        if (state && otherwise == IfFolderTakesNone::NoJournal)
             break;
-        const std::string text = JournalText(folder, steps, state);
+        const std::string text = JournalText(folder, steps, place);
         std::string start = folder + kCommitJournalPrefix;
         if (state) {
             const StateJournals in = StateJournalsOf(folder, JournalFolderUse::Make);
@@ -950,8 +942,8 @@ int WriteCommitJournal(const std::string& folder, const CommitJournalSteps& step
     return -1;
 }
 
-std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rewrites, bool write,
-                                    std::vector<FieldRewrite>* held) {
+std::int64_t RewriteFieldsStillExpected(int fd, const std::vector<FieldRewrite>& rewrites, FieldAction action,
+                                        std::vector<FieldRewrite>* found) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         RaiseFromErrno(errno, kErrDeviceIO);
@@ -969,7 +961,7 @@ std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rew
             block.resize(static_cast<std::size_t>((n - 1) * w.stride + FieldBytes(w)));
             if (ReadAt(fd, block.data(), block.size(), from) != block.size())
                 RaiseError(kErrInputPastEnd);
-            FieldSpans spans(fd, w, from, block, write, held);
+            FieldSpans spans(fd, w, from, block, action, found);
             for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k)
                 count += spans.Next(k) ? 1 : 0;
             spans.End();
@@ -980,19 +972,19 @@ std::int64_t RewriteFieldsStillHeld(int fd, const std::vector<FieldRewrite>& rew
 
 bool CommitRecovery::Obeyed() const {
     return std::all_of(journals.begin(), journals.end(), [](const Journal& j) {
-        return j.state == Journal::State::Finished || j.state == Journal::State::Kept;
+        return j.state == Journal::State::Finished || j.state == Journal::State::MadeDone;
     });
 }
 
 CommitRecovery FinishCutShortCommits(const std::string& folder, const LockWait& wait,
-                                     const std::vector<LeftJournal>& left, bool finishAppends) {
+                                     const std::vector<JournalDealtWith>& dealtWith, Appends appends) {
     CommitRecovery recovery;
-    for (const auto& [path, inStateFolder] : JournalsOf(folder)) {
+    for (const auto& [path, place] : JournalsOf(folder)) {
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || IsLeft(st, left))
+        if (::lstat(path.c_str(), &st) != 0 || IsDealtWith(st, dealtWith))
             continue;
         CommitRecovery::Journal j;
-        if (!FollowJournal(folder, path, inStateFolder, wait, finishAppends, j))
+        if (!FollowJournal(folder, path, place, wait, appends, j))
             continue;
         if (j.state == CommitRecovery::Journal::State::Others)
             recovery.others.emplace_back(st.st_dev, st.st_ino);
@@ -1002,11 +994,11 @@ CommitRecovery FinishCutShortCommits(const std::string& folder, const LockWait& 
     return recovery;
 }
 
-bool CutShortCommitWaits(const std::string& folder, const std::vector<LeftJournal>& left) {
-    // Busy or not: a journal a live run is finishing is waited for too.
+bool CutShortCommitWaits(const std::string& folder, const std::vector<JournalDealtWith>& dealtWith) {
+    // Busy or not: a journal a live run is finishing is waited for too. One the reader would refuse is not.
     for (const auto& found : JournalsOf(folder)) {
         struct stat st {};
-        if (::lstat(found.first.c_str(), &st) == 0 && !IsLeft(st, left) && OfThisUser(st))
+        if (::lstat(found.first.c_str(), &st) == 0 && !IsDealtWith(st, dealtWith) && IsOwnJournalFile(st))
             return true;
     }
     return false;
@@ -1025,7 +1017,7 @@ std::string CommitRecoveryLine(const std::string& folder, const CommitRecovery::
     switch (j.state) {
     case State::SetAside:
         return "The journal of an interrupted commit was not obeyed and is now \"" + j.asideAs + "\"";
-    case State::Left:
+    case State::NotSetAside:
         return "The journal of an interrupted commit was not obeyed: \"" + j.path + "\"";
     case State::Waiting:
     case State::Busy:
@@ -1033,20 +1025,22 @@ std::string CommitRecoveryLine(const std::string& folder, const CommitRecovery::
     case State::Deferred:
         return {};
     case State::Finished:
-    case State::Kept:
+    case State::MadeDone:
         break;
     }
-    std::vector<std::string> appended, left = j.left;
+    std::vector<std::string> appended, untouched = j.untouched;
     for (const CommitRecovery::Append& a : j.appends)
-        (a.outcome == Outcome::Held || a.outcome == Outcome::Finished ? appended : left).push_back(a.final);
-    if (j.named.empty() && j.removed.empty() && appended.empty() && left.empty() && j.state != State::Kept)
+        (a.outcome == Outcome::Complete || a.outcome == Outcome::Finished ? appended : untouched)
+            .push_back(a.final);
+    if (j.named.empty() && j.removed.empty() && appended.empty() && untouched.empty() &&
+        j.state != State::MadeDone)
         return {};
     return "Finished an interrupted commit in \"" + (folder.empty() ? std::string("./") : folder) + "\"" +
            (j.named.empty() ? "" : "; named: " + Listed(j.named)) +
            (j.removed.empty() ? "" : "; removed: " + Listed(j.removed)) +
            (appended.empty() ? "" : "; appended to: " + Listed(appended)) +
-           (left.empty() ? "" : "; left as they are: " + Listed(left)) +
-           (j.state == State::Kept
+           (untouched.empty() ? "" : "; left as they are: " + Listed(untouched)) +
+           (j.state == State::MadeDone
                 ? "; its journal cannot be removed and now says it is done: \"" + j.path + "\""
                 : "");
 }

@@ -33,7 +33,7 @@ void SetChownCallForTests(ChownCall call);
 using FlockCall = int (*)(int fd, int operation);
 void SetFlockCallForTests(FlockCall call);
 
-// The link that keeps an earlier file under a second name while the commit replaces it.
+// The link that saves an earlier file under a second name while the commit replaces it.
 using LinkCall = int (*)(const char* from, const char* to);
 void SetLinkCallForTests(LinkCall call);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The locks by which runs keep off each other's files: flock, held by a run on its files (platform/
+// The locks by which runs stay off each other's files: flock, held by a run on its files (platform/
 // PendingFile.h), waited for a bounded time.
 #include <chrono>
 #include <functional>

@@ -56,12 +56,31 @@ std::uint64_t PathDigest(std::string_view text) {
     return h;
 }
 
-int HexValue(char c) {
+// The journals' one hex codec: upper-case digits in a name's "%XX", lower-case ones for bytes, each read
+// back only in the case its writer writes.
+enum class HexCase { Upper, Lower };
+
+void PutHexByte(std::string& out, unsigned char byte, HexCase letters) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (const unsigned digit : {static_cast<unsigned>(byte >> 4), static_cast<unsigned>(byte & 15)}) {
+        const char c = kDigits[digit];
+        out += letters == HexCase::Upper && c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+}
+
+int HexDigitValue(char c, HexCase letters) {
+    const char a = letters == HexCase::Upper ? 'A' : 'a';
     if (c >= '0' && c <= '9')
         return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= a && c < a + 6)
+        return c - a + 10;
     return -1;
+}
+
+// The byte that two digits give; -1 where they are not two digits of that case.
+int HexByte(char high, char low, HexCase letters) {
+    const int h = HexDigitValue(high, letters), l = HexDigitValue(low, letters);
+    return h < 0 || l < 0 ? -1 : h * 16 + l;
 }
 
 } // namespace
@@ -141,21 +160,23 @@ bool OfThisUser(const struct stat& st) {
     return st.st_uid == ::geteuid();
 }
 
-OwnJournal::OwnJournal(const std::string& path, std::int64_t maxBytes, bool lock, const LockWait* wait) {
+bool IsOwnJournalFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && OfThisUser(st) && (st.st_mode & 022) == 0;
+}
+
+OwnJournal::OwnJournal(const std::string& path, std::int64_t maxBytes, Lock lockMode, const LockWait* wait) {
+    const bool lock = lockMode == Lock::Take;
     struct stat named {};
     if (::lstat(path.c_str(), &named) != 0) {
         state_ = errno == ENOENT ? State::Missing : State::Refused;
         return;
     }
-    auto own = [](const struct stat& st) {
-        return S_ISREG(st.st_mode) && OfThisUser(st) && (st.st_mode & 022) == 0;
-    };
     if (!OfThisUser(named)) {
         state_ = State::Others;
         return;
     }
     state_ = State::Refused;
-    if (!own(named))
+    if (!IsOwnJournalFile(named))
         return;
     // Open for writing where it is locked: a network file system locks no file open only for reading.
     fd_ = ::open(path.c_str(), (lock ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -165,7 +186,7 @@ OwnJournal::OwnJournal(const std::string& path, std::int64_t maxBytes, bool lock
             state_ = State::Missing;
         return;
     }
-    if (::fstat(fd_, &opened) != 0 || !SameInode(opened, named) || !own(opened))
+    if (::fstat(fd_, &opened) != 0 || !SameInode(opened, named) || !IsOwnJournalFile(opened))
         return;
     dev_ = opened.st_dev;
     ino_ = opened.st_ino;
@@ -277,13 +298,27 @@ bool JournalFields::Name(std::string& name) {
         }
         if (i + 2 >= word.size())
             return false;
-        const int hi = HexValue(word[i + 1]), lo = HexValue(word[i + 2]);
-        if (hi < 0 || lo < 0)
+        const int byte = HexByte(word[i + 1], word[i + 2], HexCase::Upper);
+        if (byte < 0)
             return false;
-        name += static_cast<char>(hi * 16 + lo);
+        name += static_cast<char>(byte);
         i += 2;
     }
     return !name.empty();
+}
+
+bool JournalFields::Bytes(std::string& bytes, std::size_t maxBytes) {
+    std::string_view word;
+    if (!Word(word) || word.size() % 2 != 0 || word.size() > 2 * maxBytes)
+        return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < word.size(); i += 2) {
+        const int byte = HexByte(word[i], word[i + 1], HexCase::Lower);
+        if (byte < 0)
+            return false;
+        bytes += static_cast<char>(byte);
+    }
+    return true;
 }
 
 std::string JournalName(std::string_view name) {
@@ -293,13 +328,20 @@ std::string JournalName(std::string_view name) {
     for (const char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
         if (c <= ' ' || c > '~' || c == '%') {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
+            out += '%';
+            PutHexByte(out, c, HexCase::Upper);
         } else {
             out += ch;
         }
     }
+    return out;
+}
+
+std::string JournalBytes(std::string_view bytes) {
+    std::string out;
+    out.reserve(2 * bytes.size());
+    for (const char c : bytes)
+        PutHexByte(out, static_cast<unsigned char>(c), HexCase::Lower);
     return out;
 }
 

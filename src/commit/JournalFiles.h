@@ -1,9 +1,10 @@
 #pragma once
 // The mechanics every journal of the program shares: a journal tells the next run how to finish a write that
-// a kill cut short. It is written whole, kept where the user can always write, and read only when it is the
-// user's own. Another user's journal is passed over as it is; one of the user's own that cannot be read
-// whole is set aside, never obeyed. What a journal says is its writer's; these helpers only see to the file,
-// its digest and its checked fields.
+// a kill cut short. It is written whole, beside the files it concerns or, where their folder takes no new
+// file, in the user's own state folder, and read only when it is the user's own (IsOwnJournalFile). Another
+// user's journal is passed over untouched and holds up no run of the user; one of the user's own that cannot
+// be read whole is set aside, never obeyed. What a journal says is its writer's; these helpers only see to
+// the file, its digest and its checked fields.
 #include "commit/FileLocks.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ namespace qb {
 // temporary file), closed (a failed close raises), then renamed into place, so a journal is there whole or
 // not at all. Not synced to the disk: it serves a run that is killed, whose writes the system still makes.
 // False, with nothing written, where the folder takes no new file (permission denied); other failures raise
-// with nothing left. held, when given, receives the journal's descriptor, open for writing and locked
+// with no file made. held, when given, receives the journal's descriptor, open for writing and locked
 // (flock) where the file system has locks, for the caller to close when the journal is done with; else it
 // is closed here.
 bool WriteJournal(const std::string& path, std::string_view text, int* held = nullptr);
@@ -39,6 +40,9 @@ std::string UserJournalPath(const std::string& standsFor, std::string_view exten
 // True for a file (as lstat gives it) of this user: a journal of any other is never renamed, removed or
 // followed.
 bool OfThisUser(const struct stat& st);
+// True for a file (as lstat or fstat gives it) that can be the user's own journal: a regular file of this
+// user that no group or other may write. The one test of what OwnJournal reads and of what a run waits for.
+bool IsOwnJournalFile(const struct stat& st);
 
 // A journal opened and read only when it is this user's own.
 class OwnJournal {
@@ -47,16 +51,18 @@ public:
         Missing, // no file of that name
         Read,    // read whole: Text()
         Busy,    // a live run holds its lock (only when a lock was asked for, and not waited for)
-        Others,  // another user's: left as it is
+        Others,  // another user's: not touched
         Refused, // this user's, but no regular file, writable by another, larger than the bound, or not
                  // read whole: not to be obeyed
     };
-    // Opens path without following a link and reads it whole by its size, at most maxBytes: a regular file
-    // owned by the effective user that no group or other may write. With lock, its lock is taken through a
-    // descriptor open for writing and held while the object lives: where a live run holds it, waited for as
-    // wait says when one is given (a wait that runs out raises 55 naming the journal; a signal ends the
-    // program), else Busy at once. Without lock (tests only), read as it is.
-    OwnJournal(const std::string& path, std::int64_t maxBytes, bool lock = false,
+    // Whether the journal's lock is taken: always by a run; TestsOnlyNone reads it without, so that a test
+    // sees what the reader makes of a file whatever holds it.
+    enum class Lock { Take, TestsOnlyNone };
+    // Opens path without following a link and reads it whole by its size, at most maxBytes, where it is the
+    // user's own (IsOwnJournalFile). With Lock::Take, its lock is taken through a descriptor open for writing
+    // and held while the object lives: where a live run holds it, waited for as wait says when one is given
+    // (a wait that runs out raises 55 naming the journal; a signal ends the program), else Busy at once.
+    OwnJournal(const std::string& path, std::int64_t maxBytes, Lock lock = Lock::Take,
                const LockWait* wait = nullptr);
     ~OwnJournal();
     OwnJournal(const OwnJournal&) = delete;
@@ -80,11 +86,11 @@ private:
 
 // Sets the journal path aside: renamed beside itself to its name plus ".aside" (".aside-2", ... where that
 // is taken), never replacing a file. Returns the new name, for the caller's message; "" where it cannot be
-// renamed (another user's file in a folder that keeps each user's files, a folder the user cannot write),
-// in which case it is left as it is and the caller reports it as not obeyed.
+// renamed (another user's file in a sticky folder, a folder the user cannot write),
+// in which case it is not touched and the caller reports it as not obeyed.
 std::string SetJournalAside(const std::string& path);
 
-// The fields of one journal line, read left to right. Fields are separated by one blank; a name is written
+// The fields of one journal line, read in order. Fields are separated by one blank; a name is written
 // with JournalName so that it holds no blank, line end or control character.
 class JournalFields {
 public:
@@ -96,6 +102,8 @@ public:
     bool Number(std::uint64_t& value, std::uint64_t max);
     // The next field as a name written with JournalName.
     bool Name(std::string& name);
+    // The next field as bytes written with JournalBytes: one byte at least, maxBytes at most.
+    bool Bytes(std::string& bytes, std::size_t maxBytes);
     // True when every field has been read.
     bool AtEnd() const { return rest_.empty(); }
 
@@ -107,6 +115,8 @@ private:
 // A file name as a journal field: each byte that is a blank, a control character, "%" or above 126 as
 // "%XX" (hex), and "%" alone for the empty name.
 std::string JournalName(std::string_view name);
+// Bytes as a journal field: two lower-case hex digits a byte.
+std::string JournalBytes(std::string_view bytes);
 
 // A journal's text sealed with its own digest: a last line "E <digest of the text before it>", so that a
 // journal damaged in any byte is never followed.

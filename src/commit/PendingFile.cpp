@@ -56,11 +56,11 @@ bool NameTooLong(const std::string& path) {
 
 // The first output of a set in a folder: the commits that processes of the user cut short there are
 // finished, then the temporary files such processes left are removed. Where a journal of the user's is not
-// followed (unfinished, busy with a live run, set aside or left), nothing is removed: the files it names
-// cannot be told from what is left over. A keep-write's journal is left to the next run on the index it
-// rewrites, which says what became of it; other users' journals are passed over in one line.
+// followed (busy with a live run, deferred or set aside), nothing is removed: the files it names cannot be
+// told from those left behind. A keep-write's journal is deferred to the next run on the index it rewrites,
+// which says what became of it; other users' journals are passed over in one line.
 void FinishCommitsThenTidy(const std::string& folder) {
-    const CommitRecovery recovery = FinishCutShortCommits(folder, kNoLockWait, {}, false);
+    const CommitRecovery recovery = FinishCutShortCommits(folder, kNoLockWait, {}, Appends::Defer);
     for (const CommitRecovery::Journal& journal : recovery.journals)
         ReportCommitRecovery(CommitRecoveryLine(folder, journal));
     ReportCommitRecovery(OtherUsersJournalsLine(folder, recovery));
@@ -82,7 +82,7 @@ struct PendingOutputs::Entry {
     ~Entry() {
         // The folder's lock file goes while it is still this run's.
         ReleaseAppendLock(folder, lockPath);
-        for (const int fd : {held, earlier, kept.held})
+        for (const int fd : {held, earlier, saved.held})
             if (fd >= 0)
                 ::close(fd); // the locks go with them
     }
@@ -101,7 +101,7 @@ struct PendingOutputs::Entry {
     int folder = -1;      // the folder's lock file, locked, for the first missing file of that folder
     std::string lockPath; // its name
     // Appended to the earlier file itself at the commit (the temporary file holds only what the run
-    // appends), where a new file under its name would not keep it as it was.
+    // appends), where a new file under its name would not preserve it.
     bool inPlace = false;
     dev_t dev = 0;
     ino_t ino = 0;
@@ -109,10 +109,10 @@ struct PendingOutputs::Entry {
     std::int64_t earlierLength = 0;
     bool withdrawn = false;
     bool renamed = false;
-    // Created or withdrawn: the earlier file of target, kept under a temporary name while the commit
+    // Created or withdrawn: the earlier file of target, saved under a temporary name while the commit
     // replaces or removes it, so that a failed commit can put it back.
-    KeptFile kept;
-    std::string keptName; // that name, where the commit's journal named it before it was taken
+    SavedFile saved;
+    std::string savedName; // that name, where the commit's journal named it before it was taken
     // Appended: what the run appends, as it described it for the commit's journal.
     std::optional<AppendedBytes> described;
 };
@@ -160,7 +160,7 @@ OutputFile& PendingOutputs::Create(const std::string& finalPath, std::size_t buf
     entries_.push_back(std::move(entry));
     Entry& e = *entries_.back();
     const int fd = Temporary(e);
-    // The file it replaces keeps its permissions.
+    // The new file takes the permissions of the file it replaces.
     struct stat st {};
     e.mode = ::stat(e.target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : NewFileMode();
     e.out = std::make_unique<OutputFile>(fd, e.temp, bufferBytes, std::move(spare_));
@@ -259,7 +259,7 @@ OutputFile& PendingOutputs::Append(const std::string& path, std::size_t bufferBy
         }
         if (e->inPlace && fd < 0)
             fd = InPlaceTemporary(*e);
-        // The new file keeps the earlier one's group, or the run appends to the earlier file itself.
+        // The new file takes the earlier one's group, or the run appends to the earlier file itself.
         if (had && !e->inPlace && ::fstat(fd, &made) == 0 && made.st_gid != earlier.st_gid &&
             Chown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
             ::close(fd);
@@ -331,20 +331,21 @@ void PendingOutputs::PutBack() {
             else if (e->earlier >= 0)
                 static_cast<void>(::ftruncate(e->held, e->earlierLength));
             else if (ours)
-                std::remove(e->target.c_str());
-        } else if (!e->kept.name.empty() && (ours || (e->kept.aside && !e->renamed))) {
+                RemoveIfStill(e->target, held.st_dev, held.st_ino);
+        } else if (!e->saved.name.empty() && (ours || (e->saved.aside && !e->renamed))) {
             // The earlier file takes its name again; one moved aside only if nothing came in its place.
             struct stat there {};
             if ((ours || ::lstat(e->target.c_str(), &there) != 0) &&
-                std::rename(e->kept.name.c_str(), e->target.c_str()) == 0)
-                e->kept.name.clear();
+                std::rename(e->saved.name.c_str(), e->target.c_str()) == 0)
+                e->saved.name.clear();
         } else if (ours) {
-            std::remove(e->target.c_str()); // a name that held no file before the run holds none again
+            // A name that named no file before the run names none again.
+            RemoveIfStill(e->target, held.st_dev, held.st_ino);
         }
         if (e->renamed) {
             e->renamed = false;
             if (!e->inPlace)
-                e->temp.clear(); // nothing left to remove
+                e->temp.clear(); // nothing to remove
         }
     }
 }
@@ -394,7 +395,7 @@ char PendingOutputs::LastEarlierByte(const std::string& path) const {
     return last;
 }
 
-void PendingOutputs::Commit(const std::function<void()>& andThen, ThenFails thenFails) {
+void PendingOutputs::ReadyForRenames() {
     for (const auto& e : entries_)
         if (e->out) {
             const std::unique_ptr<OutputFile> out = std::move(e->out);
@@ -414,33 +415,40 @@ void PendingOutputs::Commit(const std::function<void()>& andThen, ThenFails then
     for (const auto& e : entries_)
         if (!e->withdrawn && !e->inPlace && e->held >= 0)
             ::fchmod(e->held, e->mode);
-    // A signal that came before the first rename ends the run without a result, as one during it does.
-    EndIfSignalled();
+}
+
+namespace {
+
+// Runs step; where it fails, undo runs and the error is raised again: the error that ended the run is the
+// one to report, the undoing is as far as it can go.
+void OrUndo(const std::function<void()>& step, const std::function<void()>& undo) {
     try {
-        WriteJournals();
+        step();
     } catch (...) {
-        RemoveJournals();
+        undo();
         throw;
     }
-    // The error that ended the run is the one to report; the putting back is as far as it can go.
-    auto orPutBack = [this](const std::function<void()>& step) {
-        try {
-            step();
-        } catch (...) {
-            PutBack();
-            Discard();
-            throw;
-        }
-    };
+}
+
+} // namespace
+
+void PendingOutputs::OrPutBack(const std::function<void()>& step) {
+    OrUndo(step, [this] {
+        PutBack();
+        Discard();
+    });
+}
+
+void PendingOutputs::TakeFinalNames() {
     for (const auto& e : entries_) {
         if (e->withdrawn || e->held < 0)
             continue;
-        orPutBack([&] {
+        OrPutBack([&] {
             if (e->inPlace) {
                 AppendInPlace(*e);
             } else {
                 if (!e->appended)
-                    e->kept = KeepUnderTemporaryName(e->target, false, e->keptName);
+                    e->saved = SaveUnderTemporaryName(e->target, false, e->savedName);
                 if (Rename(e->temp.c_str(), e->target.c_str()) != 0)
                     RaiseFromErrno(errno, kErrPathFileAccess);
             }
@@ -453,25 +461,27 @@ void PendingOutputs::Commit(const std::function<void()>& andThen, ThenFails then
             continue;
         struct stat st {};
         if (::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            orPutBack([&] { e->kept = KeepUnderTemporaryName(e->target, true, e->keptName); });
+            OrPutBack([&] { e->saved = SaveUnderTemporaryName(e->target, true, e->savedName); });
     }
+}
+
+void PendingOutputs::Commit(const std::function<void()>& andThen, ThenFails thenFails) {
+    ReadyForRenames();
+    // A signal that came before the first rename ends the run without a result, as one during it does.
+    EndIfSignalled();
+    OrUndo([this] { WriteJournals(); }, [this] { RemoveJournals(); });
+    TakeFinalNames();
     if (andThen && thenFails == ThenFails::PutBack)
-        orPutBack(andThen);
-    if (andThen && thenFails == ThenFails::LeaveJournal) {
-        try {
-            andThen();
-        } catch (...) {
-            LeaveToRecovery();
-            throw;
-        }
-    }
+        OrPutBack(andThen);
+    if (andThen && thenFails == ThenFails::LeaveJournal)
+        OrUndo(andThen, [this] { LeaveToRecovery(); });
     EndCommit();
 }
 
 void PendingOutputs::EndCommit() {
     for (const auto& e : entries_)
-        if (!e->kept.name.empty())
-            std::remove(e->kept.name.c_str());
+        if (!e->saved.name.empty())
+            std::remove(e->saved.name.c_str());
     // What waited for an append in place goes before the journal that names it: a kill between leaves a
     // journal of files that hold their bytes already.
     for (const auto& e : entries_)
@@ -483,8 +493,8 @@ void PendingOutputs::EndCommit() {
 
 void PendingOutputs::LeaveToRecovery() {
     for (const auto& e : entries_) {
-        if (!e->kept.name.empty())
-            std::remove(e->kept.name.c_str());
+        if (!e->saved.name.empty())
+            std::remove(e->saved.name.c_str());
         if (e->inPlace)
             e->temp.clear(); // the journal's copy of what was appended, for the recovery
     }
@@ -527,43 +537,34 @@ std::pair<std::string, AppendStep> PendingOutputs::DescribedAppend(const Entry& 
     return {folder, std::move(a)};
 }
 
-void PendingOutputs::WriteJournals() {
-    // The steps of the commit, by folder: each created output that takes its name by a rename, each
-    // withdrawn name whose file goes, and each append the run described.
-    std::vector<std::pair<std::string, CommitStep>> steps;
-    std::vector<std::pair<std::string, AppendStep>> appends;
-    for (const auto& e : entries_) {
-        struct stat st {};
-        if (e->appended && e->described && !e->withdrawn && e->held >= 0) {
-            appends.push_back(DescribedAppend(*e));
-            continue;
-        }
-        const bool removes =
-            e->withdrawn && !Holds(e->path) && ::stat(e->target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        if (!removes && (e->withdrawn || e->appended || e->held < 0))
-            continue;
-        const std::string folder = FolderOf(e->target);
-        CommitStep s;
-        s.removes = removes;
-        s.final = e->target.substr(folder.size());
-        if (!removes) {
-            if (::fstat(e->held, &st) != 0)
-                RaiseFromErrno(errno, kErrDeviceIO);
-            s.temp = e->temp.substr(folder.size());
-            s.tempFile = {st.st_dev, st.st_ino, st.st_size, 0};
-        }
-        // The earlier file: what the name holds now, to be kept under a second name chosen here.
-        s.hadEarlier = ::lstat(e->target.c_str(), &st) == 0;
-        if (s.hadEarlier) {
-            s.earlier = {st.st_dev, st.st_ino, st.st_size, ModifiedTimeNs(st)};
-            e->keptName = NewTemporaryName(folder);
-            s.kept = e->keptName.substr(folder.size());
-        }
-        steps.emplace_back(folder, std::move(s));
+std::optional<std::pair<std::string, CommitStep>> PendingOutputs::OutputStep(Entry& e) const {
+    struct stat st {};
+    const bool removes =
+        e.withdrawn && !Holds(e.path) && ::stat(e.target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (!removes && (e.withdrawn || e.appended || e.held < 0))
+        return std::nullopt;
+    const std::string folder = FolderOf(e.target);
+    CommitStep s;
+    s.removes = removes;
+    s.final = e.target.substr(folder.size());
+    if (!removes) {
+        if (::fstat(e.held, &st) != 0)
+            RaiseFromErrno(errno, kErrDeviceIO);
+        s.temp = e.temp.substr(folder.size());
+        s.tempFile = {st.st_dev, st.st_ino, st.st_size, 0};
     }
-    // One output renamed alone needs no journal: a kill leaves it old or new.
-    if (steps.size() < 2 && appends.empty())
-        return;
+    // The earlier file: what the name holds now, to be saved under a second name chosen here.
+    s.hadEarlier = ::lstat(e.target.c_str(), &st) == 0;
+    if (s.hadEarlier) {
+        s.earlier = {st.st_dev, st.st_ino, st.st_size, ModifiedTimeNs(st)};
+        e.savedName = NewTemporaryName(folder);
+        s.saved = e.savedName.substr(folder.size());
+    }
+    return std::pair(folder, std::move(s));
+}
+
+void PendingOutputs::WriteFolderJournals(const std::vector<std::pair<std::string, CommitStep>>& steps,
+                                         const std::vector<std::pair<std::string, AppendStep>>& appends) {
     std::vector<std::string> folders;
     auto note = [&](const std::string& folder) {
         if (std::find(folders.begin(), folders.end(), folder) == folders.end())
@@ -584,10 +585,29 @@ void PendingOutputs::WriteJournals() {
         HeldJournal journal;
         // A folder that takes no new file holds no output renamed there: its appends are journaled in the
         // user's state folder.
-        journal.fd = WriteCommitJournal(folder, here, journal.name, !here.appends.empty());
+        journal.fd = WriteCommitJournal(folder, here, journal.name,
+                                        here.appends.empty() ? IfFolderTakesNone::NoJournal
+                                                             : IfFolderTakesNone::StateFolder);
         if (journal.fd >= 0)
             journals_.push_back(std::move(journal));
     }
+}
+
+void PendingOutputs::WriteJournals() {
+    // The steps of the commit, by folder: each created output that takes its name by a rename, each
+    // withdrawn name whose file goes, and each append the run described.
+    std::vector<std::pair<std::string, CommitStep>> steps;
+    std::vector<std::pair<std::string, AppendStep>> appends;
+    for (const auto& e : entries_) {
+        if (e->appended && e->described && !e->withdrawn && e->held >= 0)
+            appends.push_back(DescribedAppend(*e));
+        else if (auto step = OutputStep(*e))
+            steps.push_back(std::move(*step));
+    }
+    // One output renamed alone needs no journal: after a kill its name holds the old file or the new.
+    if (steps.size() < 2 && appends.empty())
+        return;
+    WriteFolderJournals(steps, appends);
 }
 
 void PendingOutputs::RemoveJournals() {
@@ -611,8 +631,8 @@ int PendingOutputs::Discard() {
             errno != ENOENT && firstError == 0)
             firstError = errno;
         // A second name of an earlier file, or one the commit could not put back: no temporary file stays.
-        if (!e.kept.name.empty())
-            std::remove(e.kept.name.c_str());
+        if (!e.saved.name.empty())
+            std::remove(e.saved.name.c_str());
     }
     RemoveJournals();
     entries_.clear();

@@ -1,12 +1,12 @@
 #pragma once
 // The one way a run writes its outputs. Each output is written under a short temporary name in its final
 // folder and takes its final name only when the whole run has succeeded, so that a run that is cancelled,
-// fails, is refused or keeps nothing leaves every earlier file of those names as it was, and no temporary
-// file; a commit that fails part-way puts back what it had already renamed. A file the run appends to (a
-// keep file) is made whole the same way: its earlier content is copied into the temporary file, the run
-// appends there, and the whole takes the name at the end; where that would not keep the file as it was (see
-// Append), what the run appends is added to the file itself at the commit, and cut off again should the
-// commit fail.
+// fails, is refused or has no records to write changes no earlier file of those names and leaves no
+// temporary file behind; a commit that fails part-way puts back what it had already renamed. A file the run
+// appends to (a keep file) is made whole the same way: its earlier content is copied into the temporary
+// file, the run appends there, and the whole takes the name at the end; where that would not preserve the
+// file (see Append), what the run appends is added to the file itself at the commit, and cut off again should
+// the commit fail.
 //
 // Every temporary file is created private (0600), stays so while it is written, and takes its final mode on
 // its descriptor at the commit (the mode of the file it replaces, else the user's default). The run holds an
@@ -14,10 +14,10 @@
 // discard; the lock goes with the file when it takes its final name, so a file the run appended to stays
 // locked until the run's commit is over.
 //
-// An earlier file that a created output replaces, or that a withdrawn output removes, is kept under a second
+// An earlier file that a created output replaces, or that a withdrawn output removes, is saved under a second
 // name, a temporary name in its folder (moved aside to that name where the file system makes no second
 // name), locked where the user can read it, until the commit is over: a failed commit gives it its name
-// back, a commit that succeeds removes that name. An appended file is not kept so: the new file holds its
+// back, a commit that succeeds removes that name. An appended file is not saved so: the new file holds its
 // earlier bytes, the run holds the earlier file open, and a failed commit cuts the file back to its earlier
 // length. A commit that renames or removes more than one created or withdrawn output, or appends to a file
 // whose appended bytes the run has described (JournalAppend), first writes a journal in each folder it
@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -41,8 +42,12 @@ namespace qb {
 
 // The outputs of one run. What is not committed is discarded on destruction; after a commit the set is
 // empty and may take the outputs of a further step. The first output a set creates in a folder finishes the
-// commits there that a process of the user left cut short, then removes the temporary files there that such
-// a process left when it ended without cleaning up (killed, or the power lost): RemoveLeftTemporaryFiles.
+// commits there that a process of the user left cut short (from journals in the folder or in the user's
+// state folder for it: FinishCutShortCommits), without waiting for a journal a live run holds; a journal of
+// appends alone (a keep-write's) it defers to the next keep-write, sifter or index run on the index, and
+// another user's it passes over. Then, only where every journal of the user there was followed, it removes
+// the temporary files there that such a process left when it ended without cleaning up (killed, or the
+// power lost): RemoveLeftTemporaryFiles.
 class PendingOutputs {
 public:
     static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
@@ -62,17 +67,17 @@ public:
     std::vector<std::size_t> LockForAppend(const std::vector<std::string>& paths, const LockWait& wait = {},
                                            const LockAlong& along = {});
     // A file the run appends to (created when missing), locked as LockForAppend does when it is not yet:
-    // its content so far is copied into a temporary file, which takes its name at Commit, so a kill leaves
-    // the earlier file (no file, when there was none) or the whole new one. A copy that does not hold
-    // exactly the earlier file's bytes raises 57. Where a new file under its name would not keep the file
-    // as it was (a second name, another user's file, a group the run cannot give the new file, extended
-    // attributes, a folder the user cannot write), what is appended waits in a temporary file (beside it,
-    // else in the user's state folder), and Commit appends that to the file itself (cut back to its earlier
-    // length if that fails). After Close it may be opened again; it appends on.
+    // its content so far is copied into a temporary file, which takes its name at Commit, so that after a
+    // kill the name holds the earlier file (no file, when there was none) or the whole new one. A copy that
+    // does not hold exactly the earlier file's bytes raises 57. Where a new file under its name would not
+    // preserve the file (a second name, another user's file, a group the run cannot give the new file,
+    // extended attributes, a folder the user cannot write), what is appended waits in a temporary file
+    // (beside it, else in the user's state folder), and Commit appends that to the file itself (cut back to
+    // its earlier length if that fails). After Close it may be opened again; it appends on.
     OutputFile& Append(const std::string& path, std::size_t bufferBytes = kBufferBytes);
     // Closes the output of path now (a failed close raises); it stays in the set.
     void Close(const std::string& path);
-    // The run leaves an output out of its result: what was written to it is dropped, and Commit removes an
+    // The run drops an output from its result: what was written to it is dropped, and Commit removes an
     // earlier file of that name, so the result holds no stale file of the run's names.
     void Withdraw(const std::string& finalPath);
 
@@ -94,12 +99,12 @@ public:
     // end, noted by then, ends it there (EndOnSignal) with every output discarded. Then andThen runs, the
     // appended files still locked (the lock moved with each to its name). When a rename, the keeping of an
     // earlier file or andThen fails, every output already renamed is put back and the error is raised again:
-    // a replaced file is the earlier file again (kept under a second name, or moved aside where the file
+    // a replaced file is the earlier file again (saved under a second name, or moved aside where the file
     // system makes no second name, until the commit is over), a withdrawn one comes back, an appended file
     // goes back to its earlier content through the run's own descriptor, and a file the run created goes,
     // while its name is still the run's file.
-    // With ThenFails::LeaveJournal, a failed andThen leaves the outputs as committed and the commit's
-    // journals where they are (their locks let go), so that the next run finishes andThen's work from them
+    // With ThenFails::LeaveJournal, a failed andThen does not touch the outputs committed, and the
+    // commit's journals stay (their locks let go), so that the next run finishes andThen's work from them
     // (commit/CommitJournal.h); the error is raised again.
     enum class ThenFails { PutBack, LeaveJournal };
     void Commit(const std::function<void()>& andThen = {}, ThenFails thenFails = ThenFails::PutBack);
@@ -124,21 +129,35 @@ private:
     // Appends what waits for an entry appended in place to the file itself.
     void AppendInPlace(Entry& e);
     // Puts back, as far as it can, every output already renamed or appended in place, and every earlier file
-    // kept aside.
+    // saved under a second name.
     void PutBack();
     // Before the first rename of a commit that renames or removes more than one created or withdrawn output,
     // or appends to a file described by JournalAppend: the journal of the commit in each folder it changes
     // (commit/CommitJournal.h), locked until the commit is over.
     void WriteJournals();
+    // The journal's step for a created output that takes its name by a rename, or a withdrawn name whose
+    // file goes, with the folder it lies in (the earlier file's second name chosen); nothing for any other.
+    std::optional<std::pair<std::string, CommitStep>> OutputStep(Entry& e) const;
+    // One journal in each folder the steps change, each locked until the commit is over.
+    void WriteFolderJournals(const std::vector<std::pair<std::string, CommitStep>>& steps,
+                             const std::vector<std::pair<std::string, AppendStep>>& appends);
+    // The steps of Commit: every output closed, what would stop a rename raised before the first one, and
+    // each file given its final mode; then each output given its final name (or appended in place) and each
+    // withdrawn name's file moved aside, everything put back should one fail (OrPutBack).
+    void ReadyForRenames();
+    void TakeFinalNames();
+    // Runs step; where it fails, every output already renamed is put back, the set discarded, and the error
+    // raised again.
+    void OrPutBack(const std::function<void()>& step);
     // Removes the commit's journals, while they are still the ones written, and lets their locks go.
     void RemoveJournals();
     // The journal's step for an append the run described, with the folder it lies in.
     static std::pair<std::string, AppendStep> DescribedAppend(const Entry& e);
-    // The end of a commit that succeeded: the earlier files kept aside, the copies of what was appended in
-    // place and the journals go.
+    // The end of a commit that succeeded: the second names of the earlier files, the copies of what was
+    // appended in place and the journals go.
     void EndCommit();
-    // The end of a commit whose andThen failed, left to the next run: the journals and the copies of what
-    // was appended in place stay.
+    // The end of a commit whose andThen failed, for the next run to finish: the journals and the copies of
+    // what was appended in place stay.
     void LeaveToRecovery();
 
     std::vector<std::unique_ptr<Entry>> entries_;

@@ -38,7 +38,8 @@ std::string NextTemporaryName(const std::string& folder) {
 }
 
 // Takes the lock of a new file: false, with errno set, on a failure other than a file system without locks
-// (which still takes the output: the cleanup cannot lock its file either, so it leaves it alone).
+// (which still takes the output: RemoveLeftTemporaryFiles cannot lock its file either, so it does not touch
+// it).
 bool LockNewFile(int fd) {
     return LockTemporary(fd) == 0 || LocksUnsupported(errno);
 }
@@ -81,7 +82,8 @@ int CreateAnonymous(const std::string& folder, std::string& temp) {
     }
 }
 
-// Where there is no anonymous file: created under a name the cleanup never takes (the temporary name and a
+// Where there is no anonymous file: created under a name RemoveLeftTemporaryFiles never takes (the temporary
+// name and a
 // "~"), locked, then renamed to its temporary name. A process killed in that moment leaves the "~" file.
 int CreateNamed(const std::string& folder, std::string& temp) {
     for (int attempt = 0;; ++attempt) {
@@ -119,7 +121,7 @@ void SetLinkCallForTests(LinkCall call) {
 }
 
 // Private, so that no other user reads what is written to it; locked before any name of it appears, so that
-// no cleanup takes it for a file left behind.
+// RemoveLeftTemporaryFiles never takes it for a file left behind.
 int CreateTemporary(const std::string& folder, std::string& temp) {
     const int fd = CreateAnonymous(folder, temp);
     return fd >= 0 ? fd : CreateNamed(folder, temp);
@@ -129,45 +131,45 @@ std::string NewTemporaryName(const std::string& folder) {
     return NextTemporaryName(folder);
 }
 
-KeptFile KeepUnderTemporaryName(const std::string& path, bool aside, const std::string& name) {
-    KeptFile kept;
+SavedFile SaveUnderTemporaryName(const std::string& path, bool aside, const std::string& name) {
+    SavedFile saved;
     struct stat named {};
     if (::lstat(path.c_str(), &named) != 0) {
         if (errno == ENOENT)
-            return kept;
+            return saved;
         RaiseFromErrno(errno, kErrPathFileAccess);
     }
     // The lock is taken before the second name appears; a file the user cannot read, or that is no regular
-    // file, goes unlocked (the cleanup cannot open it, or leaves it alone).
+    // file, goes unlocked (RemoveLeftTemporaryFiles cannot open it, or does not touch it).
     if (S_ISREG(named.st_mode)) {
-        kept.held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        saved.held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         // Held by another already (EWOULDBLOCK) is held all the same.
-        if (kept.held >= 0 && LockTemporary(kept.held) != 0 && errno != EWOULDBLOCK &&
+        if (saved.held >= 0 && LockTemporary(saved.held) != 0 && errno != EWOULDBLOCK &&
             !LocksUnsupported(errno)) {
             const int err = errno;
-            ::close(kept.held);
+            ::close(saved.held);
             RaiseFromErrno(err, kErrPathFileAccess);
         }
     }
     const std::string folder = FolderOf(path);
-    kept.aside = aside;
+    saved.aside = aside;
     for (int attempt = 0;; ++attempt) {
-        kept.name = name.empty() ? NextTemporaryName(folder) : name;
-        // A second name keeps the file under its own name too; where the file system makes none, the file
-        // is moved aside (its name is then missing until the commit's rename gives it the new file).
+        saved.name = name.empty() ? NextTemporaryName(folder) : name;
+        // A second name saves the file while its own name still names it; where the file system makes none,
+        // the file is moved aside (its name is then missing until the commit's rename gives it the new file).
         int done = -1;
-        if (!kept.aside) {
-            done = gLink ? gLink(path.c_str(), kept.name.c_str()) : ::link(path.c_str(), kept.name.c_str());
-            kept.aside = done != 0 && errno != EEXIST;
+        if (!saved.aside) {
+            done = gLink ? gLink(path.c_str(), saved.name.c_str()) : ::link(path.c_str(), saved.name.c_str());
+            saved.aside = done != 0 && errno != EEXIST;
         }
-        if (done != 0 && kept.aside)
-            done = RenameUnlessThere(path, kept.name);
+        if (done != 0 && saved.aside)
+            done = RenameUnlessThere(path, saved.name);
         if (done == 0)
-            return kept;
+            return saved;
         const int err = errno;
         if (err != EEXIST || attempt > 1000 || !name.empty()) {
-            if (kept.held >= 0)
-                ::close(kept.held);
+            if (saved.held >= 0)
+                ::close(saved.held);
             RaiseFromErrno(err, kErrPathFileAccess);
         }
     }
@@ -206,6 +208,14 @@ std::string NewFilesLockName() {
     return std::string(kTemporaryPrefix) + "new-" + std::to_string(::geteuid());
 }
 
+bool RemoveIfStill(const std::string& path, std::uint64_t dev, std::uint64_t ino, int at) {
+    struct stat named {};
+    if (path.empty() || ::fstatat(at, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_dev != dev || named.st_ino != ino)
+        return true;
+    return ::unlinkat(at, path.c_str(), 0) == 0;
+}
+
 void RemoveLeftTemporaryFiles(const std::string& folder) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
@@ -228,9 +238,8 @@ void RemoveLeftTemporaryFiles(const std::string& folder) {
         if (fd < 0)
             continue;
         struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && SameInode(opened, named) && Flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(at, item->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(opened, named))
-            ::unlinkat(at, item->d_name, 0);
+        if (::fstat(fd, &opened) == 0 && SameInode(opened, named) && Flock(fd, LOCK_EX | LOCK_NB) == 0)
+            RemoveIfStill(item->d_name, opened.st_dev, opened.st_ino, at);
         ::close(fd);
     }
     ::closedir(dir);

@@ -168,7 +168,7 @@ public:
         outputs_.Commit(
             [&] {
                 try {
-                    ClearKeepMarksStillHeld(ndxPath_, cleared);
+                    ClearKeepMarksStillExpected(ndxPath_, cleared);
                 } catch (const RunTimeError& error) {
                     throw RunTimeError(error.number(), std::string(error.what()) + kMarksLeftToNextRun);
                 }
@@ -213,7 +213,7 @@ private:
         KeepSettleReport report = SettleInterruptedKeepWrite(ndxPath_, wait, settled_);
         if (report.Any() && options_.interrupted)
             options_.interrupted(report);
-        settled_.left = std::move(report.left);
+        settled_.dealtWith = std::move(report.dealtWith);
     }
 
     // As it mostly is, nothing else holds the index or the keep files: the index is taken first and the marks

@@ -102,8 +102,8 @@ struct KeptRecordsWritten {
 //
 // Each keep file's new content (its earlier content and the records) is made whole under a temporary name
 // and takes the keep file's name when every keep file is written; the marks are then cleared where they
-// still hold the mark the run read. Where a new file under its name would not keep the keep file as it was
-// (a second name, another user's file, a group the writer cannot give, a folder the user cannot write), the
+// still hold the mark the run read. Where a new file under its name would not preserve the keep file (a
+// second name, another user's file, a group the writer cannot give, a folder the user cannot write), the
 // records wait in a temporary file of their own and are appended to the file itself at that moment instead,
 // and it is cut back to its earlier length on failure. A run that fails before the keep files hold their
 // records leaves every keep file as it was (a keep file the run would create is not there) and every mark
@@ -111,11 +111,14 @@ struct KeptRecordsWritten {
 // What the commit appends to each keep file, where its own copy of those bytes lies, and the clearing of
 // their marks are journaled (commit/CommitJournal.h) before the first keep file changes, and the journal and
 // those copies removed once the marks are cleared. A run killed in between, or whose clearing of the marks
-// fails, leaves them: keep files that hold their earlier bytes and all, a part or none of what it appended,
-// and the marks set (a part of them cleared); the next run on the index finishes each keep file that holds
-// nothing else from the write's own copy and clears its records' marks where they still name it, and leaves
-// any other as it is with its records still marked (options.interrupted is told). A clearing that fails says
-// so in its error.
+// fails, leaves behind the journal, the write's own copies (its temporary files: a new keep file not yet
+// renamed, or the records that wait to be appended in place), keep files that hold their earlier bytes and
+// all, a part or none of what it appended, and the marks set (a part of them cleared). The next keep-write,
+// sifter or index run on the index appends the rest to each keep file that holds its earlier bytes and a
+// part of the records, from the write's own copy (never again from the record file), makes one the write
+// created that is missing, and clears the records' marks where they still name the keep file; any other keep
+// file is not touched and its records stay marked (options.interrupted is told). A run that only writes into
+// the index's folder defers such a journal to them. A clearing that fails says so in its error.
 //
 // Names of one file (links, device and inode) are one keep file. The index and every keep file are locked
 // before the marks are read for the write and stay locked until they are cleared: a run waits, up to

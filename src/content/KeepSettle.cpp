@@ -54,7 +54,7 @@ std::string Shown(const std::string& ndxPath, const std::string& path) {
 std::string FileText(const KeepSettleReport::File& f, bool marksDropped) {
     std::string text = f.name;
     switch (f.outcome) {
-    case Outcome::Held:
+    case Outcome::Complete:
         text += " held its records already";
         break;
     case Outcome::Finished:
@@ -71,7 +71,7 @@ std::string FileText(const KeepSettleReport::File& f, bool marksDropped) {
         break;
     }
     const std::string records = RecordList(f.runs);
-    if (f.outcome == Outcome::Held || f.outcome == Outcome::Finished)
+    if (f.outcome == Outcome::Complete || f.outcome == Outcome::Finished)
         return text + ": " + records + " in it, no longer marked for it.";
     if (marksDropped)
         return text + ": " + records + " no longer marked, since the index is built anew.";
@@ -117,18 +117,18 @@ std::string InterruptedWriteText(const KeepSettleReport& report) {
 }
 
 bool CutShortWriteWaits(const std::string& ndxPath, const KeepSettleReport& settled) {
-    return CutShortCommitWaits(FolderOf(ndxPath), settled.left);
+    return CutShortCommitWaits(FolderOf(ndxPath), settled.dealtWith);
 }
 
 KeepSettleReport SettleInterruptedKeepWrite(const std::string& ndxPath, const LockWait& wait,
                                             const KeepSettleReport& earlier) {
     KeepSettleReport report;
-    report.left = earlier.left;
+    report.dealtWith = earlier.dealtWith;
     if (ndxPath.empty())
         return report;
     const std::string folder = FolderOf(ndxPath);
-    const CommitRecovery recovery = FinishCutShortCommits(folder, wait, earlier.left);
-    report.left.insert(report.left.end(), recovery.others.begin(), recovery.others.end());
+    const CommitRecovery recovery = FinishCutShortCommits(folder, wait, earlier.dealtWith);
+    report.dealtWith.insert(report.dealtWith.end(), recovery.others.begin(), recovery.others.end());
     ReportCommitRecovery(OtherUsersJournalsLine(folder, recovery));
     for (const CommitRecovery::Journal& j : recovery.journals) {
         using State = CommitRecovery::Journal::State;
@@ -136,11 +136,11 @@ KeepSettleReport SettleInterruptedKeepWrite(const std::string& ndxPath, const Lo
         if (j.state == State::Waiting || j.state == State::Busy)
             throw RunTimeError(kErrFileAlreadyOpen, ErrorDescription(kErrFileAlreadyOpen) + ": \"" +
                                                         Shown(ndxPath, j.path) + "\"");
-        report.left.emplace_back(j.dev, j.ino);
-        const bool followed = j.state == State::Finished || j.state == State::Kept;
+        report.dealtWith.emplace_back(j.dev, j.ino);
+        const bool followed = j.state == State::Finished || j.state == State::MadeDone;
         KeepSettleReport::Journal told;
         told.name = Shown(ndxPath, j.path);
-        told.madeDone = j.state == State::Kept;
+        told.madeDone = j.state == State::MadeDone;
         if (!followed) {
             told.state = j.state == State::SetAside ? KeepSettleReport::Journal::State::SetAside
                                                     : KeepSettleReport::Journal::State::NotFollowed;
@@ -155,7 +155,7 @@ KeepSettleReport SettleInterruptedKeepWrite(const std::string& ndxPath, const Lo
             KeepSettleReport::File file{a.final, a.outcome, {}, {}};
             for (const FieldRewrite& w : a.rewrites)
                 file.runs.push_back(KeepMarkRunOf(w));
-            for (const FieldRewrite& w : a.stillHeld)
+            for (const FieldRewrite& w : a.stillExpected)
                 file.stillMarked.push_back(KeepMarkRunOf(w));
             told.files.push_back(std::move(file));
         }

@@ -18,12 +18,13 @@ namespace qb {
 // What the settle of a cut-short write did.
 struct KeepSettleReport {
     struct File {
-        // Held, Finished, Changed, Gone, or OwnBytesGone (the write's own copy of what it appends is gone).
+        // Complete, Finished, Changed, Gone, or OwnBytesGone (the write's own copy of what it appends is
+        // gone).
         using Outcome = CommitRecovery::Append::Outcome;
         std::string name;
-        Outcome outcome = Outcome::Held;
+        Outcome outcome = Outcome::Complete;
         std::vector<KeepMarkRun> runs;
-        std::vector<KeepMarkRun> stillMarked; // of a keep file left as it is: its runs' entries still marked
+        std::vector<KeepMarkRun> stillMarked; // of a keep file not touched: its runs' entries still marked
     };
     struct Journal {
         enum class State {
@@ -41,7 +42,7 @@ struct KeepSettleReport {
     // Set by the index builder: the index is built afresh after the settle, without marks.
     bool marksDropped = false;
     // Every journal the settle dealt with, so that a run does not look at one that stays again.
-    std::vector<LeftJournal> left;
+    std::vector<JournalDealtWith> dealtWith;
 
     bool Any() const { return !journals.empty(); }
 };
@@ -50,14 +51,15 @@ struct KeepSettleReport {
 inline constexpr const char* kInterruptedWriteTitle = "Write Kept Records";
 std::string InterruptedWriteText(const KeepSettleReport& report);
 
-// True when a commit cut short in the index's folder waits to be finished, other than those settled left.
+// True when a commit cut short in the index's folder waits to be finished, other than those settled has dealt
+// with.
 bool CutShortWriteWaits(const std::string& ndxPath, const KeepSettleReport& settled = {});
 
 // Finishes every commit of the user cut short in the index's folder (commit/CommitJournal.h), keep-writes on
-// this index and any other, other than those earlier left: a journal another live run holds is waited for,
-// then the index and the keep files a journal names are locked together, in the order a write takes them,
-// waiting as wait says (a wait that runs out raises 55 naming the file or journal; SIGTERM and SIGINT end
-// the program), and let go again before it returns. The caller holds no lock of the index. Told are the
+// this index and any other, other than those earlier dealt with: a journal another live run holds is waited
+// for, then the index and the keep files a journal names are locked together, in the order a write takes
+// them, waiting as wait says (a wait that runs out raises 55 naming the file or journal; SIGTERM and SIGINT
+// end the program), and let go again before it returns. The caller holds no lock of the index. Told are the
 // keep-writes on this index and the journals of the user's that could not be followed; another commit
 // finished, and other users' journals passed over, are told as every recovery is (ReportCommitRecovery).
 KeepSettleReport SettleInterruptedKeepWrite(const std::string& ndxPath, const LockWait& wait = {},

@@ -174,7 +174,7 @@ KeepMarkRun KeepMarkRunOf(const FieldRewrite& clearing) {
             clearing.expected.substr(0, end == std::string::npos ? 0 : end + 1)};
 }
 
-std::int64_t ClearKeepMarksStillHeld(const std::string& ndxPath, const std::vector<KeepMarkRun>& runs) {
+std::int64_t ClearKeepMarksStillExpected(const std::string& ndxPath, const std::vector<KeepMarkRun>& runs) {
     if (runs.empty())
         return 0;
     const OpenedFile file(ndxPath, O_RDWR);
@@ -184,7 +184,7 @@ std::int64_t ClearKeepMarksStillHeld(const std::string& ndxPath, const std::vect
             RaiseError(kErrInputPastEnd);
         clearings.push_back(KeepMarkClearing(run));
     }
-    return RewriteFieldsStillHeld(file.Descriptor(), clearings);
+    return RewriteFieldsStillExpected(file.Descriptor(), clearings);
 }
 
 std::vector<std::int32_t> KeptEntryNumbers(const std::string& ndxPath, std::int64_t numRecs) {

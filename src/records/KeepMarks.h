@@ -94,7 +94,7 @@ struct KeepMarkRun {
 // each entry's mark fields read again just before it is written: an entry marked meanwhile for another keep
 // file, or unmarked, keeps what it holds. The caller holds the index's lock. Returns how many entries were
 // cleared; raises 62, with nothing written, when a run lies outside the index.
-std::int64_t ClearKeepMarksStillHeld(const std::string& ndxPath, const std::vector<KeepMarkRun>& runs);
+std::int64_t ClearKeepMarksStillExpected(const std::string& ndxPath, const std::vector<KeepMarkRun>& runs);
 // The clearing of a run's marks as a commit's journal gives it (commit/CommitJournal.h): each entry's
 // mark fields cleared where its keep-file name is still the run's; and the run a clearing stands for.
 FieldRewrite KeepMarkClearing(const KeepMarkRun& run);

@@ -4,7 +4,6 @@
 #include "FakeMain.h"
 #include "TestSupport.h"
 #include "WindowTest.h"
-#include "commit/ByteDigest.h"
 #include "content/ContentCommands.h"
 #include "content/FrmDiction.h"
 #include "content/FrmKeepFile.h"
@@ -1473,17 +1472,8 @@ TEST(RunnerEnds, TheIndexBuilderFinishesAKilledKeepWriteFirst) {
     // A journal that would have the run take three thousand million entries.
     marked();
     const std::string index = ReadFile("T.NDX");
-    struct stat kaFile {
-    }, ndx{};
-    ASSERT_EQ(::stat("KA.kep", &kaFile), 0);
-    ASSERT_EQ(::stat("T.NDX", &ndx), 0);
-    std::string journal = "Quillbrook commit journal 2\nD 0 %\nA KA.kep 1 " + std::to_string(kaFile.st_dev) +
-                          " " + std::to_string(kaFile.st_ino) + " 9 10 0 .qb~1-2 0 0 9 T.NDX " +
-                          std::to_string(ndx.st_dev) + " " + std::to_string(ndx.st_ino) +
-                          "\nF 277 22 4b412e6b6570 20 0000\nW 0 3000000000\n";
-    qb::ByteDigest digest;
-    digest.Add(journal);
-    WriteFile(".qb~commit-1-1", journal + "E " + std::to_string(digest.Value()) + "\n");
+    ASSERT_EQ(ReadFile("KA.kep"), "earlier\r\n");
+    WriteFile(".qb~commit-1-1", qbtest::KeepJournalPastTheIndex("KA.kep", "T.NDX"));
     const auto mark = RunBench({"keep-mark", "T.NDX", "KA.kep", "3"});
     EXPECT_EQ(mark.status, 0);
     EXPECT_EQ(mark.err,

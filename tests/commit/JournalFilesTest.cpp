@@ -38,9 +38,9 @@ TEST(JournalFiles, AJournalIsWrittenWholeOrNotAtAll) {
     struct stat st {};
     ASSERT_EQ(::stat("J", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(OwnJournal("J", 100, true).state(), State::Busy);
+    EXPECT_EQ(OwnJournal("J", 100, OwnJournal::Lock::Take).state(), State::Busy);
     ::close(held);
-    EXPECT_EQ(OwnJournal("J", 100, true).state(), State::Read);
+    EXPECT_EQ(OwnJournal("J", 100, OwnJournal::Lock::Take).state(), State::Read);
 
     ASSERT_TRUE(WriteJournal("J", "replaced\n"));
     EXPECT_EQ(ReadFile("J"), "replaced\n");
@@ -105,7 +105,8 @@ TEST(JournalFiles, OnlyTheUsersOwnWholeJournalIsRead) {
             ::unlink("J");
             ::unlink("target");
             row.make();
-            OwnJournal journal("J", row.bound, lock);
+            OwnJournal journal("J", row.bound,
+                               lock ? OwnJournal::Lock::Take : OwnJournal::Lock::TestsOnlyNone);
             EXPECT_EQ(journal.state(), row.state);
             EXPECT_EQ(journal.Text(), row.state == State::Read ? ReadFile("J") : "");
         }
@@ -224,6 +225,39 @@ TEST(JournalFiles, NumbersAreCheckedAgainstTheirBound) {
     JournalFields twoBlanks("1  2");
     EXPECT_TRUE(twoBlanks.Number(n, 10));
     EXPECT_FALSE(twoBlanks.Number(n, 10));
+}
+
+// Bytes go through a journal as two lower-case digits each and back as they were, within the reader's
+// bound; digits of the other case, half a byte, no bytes or more than the bound are refused.
+TEST(JournalFiles, BytesGoThroughAJournalAsTheyAre) {
+    const std::string all = [] {
+        std::string bytes;
+        for (int b = 0; b < 256; ++b)
+            bytes += static_cast<char>(b);
+        return bytes;
+    }();
+    EXPECT_EQ(JournalBytes("K1.kep\xff"), "4b312e6b6570ff");
+    for (const std::string& bytes : {std::string("\0", 1), std::string("K1.kep"), all}) {
+        const std::string field = JournalBytes(bytes);
+        JournalFields fields(field);
+        std::string back;
+        EXPECT_TRUE(fields.Bytes(back, 256)) << field;
+        EXPECT_EQ(back, bytes);
+        EXPECT_TRUE(fields.AtEnd());
+    }
+    struct Row {
+        const char* field;
+        std::size_t bound;
+    } refused[] = {{"4B", 4}, {"4", 4}, {"4b3", 4}, {"", 4}, {"4g", 4}, {"0000", 1}};
+    for (const Row& row : refused) {
+        JournalFields fields(row.field);
+        std::string back;
+        EXPECT_FALSE(fields.Bytes(back, row.bound)) << row.field;
+    }
+    JournalFields atBound("0000");
+    std::string two;
+    EXPECT_TRUE(atBound.Bytes(two, 2));
+    EXPECT_EQ(two, std::string("\0\0", 2));
 }
 
 // Every name goes through a journal and back as it was, whatever bytes it holds; a field that no writer

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "commit/CommitJournal.h"
+#include "commit/JournalFiles.h"
 #include "commit/PendingFile.h"
 #include "commit/TemporaryFiles.h"
 #include "platform/RunTimeError.h"
@@ -1081,6 +1082,55 @@ TEST(CutShortCommits, AJournalALiveRunHoldsIsLeftToItOrWaitedFor) {
         ::close(held);
 }
 
+// A run waits only for a journal the reader would take: the user's own regular file that nobody else may
+// write. Whatever else stands under a journal's name is refused unread and holds up no run.
+TEST(CutShortCommits, OnlyAJournalTheReaderTakesIsWaitedFor) {
+    TempCwd cwd;
+    const std::string name = std::string(kCommitJournalPrefix) + "1-1";
+    struct Row {
+        const char* what;
+        std::function<void()> make;
+        bool waits;
+    } rows[] = {
+        {"own", [&] { WriteFile(name, "x\n"); }, true},
+        {"group may write",
+         [&] {
+             WriteFile(name, "x\n");
+             ::chmod(name.c_str(), 0620);
+         },
+         false},
+        {"others may write",
+         [&] {
+             WriteFile(name, "x\n");
+             ::chmod(name.c_str(), 0602);
+         },
+         false},
+        {"another user's",
+         [&] {
+             WriteFile(name, "x\n");
+             ASSERT_EQ(::chown(name.c_str(), 4242, static_cast<gid_t>(-1)), 0);
+         },
+         false},
+        {"a link to the user's file",
+         [&] {
+             WriteFile("target", "x\n");
+             ASSERT_EQ(::symlink("target", name.c_str()), 0);
+         },
+         false},
+        {"a folder", [&] { QDir().mkpath(QString::fromStdString(name)); }, false},
+        {"a FIFO", [&] { qbtest::MakeFifo(name); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QDir().rmdir(QString::fromStdString(name));
+        ::unlink(name.c_str());
+        ::unlink("target");
+        row.make();
+        EXPECT_EQ(CutShortCommitWaits(""), row.waits);
+        EXPECT_EQ(OwnJournal(name, 100).state() == OwnJournal::State::Read, row.waits);
+    }
+}
+
 // A journal followed that its folder no longer lets go is made to say it is done, told once: no later run
 // follows it again (the outputs it left stay as they are), and the first that can removes it.
 TEST(CutShortCommits, AJournalFollowedThatCannotBeRemovedIsFollowedOnce) {
@@ -1096,7 +1146,7 @@ TEST(CutShortCommits, AJournalFollowedThatCannotBeRemovedIsFollowedOnce) {
         const qbtest::PermissionsHold hold;
         const CommitRecovery recovery = FinishCutShortCommits("");
         ASSERT_EQ(recovery.journals.size(), 1u);
-        EXPECT_EQ(recovery.journals[0].state, CommitRecovery::Journal::State::Kept);
+        EXPECT_EQ(recovery.journals[0].state, CommitRecovery::Journal::State::MadeDone);
         first = CommitRecoveryLine("", recovery.journals[0]);
     }
     ASSERT_EQ(::chmod(".", 0755), 0);

@@ -50,12 +50,6 @@ std::string JournalLeft(const std::string& folder = ".") {
     const std::vector<std::string> names = JournalsIn(folder);
     return names.size() == 1 ? names[0] : "";
 }
-// A journal's text with its digest, as its writer ends it.
-std::string WithDigest(const std::string& text) {
-    ByteDigest digest;
-    digest.Add(text);
-    return text + "E " + std::to_string(digest.Value()) + "\n";
-}
 // Removes every journal, and every journal set aside, from the current folder.
 void RemoveJournals() {
     for (const QString& name : QDir().entryList({".qb~commit-*"}, QDir::Files | QDir::Hidden))
@@ -865,11 +859,15 @@ TEST_F(KeepWriter, AKillAtAnyStepOfTheCommitIsSettledByTheNextWrite) {
         std::vector<O> settled; // K1.kep, NEW.kep, K2.kep
     } rows[] = {
         {"before the first rename", 1, 0, nullptr, {O::Finished, O::Finished, O::Finished}},
-        {"after the first rename", 2, 0, nullptr, {O::Held, O::Finished, O::Finished}},
-        {"after the second rename", 3, 0, nullptr, {O::Held, O::Held, O::Finished}},
-        {"after the last rename, the marks set", 0, 3, nullptr, {O::Held, O::Held, O::Held}},
-        {"in the middle of an append in place", 0, 0, CopyThenEnd<false>, {O::Held, O::Held, O::Finished}},
-        {"after an append in place", 0, 0, CopyThenEnd<true>, {O::Held, O::Held, O::Held}},
+        {"after the first rename", 2, 0, nullptr, {O::Complete, O::Finished, O::Finished}},
+        {"after the second rename", 3, 0, nullptr, {O::Complete, O::Complete, O::Finished}},
+        {"after the last rename, the marks set", 0, 3, nullptr, {O::Complete, O::Complete, O::Complete}},
+        {"in the middle of an append in place",
+         0,
+         0,
+         CopyThenEnd<false>,
+         {O::Complete, O::Complete, O::Finished}},
+        {"after an append in place", 0, 0, CopyThenEnd<true>, {O::Complete, O::Complete, O::Complete}},
     };
     for (const Row& row : rows) {
         WriteFile("five.NDX", clean);
@@ -1171,17 +1169,7 @@ TEST_F(KeepWriter, TheNextRunFinishesOnlyWhatItCanShowIsItsOwn) {
              finished("NEW.kep", "record 2") + finished("K2.kep", "record 3")},
         {"a journal whose run count is beyond the index",
          Kill::None,
-         [&] {
-             struct stat keep {
-             }, ndx{};
-             ASSERT_EQ(::stat("K1.kep", &keep), 0);
-             ASSERT_EQ(::stat("five.NDX", &ndx), 0);
-             WriteFile(forged, WithDigest("Quillbrook commit journal 2\nD 0 %\nA K1.kep 1 " +
-                                          std::to_string(keep.st_dev) + " " + std::to_string(keep.st_ino) +
-                                          " 5 10 0 .qb~1-2 0 0 5 five.NDX " + std::to_string(ndx.st_dev) +
-                                          " " + std::to_string(ndx.st_ino) +
-                                          "\nF 277 22 4b312e6b6570 20 0000\nW 0 3000000000\n"));
-         },
+         [&] { WriteFile(forged, qbtest::KeepJournalPastTheIndex("K1.kep", "five.NDX")); },
          Next::KeepMark,
          {{"K1.kep", "one\r\n"}, {"NEW.kep", std::nullopt}, {"K2.kep", "two\r\n"}},
          {{"five.NDX", everyMark}},
@@ -1595,7 +1583,7 @@ TEST_F(KeepWriter, AKilledWriteIsFinishedOnEveryKindOfKeepFileFromItsOwnBytes) {
     } points[] = {
         {"killed before the keep file changed", KillAt::BeforeChange, O::Finished},
         {"killed half-way through an append in place", KillAt::HalfWay, O::Finished},
-        {"killed once the keep file held its records", KillAt::AfterChange, O::Held},
+        {"killed once the keep file held its records", KillAt::AfterChange, O::Complete},
     };
     const std::string pro = ReadFile("five.PRO");
     for (const Kind& kind : kinds) {
