@@ -373,7 +373,7 @@ Done FinishStep(const std::string& folder, const CommitStep& s) {
             return Done::Untouched;
         return Done::Finished;
     }
-    if (finalThere && named.st_dev == s.tempFile.dev && named.st_ino == s.tempFile.ino)
+    if (finalThere && Is(named, s.tempFile))
         return Done::AlreadyDone;
     const bool tempOurs = Stat(folder + s.temp, temp) && S_ISREG(temp.st_mode) &&
                           temp.st_uid == ::geteuid() && Is(temp, s.tempFile) &&

@@ -1,6 +1,8 @@
 #pragma once
-// The locks by which runs stay off each other's files: flock, held by a run on its files (platform/
+// The locks by which runs stay off each other's files: flock, held by a run on its files (commit/
 // PendingFile.h), waited for a bounded time.
+#include "platform/Routines.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -17,11 +19,6 @@ struct LockWait {
     // Told the file's name once when the run finds it held by another run and begins to wait for it.
     std::function<void(const std::string& file)> waitingFor = nullptr;
 };
-
-// True when a and b are one file: one device and inode.
-inline bool SameInode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // True for the answers of a file system that has no locks (or none through this call): a run there goes on
 // unlocked, as it would on a system without locks.

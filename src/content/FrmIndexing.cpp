@@ -4,7 +4,6 @@
 #include "platform/Paths.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "records/MappedRecordLines.h"
 #include "shell/RunFrame.h"
 #include "shell/RunState.h"
 #include "widgets/FormParts.h"
@@ -97,8 +96,7 @@ void BuildRecordIndex(std::unique_ptr<MappedRecordLines>* mapped) {
             frame.ShowWindow();
             frame.StartPanels(rs.gsProFile, false);
             const IndexBuildResult result =
-                mapped ? WriteRecordIndex(rs.gsProFile, rs.gsNdxFile, frame.Sink(), frame.Outputs(), *mapped)
-                       : WriteRecordIndex(rs.gsProFile, rs.gsNdxFile, frame.Sink(), frame.Outputs());
+                WriteRecordIndex(rs.gsProFile, rs.gsNdxFile, frame.Sink(), frame.Outputs(), mapped);
             if (result.settled.Any())
                 Prompt().Message(FromPath(InterruptedWriteText(result.settled)), kInterruptedWriteTitle,
                                  MsgIcon::Information);

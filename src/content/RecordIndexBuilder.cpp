@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
-#include <optional>
 #include <unistd.h>
 
 namespace qb {
@@ -78,17 +77,6 @@ private:
     const char* end_;
     std::int64_t lineStart_ = 0;
 };
-
-// The result of a build that IndexNameRefusal ends before anything is opened, or nothing when the name may
-// be written.
-std::optional<IndexBuildResult> RefuseIndexName(const std::string& proPath, const std::string& ndxPath) {
-    IndexBuildResult refused;
-    refused.refusal = IndexNameRefusal(proPath, ndxPath);
-    if (refused.refusal.empty())
-        return std::nullopt;
-    refused.outcome = IndexBuildResult::Outcome::IndexNameRefused;
-    return refused;
-}
 
 // One pass over the record file's lines (a LineReader or a MappedLineSource), the index written as it goes.
 template <typename Lines>
@@ -166,27 +154,24 @@ void WriteEntries(Lines& reader, const std::string& ndxPath, Progress& progress,
 } // namespace
 
 IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath, Progress& progress,
-                                  PendingOutputs& outputs) {
-    if (std::optional<IndexBuildResult> refused = RefuseIndexName(proPath, ndxPath))
-        return *refused;
+                                  PendingOutputs& outputs, std::unique_ptr<MappedRecordLines>* mapped) {
     IndexBuildResult result;
+    result.refusal = IndexNameRefusal(proPath, ndxPath);
+    if (!result.refusal.empty()) {
+        result.outcome = IndexBuildResult::Outcome::IndexNameRefused;
+        return result;
+    }
     result.settled = SettleInterruptedKeepWrite(ndxPath);
-    LineReader reader(proPath);
-    WriteEntries(reader, ndxPath, progress, outputs, result);
-    return result;
-}
-
-IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath, Progress& progress,
-                                  PendingOutputs& outputs, std::unique_ptr<MappedRecordLines>& mapped) {
-    if (std::optional<IndexBuildResult> refused = RefuseIndexName(proPath, ndxPath))
-        return *refused;
-    IndexBuildResult result;
-    result.settled = SettleInterruptedKeepWrite(ndxPath);
-    mapped = std::make_unique<MappedRecordLines>(proPath);
-    MappedLineSource lines(mapped->BytesFrom(0));
+    if (!mapped) {
+        LineReader reader(proPath);
+        WriteEntries(reader, ndxPath, progress, outputs, result);
+        return result;
+    }
+    *mapped = std::make_unique<MappedRecordLines>(proPath);
+    MappedLineSource lines((*mapped)->BytesFrom(0));
     WriteEntries(lines, ndxPath, progress, outputs, result);
     // A file cut short while it was read gave zeros for its missing pages: no index of those.
-    mapped->RaiseIfCut();
+    (*mapped)->RaiseIfCut();
     return result;
 }
 

@@ -46,12 +46,12 @@ std::string IndexNameRefusal(const std::string& proPath, const std::string& ndxP
 // away after a cancel (progress.Update returned true), a refusal (fewer than two labels) or a run-time error,
 // which leaves an existing file of that name untouched. Offsets and line numbers beyond 32 bits raise the
 // overflow error (6).
+//
+// Given mapped, proPath is read through a mapping instead, made once the name is allowed and handed back in
+// *mapped, for a run on the records that follows to read them through it: choosing a record file and running
+// a reader on it then reads the file once. A file cut short while it was read raises 62.
 IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath, Progress& progress,
-                                  PendingOutputs& outputs);
-// The same read through a mapping of proPath, made once the name is allowed and handed back in mapped, for
-// a run on the records that follows to read them through it: choosing a record file and running a reader on
-// it then reads the file once. A file cut short while it was read raises 62.
-IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string& ndxPath, Progress& progress,
-                                  PendingOutputs& outputs, std::unique_ptr<MappedRecordLines>& mapped);
+                                  PendingOutputs& outputs,
+                                  std::unique_ptr<MappedRecordLines>* mapped = nullptr);
 
 } // namespace qb

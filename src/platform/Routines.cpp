@@ -35,7 +35,7 @@ bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa {};
     struct stat sb {};
     return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+           SameInode(sa, sb);
 }
 
 std::string CanonicalName(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace qb {
 
@@ -13,6 +14,10 @@ std::int32_t Exist(const std::string& path);
 bool IsNonRegularFile(const std::string& path);
 // True when both paths name one existing file on disk (links and other spellings included).
 bool SameFile(const std::string& a, const std::string& b);
+// True when a and b are one file: one device and inode.
+inline bool SameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 // The file a name stands for, as one spelling: absolute, with links, "." and ".." resolved as far as the
 // path exists. A name that cannot be made absolute (an empty one, a folder that is gone) stays as given.
 std::string CanonicalName(const std::string& path);

@@ -3,6 +3,7 @@
 
 #include "platform/LineReader.h"
 #include "platform/RawIO.h"
+#include "platform/Routines.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -24,8 +25,7 @@ bool MappedRecordLines::Maps(const std::string& path) const {
     struct stat named {};
     struct stat mapped {};
     return ::stat(path.c_str(), &named) == 0 && ::fstat(watch_.File().Descriptor(), &mapped) == 0 &&
-           named.st_dev == mapped.st_dev && named.st_ino == mapped.st_ino &&
-           static_cast<std::uint64_t>(mapped.st_size) == size_;
+           SameInode(named, mapped) && static_cast<std::uint64_t>(mapped.st_size) == size_;
 }
 
 std::int64_t MappedRecordLines::Read(const RecordSpan& span,

@@ -300,7 +300,7 @@ TEST(RecordIndexBuilder, ThroughAMappingItWritesTheIndexTheLineReaderWrites) {
             }
             PendingOutputs outputs;
             std::unique_ptr<MappedRecordLines> mapped;
-            const IndexBuildResult r = WriteRecordIndex("T.PRO", "T.NDX", progress, outputs, mapped);
+            const IndexBuildResult r = WriteRecordIndex("T.PRO", "T.NDX", progress, outputs, &mapped);
             if (r.outcome == IndexBuildResult::Outcome::Built)
                 outputs.Commit();
             const std::string name = "stop at " + std::to_string(stop) + ": " + text;
@@ -319,7 +319,7 @@ TEST(RecordIndexBuilder, ThroughAMappingItWritesTheIndexTheLineReaderWrites) {
     PendingOutputs outputs;
     NoProgress none;
     std::unique_ptr<MappedRecordLines> mapped;
-    EXPECT_EQ(WriteRecordIndex("f.NDX", "f.NDX", none, outputs, mapped).outcome,
+    EXPECT_EQ(WriteRecordIndex("f.NDX", "f.NDX", none, outputs, &mapped).outcome,
               IndexBuildResult::Outcome::IndexNameRefused);
     EXPECT_EQ(mapped, nullptr);
 }
