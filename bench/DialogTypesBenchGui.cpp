@@ -9,9 +9,9 @@
 #include "platform/Paths.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "shell/CommandCodes.h"
-#include "shell/Dispatcher.h"
-#include "shell/RunState.h"
+#include "run/CommandCodes.h"
+#include "run/Dispatcher.h"
+#include "run/RunState.h"
 #include "widgets/Panel3D.h"
 #include "widgets/Prompts.h"
 

@@ -11,8 +11,8 @@
 #include "platform/Paths.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "shell/Dispatcher.h"
-#include "shell/RunState.h"
+#include "run/Dispatcher.h"
+#include "run/RunState.h"
 #include "widgets/Panel3D.h"
 #include "widgets/Prompts.h"
 

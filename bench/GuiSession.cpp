@@ -2,9 +2,9 @@
 // and the main window shown as the user has it before starting a tool.
 #include "BenchTools.h"
 
+#include "run/MainFace.h"
 #include "shell/Commands.h"
 #include "shell/FrmMain.h"
-#include "shell/MainFace.h"
 #include "widgets/YieldingProgress.h"
 
 #include <QApplication>

@@ -14,8 +14,8 @@
 #include "polish/FrmRenumber.h"
 #include "polish/FrmReplaceLabels.h"
 #include "polish/PolishCommands.h"
-#include "shell/Dispatcher.h"
-#include "shell/RunState.h"
+#include "run/Dispatcher.h"
+#include "run/RunState.h"
 #include "widgets/Prompts.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 // A stand-in for the main window as the shared services see it: an enabled state and its panels.
-#include "shell/Services.h"
+#include "run/Services.h"
 
 #include <QWidget>
 #include <map>

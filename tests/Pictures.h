@@ -1,7 +1,7 @@
 #pragma once
 // Pictures compared as images: what an icon or a label shows, reduced to a short printable key, so that
 // EXPECT_EQ says which picture was shown instead of only whether one was set.
-#include "shell/ToolFaces.h"
+#include "run/ToolFaces.h"
 
 #include <QAbstractButton>
 #include <QApplication>

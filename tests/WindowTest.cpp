@@ -1,12 +1,12 @@
 #include "WindowTest.h"
 
 #include "platform/Clock.h"
-#include "shell/Dispatcher.h"
-#include "shell/MainFace.h"
-#include "shell/RunFrame.h"
-#include "shell/RunState.h"
-#include "shell/SharedDialogs.h"
-#include "shell/WindowSlot.h"
+#include "run/Dispatcher.h"
+#include "run/MainFace.h"
+#include "run/RunFrame.h"
+#include "run/RunState.h"
+#include "run/SharedDialogs.h"
+#include "run/WindowSlot.h"
 #include "widgets/CommonDialog.h"
 #include "widgets/YieldingProgress.h"
 

@@ -2,8 +2,8 @@
 // The window tests' shared fixture: scripted prompts and collected error reports set before each test, and
 // every hook cleared and every window unloaded after it, so that a test passes the same in any order and
 // when it runs again in the same process.
-#include "shell/ProgressWindow.h"
-#include "shell/WindowSlot.h"
+#include "run/ProgressWindow.h"
+#include "run/WindowSlot.h"
 #include "widgets/Prompts.h"
 
 #include <QString>

@@ -5,8 +5,8 @@
 #include "content/FrmRank.h"
 #include "content/FrmSort.h"
 #include "content/Sifter.h"
-#include "shell/CommandCodes.h"
-#include "shell/Dispatcher.h"
+#include "run/CommandCodes.h"
+#include "run/Dispatcher.h"
 
 namespace qb {
 

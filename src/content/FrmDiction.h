@@ -1,7 +1,7 @@
 #pragma once
 // frmDiction: the diction list's progress window (line being read, distinct words so far, progress bar, and
 // the list's name at the end), and the command that makes the list of any text file.
-#include "shell/ProgressWindow.h"
+#include "run/ProgressWindow.h"
 
 class QPushButton;
 

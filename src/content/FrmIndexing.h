@@ -1,6 +1,6 @@
 #pragma once
 // The record index builder as the content tools run it, with its progress window frmIndexing.
-#include "shell/ProgressWindow.h"
+#include "run/ProgressWindow.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // Query by form: the window frmQBF with its nine term boxes in three nests, and the two commands that open it
 // for a record file (1700) and run the query typed in it (1701).
-#include "shell/ProgressWindow.h"
+#include "run/ProgressWindow.h"
 
 #include <QString>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 // frmWriting: the sifter writers' progress window (records, line within the record, output file).
-#include "shell/ProgressWindow.h"
+#include "run/ProgressWindow.h"
 
 class QLabel;
 

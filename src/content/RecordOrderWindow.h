@@ -3,7 +3,7 @@
 // orders them and writes them in their new order, showing the operation under way, the record and line
 // odometers and the bar; Cancel before a run and Okay after one close it, cmdCancel2 interrupts the run in
 // every phase.
-#include "shell/ProgressWindow.h"
+#include "run/ProgressWindow.h"
 
 #include <QString>
 #include <cstdint>

@@ -12,11 +12,11 @@
 #include "records/KeepMarks.h"
 #include "records/RecordIndex.h"
 #include "records/RecordSpan.h"
-#include "shell/CommandCodes.h"
-#include "shell/Dispatcher.h"
-#include "shell/Placement.h"
-#include "shell/RunState.h"
-#include "shell/Services.h"
+#include "run/CommandCodes.h"
+#include "run/Dispatcher.h"
+#include "run/Placement.h"
+#include "run/RunState.h"
+#include "run/Services.h"
 #include "widgets/Prompts.h"
 
 #include <QListWidget>

@@ -8,9 +8,9 @@
 #include "platform/Paths.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "shell/Dispatcher.h"
-#include "shell/RunFrame.h"
-#include "shell/RunState.h"
+#include "run/Dispatcher.h"
+#include "run/RunFrame.h"
+#include "run/RunState.h"
 #include "widgets/Prompts.h"
 #include "widgets/YieldingProgress.h"
 

@@ -5,11 +5,11 @@
 #include "filters/FilterNames.h"
 #include "filters/FrmTypeChoice.h"
 #include "platform/RunTimeError.h"
-#include "shell/Dispatcher.h"
-#include "shell/MainFace.h"
-#include "shell/Placement.h"
-#include "shell/RunFrame.h"
-#include "shell/RunState.h"
+#include "run/Dispatcher.h"
+#include "run/MainFace.h"
+#include "run/Placement.h"
+#include "run/RunFrame.h"
+#include "run/RunState.h"
 
 #include <QLineEdit>
 

@@ -5,8 +5,8 @@
 #include "filters/FilterHosts.h"
 #include "filters/FrmFilter.h"
 #include "filters/FrmFltAdHoc.h"
-#include "shell/CommandCodes.h"
-#include "shell/Dispatcher.h"
+#include "run/CommandCodes.h"
+#include "run/Dispatcher.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "filters/FilterEngine.h"
 #include "platform/Progress.h"
-#include "shell/MainFace.h"
-#include "shell/RunState.h"
+#include "run/MainFace.h"
+#include "run/RunState.h"
 #include "widgets/FormParts.h"
 #include "widgets/Panel3D.h"
 #include "widgets/Screen.h"

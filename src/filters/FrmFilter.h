@@ -1,7 +1,7 @@
 #pragma once
 // frmFilter: the progress window every filter of the filter run frame shows while it runs, and which
 // shows the result paths with an OK button when a run has succeeded.
-#include "shell/ProgressWindow.h"
+#include "run/ProgressWindow.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "filters/FrmFltAdHoc.h"
 
 #include "platform/Paths.h"
-#include "shell/Placement.h"
-#include "shell/ProgressWindow.h"
-#include "shell/RunState.h"
+#include "run/Placement.h"
+#include "run/ProgressWindow.h"
+#include "run/RunState.h"
 #include "widgets/FormParts.h"
 #include "widgets/Panel3D.h"
 #include "widgets/Prompts.h"

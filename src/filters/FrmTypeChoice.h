@@ -5,7 +5,7 @@
 // refused in every box, the run's odometers and bar, and the close box and Esc acting as whichever exit
 // button is live.
 #include "filters/DialogTypes.h"
-#include "shell/ProgressWindow.h"
+#include "run/ProgressWindow.h"
 #include "widgets/FormParts.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // run to the library or the firm writer, which run on the run frame with the dialog as their progress
 // window.
 #include "polish/CoverPage.h"
-#include "shell/ProgressWindow.h"
+#include "run/ProgressWindow.h"
 
 class QButtonGroup;
 class QLineEdit;

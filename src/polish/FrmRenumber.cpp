@@ -1,7 +1,7 @@
 #include "polish/FrmRenumber.h"
 
 #include "platform/Progress.h"
-#include "shell/MainFace.h"
+#include "run/MainFace.h"
 #include "widgets/FormParts.h"
 #include "widgets/Screen.h"
 

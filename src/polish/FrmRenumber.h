@@ -1,7 +1,7 @@
 #pragma once
 // frmRenumber: the progress window every polish line tool shares (odometers, progress bar, the output and
 // input paths, Cancel while a run is under way, Okay when it has finished).
-#include "shell/ProgressWindow.h"
+#include "run/ProgressWindow.h"
 #include "widgets/Panel3D.h"
 
 #include <QPushButton>

@@ -1,11 +1,11 @@
 #include "polish/FrmReplaceLabels.h"
 
 #include "platform/Paths.h"
-#include "shell/Help.h"
-#include "shell/MainFace.h"
-#include "shell/Placement.h"
-#include "shell/RunState.h"
-#include "shell/WindowSlot.h"
+#include "run/Help.h"
+#include "run/MainFace.h"
+#include "run/Placement.h"
+#include "run/RunState.h"
+#include "run/WindowSlot.h"
 #include "widgets/FormParts.h"
 #include "widgets/Panel3D.h"
 

@@ -7,10 +7,10 @@
 #include "polish/LineToolFrame.h"
 #include "polish/LineTools.h"
 #include "polish/PageBreaks.h"
-#include "shell/CommandCodes.h"
-#include "shell/Dispatcher.h"
-#include "shell/RunState.h"
-#include "shell/SharedDialogs.h"
+#include "run/CommandCodes.h"
+#include "run/Dispatcher.h"
+#include "run/RunState.h"
+#include "run/SharedDialogs.h"
 #include "widgets/Prompts.h"
 
 #include <string>

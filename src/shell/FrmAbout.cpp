@@ -1,7 +1,7 @@
 #include "shell/FrmAbout.h"
 
-#include "shell/Services.h"
-#include "shell/ToolFaces.h"
+#include "run/Services.h"
+#include "run/ToolFaces.h"
 #include "widgets/FormParts.h"
 #include "widgets/Prompts.h"
 

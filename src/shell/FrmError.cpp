@@ -1,8 +1,8 @@
 #include "shell/FrmError.h"
 
+#include "run/Services.h"
+#include "run/WindowSlot.h"
 #include "shell/FrmMain.h"
-#include "shell/Services.h"
-#include "shell/WindowSlot.h"
 #include "widgets/FormParts.h"
 #include "widgets/Panel3D.h"
 

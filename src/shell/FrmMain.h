@@ -2,7 +2,7 @@
 // The main window: menus, four tool bars (one shown at a time), the outlook bar with the tool-bar selector,
 // the Dialog filtering options and the processing-time panels, the pane the tools place their windows
 // over, and the status bar with the hint line, the key-state lights and the clock.
-#include "shell/Services.h"
+#include "run/Services.h"
 #include "widgets/ControlArray.h"
 
 #include <QMainWindow>

@@ -1,8 +1,8 @@
 #include "shell/FrmOptionsFonts.h"
 
+#include "run/RunState.h"
+#include "run/WindowSlot.h"
 #include "shell/FrmMain.h"
-#include "shell/RunState.h"
-#include "shell/WindowSlot.h"
 #include "widgets/FormParts.h"
 #include "widgets/Panel3D.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The font options shown before the file viewer's and the sifter's font dialogs.
-#include "shell/Services.h"
+#include "run/Services.h"
 #include "widgets/ControlArray.h"
 
 #include <QDialog>

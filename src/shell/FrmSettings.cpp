@@ -1,10 +1,10 @@
 #include "shell/FrmSettings.h"
-#include "shell/Dispatcher.h"
+#include "run/Dispatcher.h"
 
 #include "platform/RunTimeError.h"
-#include "shell/Services.h"
+#include "run/Services.h"
+#include "run/WindowSlot.h"
 #include "shell/Startup.h"
-#include "shell/WindowSlot.h"
 #include "widgets/FormParts.h"
 #include "widgets/Panel3D.h"
 #include "widgets/Prompts.h"

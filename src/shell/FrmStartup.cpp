@@ -1,6 +1,6 @@
 #include "shell/FrmStartup.h"
 
-#include "shell/ToolFaces.h"
+#include "run/ToolFaces.h"
 
 #include <QFont>
 #include <QLabel>

@@ -14,10 +14,10 @@
 #include "polish/LineTools.h"
 #include "polish/PolishCommands.h"
 #include "records/RecordIndex.h"
-#include "shell/CommandCodes.h"
-#include "shell/Dispatcher.h"
-#include "shell/MainFace.h"
-#include "shell/RunState.h"
+#include "run/CommandCodes.h"
+#include "run/Dispatcher.h"
+#include "run/MainFace.h"
+#include "run/RunState.h"
 #include "widgets/Prompts.h"
 
 #include <QCoreApplication>

@@ -5,9 +5,9 @@
 
 #include "filters/FilterFrame.h"
 #include "filters/FrmFilter.h"
-#include "shell/MainFace.h"
-#include "shell/RunFrame.h"
-#include "shell/RunState.h"
+#include "run/MainFace.h"
+#include "run/RunFrame.h"
+#include "run/RunState.h"
 #include "widgets/Panel3D.h"
 #include "widgets/Prompts.h"
 

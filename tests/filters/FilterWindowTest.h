@@ -6,7 +6,7 @@
 #include "WindowTest.h"
 
 #include "filters/FilterCommands.h"
-#include "shell/MainFace.h"
+#include "run/MainFace.h"
 
 namespace qbtest {
 

@@ -8,9 +8,9 @@
 #include "polish/FrmRenumber.h"
 #include "polish/LineTools.h"
 #include "polish/PolishCommands.h"
-#include "shell/Dispatcher.h"
-#include "shell/MainFace.h"
-#include "shell/RunState.h"
+#include "run/Dispatcher.h"
+#include "run/MainFace.h"
+#include "run/RunState.h"
 #include "widgets/Prompts.h"
 #include "widgets/YieldingProgress.h"
 

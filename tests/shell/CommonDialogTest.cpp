@@ -6,12 +6,12 @@
 #include "platform/RunTimeError.h"
 #include "platform/Settings.h"
 #include "polish/FrmCover.h"
-#include "shell/CommandCodes.h"
+#include "run/CommandCodes.h"
+#include "run/Dispatcher.h"
+#include "run/RunState.h"
 #include "shell/Commands.h"
-#include "shell/Dispatcher.h"
 #include "shell/FrmFileView.h"
 #include "shell/FrmMain.h"
-#include "shell/RunState.h"
 #include "widgets/Prompts.h"
 
 #include <QDir>

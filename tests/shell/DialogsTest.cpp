@@ -2,13 +2,13 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "platform/Settings.h"
+#include "run/RunState.h"
+#include "run/Services.h"
 #include "shell/Commands.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmOptionsFonts.h"
 #include "shell/FrmSettings.h"
-#include "shell/RunState.h"
-#include "shell/Services.h"
 #include "widgets/Prompts.h"
 
 #include <QCheckBox>

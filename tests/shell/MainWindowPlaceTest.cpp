@@ -1,9 +1,9 @@
 // The main window's stored place restored on a desktop whose first screen is 1024x700, with a second screen
 // beyond the corner of a 1600x1000 one (small-and-far-screens.json): the window comes up wholly on a screen.
 #include "platform/Settings.h"
+#include "run/WindowSlot.h"
 #include "shell/FrmMain.h"
 #include "shell/Startup.h"
-#include "shell/WindowSlot.h"
 #include "widgets/Screen.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "shell/ToolBarButton.h"
+#include "run/ToolBarButton.h"
 
 #include <QMouseEvent>
 #include <functional>

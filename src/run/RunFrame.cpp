@@ -1,9 +1,9 @@
-#include "shell/RunFrame.h"
+#include "run/RunFrame.h"
 
 #include "platform/Routines.h"
-#include "shell/MainFace.h"
-#include "shell/Placement.h"
-#include "shell/RunState.h"
+#include "run/MainFace.h"
+#include "run/Placement.h"
+#include "run/RunState.h"
 #include "widgets/Prompts.h"
 #include "widgets/YieldingProgress.h"
 

@@ -1,12 +1,12 @@
 // The shared run services and the dispatcher, without windows.
-#include "shell/Services.h"
+#include "run/Services.h"
 #include "FakeMain.h"
 #include "TestSupport.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
-#include "shell/Dispatcher.h"
-#include "shell/RunState.h"
-#include "shell/ToolWindowParts.h"
+#include "run/Dispatcher.h"
+#include "run/RunState.h"
+#include "run/ToolWindowParts.h"
 #include "widgets/Prompts.h"
 #include "widgets/Screen.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The tool-bar buttons of the main window, the sifter and the file viewer, and the small widgets of the
 // main window's outlook bar.
-#include "shell/ToolFaces.h"
+#include "run/ToolFaces.h"
 #include "widgets/Panel3D.h"
 
 #include <QIcon>

@@ -1,7 +1,7 @@
-#include "shell/ProgressWindow.h"
+#include "run/ProgressWindow.h"
 
-#include "shell/MainFace.h"
-#include "shell/RunState.h"
+#include "run/MainFace.h"
+#include "run/RunState.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

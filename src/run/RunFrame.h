@@ -8,8 +8,8 @@
 #include "commit/PendingFile.h"
 #include "platform/Progress.h"
 #include "platform/RunTimeError.h"
-#include "shell/Dispatcher.h"
-#include "shell/ProgressWindow.h"
+#include "run/Dispatcher.h"
+#include "run/ProgressWindow.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,11 +1,11 @@
-#include "shell/MainFace.h"
+#include "run/MainFace.h"
 
 #include "platform/Clock.h"
 #include "platform/Routines.h"
-#include "shell/Dispatcher.h"
-#include "shell/Placement.h"
-#include "shell/ProgressWindow.h"
-#include "shell/RunState.h"
+#include "run/Dispatcher.h"
+#include "run/Placement.h"
+#include "run/ProgressWindow.h"
+#include "run/RunState.h"
 #include "widgets/FormParts.h"
 
 #include <QApplication>

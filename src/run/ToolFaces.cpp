@@ -1,4 +1,4 @@
-#include "shell/ToolFaces.h"
+#include "run/ToolFaces.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -3,7 +3,7 @@
 // numbered items, the tool-bar strip's buttons that stand for menu items, the buttons' hover colour, the
 // strip, background and box of their layout, the window's own shortcuts coming before its controls' keys,
 // and the font of the window's text box. The main window's menus send their codes the same way too.
-#include "shell/ToolFaces.h"
+#include "run/ToolFaces.h"
 
 #include <QKeyCombination>
 #include <QString>

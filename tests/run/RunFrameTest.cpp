@@ -3,9 +3,9 @@
 #include "TestSupport.h"
 
 #include "platform/RunTimeError.h"
-#include "shell/MainFace.h"
-#include "shell/RunFrame.h"
-#include "shell/RunState.h"
+#include "run/MainFace.h"
+#include "run/RunFrame.h"
+#include "run/RunState.h"
 #include "widgets/Prompts.h"
 #include "widgets/YieldingProgress.h"
 
@@ -170,7 +170,7 @@ TEST(RunFrameSources, YieldingProgressHasOneSubclassTheFramesSink) {
              ++m)
             found.push_back(fs::relative(entry.path(), sources).generic_string() + " " + (*m)[2].str());
     }
-    EXPECT_EQ(found, std::vector<std::string>{"shell/RunFrame.cpp Repainting"});
+    EXPECT_EQ(found, std::vector<std::string>{"run/RunFrame.cpp Repainting"});
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "shell/Placement.h"
+#include "run/Placement.h"
 
-#include "shell/MainFace.h"
+#include "run/MainFace.h"
 #include "widgets/Screen.h"
 
 #include <QApplication>

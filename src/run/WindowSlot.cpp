@@ -1,4 +1,4 @@
-#include "shell/WindowSlot.h"
+#include "run/WindowSlot.h"
 
 #include <algorithm>
 #include <vector>

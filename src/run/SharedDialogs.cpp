@@ -1,4 +1,4 @@
-#include "shell/SharedDialogs.h"
+#include "run/SharedDialogs.h"
 
 #include "widgets/Prompts.h"
 

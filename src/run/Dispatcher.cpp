@@ -1,8 +1,8 @@
-#include "shell/Dispatcher.h"
+#include "run/Dispatcher.h"
 
 #include "platform/Paths.h"
-#include "shell/MainFace.h"
-#include "shell/RunState.h"
+#include "run/MainFace.h"
+#include "run/RunState.h"
 #include "widgets/Prompts.h"
 #include "widgets/Screen.h"
 

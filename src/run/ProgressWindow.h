@@ -1,7 +1,7 @@
 #pragma once
 // What every tool's progress window shares: whether a run is under way, what its close box and Esc do,
 // its interrupt, and what the main window's activation resets.
-#include "shell/WindowSlot.h"
+#include "run/WindowSlot.h"
 
 #include <QWidget>
 #include <cstdint>

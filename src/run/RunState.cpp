@@ -1,4 +1,4 @@
-#include "shell/RunState.h"
+#include "run/RunState.h"
 
 namespace qb {
 

@@ -1,7 +1,7 @@
-#include "shell/Help.h"
+#include "run/Help.h"
 
 #include "platform/Paths.h"
-#include "shell/RunState.h"
+#include "run/RunState.h"
 #include "widgets/Prompts.h"
 
 #include <QDir>
