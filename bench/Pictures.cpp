@@ -13,7 +13,6 @@
 #include "run/CommandCodes.h"
 #include "run/Dispatcher.h"
 #include "run/MainFace.h"
-#include "run/RunState.h"
 #include "shell/Commands.h"
 #include "shell/FrmMain.h"
 #include "widgets/FormParts.h"
@@ -21,17 +20,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTime>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -75,17 +74,31 @@ void FixTheScreen() {
     qputenv("XDG_STATE_HOME", QFile::encodeName(QString(kWorkFolder) + "/state"));
 }
 
-// Runs act from the event loop once ready() holds: a modal dialog runs its own loop inside the command.
-void When(std::function<bool()> ready, std::function<void()> act, int triesLeft = 500) {
-    QTimer::singleShot(0, [ready, act, triesLeft] {
-        if (ready())
-            act();
-        else if (triesLeft > 0)
-            When(ready, act, triesLeft - 1);
-        else
-            Fail("a window the pictures wait for did not show");
-    });
-}
+// Answers the Keep dialog with a name when it shows: it runs its own modal loop inside the command.
+class KeepDialogAnswer : public QObject {
+public:
+    explicit KeepDialogAnswer(QString name) : name_(std::move(name)) { qApp->installEventFilter(this); }
+    bool answered = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* dialog = event->type() == QEvent::Show ? qobject_cast<qb::FrmKeepFile*>(watched) : nullptr;
+        if (dialog && !answered) {
+            answered = true;
+            QMetaObject::invokeMethod(
+                dialog,
+                [dialog, name = name_] {
+                    dialog->txtKeepFile->setText(name);
+                    dialog->cmdOkay->click();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QString name_;
+};
 
 // The finished run's window of that name, closed with its Okay as the user closes it.
 void PressOkay(const char* windowName) {
@@ -162,13 +175,10 @@ int main(int argc, char** argv) {
     qb::DoCommand(qb::kCmdOpenSifter);
     if (!qb::SifterIsOpen())
         Fail("the sifter did not open");
-    When([] { return qb::KeepFileDialog().isVisible(); },
-         [] {
-             qb::FrmKeepFile& dialog = qb::KeepFileDialog();
-             dialog.txtKeepFile->setText("noise.kep");
-             dialog.cmdOkay->click();
-         });
+    KeepDialogAnswer keepAs("noise.kep");
     qb::DoCommand(qb::kCmdKeepRecord);
+    if (!keepAs.answered)
+        Fail("Keep asked for no keep file");
     qb::DoCommand(qb::kCmdKeepExpress);
     qb::GoToPreviousRecord();
     Save(qb::SifterWindow(), folder + "/sifter.png", prompts);
