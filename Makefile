@@ -8,7 +8,7 @@ PACKAGES := cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev
             libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth mawk clang-format
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test bench clean format check-format
+.PHONY: all deps configure build run test pictures bench clean format check-format
 
 all: build
 
@@ -34,8 +34,21 @@ run: build
 	fi
 	./$(BUILD_DIR)/app/quillbrook
 
+# After the tests, one line for each test that was skipped, with the reason it gave (the line after its
+# "Skipped" in ctest's log): the tests of the real capture samples skip where ../shared/real-samples is absent.
+SKIPPED_TESTS := awk '/: Skipped$$/ { getline why; next } \
+  /^\[  SKIPPED \] [^ ]+ \(/ { n++; line[n] = $$4 ": " (why == "" ? "(no reason given)" : why); why = "" } \
+  END { for (i = 1; i <= n; i++) print "Skipped " line[i] }' Testing/Temporary/LastTest.log
+
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@echo "cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)"; \
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS); status=$$?; \
+	$(SKIPPED_TESTS); exit $$status
+
+# The README's pictures (docs/*.png), made again by the windows themselves after a change to them.
+pictures: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target quillbrook-pictures
+	./$(BUILD_DIR)/bench/quillbrook-pictures docs/heart.cap docs
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
