@@ -229,6 +229,50 @@ TEST_F(SifterKeep, KeepExpressRefusesAKeepFileThatIsOneOfTheFileNowOpen) {
     EXPECT_EQ(ReadFile("two.NDX"), clean);
 }
 
+// The current keep file carries over to the next record file, by File > Open or by an exit and a new
+// sifting, and the window names it from the opening on: the file Keep Express keeps to is the one shown.
+TEST_F(SifterKeep, TheCurrentKeepFileIsShownFromTheOpeningOn) {
+    WriteFile("two.PRO", "Record - 1\r\n\r\nTI- One\r\n\r\nRecord - 2\r\n\r\nTI- Two\r\n");
+    const struct Row {
+        const char* name;
+        std::function<void()> openTwo;
+    } rows[] = {
+        {"File > Open", [this] { W().MenuItem("mnuFile", 0)->trigger(); }},
+        {"Exit, then Sift",
+         [this] {
+             Button(13);
+             ASSERT_FALSE(SifterIsOpen());
+             DoCommand(kCmdOpenSifter);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open("five.PRO");
+        EXPECT_EQ(W().pnlCurrentKeepFile->caption().toStdString(), "") << "none yet";
+        KeepAs("y.kep");
+        prompts.AnswerMessage(MsgAnswer::No); // Keeping Oversight
+        prompts.AnswerFile(QString::fromStdString(cwd.Path("two.PRO")));
+        row.openTwo();
+        ASSERT_TRUE(SifterIsOpen());
+        ASSERT_TRUE(QString::fromStdString(Rs().gsNdxFile).endsWith("/two.NDX") ||
+                    Rs().gsNdxFile == "two.NDX");
+        EXPECT_EQ(W().pnlCurrentKeepFile->caption().toStdString(), "y.kep");
+        Button(5); // Keep Exp
+        EXPECT_EQ(KeptEntryNumbers("two.NDX", 2), std::vector<std::int32_t>{1});
+        EXPECT_EQ(W().pnlCurrentKeepFile->caption().toStdString(), "y.kep");
+        DoCommand(kCmdWriteKeptRecords);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(W().pnlCurrentKeepFile->caption().toStdString(), "");
+        ExitSifter();
+        ASSERT_FALSE(SifterIsOpen());
+        // Written, the keep file is no longer current: the next sifting names none.
+        Open("five.PRO");
+        EXPECT_EQ(W().pnlCurrentKeepFile->caption().toStdString(), "");
+        ExitSifter();
+        std::remove("y.kep");
+    }
+}
+
 // The lock probe: flock answering once that the index is held by another run (as a keep-write holds it),
 // with what the index then held; every other call is the system's.
 struct IndexHeldOnce {
