@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QStyle>
@@ -42,21 +44,73 @@ bool PlacedByHand(const QWidget* w) {
     return !w->isWindow() && w->parentWidget() && !w->parentWidget()->layout();
 }
 
-// A push button that Return and Enter press while it has the focus. An auto-default button would too, but
-// in a dialog it also becomes the default that Enter in a box presses.
+bool IsReturn(const QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+}
+
+// The button drawn as the default follows the focus: as it moves, the window's buttons are drawn again.
+void RedrawButtons(const QWidget* window) {
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        button->update();
+}
+
+// A push button that Return and Enter press while it has the focus, drawn meanwhile as its window's default
+// (ButtonReturnPresses). An auto-default button would be pressed too, but a dialog without a default of its
+// own would make the first such button the default that Enter in any box presses.
 class CommandButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
 protected:
+    void initStyleOption(QStyleOptionButton* option) const override {
+        QPushButton::initStyleOption(option);
+        option->features.setFlag(QStyleOptionButton::DefaultButton, ButtonReturnPresses(window()) == this);
+    }
     void keyPressEvent(QKeyEvent* event) override {
-        const auto mods = event->modifiers() & ~Qt::KeypadModifier;
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        if (IsReturn(event)) {
             click();
             return;
         }
         QPushButton::keyPressEvent(event);
     }
+    void focusInEvent(QFocusEvent* event) override {
+        QPushButton::focusInEvent(event);
+        RedrawButtons(window());
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QPushButton::focusOutEvent(event);
+        RedrawButtons(window());
+    }
+};
+
+// Return and Enter in a box press the button the box names (PressOnReturn): a child of the box, by name.
+class ReturnPresses : public QObject {
+public:
+    ReturnPresses(QWidget* box, QPushButton* button) : QObject(box), button_(button) {
+        setObjectName(kName);
+        box->installEventFilter(this);
+    }
+    static ReturnPresses* Of(const QWidget* box) {
+        return dynamic_cast<ReturnPresses*>(box->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
+    }
+    QPushButton* Button() const { return button_.data(); }
+    void SetButton(QPushButton* button) { button_ = button; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && button_)
+            button_->update(); // drawn as the default while the box has the focus
+        if (event->type() != QEvent::KeyPress || !IsReturn(static_cast<QKeyEvent*>(event)))
+            return false;
+        if (button_ && button_->isVisible() && button_->isEnabled())
+            button_->click();
+        return true;
+    }
+
+private:
+    static constexpr const char* kName = "qbReturnPresses";
+    QPointer<QPushButton> button_;
 };
 
 // The desktop's style, and a dotted frame inside a push button that has the focus, in its caption's colour
@@ -91,6 +145,27 @@ void UseFocusMarkStyle() {
     if (!QApplication::style() || dynamic_cast<const FocusMarkStyle*>(QApplication::style()))
         return;
     QApplication::setStyle(new FocusMarkStyle(QApplication::style()->name()));
+}
+
+QPushButton* ButtonReturnPresses(const QWidget* window) {
+    const QWidget* focus = window ? window->focusWidget() : nullptr;
+    if (auto* button = qobject_cast<QPushButton*>(const_cast<QWidget*>(focus)))
+        return button;
+    if (const ReturnPresses* named = focus ? ReturnPresses::Of(focus) : nullptr)
+        return named->Button() && named->Button()->isVisible() ? named->Button() : nullptr;
+    // A dialog presses its own default button (a box passes the key on to it).
+    if (qobject_cast<const QDialog*>(window))
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            if (button->isDefault() && button->isVisible())
+                return button;
+    return nullptr;
+}
+
+void PressOnReturn(QWidget* box, QPushButton* button) {
+    if (ReturnPresses* named = ReturnPresses::Of(box))
+        named->SetButton(button);
+    else
+        new ReturnPresses(box, button);
 }
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption) {
