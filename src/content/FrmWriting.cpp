@@ -65,11 +65,17 @@ void FrmWriting::FitToText() {
     resize(across, std::max(own.height(), high));
 }
 
-void FrmWriting::Begin(const QString& caption) {
-    setWindowTitle(caption);
+void FrmWriting::Begin(const QString& caption, Counts counts) {
     for (Panel3D* panel : {pnlRecord, pnlLine, pnlFile})
         panel->setCaption("");
+    ShowAs(caption, counts);
     EndLockWait();
+}
+
+void FrmWriting::ShowAs(const QString& caption, Counts counts) {
+    setWindowTitle(caption);
+    for (Panel3D* panel : {Panel3D1, pnlRecord, Panel3D2, pnlLine})
+        panel->setVisible(counts == Counts::Shown);
 }
 
 void FrmWriting::ShowCounts(long long record, long long line) {
@@ -103,7 +109,7 @@ void FrmWriting::ShowProgress(std::int64_t lines, std::int64_t records, std::int
 }
 
 void FrmWriting::ResetForRun() {
-    setWindowTitle(kKeptCaption);
+    ShowAs(kKeptCaption, Counts::Shown);
 }
 
 FrmWriting& WritingWindow() {

@@ -31,8 +31,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
@@ -337,10 +339,11 @@ TEST_F(SifterKeep, KeepExpressAndUnkeepWriteTheMarkOnceTheyHoldTheIndex) {
     }
 }
 
-// Keep, Keep Express and Unkeep waiting for the index another program holds say so as Write Kept Records
-// does, in frmWriting over the sifter (what they wait for, that Esc stops the wait), and Esc stops the wait
-// with nothing written: the index as it was, the same record shown, the current keep file as it was, no
-// error, the sifter the user's again.
+// Keep, Keep Express and Unkeep waiting for the index another program holds say so in frmWriting over the
+// sifter, under a caption of their own and without the writer's record and line counts (what they wait
+// for, that Esc stops the wait), and Esc stops the wait with nothing written: the index as it was, the same
+// record shown, the current keep file as it was, no error, the sifter the user's again. Write Kept Records
+// then has its own caption and counts back.
 TEST_F(SifterKeep, KeepExpressAndUnkeepWaitingForTheIndexSaySoAndStopAtEsc) {
     Open("five.PRO");
     KeepAs("k.kep"); // record 1
@@ -348,10 +351,19 @@ TEST_F(SifterKeep, KeepExpressAndUnkeepWaitingForTheIndexSaySoAndStopAtEsc) {
         const char* name;
         std::function<void()> before;
         std::function<void()> act;
+        const char* caption;
     } rows[] = {
-        {"Keep", [] {}, [this] { KeepAs("other.kep"); }},
-        {"Keep Express", [] {}, [] { DoCommand(kCmdKeepExpress); }},
-        {"Unkeep", [this] { JumpTo(1); }, [] { DoCommand(kCmdUnkeepRecord); }},
+        {"Keep", [] {}, [this] { KeepAs("other.kep"); }, "Keeping Record"},
+        {"Keep Express", [] {}, [] { DoCommand(kCmdKeepExpress); }, "Keeping Record"},
+        {"Unkeep", [this] { JumpTo(1); }, [] { DoCommand(kCmdUnkeepRecord); }, "Unkeeping Record"},
+    };
+    FrmWriting& w = WritingWindow();
+    const std::vector<QWidget*> counts = {w.Panel3D1, w.pnlRecord, w.Panel3D2, w.pnlLine};
+    const auto countsShown = [&counts] {
+        return std::all_of(counts.begin(), counts.end(), [](QWidget* c) { return c->isVisible(); });
+    };
+    const auto noCountShown = [&counts] {
+        return std::none_of(counts.begin(), counts.end(), [](QWidget* c) { return c->isVisible(); });
     };
     const QString waitText = "Waiting for the record index " + QString::fromStdString(cwd.Path("five.NDX")) +
                              ": another program is using it. Press Esc to stop waiting.";
@@ -365,10 +377,12 @@ TEST_F(SifterKeep, KeepExpressAndUnkeepWaitingForTheIndexSaySoAndStopAtEsc) {
         SetRunYieldHook([&](std::int64_t) {
             if (++yields > 1)
                 return;
-            FrmWriting& w = WritingWindow();
             EXPECT_TRUE(w.isVisible()) << row.name;
             EXPECT_TRUE(w.lblLockWait->isVisible()) << row.name;
             EXPECT_EQ(w.lblLockWait->text(), waitText) << row.name;
+            EXPECT_EQ(w.windowTitle().toStdString(), row.caption) << row.name;
+            EXPECT_TRUE(noCountShown()) << row.name;
+            EXPECT_TRUE(w.pnlFile->isVisible()) << row.name;
             EXPECT_TRUE(SifterBusy()) << row.name;
             QTest::keyClick(&w, Qt::Key_Escape);
         });
@@ -384,6 +398,18 @@ TEST_F(SifterKeep, KeepExpressAndUnkeepWaitingForTheIndexSaySoAndStopAtEsc) {
         EXPECT_FALSE(SifterBusy()) << row.name;
         EXPECT_TRUE(W().isEnabled()) << row.name;
     }
+    bool written = false;
+    SetRunYieldHook([&](std::int64_t) {
+        if (written || !w.isVisible())
+            return;
+        written = true;
+        EXPECT_EQ(w.windowTitle().toStdString(), "Writing Kept Records");
+        EXPECT_TRUE(countsShown());
+    });
+    DoCommand(kCmdWriteKeptRecords);
+    SetRunYieldHook({});
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ReadFile("k.kep"), "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
 }
 
 TEST_F(SifterKeep, KeepUnkeepAndTheKeepListActOnTheRecordShownInOrdView) {
