@@ -48,6 +48,7 @@ public:
 
 private:
     static constexpr int kOwnWidthTwips = 5400, kOwnHeightTwips = 1700;
+    static constexpr int kLockWaitRow = 3;
     void ShowAs(const QString& caption, Counts counts);
     void FitToText();
 };

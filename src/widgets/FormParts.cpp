@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -113,6 +114,65 @@ private:
     QPointer<QPushButton> button_;
 };
 
+// The wrapping label: a label's face and sizes, its text laid out by a text layout that may break a word.
+class WrappingLabel : public QLabel {
+public:
+    explicit WrappingLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+
+    int heightForWidth(int width) const override {
+        return TextHeight(width - Chrome().width()) + Chrome().height();
+    }
+    QSize sizeHint() const override {
+        const int across =
+            std::min(fontMetrics().horizontalAdvance(text()) + 1, kHintCharacters * CharWidth());
+        return {across + Chrome().width(), heightForWidth(across + Chrome().width())};
+    }
+    QSize minimumSizeHint() const override {
+        return {kLeastCharacters * CharWidth() + Chrome().width(),
+                fontMetrics().height() + Chrome().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect inside = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+        QTextLayout layout(text(), font());
+        LayOut(layout, inside.width());
+        painter.setPen(palette().color(foregroundRole()));
+        layout.draw(&painter, inside.topLeft());
+    }
+
+private:
+    static constexpr int kHintCharacters = 60, kLeastCharacters = 8;
+    int CharWidth() const { return fontMetrics().averageCharWidth(); }
+    // The room the frame, the contents margins and the margin take round the text.
+    QSize Chrome() const {
+        const QMargins m = contentsMargins();
+        return {2 * (frameWidth() + margin()) + m.left() + m.right(),
+                2 * (frameWidth() + margin()) + m.top() + m.bottom()};
+    }
+    // Lines at blanks and after slashes, and within a word only where the word is wider than the line.
+    static int LayOut(QTextLayout& layout, int width) {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(width, 1));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        return static_cast<int>(std::ceil(y));
+    }
+    int TextHeight(int width) const {
+        QTextLayout layout(text(), font());
+        return LayOut(layout, width);
+    }
+};
+
 // The desktop's style, and a dotted frame inside a push button that has the focus, in its caption's colour
 // (as the frame's look, by the keyboard only): the desktop's own mark may look just as its default button's
 // frame does.
@@ -175,6 +235,12 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
     button->setMouseTracking(true);
     button->setAttribute(Qt::WA_NoMousePropagation);
     return button;
+}
+
+QLabel* MakeWrappingLabel(QWidget* parent, const QString& name) {
+    auto* label = new WrappingLabel(parent);
+    label->setObjectName(name);
+    return label;
 }
 
 void TakeFocusOn(QPushButton* button) {

@@ -79,6 +79,10 @@ inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& ca
     label->setObjectName(name);
     return label;
 }
+// A label whose text wraps at blanks and slashes as a label's does, and within a part too long for a line
+// (a long file name) wherever it must: however narrow, it shows its whole text, and asks no more room
+// across than a few characters.
+QLabel* MakeWrappingLabel(QWidget* parent, const QString& name);
 
 // A window's button. Return and Enter press it while it has the focus, as Space does, and it is then drawn
 // as the window's default; Enter in a box presses it only where the window makes it the default (a dialog's

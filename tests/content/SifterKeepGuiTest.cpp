@@ -1,5 +1,6 @@
 // The sifter's keeping through DoCommand, offscreen, with scripted answers: Keep with its dialog, Keep
 // Express, Unkeep, the keep list, Write Kept Records with frmWriting, its failures, and the exit's question.
+#include "FakeMain.h"
 #include "TestSupport.h"
 #include "WindowTest.h"
 #include "commit/PendingFile.h"
@@ -131,6 +132,7 @@ protected:
     }
 
     TempCwd cwd;
+    qbtest::FakeMain main; // for a test that sets it; outlives the sifter's exit in TearDown
 };
 
 TEST_F(SifterKeep, KeepForTwoKeepFilesWriteThemAndAppendOnTheNextWrite) {
@@ -764,6 +766,66 @@ TEST_F(SifterKeep, TheLockWaitShowsItsWholeTextAndIsPaintedWhileItLasts) {
               "earlier\r\nanother run's\r\nRecord - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
     // Back to its counts, the window is back to its own size.
     EXPECT_FALSE(w.lblLockWait->isVisible());
+}
+
+// What the user would not see of frmWriting: a control beyond the window, the window beyond its screen, the
+// wait's text beyond its label.
+std::vector<std::string> UnseenParts(const FrmWriting& w) {
+    std::vector<std::string> unseen;
+    const auto told = [](const QRect& r) {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) +
+               "," + std::to_string(r.y());
+    };
+    if (const QScreen* screen = w.screen();
+        screen && !screen->availableGeometry().contains(w.frameGeometry()))
+        unseen.push_back("the window, " + told(w.frameGeometry()) + ", beyond the screen, " +
+                         told(screen->availableGeometry()));
+    for (const QWidget* c : w.findChildren<QWidget*>())
+        if (c->isVisible() && !w.rect().contains(QRect(c->mapTo(&w, QPoint(0, 0)), c->size())))
+            unseen.push_back(c->objectName().toStdString() + " beyond the window");
+    const QLabel& label = *w.lblLockWait;
+    if (label.height() < label.heightForWidth(label.width()))
+        unseen.push_back("lines cut at the bottom");
+    return unseen;
+}
+
+// A name with a part longer than a line: the wait's text is broken within it, and the window stays on its
+// screen whole, whether it waits for the record index of a long-named record file or for a long-named keep
+// file.
+TEST_F(SifterKeep, TheLockWaitForALongNameStaysOnTheScreen) {
+    SetMainFace(&main); // the program's, which keeps a window that grows on its screen
+    const std::string base(232, 'n');
+    WriteFile(base + ".PRO", Expected("five.PRO"));
+    const std::string keepFile = std::string(246, 'k') + ".kep";
+    Open(base + ".PRO");
+    KeepAs(QString::fromStdString(keepFile)); // record 1
+    const struct Row {
+        const char* name;
+        std::string held;
+        int command;
+    } rows[] = {
+        {"Keep Express, the index held", base + ".NDX", kCmdKeepExpress},
+        {"Write Kept Records, the keep file held", keepFile, kCmdWriteKeptRecords},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int held = ::open(row.held.c_str(), O_RDWR | O_CREAT, 0644);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        FrmWriting& w = WritingWindow();
+        bool waited = false;
+        SetRunYieldHook([&](std::int64_t) {
+            if (waited || !w.lblLockWait->isVisible())
+                return;
+            waited = true;
+            EXPECT_EQ(UnseenParts(w), std::vector<std::string>{});
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        DoCommand(row.command);
+        SetRunYieldHook({});
+        ::close(held);
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(errors.empty());
+    }
 }
 
 // Two windows writing the kept records of one index: the second waits for the first (which holds the index
