@@ -524,9 +524,6 @@ void FrmMain::ToolButtonEnter(ToolBarButton* button) {
 
 void FrmMain::ToolButtonExit(ToolBarButton* button) {
     button->ShowFace(false);
-    // The hint goes with the pointer, unless a window the button opened has put up its own meanwhile.
-    if (pnlStatusMsg->caption() == button->hint())
-        pnlStatusMsg->setCaption("");
 }
 
 // ---- Menus
