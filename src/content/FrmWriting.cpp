@@ -39,37 +39,46 @@ FrmWriting::FrmWriting() : ProgressWindow(Qt::Dialog, {.interruptible = false, .
     grid->addWidget(pnlLine, 1, 1, Qt::AlignLeft);
     grid->addWidget(Panel3D3, 2, 0);
     grid->addWidget(pnlFile, 2, 1);
-    lblLockWait = MakeLabel(this, "lblLockWait", "");
-    lblLockWait->setWordWrap(true);
+    lblLockWait = MakeWrappingLabel(this, "lblLockWait");
     lblLockWait->setVisible(false);
-    grid->addWidget(lblLockWait, 3, 0, 1, 2);
+    grid->addWidget(lblLockWait, kLockWaitRow, 0, 1, 2);
+    grid->setColumnStretch(1, 1); // a window grown to a long wait's text keeps the captions by their panels
     resize(TwipsToPixelsX(kOwnWidthTwips), TwipsToPixelsY(kOwnHeightTwips));
 }
 
 void FrmWriting::FitToText() {
     // A window sized by hand keeps its size when a wrapped label appears in its layout: it grows to the
-    // text, as wide as its longest word needs (within the screen) and as high as its lines need at that
-    // width, and goes back to its own size when the label goes.
+    // text, as wide as its longest word needs (within the screen, its frame counted: a longer word is broken)
+    // and as high as its lines need at that width, and goes back to its own size when the label goes.
     const QSize own(TwipsToPixelsX(kOwnWidthTwips), TwipsToPixelsY(kOwnHeightTwips));
     int across = own.width();
+    // The room the window has beyond its rows goes under the wait's text, not into the File panel.
+    static_cast<QGridLayout*>(layout())->setRowStretch(kLockWaitRow, lblLockWait->isVisibleTo(this) ? 1 : 0);
     if (lblLockWait->isVisibleTo(this)) {
         const QMargins margins = layout()->contentsMargins();
         for (const QString& word : lblLockWait->text().split(' ', Qt::SkipEmptyParts))
             across = std::max(across, lblLockWait->fontMetrics().horizontalAdvance(word) + margins.left() +
                                           margins.right() + 2 * lblLockWait->margin());
         if (const QScreen* shownOn = screen())
-            across = std::min(across, shownOn->availableGeometry().width());
+            across = std::min(across, shownOn->availableGeometry().width() -
+                                          (frameGeometry().width() - geometry().width()));
     }
     layout()->activate();
     const int high = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(across) : own.height();
     resize(across, std::max(own.height(), high));
 }
 
-void FrmWriting::Begin(const QString& caption) {
-    setWindowTitle(caption);
+void FrmWriting::Begin(const QString& caption, Counts counts) {
     for (Panel3D* panel : {pnlRecord, pnlLine, pnlFile})
         panel->setCaption("");
+    ShowAs(caption, counts);
     EndLockWait();
+}
+
+void FrmWriting::ShowAs(const QString& caption, Counts counts) {
+    setWindowTitle(caption);
+    for (Panel3D* panel : {Panel3D1, pnlRecord, Panel3D2, pnlLine})
+        panel->setVisible(counts == Counts::Shown);
 }
 
 void FrmWriting::ShowCounts(long long record, long long line) {
@@ -103,7 +112,7 @@ void FrmWriting::ShowProgress(std::int64_t lines, std::int64_t records, std::int
 }
 
 void FrmWriting::ResetForRun() {
-    setWindowTitle(kKeptCaption);
+    ShowAs(kKeptCaption, Counts::Shown);
 }
 
 FrmWriting& WritingWindow() {

@@ -124,6 +124,8 @@ void StartSifting(bool fromIndex) {
     rs.gsViewMode = kProView;
     window.ShowViewMode(kProView);
     window.ShowFileInfo(ShownPath(rs.gsProFile), rs.glNumRecs);
+    // The current keep file carries over from the file sifted before: Keep Express keeps to the one shown.
+    window.ShowCurrentKeepFile(FromPath(rs.gsKeepFile));
     // It stands in for the main window, over its place, as the tool windows are placed.
     if (!window.isVisible())
         PositionForm(&window);

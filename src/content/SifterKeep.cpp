@@ -55,16 +55,17 @@ void EndLockWait(RunFrame& frame, FrmWriting& window) {
 }
 
 // While Keep, Keep Express or Unkeep waits for a write another program makes on the index: frmWriting over
-// the sifter says so, as it does for Write Kept Records, the hourglass up and the sifter taking no input;
-// Esc or the window's close box stops the wait. Made when the wait begins, it lasts as long as the wait.
+// the sifter says so under the command's caption (caption), without the writers' counts, the hourglass up
+// and the sifter taking no input; Esc or the window's close box stops the wait. Made when the wait begins,
+// it lasts as long as the wait.
 class IndexWait {
 public:
-    explicit IndexWait(const std::string& name)
+    IndexWait(const std::string& name, const QString& caption)
         : frame_(window_, {.placement = RunFrame::Options::Placement::OverWindow,
                            .over = &SifterWindow(),
                            .disableMain = false,
                            .interruptible = true}) {
-        window_.Begin(FrmWriting::kKeptCaption);
+        window_.Begin(caption, FrmWriting::Counts::Hidden);
         window_.SetInterruptible(true);
         frame_.ShowWindow();
         ShowLockWait(frame_, window_, name);
@@ -91,7 +92,9 @@ private:
 void MarkShownRecord(bool kept, const std::string& keepFile) {
     std::optional<IndexWait> waiting;
     LockWait wait;
-    wait.waitingFor = [&waiting](const std::string& name) { waiting.emplace(name); };
+    wait.waitingFor = [&waiting, kept](const std::string& name) {
+        waiting.emplace(name, kept ? FrmWriting::kKeepingCaption : FrmWriting::kUnkeepingCaption);
+    };
     wait.whileWaiting = [&waiting] { return waiting && waiting->Stopped(); };
     gNdxRec() = WriteKeepMark(SiftedIndex(), ShownRecord(), kept, keepFile, wait);
 }

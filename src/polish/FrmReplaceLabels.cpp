@@ -100,6 +100,9 @@ FrmReplaceLabels::FrmReplaceLabels() : QDialog(nullptr) {
     connect(cmdReplace, &QPushButton::clicked, this, &FrmReplaceLabels::cmdReplace_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &FrmReplaceLabels::cmdHelp_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmReplaceLabels::cmdCancel_Click);
+    // Enter in the single text and in the ending marker acts as Replace, which is then drawn as the default.
+    PressOnReturn(txtSingleReplacement, cmdReplace);
+    PressOnReturn(txtEndingMarker, cmdReplace);
 
     // Fixed size, so that PositionForm can place the dialog before it is first shown.
     SetClientTwips(this, 6300, 2640);
@@ -186,10 +189,6 @@ void FrmReplaceLabels::keyPressEvent(QKeyEvent* event) {
 }
 
 bool FrmReplaceLabels::eventFilter(QObject* watched, QEvent* event) {
-    if (IsEnter(event) && (watched == txtSingleReplacement || watched == txtEndingMarker)) {
-        cmdReplace_Click();
-        return true;
-    }
     if (IsEnter(event) && watched == txtBeginningMarker)
         return true;
     return QDialog::eventFilter(watched, event);

@@ -27,7 +27,7 @@ public:
 // clicks; while the main window is hidden (the sifter, the viewer stand in for it) the window the user
 // works in owns it instead, else the window that last stood in for it while that is shown. A held window
 // (HandOnToHolder) that the user activates hands the keyboard on; a button that takes the focus other
-// than by a click shows its focus mark at once, one its default frame does not have (UseFocusMarkStyle);
+// than by a click shows its focus mark at once, besides the default frame it then has (UseFocusMarkStyle);
 // such a window that grows while it is shown stays on its
 // screen (KeepGrownWindowOnScreen).
 void SetMainFace(MainFace* face);

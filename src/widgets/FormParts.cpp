@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -42,20 +45,131 @@ bool PlacedByHand(const QWidget* w) {
     return !w->isWindow() && w->parentWidget() && !w->parentWidget()->layout();
 }
 
-// A push button that Return and Enter press while it has the focus. An auto-default button would too, but
-// in a dialog it also becomes the default that Enter in a box presses.
+bool IsReturn(const QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+}
+
+// The button drawn as the default follows the focus: as it moves, the window's buttons are drawn again.
+void RedrawButtons(const QWidget* window) {
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        button->update();
+}
+
+// A push button that Return and Enter press while it has the focus, drawn meanwhile as its window's default
+// (ButtonReturnPresses). An auto-default button would be pressed too, but a dialog without a default of its
+// own would make the first such button the default that Enter in any box presses.
 class CommandButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
 protected:
+    void initStyleOption(QStyleOptionButton* option) const override {
+        QPushButton::initStyleOption(option);
+        option->features.setFlag(QStyleOptionButton::DefaultButton, ButtonReturnPresses(window()) == this);
+    }
     void keyPressEvent(QKeyEvent* event) override {
-        const auto mods = event->modifiers() & ~Qt::KeypadModifier;
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        if (IsReturn(event)) {
             click();
             return;
         }
         QPushButton::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QPushButton::focusInEvent(event);
+        RedrawButtons(window());
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QPushButton::focusOutEvent(event);
+        RedrawButtons(window());
+    }
+};
+
+// Return and Enter in a box press the button the box names (PressOnReturn): a child of the box, by name.
+class ReturnPresses : public QObject {
+public:
+    ReturnPresses(QWidget* box, QPushButton* button) : QObject(box), button_(button) {
+        setObjectName(kName);
+        box->installEventFilter(this);
+    }
+    static ReturnPresses* Of(const QWidget* box) {
+        return dynamic_cast<ReturnPresses*>(box->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
+    }
+    QPushButton* Button() const { return button_.data(); }
+    void SetButton(QPushButton* button) { button_ = button; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && button_)
+            button_->update(); // drawn as the default while the box has the focus
+        if (event->type() != QEvent::KeyPress || !IsReturn(static_cast<QKeyEvent*>(event)))
+            return false;
+        if (button_ && button_->isVisible() && button_->isEnabled())
+            button_->click();
+        return true;
+    }
+
+private:
+    static constexpr const char* kName = "qbReturnPresses";
+    QPointer<QPushButton> button_;
+};
+
+// The wrapping label: a label's face and sizes, its text laid out by a text layout that may break a word.
+class WrappingLabel : public QLabel {
+public:
+    explicit WrappingLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+
+    int heightForWidth(int width) const override {
+        return TextHeight(width - Chrome().width()) + Chrome().height();
+    }
+    QSize sizeHint() const override {
+        const int across =
+            std::min(fontMetrics().horizontalAdvance(text()) + 1, kHintCharacters * CharWidth());
+        return {across + Chrome().width(), heightForWidth(across + Chrome().width())};
+    }
+    QSize minimumSizeHint() const override {
+        return {kLeastCharacters * CharWidth() + Chrome().width(),
+                fontMetrics().height() + Chrome().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect inside = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+        QTextLayout layout(text(), font());
+        LayOut(layout, inside.width());
+        painter.setPen(palette().color(foregroundRole()));
+        layout.draw(&painter, inside.topLeft());
+    }
+
+private:
+    static constexpr int kHintCharacters = 60, kLeastCharacters = 8;
+    int CharWidth() const { return fontMetrics().averageCharWidth(); }
+    // The room the frame, the contents margins and the margin take round the text.
+    QSize Chrome() const {
+        const QMargins m = contentsMargins();
+        return {2 * (frameWidth() + margin()) + m.left() + m.right(),
+                2 * (frameWidth() + margin()) + m.top() + m.bottom()};
+    }
+    // Lines at blanks and after slashes, and within a word only where the word is wider than the line.
+    static int LayOut(QTextLayout& layout, int width) {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(width, 1));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        return static_cast<int>(std::ceil(y));
+    }
+    int TextHeight(int width) const {
+        QTextLayout layout(text(), font());
+        return LayOut(layout, width);
     }
 };
 
@@ -93,6 +207,27 @@ void UseFocusMarkStyle() {
     QApplication::setStyle(new FocusMarkStyle(QApplication::style()->name()));
 }
 
+QPushButton* ButtonReturnPresses(const QWidget* window) {
+    const QWidget* focus = window ? window->focusWidget() : nullptr;
+    if (auto* button = qobject_cast<QPushButton*>(const_cast<QWidget*>(focus)))
+        return button;
+    if (const ReturnPresses* named = focus ? ReturnPresses::Of(focus) : nullptr)
+        return named->Button() && named->Button()->isVisible() ? named->Button() : nullptr;
+    // A dialog presses its own default button (a box passes the key on to it).
+    if (qobject_cast<const QDialog*>(window))
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            if (button->isDefault() && button->isVisible())
+                return button;
+    return nullptr;
+}
+
+void PressOnReturn(QWidget* box, QPushButton* button) {
+    if (ReturnPresses* named = ReturnPresses::Of(box))
+        named->SetButton(button);
+    else
+        new ReturnPresses(box, button);
+}
+
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption) {
     auto* button = new CommandButton(caption, parent);
     button->setObjectName(name);
@@ -100,6 +235,12 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
     button->setMouseTracking(true);
     button->setAttribute(Qt::WA_NoMousePropagation);
     return button;
+}
+
+QLabel* MakeWrappingLabel(QWidget* parent, const QString& name) {
+    auto* label = new WrappingLabel(parent);
+    label->setObjectName(name);
+    return label;
 }
 
 void TakeFocusOn(QPushButton* button) {

@@ -79,15 +79,28 @@ inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& ca
     label->setObjectName(name);
     return label;
 }
+// A label whose text wraps at blanks and slashes as a label's does, and within a part too long for a line
+// (a long file name) wherever it must: however narrow, it shows its whole text, and asks no more room
+// across than a few characters.
+QLabel* MakeWrappingLabel(QWidget* parent, const QString& name);
 
-// A window's button. Return and Enter press it while it has the focus, as Space does; Enter in a box never
-// presses it (it is no default button). The pointer's moves over it stay with it: passed on, they would
-// reach the window's own move handler, which empties or replaces the status hint the button has just shown.
+// A window's button. Return and Enter press it while it has the focus, as Space does, and it is then drawn
+// as the window's default; Enter in a box presses it only where the window makes it the default (a dialog's
+// setDefault) or the box names it (PressOnReturn). The pointer's moves over it stay with it: passed on, they
+// would reach the window's own move handler, which empties or replaces the status hint the button has just
+// shown.
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption);
 
-// The application's style made the desktop's with one change: a button that has the focus shows a mark its
-// default frame does not have, so that the button Space and Return press is told from the one Enter presses
-// in a box. Once for the application; later calls do nothing.
+// The button that Return and Enter press in window as its focus now stands, which MakeButton's buttons draw
+// as the default: the push button that has the focus; else the button the box with the focus names
+// (PressOnReturn); else, in a dialog, its default button; else none.
+QPushButton* ButtonReturnPresses(const QWidget* window);
+// Return and Enter in box press button (while it is shown and enabled), and do nothing else there.
+void PressOnReturn(QWidget* box, QPushButton* button);
+
+// The application's style made the desktop's with one change: a button that has the focus shows a mark of
+// its own besides the default frame, so that the control Space presses is told at a glance. Once for the
+// application; later calls do nothing.
 void UseFocusMarkStyle();
 
 // The button's window comes to the front as the active window and the button takes the focus, so that the

@@ -1,5 +1,6 @@
 // The sifter's keeping through DoCommand, offscreen, with scripted answers: Keep with its dialog, Keep
 // Express, Unkeep, the keep list, Write Kept Records with frmWriting, its failures, and the exit's question.
+#include "FakeMain.h"
 #include "TestSupport.h"
 #include "WindowTest.h"
 #include "commit/PendingFile.h"
@@ -31,8 +32,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
@@ -129,6 +132,7 @@ protected:
     }
 
     TempCwd cwd;
+    qbtest::FakeMain main; // for a test that sets it; outlives the sifter's exit in TearDown
 };
 
 TEST_F(SifterKeep, KeepForTwoKeepFilesWriteThemAndAppendOnTheNextWrite) {
@@ -229,6 +233,50 @@ TEST_F(SifterKeep, KeepExpressRefusesAKeepFileThatIsOneOfTheFileNowOpen) {
     EXPECT_EQ(ReadFile("two.NDX"), clean);
 }
 
+// The current keep file carries over to the next record file, by File > Open or by an exit and a new
+// sifting, and the window names it from the opening on: the file Keep Express keeps to is the one shown.
+TEST_F(SifterKeep, TheCurrentKeepFileIsShownFromTheOpeningOn) {
+    WriteFile("two.PRO", "Record - 1\r\n\r\nTI- One\r\n\r\nRecord - 2\r\n\r\nTI- Two\r\n");
+    const struct Row {
+        const char* name;
+        std::function<void()> openTwo;
+    } rows[] = {
+        {"File > Open", [this] { W().MenuItem("mnuFile", 0)->trigger(); }},
+        {"Exit, then Sift",
+         [this] {
+             Button(13);
+             ASSERT_FALSE(SifterIsOpen());
+             DoCommand(kCmdOpenSifter);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open("five.PRO");
+        EXPECT_EQ(W().pnlCurrentKeepFile->caption().toStdString(), "") << "none yet";
+        KeepAs("y.kep");
+        prompts.AnswerMessage(MsgAnswer::No); // Keeping Oversight
+        prompts.AnswerFile(QString::fromStdString(cwd.Path("two.PRO")));
+        row.openTwo();
+        ASSERT_TRUE(SifterIsOpen());
+        ASSERT_TRUE(QString::fromStdString(Rs().gsNdxFile).endsWith("/two.NDX") ||
+                    Rs().gsNdxFile == "two.NDX");
+        EXPECT_EQ(W().pnlCurrentKeepFile->caption().toStdString(), "y.kep");
+        Button(5); // Keep Exp
+        EXPECT_EQ(KeptEntryNumbers("two.NDX", 2), std::vector<std::int32_t>{1});
+        EXPECT_EQ(W().pnlCurrentKeepFile->caption().toStdString(), "y.kep");
+        DoCommand(kCmdWriteKeptRecords);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(W().pnlCurrentKeepFile->caption().toStdString(), "");
+        ExitSifter();
+        ASSERT_FALSE(SifterIsOpen());
+        // Written, the keep file is no longer current: the next sifting names none.
+        Open("five.PRO");
+        EXPECT_EQ(W().pnlCurrentKeepFile->caption().toStdString(), "");
+        ExitSifter();
+        std::remove("y.kep");
+    }
+}
+
 // The lock probe: flock answering once that the index is held by another run (as a keep-write holds it),
 // with what the index then held; every other call is the system's.
 struct IndexHeldOnce {
@@ -293,10 +341,11 @@ TEST_F(SifterKeep, KeepExpressAndUnkeepWriteTheMarkOnceTheyHoldTheIndex) {
     }
 }
 
-// Keep, Keep Express and Unkeep waiting for the index another program holds say so as Write Kept Records
-// does, in frmWriting over the sifter (what they wait for, that Esc stops the wait), and Esc stops the wait
-// with nothing written: the index as it was, the same record shown, the current keep file as it was, no
-// error, the sifter the user's again.
+// Keep, Keep Express and Unkeep waiting for the index another program holds say so in frmWriting over the
+// sifter, under a caption of their own and without the writer's record and line counts (what they wait
+// for, that Esc stops the wait), and Esc stops the wait with nothing written: the index as it was, the same
+// record shown, the current keep file as it was, no error, the sifter the user's again. Write Kept Records
+// then has its own caption and counts back.
 TEST_F(SifterKeep, KeepExpressAndUnkeepWaitingForTheIndexSaySoAndStopAtEsc) {
     Open("five.PRO");
     KeepAs("k.kep"); // record 1
@@ -304,10 +353,19 @@ TEST_F(SifterKeep, KeepExpressAndUnkeepWaitingForTheIndexSaySoAndStopAtEsc) {
         const char* name;
         std::function<void()> before;
         std::function<void()> act;
+        const char* caption;
     } rows[] = {
-        {"Keep", [] {}, [this] { KeepAs("other.kep"); }},
-        {"Keep Express", [] {}, [] { DoCommand(kCmdKeepExpress); }},
-        {"Unkeep", [this] { JumpTo(1); }, [] { DoCommand(kCmdUnkeepRecord); }},
+        {"Keep", [] {}, [this] { KeepAs("other.kep"); }, "Keeping Record"},
+        {"Keep Express", [] {}, [] { DoCommand(kCmdKeepExpress); }, "Keeping Record"},
+        {"Unkeep", [this] { JumpTo(1); }, [] { DoCommand(kCmdUnkeepRecord); }, "Unkeeping Record"},
+    };
+    FrmWriting& w = WritingWindow();
+    const std::vector<QWidget*> counts = {w.Panel3D1, w.pnlRecord, w.Panel3D2, w.pnlLine};
+    const auto countsShown = [&counts] {
+        return std::all_of(counts.begin(), counts.end(), [](QWidget* c) { return c->isVisible(); });
+    };
+    const auto noCountShown = [&counts] {
+        return std::none_of(counts.begin(), counts.end(), [](QWidget* c) { return c->isVisible(); });
     };
     const QString waitText = "Waiting for the record index " + QString::fromStdString(cwd.Path("five.NDX")) +
                              ": another program is using it. Press Esc to stop waiting.";
@@ -321,10 +379,12 @@ TEST_F(SifterKeep, KeepExpressAndUnkeepWaitingForTheIndexSaySoAndStopAtEsc) {
         SetRunYieldHook([&](std::int64_t) {
             if (++yields > 1)
                 return;
-            FrmWriting& w = WritingWindow();
             EXPECT_TRUE(w.isVisible()) << row.name;
             EXPECT_TRUE(w.lblLockWait->isVisible()) << row.name;
             EXPECT_EQ(w.lblLockWait->text(), waitText) << row.name;
+            EXPECT_EQ(w.windowTitle().toStdString(), row.caption) << row.name;
+            EXPECT_TRUE(noCountShown()) << row.name;
+            EXPECT_TRUE(w.pnlFile->isVisible()) << row.name;
             EXPECT_TRUE(SifterBusy()) << row.name;
             QTest::keyClick(&w, Qt::Key_Escape);
         });
@@ -340,6 +400,18 @@ TEST_F(SifterKeep, KeepExpressAndUnkeepWaitingForTheIndexSaySoAndStopAtEsc) {
         EXPECT_FALSE(SifterBusy()) << row.name;
         EXPECT_TRUE(W().isEnabled()) << row.name;
     }
+    bool written = false;
+    SetRunYieldHook([&](std::int64_t) {
+        if (written || !w.isVisible())
+            return;
+        written = true;
+        EXPECT_EQ(w.windowTitle().toStdString(), "Writing Kept Records");
+        EXPECT_TRUE(countsShown());
+    });
+    DoCommand(kCmdWriteKeptRecords);
+    SetRunYieldHook({});
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ReadFile("k.kep"), "Record - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
 }
 
 TEST_F(SifterKeep, KeepUnkeepAndTheKeepListActOnTheRecordShownInOrdView) {
@@ -694,6 +766,66 @@ TEST_F(SifterKeep, TheLockWaitShowsItsWholeTextAndIsPaintedWhileItLasts) {
               "earlier\r\nanother run's\r\nRecord - 1\r\n\r\nTI- Alpha one\r\nAU- Ames, A.\r\n\r\n");
     // Back to its counts, the window is back to its own size.
     EXPECT_FALSE(w.lblLockWait->isVisible());
+}
+
+// What the user would not see of frmWriting: a control beyond the window, the window beyond its screen, the
+// wait's text beyond its label.
+std::vector<std::string> UnseenParts(const FrmWriting& w) {
+    std::vector<std::string> unseen;
+    const auto told = [](const QRect& r) {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) +
+               "," + std::to_string(r.y());
+    };
+    if (const QScreen* screen = w.screen();
+        screen && !screen->availableGeometry().contains(w.frameGeometry()))
+        unseen.push_back("the window, " + told(w.frameGeometry()) + ", beyond the screen, " +
+                         told(screen->availableGeometry()));
+    for (const QWidget* c : w.findChildren<QWidget*>())
+        if (c->isVisible() && !w.rect().contains(QRect(c->mapTo(&w, QPoint(0, 0)), c->size())))
+            unseen.push_back(c->objectName().toStdString() + " beyond the window");
+    const QLabel& label = *w.lblLockWait;
+    if (label.height() < label.heightForWidth(label.width()))
+        unseen.push_back("lines cut at the bottom");
+    return unseen;
+}
+
+// A name with a part longer than a line: the wait's text is broken within it, and the window stays on its
+// screen whole, whether it waits for the record index of a long-named record file or for a long-named keep
+// file.
+TEST_F(SifterKeep, TheLockWaitForALongNameStaysOnTheScreen) {
+    SetMainFace(&main); // the program's, which keeps a window that grows on its screen
+    const std::string base(232, 'n');
+    WriteFile(base + ".PRO", Expected("five.PRO"));
+    const std::string keepFile = std::string(246, 'k') + ".kep";
+    Open(base + ".PRO");
+    KeepAs(QString::fromStdString(keepFile)); // record 1
+    const struct Row {
+        const char* name;
+        std::string held;
+        int command;
+    } rows[] = {
+        {"Keep Express, the index held", base + ".NDX", kCmdKeepExpress},
+        {"Write Kept Records, the keep file held", keepFile, kCmdWriteKeptRecords},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int held = ::open(row.held.c_str(), O_RDWR | O_CREAT, 0644);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        FrmWriting& w = WritingWindow();
+        bool waited = false;
+        SetRunYieldHook([&](std::int64_t) {
+            if (waited || !w.lblLockWait->isVisible())
+                return;
+            waited = true;
+            EXPECT_EQ(UnseenParts(w), std::vector<std::string>{});
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        DoCommand(row.command);
+        SetRunYieldHook({});
+        ::close(held);
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(errors.empty());
+    }
 }
 
 // Two windows writing the kept records of one index: the second waits for the first (which holds the index

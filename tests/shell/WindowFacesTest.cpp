@@ -1,6 +1,7 @@
 // Every window of the program as the user meets it: no caption, label or button text is cut by its control,
-// Tab goes through its controls in reading order and to shown ones only, a focused button is told from the
-// default one, and a status hint stays while the pointer is over its control.
+// Tab goes through its controls in reading order and to shown ones only, a focused button shows its focus,
+// Return presses the button drawn as the default, and a status hint stays while the pointer is over its
+// control.
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "content/FrmDiction.h"
@@ -19,6 +20,7 @@
 #include "polish/FrmRenumber.h"
 #include "polish/FrmReplaceLabels.h"
 #include "run/MainFace.h"
+#include "run/WindowSlot.h"
 #include "shell/Commands.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmError.h"
@@ -42,6 +44,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSize>
@@ -359,10 +362,9 @@ int PixelsToldApart(const QImage& a, const QImage& b) {
     return told;
 }
 
-// In every window a button that has the focus shows a mark its default frame does not: the user tells the
-// button that Space and Return press from the one Enter presses in a box. Each button is drawn as the
-// window's default, without the focus, then given the focus from the keyboard; the mark runs round its
-// face.
+// In every window a button that has the focus shows a mark the default frame alone does not: the user tells
+// the control that Space presses at a glance. Each button is drawn as the window's default, without the
+// focus, then given the focus from the keyboard; the mark runs round its face.
 TEST(FocusMarks, AFocusedButtonIsToldFromTheDefaultOne) {
     ScriptedPrompts prompts;
     SetPrompts(&prompts);
@@ -397,6 +399,117 @@ TEST(FocusMarks, AFocusedButtonIsToldFromTheDefaultOne) {
     }
     EXPECT_EQ(unmarked, std::vector<std::string>{});
     SetPrompts(nullptr);
+}
+
+// Tells whether a push button is drawn with its window's default frame.
+class DefaultFrameProbe : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+            button && element == CE_PushButton)
+            drawnAsDefault = button->features.testFlag(QStyleOptionButton::DefaultButton);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable bool drawnAsDefault = false;
+};
+
+bool DrawnAsDefault(QPushButton* button) {
+    DefaultFrameProbe probe;
+    button->setStyle(&probe);
+    button->grab();
+    button->setStyle(nullptr);
+    return probe.drawnAsDefault;
+}
+
+// The buttons of window that key, pressed where the focus is, clicks: each is made checkable with its
+// signals blocked for the press, so that a click shows as its check and starts nothing.
+std::vector<QPushButton*> ClickedBy(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    const QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        button->blockSignals(true);
+        button->setCheckable(true);
+        button->setChecked(false);
+    }
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    std::vector<QPushButton*> clicked;
+    for (QPushButton* button : buttons) {
+        if (button->isChecked())
+            clicked.push_back(button);
+        button->setChecked(false);
+        button->setCheckable(false);
+        button->blockSignals(false);
+    }
+    return clicked;
+}
+
+bool MadeActive(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+std::string Names(const std::vector<QPushButton*>& buttons) {
+    std::string names;
+    for (const QPushButton* button : buttons)
+        names += (names.empty() ? "" : ", ") + button->objectName().toStdString();
+    return names.empty() ? "none" : names;
+}
+
+// In every window, wherever the focus is among the controls Tab reaches and the buttons, Return and the
+// keypad's Enter press the button drawn as the default and no other: the focused button when a button has
+// the focus, else the button the focused box hands the key to, if any.
+TEST(DefaultButtons, ReturnPressesTheButtonDrawnAsTheDefault) {
+    ScriptedPrompts prompts; // a box that refuses Return says so here
+    SetPrompts(&prompts);
+    const struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+    } keys[] = {{Qt::Key_Return, Qt::NoModifier, "Return"}, {Qt::Key_Enter, Qt::KeypadModifier, "Enter"}};
+    std::vector<std::string> misled;
+    {
+        const EveryWindow every;
+        for (QWidget* window : every.List()) {
+            const std::string name = window->objectName().toStdString();
+            if (!MadeActive(window)) {
+                ADD_FAILURE() << name << " is not active";
+                continue;
+            }
+            if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != window)
+                QTest::keyClick(window, Qt::Key_Tab);
+            // The controls Tab goes to, and every button, also one that a box's own Tab keys keep from it.
+            std::vector<QWidget*> stops = TabRound(window);
+            for (QPushButton* button : window->findChildren<QPushButton*>())
+                if (button->isVisible() && button->isEnabled() && button->focusPolicy() != Qt::NoFocus &&
+                    std::find(stops.begin(), stops.end(), button) == stops.end())
+                    stops.push_back(button);
+            for (QWidget* stop : stops) {
+                for (const Key& key : keys) {
+                    if (!MadeActive(window))
+                        break;
+                    stop->setFocus(Qt::TabFocusReason);
+                    std::vector<QPushButton*> drawn;
+                    for (QPushButton* button : window->findChildren<QPushButton*>())
+                        if (button->isVisible() && DrawnAsDefault(button))
+                            drawn.push_back(button);
+                    const std::vector<QPushButton*> clicked = ClickedBy(window, key.key, key.modifiers);
+                    if (clicked != drawn || drawn.size() > 1)
+                        misled.push_back(name + ", " + key.name + " at " + stop->objectName().toStdString() +
+                                         ": drawn " + Names(drawn) + ", pressed " + Names(clicked));
+                }
+            }
+            window->hide();
+        }
+    }
+    std::string told;
+    for (const std::string& m : misled)
+        told += "\n  " + m;
+    EXPECT_TRUE(misled.empty()) << told;
+    SetPrompts(nullptr);
+    UnloadEveryWindow(); // the boxes Return went to are loaded afresh for the next test
 }
 
 // The pointer moving over w at pos, as the window system reports it: a move that w does not take goes on
