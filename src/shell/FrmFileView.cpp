@@ -264,6 +264,9 @@ void FrmFileView::resizeEvent(QResizeEvent* event) {
 void FrmFileView::ReleaseFile() {
     MhFileDisplay1->SetFile("");
     MhFileDisplay1->SetFile(QString(QChar(0)));
+    // A load cut short never completes: its notice goes with it.
+    if (FrmBigLoad* notice = BigLoadWindowIfLoaded())
+        notice->hide();
 }
 
 void FrmFileView::ExitViewer() {

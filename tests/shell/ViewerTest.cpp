@@ -305,6 +305,11 @@ TEST_F(Viewer, LargeFileNoticeStandsUntilTheLoadIsComplete) {
         EXPECT_EQ(V().pnlLinesInFile->caption(), QString::number((size + 63) / 64) + " ");
         Item("mnuFile", 5);
     }
+    // Left while the load goes on: the notice goes with the file, not left behind the main window.
+    Open("big.txt");
+    ASSERT_TRUE(D().Loading());
+    Item("mnuFile", 5);
+    EXPECT_FALSE(BigLoadWindowIfLoaded()->isVisible());
 }
 
 TEST_F(Viewer, FindAndRepeatWalkTheMatchesThenStartOverAndShareTheSearchText) {
