@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
-#include <functional>
 #include <limits>
 
 namespace qb {
@@ -48,9 +47,7 @@ int ClampToInt(std::int64_t v) {
 // stop the wait (the window stays).
 class InputHold final : public QObject {
 public:
-    explicit InputHold(std::int32_t& stop) : stop_(stop) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
+    explicit InputHold(bool& stop) : stop_(stop) { QCoreApplication::instance()->installEventFilter(this); }
     ~InputHold() override { QCoreApplication::instance()->removeEventFilter(this); }
     InputHold(const InputHold&) = delete;
     InputHold& operator=(const InputHold&) = delete;
@@ -64,7 +61,7 @@ protected:
             return true;
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-                stop_ = 1;
+                stop_ = true;
             return true;
         case QEvent::KeyRelease:
         case QEvent::MouseButtonPress:
@@ -76,7 +73,7 @@ protected:
         case QEvent::Close:
             if (!event->spontaneous()) // the program's own closing goes ahead
                 return false;
-            stop_ = 1;
+            stop_ = true;
             event->ignore();
             return true;
         default:
@@ -85,21 +82,9 @@ protected:
     }
 
 private:
-    std::int32_t& stop_;
+    bool& stop_;
 };
 
-// The wait's sink: it yields on the one clock and tells the progress first.
-class WaitProgress final : public YieldingProgress {
-public:
-    WaitProgress(const std::int32_t* stop, std::function<void()> tell)
-        : YieldingProgress(stop), tell_(std::move(tell)) {}
-
-protected:
-    void Repaint() override { tell_(); }
-
-private:
-    std::function<void()> tell_;
-};
 } // namespace
 
 void FileDisplay::SetLoadSliceBytes(std::int64_t bytes) {
@@ -187,20 +172,25 @@ bool FileDisplay::WaitForIndex() {
         return true;
     waiting_ = true;
     const std::uint64_t load = loads_;
-    std::int32_t stop = 0;
+    bool stop = false;
     slices_.stop(); // the wait indexes; the load's slices go on after it
     {
         const InputHold hold(stop);
         SetPointer(Pointer::Hourglass);
         emit IndexWaitBegin();
-        WaitProgress progress(&stop, [this] {
+        // A slice, then, once the sink's interval has passed, the progress told and a yield; after it, a
+        // stop or another file ends the wait.
+        QElapsedTimer sinceYield;
+        sinceYield.start();
+        while (loads_ == load && !stop && !index_->IndexMore(gSliceBytes)) {
+            if (sinceYield.elapsed() < YieldingProgress::DefaultIntervalMs())
+                continue;
             AfterIndexing();
             const double part = static_cast<double>(index_->IndexedBytes()) /
                                 static_cast<double>(std::max<std::int64_t>(index_->FileBytes(), 1));
             emit IndexWaitProgress(static_cast<int>(100 * part));
-        });
-        // Progress is told before each yield; after it, a stop or another file ends the wait.
-        while (loads_ == load && !index_->IndexMore(gSliceBytes) && !progress.Update(index_->Lines(), 0)) {
+            YieldToEventLoop();
+            sinceYield.restart();
         }
         SetPointer(Pointer::Default);
     }
