@@ -80,6 +80,7 @@ protected:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FileDisplay::SetLoadSliceBytes(std::int64_t{8} << 20);
+        YieldingProgress::SetDefaultIntervalMs(yieldInterval);
         SetFontOptionsDialog(nullptr);
         SetPrompts(nullptr);
     }
@@ -107,6 +108,7 @@ protected:
     TempCwd cwd;
     ScriptedPrompts prompts;
     std::vector<QString> errors;
+    const int yieldInterval = YieldingProgress::DefaultIntervalMs();
     FontOptionsChoice fontOptions;
     bool fontOptionsCancelled = false;
 };
@@ -453,7 +455,6 @@ TEST_F(Viewer, CtrlEndAtOnceShowsTheLastLineWholeAboveTheScrollBarItsPassBrought
 // third slice stops it at once, the viewer where the user had it and the load going on. Asked again without
 // Esc, the command finishes.
 TEST_F(Viewer, WaitingForTheWholeFileShowsItTakesNoCommandAndEscStopsItWhereTheUserWas) {
-    const int interval = YieldingProgress::DefaultIntervalMs();
     YieldingProgress::SetDefaultIntervalMs(0);
     WriteFile("long.txt", NumberedLines(60000));
     const int rows = [&] {
@@ -519,7 +520,6 @@ TEST_F(Viewer, WaitingForTheWholeFileShowsItTakesNoCommandAndEscStopsItWhereTheU
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         Item("mnuFile", 5);
     }
-    YieldingProgress::SetDefaultIntervalMs(interval);
 }
 
 TEST_F(Viewer, CopyPutsTheSelectionOnTheClipboardOrSaysThereIsNone) {

@@ -27,6 +27,7 @@ protected:
     void TearDown() override {
         FileDisplay::SetLoadSliceBytes(std::int64_t{8} << 20);
         LineIndex::SetLineBlockLimits(LineIndex::kBlockLines, LineIndex::kBlockBytes);
+        YieldingProgress::SetDefaultIntervalMs(yieldInterval);
     }
     void Load(const std::string& name, const std::string& bytes) {
         WriteFile(name, bytes);
@@ -36,6 +37,7 @@ protected:
     }
     TempCwd cwd;
     FileDisplay display;
+    const int yieldInterval = YieldingProgress::DefaultIntervalMs();
 };
 
 TEST_F(Display, LinesAndSelectionsAreTheLineReadersAlsoWhereCrLfStraddlesAnEdge) {
@@ -169,7 +171,6 @@ TEST_F(Display, AClickSelectsTheWholeLineUnderTheMouseAndShiftClickExtendsIt) {
 // A wait for the whole index whose file is released in one of its yields ends there, without the index
 // that went with the file.
 TEST_F(Display, AWaitForTheIndexEndsWhenItsFileIsReleasedInAYield) {
-    const int interval = YieldingProgress::DefaultIntervalMs();
     YieldingProgress::SetDefaultIntervalMs(0);
     FileDisplay::SetLoadSliceBytes(64);
     std::string bytes;
@@ -188,7 +189,6 @@ TEST_F(Display, AWaitForTheIndexEndsWhenItsFileIsReleasedInAYield) {
     EXPECT_EQ(ended.count(), 1);
     EXPECT_FALSE(display.HasFile());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    YieldingProgress::SetDefaultIntervalMs(interval);
 }
 
 TEST_F(Display, ReleasingEmptiesTheDisplayAndAMissingFileRaises) {
