@@ -461,6 +461,7 @@ TEST_F(Viewer, WaitingForTheWholeFileShowsItTakesNoCommandAndEscStopsItWhereTheU
         Open("long.txt");
         return D().viewport()->height() / D().fontMetrics().height();
     }();
+    bool stopAtThird = true;
     struct Way {
         const char* name;
         std::function<void()> ask;
@@ -471,7 +472,8 @@ TEST_F(Viewer, WaitingForTheWholeFileShowsItTakesNoCommandAndEscStopsItWhereTheU
         {"Bottom", [&] { Button(9); }, 59980},
         {"Jump",
          [&] {
-             prompts.AnswerInput(QString("100"));
+             if (!stopAtThird) // stopped, it asks nothing
+                 prompts.AnswerInput(QString("100"));
              Button(7);
          },
          100},
@@ -483,7 +485,7 @@ TEST_F(Viewer, WaitingForTheWholeFileShowsItTakesNoCommandAndEscStopsItWhereTheU
         D().SetTopLine(7);
         prompts.inputPrompts.clear();
         std::vector<int> told;
-        bool stopAtThird = true;
+        stopAtThird = true;
         const QMetaObject::Connection tell =
             QObject::connect(&D(), &FileDisplay::IndexWaitProgress, [&](int percent) {
                 told.push_back(percent);
