@@ -1,7 +1,9 @@
 // The file viewer and its split through their windows.
 //   --gui view FILE    The viewer opened on FILE through DoCommand (2900), timed: the first screen painted,
-//                      the whole file indexed, and a Find of a text that is not there (the whole file read),
-//                      in ASCII and with letters beyond it
+//                      the whole file indexed as the load goes on by itself, and a Find of a text that is
+//                      not there (the whole file read), in ASCII and with letters beyond it; then opened
+//                      again, and Ctrl+End pressed as soon as the first screen is there: the time until the
+//                      last screen is painted, and the longest the event loop had to wait meanwhile
 //   --gui split FILE LINE OUT1 OUT2
 //                      The viewer opened on FILE, line LINE selected, frmSplit with the names chosen as in
 //                      its Save As dialog, and the split through DoCommand (2901)
@@ -20,8 +22,12 @@
 #include "widgets/Prompts.h"
 #include "widgets/YieldingProgress.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -57,6 +63,42 @@ void OpenViewer(const std::string& path, qb::ScriptedPrompts& prompts, QString& 
     ReportOutcome(error, prompts);
 }
 
+// Yields until the display has painted more than `paints` times.
+void WaitForPaint(const qb::FileDisplay& display, std::int64_t paints) {
+    while (display.PaintCount() <= paints)
+        qb::YieldToEventLoop();
+}
+
+struct CtrlEndTimes {
+    double ms;            // from the key to the last screen painted
+    double longestWaitMs; // the longest the event loop did not run meanwhile
+};
+
+// Ctrl+End pressed on the display as a user presses it. A timer that fires whenever the event loop runs
+// notes the gaps between its runs.
+CtrlEndTimes PressCtrlEnd(qb::FileDisplay& display) {
+    QElapsedTimer clock;
+    QElapsedTimer sinceLoop;
+    double longest = 0;
+    QTimer beat;
+    beat.setInterval(0);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longest = std::max(longest, MillisecondsSince(sinceLoop));
+        sinceLoop.restart();
+    });
+    beat.start();
+    clock.start();
+    sinceLoop.start();
+    const std::int64_t paints = display.PaintCount();
+    const std::int64_t top = display.TopLine();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&display, &press);
+    longest = std::max(longest, MillisecondsSince(sinceLoop));
+    if (display.TopLine() != top)
+        WaitForPaint(display, paints);
+    return {MillisecondsSince(clock), longest};
+}
+
 RunResult ViewGui(const std::vector<std::string>& args) {
     NeedArgs(args, 1);
     const std::string file = qb::WholePath(args[0]); // the open dialog makes its folder current
@@ -66,8 +108,7 @@ RunResult ViewGui(const std::vector<std::string>& args) {
     clock.start();
     OpenViewer(file, prompts, error);
     qb::FileDisplay& display = *qb::FileViewWindow().MhFileDisplay1;
-    while (display.PaintCount() == 0)
-        qb::YieldToEventLoop();
+    WaitForPaint(display, 0);
     const double firstMs = MillisecondsSince(clock);
     while (display.Loading())
         qb::YieldToEventLoop();
@@ -85,9 +126,19 @@ RunResult ViewGui(const std::vector<std::string>& args) {
     const double utf8SearchMs = MillisecondsSince(clock);
     const long long lines = display.LineCount();
     qb::FileViewWindow().mnuFile_Click(5);
+
+    // Opened again: Ctrl+End at once, before the load has gone far.
+    const std::int64_t paints = display.PaintCount();
+    prompts.messages.clear(); // the Finds' "not found"
+    OpenViewer(file, prompts, error);
+    qb::FileDisplay& again = *qb::FileViewWindow().MhFileDisplay1;
+    WaitForPaint(again, again.PaintCount() > paints ? again.PaintCount() - 1 : paints);
+    const CtrlEndTimes end = PressCtrlEnd(again);
+    qb::FileViewWindow().mnuFile_Click(5);
     qb::SetPrompts(nullptr);
-    std::printf("view first_ms=%.1f indexed_ms=%.1f search_ms=%.1f utf8_search_ms=%.1f\n", firstMs, indexedMs,
-                searchMs, utf8SearchMs);
+    std::printf("view first_ms=%.1f indexed_ms=%.1f search_ms=%.1f utf8_search_ms=%.1f end_ms=%.1f "
+                "end_longest_wait_ms=%.1f\n",
+                firstMs, indexedMs, searchMs, utf8SearchMs, end.ms, end.longestWaitMs);
     return RunResult{lines, 0, qb::FileSize(file), false};
 }
 

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,13 +14,24 @@ namespace qb {
 
 namespace {
 std::size_t gSearchBlockBytes = std::size_t{4} << 20;
-}
+std::int64_t gBlockLines = LineIndex::kBlockLines;
+std::int64_t gBlockBytes = LineIndex::kBlockBytes;
+// A block is read again through a buffer of this size at most: its lines but the last take less than the
+// block's bytes.
+constexpr std::size_t kBlockReadBufferBytes = std::size_t{64} << 10;
+} // namespace
 
 void LineIndex::SetSearchBlockBytes(std::size_t bytes) {
     gSearchBlockBytes = std::max<std::size_t>(bytes, 1);
 }
 
-LineIndex::LineIndex(const std::string& path) : path_(path) {
+void LineIndex::SetLineBlockLimits(std::int64_t lines, std::int64_t bytes) {
+    gBlockLines = std::max<std::int64_t>(lines, 1);
+    gBlockBytes = std::max<std::int64_t>(bytes, 1);
+}
+
+LineIndex::LineIndex(const std::string& path)
+    : path_(path), blockLines_(gBlockLines), blockBytes_(gBlockBytes) {
     reader_ = std::make_unique<LineReader>(path);
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
@@ -44,9 +54,13 @@ LineIndex::~LineIndex() {
 
 void LineIndex::Append(std::int64_t end) {
     const std::int64_t start = lastEnd_;
-    if (lines_ % kRunLines == 0 || end - runs_.back().base > std::numeric_limits<std::uint32_t>::max())
-        runs_.push_back({lines_, start});
-    ends_.push_back(static_cast<std::uint32_t>(end - runs_.back().base));
+    // A new block once the last is full: so the lines of a block but its last take fewer than blockBytes_.
+    if (marks_.empty() || static_cast<std::int64_t>(lastBlock_.size()) >= blockLines_ ||
+        start - marks_.back().offset >= blockBytes_) {
+        marks_.push_back({lines_, start});
+        lastBlock_.clear();
+    }
+    lastBlock_.push_back(end);
     longest_ = std::max(longest_, end - start);
     lastEnd_ = end;
     ++lines_;
@@ -80,25 +94,74 @@ void LineIndex::IndexAll() {
     }
 }
 
+std::int64_t LineIndex::MemoryBytes() const {
+    std::size_t ends = lastBlock_.capacity();
+    for (const ReadBlock& read : readBlocks_)
+        ends += read.ends.capacity();
+    return static_cast<std::int64_t>(marks_.capacity() * sizeof(Mark) + ends * sizeof(std::int64_t));
+}
+
+std::size_t LineIndex::BlockOfLine(std::int64_t k) const {
+    const auto it = std::upper_bound(marks_.begin(), marks_.end(), k,
+                                     [](std::int64_t line, const Mark& m) { return line < m.firstLine; });
+    return static_cast<std::size_t>(it - marks_.begin()) - 1;
+}
+
+const std::vector<std::int64_t>& LineIndex::BlockEnds(std::size_t b) const {
+    if (b + 1 == marks_.size())
+        return lastBlock_;
+    ReadBlock* const first = std::begin(readBlocks_);
+    ReadBlock* const last = std::end(readBlocks_);
+    ReadBlock* const kept = std::find_if(first, last, [b](const ReadBlock& read) { return read.block == b; });
+    if (kept != last) {
+        std::rotate(first, kept, kept + 1);
+        return first->ends;
+    }
+    std::rotate(first, last - 1, last); // the one used longest ago makes room
+    ReadBlock& read = *first;
+    read.block = b;
+    read.ends.clear();
+    const Mark& mark = marks_[b];
+    const Mark& next = marks_[b + 1];
+    if (!blockReader_)
+        blockReader_ = std::make_unique<LineReader>(
+            fd_, std::min(LineReader::DefaultBufferBytes(), kBlockReadBufferBytes));
+    blockReader_->Seek(mark.offset);
+    // Its last line ends where the next block starts; the others where the reader ends them again (a file
+    // changed meanwhile keeps them in order, within the block).
+    std::string_view line;
+    std::int64_t end = mark.offset;
+    for (std::int64_t k = mark.firstLine; k + 1 < next.firstLine; ++k) {
+        end = blockReader_->NextView(line) ? std::clamp(blockReader_->Position(), end, next.offset)
+                                           : next.offset;
+        read.ends.push_back(end);
+    }
+    read.ends.push_back(next.offset);
+    return read.ends;
+}
+
+std::int64_t LineIndex::LineStart(std::int64_t k) const {
+    const std::size_t b = BlockOfLine(k);
+    const std::int64_t i = k - marks_[b].firstLine;
+    return i == 0 ? marks_[b].offset : BlockEnds(b)[static_cast<std::size_t>(i - 1)];
+}
+
 std::int64_t LineIndex::LineEnd(std::int64_t k) const {
-    // The run that holds line k: the last one that starts at or before it.
-    const auto it = std::upper_bound(runs_.begin(), runs_.end(), k,
-                                     [](std::int64_t line, const Run& r) { return line < r.firstLine; });
-    return std::prev(it)->base + ends_[static_cast<std::size_t>(k)];
+    const std::size_t b = BlockOfLine(k);
+    return BlockEnds(b)[static_cast<std::size_t>(k - marks_[b].firstLine)];
 }
 
 std::int64_t LineIndex::LineOfOffset(std::int64_t offset) const {
     if (lines_ == 0)
         return -1;
-    std::int64_t lo = 0, hi = lines_ - 1;
-    while (lo < hi) { // the first line whose end lies beyond offset
-        const std::int64_t mid = lo + (hi - lo) / 2;
-        if (LineEnd(mid) > offset)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return lo;
+    if (offset >= lastEnd_)
+        return lines_ - 1;
+    // The block, then the line in it: the first whose end lies beyond offset.
+    const auto it = std::upper_bound(marks_.begin(), marks_.end(), offset,
+                                     [](std::int64_t at, const Mark& m) { return at < m.offset; });
+    const std::size_t b = it == marks_.begin() ? 0 : static_cast<std::size_t>(it - marks_.begin()) - 1;
+    const std::vector<std::int64_t>& ends = BlockEnds(b);
+    return marks_[b].firstLine + (std::upper_bound(ends.begin(), ends.end(), offset) - ends.begin());
 }
 
 std::string LineIndex::Bytes(std::int64_t from, std::int64_t count) const {

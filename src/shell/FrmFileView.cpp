@@ -47,6 +47,9 @@ WindowSlot<FrmBigLoad> gBigLoad;
 constexpr const char* kFontSection = "File Viewer Fonts";
 constexpr const char* kStepperText = "Record - ";
 constexpr std::int64_t kBigFileBytes = 200000;
+// The large-file notice's two lines.
+constexpr const char* kLoadingLargeFile = "Loading a large file.";
+constexpr const char* kTakesAMoment = "This will take a moment.";
 
 // Where the display stands in the background (twips).
 constexpr ToolWindowBox kDisplayBox{120, 900, 850};
@@ -141,6 +144,8 @@ FrmBigLoad::FrmBigLoad() : QWidget(nullptr, Qt::Dialog) {
         p->setMouseTracking(true);
         p->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // It only tells: the keys stay with the viewer.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     PlaceTwips(pnlOne, 120, 120, 3600, 315);
     PlaceTwips(pnlTwo, 120, 480, 3600, 315);
     SetClientTwips(this, 3840, 915);
@@ -224,6 +229,10 @@ void FrmFileView::BuildPanels() {
     connect(MhFileDisplay1, &FileDisplay::SearchComplete, this, &FrmFileView::MhFileDisplay1_SearchComplete);
     connect(MhFileDisplay1, &FileDisplay::TopIndexChange, this, &FrmFileView::MhFileDisplay1_TopIndexChange);
     connect(MhFileDisplay1, &FileDisplay::MouseMove, this, [this] { MhFileDisplay1->setFocus(); });
+    connect(MhFileDisplay1, &FileDisplay::IndexWaitBegin, this, &FrmFileView::MhFileDisplay1_IndexWaitBegin);
+    connect(MhFileDisplay1, &FileDisplay::IndexWaitProgress, this,
+            &FrmFileView::MhFileDisplay1_IndexWaitProgress);
+    connect(MhFileDisplay1, &FileDisplay::IndexWaitEnd, this, &FrmFileView::MhFileDisplay1_IndexWaitEnd);
 
     Label1 = MakeLabel(bg, "Label1", "File:");
     PlaceTwips(Label1, 120, 90, 700, 285);
@@ -255,6 +264,9 @@ void FrmFileView::resizeEvent(QResizeEvent* event) {
 void FrmFileView::ReleaseFile() {
     MhFileDisplay1->SetFile("");
     MhFileDisplay1->SetFile(QString(QChar(0)));
+    // A load cut short never completes: its notice goes with it.
+    if (FrmBigLoad* notice = BigLoadWindowIfLoaded())
+        notice->hide();
 }
 
 void FrmFileView::ExitViewer() {
@@ -292,6 +304,31 @@ void FrmFileView::MhFileDisplay1_LoadComplete() {
 
 void FrmFileView::MhFileDisplay1_TopIndexChange() {
     pnlViewLine->setCaption(MhFileDisplay1->HasFile() ? NumberCaption(MhFileDisplay1->TopLine()) : QString());
+}
+
+// While a command waits for the rest of the file to be indexed, the large-file notice stands over the viewer
+// and tells how far it is and how to stop; once stopped, it tells of the load, which goes on.
+void FrmFileView::MhFileDisplay1_IndexWaitBegin() {
+    FrmBigLoad& notice = BigLoadWindow();
+    notice.pnlOne->setCaption(kLoadingLargeFile);
+    notice.pnlTwo->setCaption("Press Esc to stop.");
+    notice.show();
+    notice.raise();
+}
+
+void FrmFileView::MhFileDisplay1_IndexWaitProgress(int percent) {
+    if (FrmBigLoad* notice = BigLoadWindowIfLoaded())
+        notice->pnlTwo->setCaption(QString::number(percent) + "% read. Press Esc to stop.");
+}
+
+void FrmFileView::MhFileDisplay1_IndexWaitEnd() {
+    FrmBigLoad* notice = BigLoadWindowIfLoaded();
+    if (!notice)
+        return;
+    if (MhFileDisplay1->Loading())
+        notice->pnlTwo->setCaption(kTakesAMoment);
+    else
+        notice->hide();
 }
 
 void FrmFileView::MhFileDisplay1_SearchRequest() {
@@ -349,6 +386,9 @@ void FrmFileView::StepToNextRecordLabel() {
 }
 
 void FrmFileView::JumpToLine() {
+    // The prompt names the line count: the rest of the file is indexed first, unless the user stops it.
+    if (MhFileDisplay1->HasFile() && !MhFileDisplay1->WaitForIndex())
+        return;
     for (;;) {
         const std::int64_t n = MhFileDisplay1->LineCount();
         const std::optional<QString> answer =
@@ -440,6 +480,8 @@ void FrmFileView::mnuSearch_Click(int index) {
             MhFileDisplay1->SetTopLine(1);
             break;
         case 6: {
+            if (MhFileDisplay1->HasFile() && !MhFileDisplay1->WaitForIndex())
+                break;
             const std::int64_t n = MhFileDisplay1->LineCount();
             if (n - 20 >= 1)
                 MhFileDisplay1->SetTopLine(n - 20);
@@ -536,8 +578,8 @@ void ViewFile() {
         FrmFileView& view = FileViewWindow();
         if (bytes > kBigFileBytes) {
             FrmBigLoad& notice = BigLoadWindow();
-            notice.pnlOne->setCaption("Loading a large file.");
-            notice.pnlTwo->setCaption("This will take a moment.");
+            notice.pnlOne->setCaption(kLoadingLargeFile);
+            notice.pnlTwo->setCaption(kTakesAMoment);
             notice.show();
             notice.repaint();
             notice.pnlOne->repaint();

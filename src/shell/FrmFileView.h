@@ -103,6 +103,9 @@ private:
     void MhFileDisplay1_SearchRequest();
     void MhFileDisplay1_SearchComplete();
     void MhFileDisplay1_TopIndexChange();
+    void MhFileDisplay1_IndexWaitBegin();
+    void MhFileDisplay1_IndexWaitProgress(int percent);
+    void MhFileDisplay1_IndexWaitEnd();
 
     void FindTextInFile();
     void RepeatFindInFile();

@@ -2,7 +2,10 @@
 
 #include "platform/FileText.h"
 #include "platform/Paths.h"
+#include "widgets/Screen.h"
+#include "widgets/YieldingProgress.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -38,6 +41,50 @@ void ShowControls(QString& text) {
 int ClampToInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, 0, kScrollMax));
 }
+
+// While the display waits for its index the program takes no input, so that no command starts inside the
+// wait's yields: a key, a click or the wheel is dropped, no shortcut fires; Esc and a window's close box
+// stop the wait (the window stays).
+class InputHold final : public QObject {
+public:
+    explicit InputHold(bool& stop) : stop_(stop) { QCoreApplication::instance()->installEventFilter(this); }
+    ~InputHold() override { QCoreApplication::instance()->removeEventFilter(this); }
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        (void)watched;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride: // taken, so that the key comes as a key press, dropped below
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                stop_ = true;
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        case QEvent::Close:
+            if (!event->spontaneous()) // the program's own closing goes ahead
+                return false;
+            stop_ = true;
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool& stop_;
+};
+
 } // namespace
 
 void FileDisplay::SetLoadSliceBytes(std::int64_t bytes) {
@@ -57,6 +104,7 @@ FileDisplay::FileDisplay(QWidget* parent) : QAbstractScrollArea(parent) {
 FileDisplay::~FileDisplay() = default;
 
 void FileDisplay::SetFile(const QString& path) {
+    ++loads_;
     slices_.stop();
     index_.reset();
     file_.clear();
@@ -117,6 +165,53 @@ std::int64_t FileDisplay::LineCount() {
     return index_->Lines();
 }
 
+bool FileDisplay::WaitForIndex() {
+    if (!index_ || waiting_)
+        return false;
+    if (index_->Complete())
+        return true;
+    waiting_ = true;
+    const std::uint64_t load = loads_;
+    bool stop = false;
+    slices_.stop(); // the wait indexes; the load's slices go on after it
+    {
+        const InputHold hold(stop);
+        SetPointer(Pointer::Hourglass);
+        emit IndexWaitBegin();
+        // A slice, then, once the sink's interval has passed, the progress told and a yield; after it, a
+        // stop or another file ends the wait.
+        QElapsedTimer sinceYield;
+        sinceYield.start();
+        while (loads_ == load && !stop && !index_->IndexMore(gSliceBytes)) {
+            if (sinceYield.elapsed() < YieldingProgress::DefaultIntervalMs())
+                continue;
+            AfterIndexing();
+            const double part = static_cast<double>(index_->IndexedBytes()) /
+                                static_cast<double>(std::max<std::int64_t>(index_->FileBytes(), 1));
+            emit IndexWaitProgress(static_cast<int>(100 * part));
+            YieldToEventLoop();
+            sinceYield.restart();
+        }
+        SetPointer(Pointer::Default);
+    }
+    waiting_ = false;
+    const bool whole = loads_ == load && index_->Complete();
+    if (loads_ == load) {
+        AfterIndexing();
+        if (!whole)
+            slices_.start();
+    }
+    emit IndexWaitEnd();
+    return whole;
+}
+
+void FileDisplay::ScrollToEnd() {
+    if (!index_)
+        return;
+    UpdateScrollBars(); // the rows in view as the longest line leaves them
+    ScrollTo(index_->Lines() - VisibleLines());
+}
+
 int FileDisplay::CharWidth() const {
     return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('M')));
 }
@@ -128,16 +223,22 @@ int FileDisplay::VisibleLines() const {
 void FileDisplay::UpdateScrollBars() {
     QScrollBar* v = verticalScrollBar();
     QScrollBar* h = horizontalScrollBar();
+    // The horizontal bar is shown or hidden here, not later as Qt would: the rows in view count without it
+    // at once. The width of the view does not depend on it (the vertical bar is always shown).
+    const std::int64_t width = (index_ ? index_->LongestLine() + 1 : 0) * CharWidth() + 2 * kMargin;
+    const Qt::ScrollBarPolicy wide =
+        width > viewport()->width() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (horizontalScrollBarPolicy() != wide)
+        setHorizontalScrollBarPolicy(wide);
+    h->setRange(0, ClampToInt(width - viewport()->width()));
+    h->setPageStep(std::max(1, viewport()->width()));
+    h->setSingleStep(CharWidth());
     const std::int64_t lines = index_ ? index_->Lines() : 0;
     const QSignalBlocker blockV(v);
     v->setRange(0, ClampToInt(lines - 1));
     v->setPageStep(VisibleLines());
     v->setSingleStep(1);
     v->setValue(ClampToInt(top_));
-    const std::int64_t width = (index_ ? index_->LongestLine() + 1 : 0) * CharWidth() + 2 * kMargin;
-    h->setRange(0, ClampToInt(width - viewport()->width()));
-    h->setPageStep(std::max(1, viewport()->width()));
-    h->setSingleStep(CharWidth());
 }
 
 void FileDisplay::ScrollTo(std::int64_t top) {
@@ -304,8 +405,8 @@ void FileDisplay::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_End && ctrl) {
-        if (index_)
-            ScrollTo(LineCount() - VisibleLines());
+        if (WaitForIndex())
+            ScrollToEnd();
         return;
     }
     if (event->key() == Qt::Key_Home) {

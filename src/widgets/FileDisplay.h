@@ -2,8 +2,10 @@
 // The file display: shows any file read-only in the chosen font, its text decoded as ShownText reads it
 // (UTF-8, other bytes as Windows-1252). It keeps a line index of the file (built a slice at a time while the
 // event loop runs, so the first screen shows at once), reads and decodes only the lines it paints, and
-// searches the file's bytes in blocks for the text as shown. Positions count bytes from 1 (0 = none); line
-// numbers count from 1; columns count the characters shown.
+// searches the file's bytes in blocks for the text as shown. What needs the whole index before the load
+// has finished (Ctrl+End here; Bottom and Jump in the viewer) waits for it through WaitForIndex, which
+// the user can stop. Positions count bytes from 1 (0 = none); line numbers count from 1; columns count the
+// characters shown.
 #include "platform/LineIndex.h"
 
 #include <QAbstractScrollArea>
@@ -55,8 +57,14 @@ public:
     // (a search from there finds nothing); 0 beyond that.
     std::int64_t LineStartPosition(std::int64_t line);
 
-    // Lines of the file; finishes the index first.
+    // Lines of the file; finishes the index first, at once.
     std::int64_t LineCount();
+    // Indexes the rest of the file, yielding to the event loop between slices (every ~30 ms), the wait
+    // pointer up and IndexWaitBegin, IndexWaitProgress and IndexWaitEnd told; meanwhile the program takes
+    // no input but Esc (or a window's close box), which stops the wait, the display staying where it was
+    // (the load goes on as before). True once the whole file is indexed; false when stopped, when the file
+    // was released meanwhile, or when there is none.
+    bool WaitForIndex();
     // Rows of text the display shows at once.
     int VisibleLines() const;
     // What the display paints on the row of a line: the text from the first column in view on, with the
@@ -80,6 +88,10 @@ signals:
     void SearchComplete();
     void TopIndexChange();
     void MouseMove();
+    // Around WaitForIndex; the progress, in percent of the file indexed, before each yield.
+    void IndexWaitBegin();
+    void IndexWaitProgress(int percent);
+    void IndexWaitEnd();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -105,12 +117,16 @@ private:
     void UpdateScrollBars();
     void EnsureLines(std::int64_t lines);
     void ScrollTo(std::int64_t top);
+    // The last line on the last row shown whole (Ctrl+End), once the index is whole.
+    void ScrollToEnd();
     std::int64_t RowAt(int y) const;
     void SelectLines(std::int64_t from, std::int64_t to);
     int CharWidth() const;
 
     QString file_;
     std::unique_ptr<LineIndex> index_;
+    std::uint64_t loads_ = 0; // files set so far: a wait ends when its file goes
+    bool waiting_ = false;
     QTimer slices_;
     QString searchText_;
     std::int64_t top_ = 0; // 0-based

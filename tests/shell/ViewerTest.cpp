@@ -20,6 +20,7 @@
 #include "widgets/FileDisplay.h"
 #include "widgets/Panel3D.h"
 #include "widgets/Prompts.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
@@ -78,6 +80,7 @@ protected:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FileDisplay::SetLoadSliceBytes(std::int64_t{8} << 20);
+        YieldingProgress::SetDefaultIntervalMs(yieldInterval);
         SetFontOptionsDialog(nullptr);
         SetPrompts(nullptr);
     }
@@ -105,6 +108,7 @@ protected:
     TempCwd cwd;
     ScriptedPrompts prompts;
     std::vector<QString> errors;
+    const int yieldInterval = YieldingProgress::DefaultIntervalMs();
     FontOptionsChoice fontOptions;
     bool fontOptionsCancelled = false;
 };
@@ -303,6 +307,11 @@ TEST_F(Viewer, LargeFileNoticeStandsUntilTheLoadIsComplete) {
         EXPECT_EQ(V().pnlLinesInFile->caption(), QString::number((size + 63) / 64) + " ");
         Item("mnuFile", 5);
     }
+    // Left while the load goes on: the notice goes with the file, not left behind the main window.
+    Open("big.txt");
+    ASSERT_TRUE(D().Loading());
+    Item("mnuFile", 5);
+    EXPECT_FALSE(BigLoadWindowIfLoaded()->isVisible());
 }
 
 TEST_F(Viewer, FindAndRepeatWalkTheMatchesThenStartOverAndShareTheSearchText) {
@@ -421,6 +430,96 @@ TEST_F(Viewer, BottomPutsTheTwentiethLineFromTheEndOnTopWhenThereIsOne) {
         EXPECT_EQ(D().TopLine(), top) << lines << " lines";
         Button(8);
         EXPECT_EQ(D().TopLine(), 1);
+        Item("mnuFile", 5);
+    }
+}
+
+// Ctrl+End before the file is loaded: the pass to the end finds the long last line, whose horizontal scroll
+// bar takes rows from the view; the last line still stands whole on the last row.
+TEST_F(Viewer, CtrlEndAtOnceShowsTheLastLineWholeAboveTheScrollBarItsPassBrought) {
+    FileDisplay::SetLoadSliceBytes(4096); // the first screen comes before the long line is indexed
+    WriteFile("tail.txt", NumberedLines(30000) + std::string(20000, 'w') + "\r\n");
+    Open("tail.txt");
+    ASSERT_TRUE(D().Loading());
+    ASSERT_FALSE(D().horizontalScrollBar()->isVisible());
+    QTest::keyClick(&D(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(D().Loading());
+    EXPECT_EQ(V().pnlLinesInFile->caption(), "30001 ");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return D().horizontalScrollBar()->isVisible(); }, 5000));
+    const int rows = D().viewport()->height() / D().fontMetrics().height();
+    EXPECT_EQ(D().TopLine(), 30001 - rows + 1);
+}
+
+// What needs the whole file before it is loaded waits for its index in slices, with a yield after each: the
+// wait pointer and the notice show it, with how far it is; the viewer takes no command meanwhile; Esc at the
+// third slice stops it at once, the viewer where the user had it and the load going on. Asked again without
+// Esc, the command finishes.
+TEST_F(Viewer, WaitingForTheWholeFileShowsItTakesNoCommandAndEscStopsItWhereTheUserWas) {
+    YieldingProgress::SetDefaultIntervalMs(0);
+    WriteFile("long.txt", NumberedLines(60000));
+    const int rows = [&] {
+        Open("long.txt");
+        return D().viewport()->height() / D().fontMetrics().height();
+    }();
+    bool stopAtThird = true;
+    struct Way {
+        const char* name;
+        std::function<void()> ask;
+        std::int64_t top; // once finished
+    };
+    const Way ways[] = {
+        {"Ctrl+End", [&] { QTest::keyClick(&D(), Qt::Key_End, Qt::ControlModifier); }, 60000 - rows + 1},
+        {"Bottom", [&] { Button(9); }, 59980},
+        {"Jump",
+         [&] {
+             if (!stopAtThird) // stopped, it asks nothing
+                 prompts.AnswerInput(QString("100"));
+             Button(7);
+         },
+         100},
+    };
+    FileDisplay::SetLoadSliceBytes(4096);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Open("long.txt");
+        D().SetTopLine(7);
+        prompts.inputPrompts.clear();
+        std::vector<int> told;
+        stopAtThird = true;
+        const QMetaObject::Connection tell =
+            QObject::connect(&D(), &FileDisplay::IndexWaitProgress, [&](int percent) {
+                told.push_back(percent);
+                const QCursor* pointer = QGuiApplication::overrideCursor();
+                EXPECT_TRUE(pointer && pointer->shape() == Qt::WaitCursor);
+                FrmBigLoad* notice = BigLoadWindowIfLoaded();
+                ASSERT_TRUE(notice && notice->isVisible());
+                EXPECT_EQ(notice->pnlTwo->caption(), QString::number(percent) + "% read. Press Esc to stop.");
+                if (told.size() == 2) { // a command key and a click on Top start nothing
+                    QTest::keyClick(&D(), Qt::Key_F2);
+                    QTest::mouseClick(V().findChild<ToolBarButton*>("cmdTB(8)"), Qt::LeftButton);
+                }
+                if (told.size() == 3 && stopAtThird)
+                    QTest::keyClick(&D(), Qt::Key_Escape);
+            });
+        way.ask();
+        EXPECT_EQ(told.size(), 3u); // no slice after Esc
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        EXPECT_EQ(D().TopLine(), 7);
+        EXPECT_TRUE(D().Loading());
+        EXPECT_TRUE(prompts.inputPrompts.empty());
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        ASSERT_NE(BigLoadWindowIfLoaded(), nullptr);
+        EXPECT_EQ(BigLoadWindowIfLoaded()->pnlTwo->caption(), "This will take a moment.");
+
+        stopAtThird = false;
+        way.ask();
+        QObject::disconnect(tell);
+        EXPECT_FALSE(D().Loading());
+        EXPECT_EQ(D().TopLine(), way.top);
+        EXPECT_EQ(V().pnlLinesInFile->caption(), "60000 ");
+        EXPECT_FALSE(BigLoadWindowIfLoaded()->isVisible());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         Item("mnuFile", 5);
     }
 }

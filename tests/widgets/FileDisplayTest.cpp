@@ -5,6 +5,7 @@
 #include "platform/LineReader.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "widgets/YieldingProgress.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -23,7 +24,11 @@ protected:
         display.resize(400, 200);
         display.show();
     }
-    void TearDown() override { FileDisplay::SetLoadSliceBytes(std::int64_t{8} << 20); }
+    void TearDown() override {
+        FileDisplay::SetLoadSliceBytes(std::int64_t{8} << 20);
+        LineIndex::SetLineBlockLimits(LineIndex::kBlockLines, LineIndex::kBlockBytes);
+        YieldingProgress::SetDefaultIntervalMs(yieldInterval);
+    }
     void Load(const std::string& name, const std::string& bytes) {
         WriteFile(name, bytes);
         QSignalSpy complete(&display, &FileDisplay::LoadComplete);
@@ -32,10 +37,12 @@ protected:
     }
     TempCwd cwd;
     FileDisplay display;
+    const int yieldInterval = YieldingProgress::DefaultIntervalMs();
 };
 
 TEST_F(Display, LinesAndSelectionsAreTheLineReadersAlsoWhereCrLfStraddlesAnEdge) {
-    // Lines of every form; the tiny slices and buffer put CR and LF of a pair on different sides.
+    // Lines of every form; the tiny slices, index blocks and buffer put CR and LF of a pair on different
+    // sides.
     std::string bytes;
     std::vector<std::string> raw; // each line with its own line end
     const char* ends[] = {"\r\n", "\n", "\r", "\r\n", "\r\n"};
@@ -50,6 +57,7 @@ TEST_F(Display, LinesAndSelectionsAreTheLineReadersAlsoWhereCrLfStraddlesAnEdge)
     for (std::int64_t slice : {1, 3, 1 << 20}) {
         SCOPED_TRACE("slice " + std::to_string(slice));
         FileDisplay::SetLoadSliceBytes(slice);
+        LineIndex::SetLineBlockLimits(slice, 2 * slice);
         const qbtest::LineReaderSmallBuffer small(3);
         QSignalSpy complete(&display, &FileDisplay::LoadComplete);
         WriteFile("mixed.txt", bytes);
@@ -158,6 +166,29 @@ TEST_F(Display, AClickSelectsTheWholeLineUnderTheMouseAndShiftClickExtendsIt) {
     display.SetSelectedLine(0);
     EXPECT_EQ(display.SelectedLine(), 0);
     EXPECT_EQ(display.SelectedText(), "");
+}
+
+// A wait for the whole index whose file is released in one of its yields ends there, without the index
+// that went with the file.
+TEST_F(Display, AWaitForTheIndexEndsWhenItsFileIsReleasedInAYield) {
+    YieldingProgress::SetDefaultIntervalMs(0);
+    FileDisplay::SetLoadSliceBytes(64);
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += "line " + std::to_string(i) + "\r\n";
+    WriteFile("w.txt", bytes);
+    display.SetFile("w.txt");
+    int told = 0;
+    QObject::connect(&display, &FileDisplay::IndexWaitProgress, [&] {
+        if (++told == 2)
+            display.SetFile(QString(QChar(0)));
+    });
+    QSignalSpy ended(&display, &FileDisplay::IndexWaitEnd);
+    EXPECT_FALSE(display.WaitForIndex());
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(display.HasFile());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(Display, ReleasingEmptiesTheDisplayAndAMissingFileRaises) {
