@@ -257,6 +257,28 @@ TEST(Runner, Keeping) {
     EXPECT_EQ(ReadFile("all.kep"), ReadFile("five.PRO"));
 }
 
+// A term typed beyond ASCII finds what a filter wrote for it, through the windows as through the engine.
+TEST(Runner, TypedTermsBeyondAsciiFindWhatTheFilterWrote) {
+    for (const QString mode : {"", "--gui"}) {
+        TempCwd cwd;
+        WriteFile("F.PRO", "Record - 1\r\n\r\nTI- ISTANBUL MULLER\r\n\r\nRecord - 2\r\n\r\nTI- other\r\n");
+        QStringList query{"query", "--nest1", "\xC4\xB0stanbul", "F.PRO"}; // İstanbul
+        QStringList rank{"rank", "--term", "M\xC3\xBCller=5", "F.PRO"};    // Müller
+        if (!mode.isEmpty()) {
+            query.prepend(mode);
+            rank.prepend(mode);
+        }
+        const auto queried = RunBench(query);
+        EXPECT_EQ(queried.status, 0) << mode.toStdString() << "\n" << queried.err;
+        EXPECT_EQ(ReadFile("F.QRY"), "Record - 1\r\n\r\nTI- ISTANBUL MULLER\r\n\r\n") << mode.toStdString();
+        const auto ranked = RunBench(rank);
+        EXPECT_EQ(ranked.status, 0) << mode.toStdString() << "\n" << ranked.err;
+        EXPECT_NE(ReadFile("F.TBL").find("\r\n 1       1       5\r\n 2       2       0\r\n"),
+                  std::string::npos)
+            << mode.toStdString();
+    }
+}
+
 TEST(Runner, Renumber) {
     const std::string body = "Record - 7\r\nbody\r\n";
     std::string unlabelled;
