@@ -99,8 +99,9 @@ bool ScanFields(std::string_view text, std::string_view t, bool truncated, Found
 // ScanFields for each form of the term. No field counts for both (TypedWordTerm): the folded form is ASCII,
 // the typed one is not, and a truncated term whose folded form begins its typed one keeps the folded alone.
 template <typename Found> void ScanTermFields(std::string_view text, const WordTerm& term, Found found) {
-    if (ScanFields(text, term.text, term.truncated, found))
-        ScanFields(text, term.folded, term.truncated, found);
+    for (const std::string* form : {&term.text, &term.folded})
+        if (!ScanFields(text, *form, term.truncated, found))
+            return;
 }
 
 } // namespace

@@ -18,6 +18,11 @@ namespace {
 
 constexpr char kUntaggedKey[kSortKeyLength] = {};
 
+// line.starts_with(tag), its first byte compared before the call: most lines differ there.
+bool Tagged(std::string_view line, std::string_view tag) {
+    return tag.empty() || (!line.empty() && line[0] == tag[0] && line.starts_with(tag));
+}
+
 } // namespace
 
 std::string_view SortEntry::Key() const {
@@ -56,9 +61,13 @@ std::vector<SortEntry> ReadSortKeys(const std::string& ndxPath, const std::strin
             std::string_view lastTag;
             bool tagged = false;
             const LinesRead read = mapped.ForEachLine(span, [&](std::string_view line, std::string_view) {
-                if (line.starts_with(tag) || (!folded.empty() && line.starts_with(folded))) {
+                if (Tagged(line, tag)) {
                     last = line;
-                    lastTag = line.starts_with(tag) ? tag : folded;
+                    lastTag = tag;
+                    tagged = true;
+                } else if (!folded.empty() && Tagged(line, folded)) {
+                    last = line;
+                    lastTag = folded;
                     tagged = true;
                 }
             });
