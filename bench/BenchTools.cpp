@@ -1,6 +1,7 @@
 #include "BenchTools.h"
 
 #include "platform/EndSignals.h"
+#include "platform/Paths.h"
 #include "platform/RunTimeError.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,20 @@ std::string AsNamedOnTheCommandLine(std::string text, const std::string& startFo
     for (std::size_t at = text.find(startFolder); at != std::string::npos; at = text.find(startFolder, at))
         text.erase(at, startFolder.size());
     return text;
+}
+
+// A refusal's title and text on stderr, one line break for each CR LF or lone CR as a message box shows
+// them; the exit status of a refusal.
+int SayRefused(const std::string& title, const std::string& shown) {
+    std::string text;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] != '\r')
+            text.push_back(shown[i]);
+        else if (i + 1 == shown.size() || shown[i + 1] != '\n')
+            text.push_back('\n');
+    }
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    return 4;
 }
 
 } // namespace
@@ -89,17 +104,12 @@ int RunTool(const std::string& name, bool gui, const std::vector<std::string>& a
                          tool.usage.c_str());
             return 2;
         } catch (const Refused& r) {
-            const std::string shown = named(r.text);
-            std::string text; // one line break for each CR LF or lone CR, as a message box shows them
-            for (std::size_t i = 0; i < shown.size(); ++i) {
-                if (shown[i] != '\r')
-                    text.push_back(shown[i]);
-                else if (i + 1 == shown.size() || shown[i + 1] != '\n')
-                    text.push_back('\n');
-            }
-            std::fprintf(stderr, "%s: %s\n", r.title.c_str(), text.c_str());
-            return 4;
+            return SayRefused(r.title, named(r.text));
         } catch (const qb::RunTimeError& e) {
+            // An error that stands for a refusal (a record file found too large as it is opened or written)
+            // ends the run as the windows end it: with that message.
+            if (const qb::Refusal* refusal = e.refusal())
+                return SayRefused(qb::TypedBytes(refusal->title), named(qb::TypedBytes(refusal->text)));
             std::fprintf(stderr, "Error number %d: %s\n", e.number(), named(e.description()).c_str());
             return 1;
         }

@@ -35,6 +35,7 @@
 #include "records/IndexFit.h"
 #include "records/KeepMarks.h"
 #include "records/MappedRecordLines.h"
+#include "records/RecordFileLimit.h"
 #include "records/RecordIndex.h"
 
 #include <algorithm>
@@ -51,12 +52,19 @@ using qbbench::RunResult;
 using qbbench::NeedArgs;
 using qbbench::Refuse;
 
+// The choice's refusal of a record file past the limit of one (RecordFileSizeRefusal).
+void RefuseOverLimit(const std::string& pro) {
+    if (const auto refusal = qb::RecordFileSizeRefusal(pro))
+        Refuse(qb::TypedBytes(refusal->title), qb::TypedBytes(refusal->text));
+}
+
 // The refusals of the content tools' record file choice, for a record file that is to be indexed.
 void RefuseRecordFile(const std::string& pro) {
     if (qb::Exist(pro) == 0)
         Refuse("File Open Error", ".PRO file not found.");
     if (qb::FileSize(pro) == 0)
         Refuse("Zero-Length File", pro + "\r\nis a zero-length file.");
+    RefuseOverLimit(pro);
 }
 
 // The check before the run of an index a tool reads without building it, as the windows' choice makes it
@@ -82,6 +90,7 @@ void RefuseIndex(const std::string& ndx, const std::string& pro) {
         Refuse("File Open Error", ".NDX file not found.");
     if (qb::Exist(pro) == 0)
         Refuse("File Open Error", ".PRO file not found.");
+    RefuseOverLimit(pro);
     RefuseUnfitIndex(ndx, pro);
 }
 
@@ -332,6 +341,7 @@ RunResult ReorderEngine(const std::vector<std::string>& args) {
     qb::NoProgress progress;
     // Refused, failed or written, the run's outputs (the index it builds, the .ORD) go or stay together.
     qb::PendingOutputs outputs;
+    RefuseOverLimit(pro); // as the sifter's choice refuses it
     if (NameTaken(ndx)) {
         RefuseUnfitIndex(ndx, pro);
     } else {

@@ -15,6 +15,8 @@
 // With QB_BENCH_READS=FILE the run counts the bytes it reads of FILE (pread, by any name of that file) and
 // maps of it (mmap), and says them on stderr after its own line, its status unchanged:
 //   reads of FILE: read N, mapped M, size S
+// With QB_BENCH_RECORD_LIMIT=N a record file may hold N bytes at most instead of 2,147,483,647, so that a
+// test reaches the limit without writing gigabytes.
 #include "BenchTools.h"
 
 #include "commit/CommitJournal.h"
@@ -25,6 +27,7 @@
 #include "platform/Files.h"
 #include "platform/RawIO.h"
 #include "platform/WriteTestHooks.h"
+#include "records/RecordFileLimit.h"
 
 #include <QCoreApplication>
 #include <cerrno>
@@ -150,6 +153,18 @@ std::string SetUpReadCount() {
     return named;
 }
 
+// QB_BENCH_RECORD_LIMIT: false when it is not a number of bytes.
+bool SetUpRecordLimit() {
+    const char* named = std::getenv("QB_BENCH_RECORD_LIMIT");
+    if (!named || !*named)
+        return true;
+    const std::string bytes = named;
+    if (bytes.find_first_not_of("0123456789") != std::string::npos || bytes.size() > 18)
+        return false;
+    qb::SetRecordFileByteLimitForTests(std::stoll(bytes));
+    return true;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: quillbrook-bench run [--gui] TOOL ARGS...\ntools:\n");
     for (const auto& t : qbbench::BenchToolList())
@@ -190,6 +205,10 @@ int main(int argc, char** argv) {
         return Usage();
     if (!SetUpStopPoint()) {
         std::fprintf(stderr, "QB_BENCH_STOP: no such point\n");
+        return 2;
+    }
+    if (!SetUpRecordLimit()) {
+        std::fprintf(stderr, "QB_BENCH_RECORD_LIMIT: not a number of bytes\n");
         return 2;
     }
     const std::string counted = SetUpReadCount();

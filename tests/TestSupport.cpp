@@ -115,6 +115,17 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+namespace {
+// A file's bytes; for a file too large to read into memory (a sparse file far past the size of a record
+// file), its size and the blocks given to it, which any write into it changes.
+std::string ContentsOrSize(const std::string& name, const struct stat& st) {
+    constexpr off_t kReadUpTo = off_t{64} << 20;
+    if (st.st_size <= kReadUpTo)
+        return ReadFile(name);
+    return "<" + std::to_string(st.st_size) + " bytes in " + std::to_string(st.st_blocks) + " blocks>";
+}
+} // namespace
+
 std::map<std::string, std::string> FolderContents() {
     // Names as bytes, read from the folder itself: a name that is not UTF-8 is listed as it is.
     std::map<std::string, std::string> entries;
@@ -131,7 +142,7 @@ std::map<std::string, std::string> FolderContents() {
             S_ISLNK(st.st_mode)
                 ? "<link " + QFileInfo(QString::fromStdString(name)).symLinkTarget().toStdString() + ">"
             : S_ISDIR(st.st_mode) ? "<folder>"
-            : S_ISREG(st.st_mode) ? ReadFile(name)
+            : S_ISREG(st.st_mode) ? ContentsOrSize(name, st)
                                   : "<not a file>";
     }
     ::closedir(dir);

@@ -161,8 +161,9 @@ bool FileExists(const std::string& path);
 std::string Fixture(const std::string& name);      // path under tests/fixtures
 std::string FixtureBytes(const std::string& name); // the bytes of that file
 
-// Every entry of the current folder, hidden ones too: a file with its bytes, a link as "<link TARGET>", a
-// folder as "<folder>", anything else as "<not a file>". What a run left behind, to compare whole.
+// Every entry of the current folder, hidden ones too: a file with its bytes (one of more than 64 MiB, a
+// sparse one say, as "<SIZE bytes in N blocks>"), a link as "<link TARGET>", a folder as "<folder>", anything
+// else as "<not a file>". What a run left behind, to compare whole.
 std::map<std::string, std::string> FolderContents();
 // FolderContents with each file's bytes as "<SIZE bytes, DIGEST>": large folders compare and print cheaply
 // (a failed comparison of whole contents diffs them line by line).

@@ -1,6 +1,7 @@
 #include "content/FieldSplitter.h"
 
 #include "platform/FileText.h"
+#include "platform/Routines.h"
 
 #include <QString>
 
@@ -66,32 +67,41 @@ bool HoldsDelimiter(std::string_view term) {
     return false;
 }
 
-// Calls found for every occurrence of the term that a field split would count, until found returns false.
-// A field equal to the term (or, truncated, beginning with it) is exactly an occurrence with a boundary or
-// the text's start before it (and, whole, a boundary or the text's end after it): the blanks a split trims
-// first are delimiters themselves.
-template <typename Found> void ScanTermFields(std::string_view text, const WordTerm& term, Found found) {
-    const std::string_view t = term.text;
+// Calls found for every occurrence of t that a field split would count, until found returns false. A field
+// equal to t (or, truncated, beginning with it) is exactly an occurrence with a boundary or the text's start
+// before it (and, whole, a boundary or the text's end after it): the blanks a split trims first are
+// delimiters themselves. False when found stopped the scan.
+template <typename Found>
+bool ScanFields(std::string_view text, std::string_view t, bool truncated, Found& found) {
     if (t.empty() || t.size() > text.size() || HoldsDelimiter(t))
-        return;
+        return true;
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* at = begin;
     while (at + t.size() <= end) {
         const void* hit = ::memmem(at, static_cast<std::size_t>(end - at), t.data(), t.size());
         if (!hit)
-            return;
+            return true;
         const char* p = static_cast<const char*>(hit);
         const char* after = p + t.size();
         const bool startsField = p == begin || IsBoundary(p[-1]);
         const bool endsField = after == end || IsBoundary(*after);
-        if (startsField && (term.truncated || endsField)) {
+        if (startsField && (truncated || endsField)) {
             if (!found())
-                return;
+                return false;
         }
         // The term holds no delimiter, so the next field that can count starts after this occurrence.
         at = after;
     }
+    return true;
+}
+
+// ScanFields for each form of the term. No field counts for both (TypedWordTerm): the folded form is ASCII,
+// the typed one is not, and a truncated term whose folded form begins its typed one keeps the folded alone.
+template <typename Found> void ScanTermFields(std::string_view text, const WordTerm& term, Found found) {
+    for (const std::string* form : {&term.text, &term.folded})
+        if (!ScanFields(text, *form, term.truncated, found))
+            return;
 }
 
 } // namespace
@@ -174,6 +184,20 @@ std::string UpperCasedText(std::string_view text) {
     std::string upper;
     UpperCaseText(text, upper);
     return upper;
+}
+
+WordTerm TypedWordTerm(std::string_view typed, bool truncated) {
+    WordTerm term{UpperCasedText(typed), truncated, {}};
+    std::string folded = UpperCasedText(CleanedText(typed));
+    if (folded.empty() || folded == term.text)
+        return term;
+    // Every field that begins with the typed form (AB€) begins with the folded one (AB) too: that one counts
+    // it.
+    if (truncated && term.text.starts_with(folded))
+        term.text = std::move(folded);
+    else
+        term.folded = std::move(folded);
+    return term;
 }
 
 std::int64_t CountTermFields(std::string_view text, const WordTerm& term) {

@@ -51,12 +51,11 @@ QueryStatement BuildQueryStatement(const QueryBoxes& boxes) {
 std::array<WordTerm, 9> PrepareQueryTerms(const QueryBoxes& boxes) {
     std::array<WordTerm, 9> terms;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        std::string term = QPTrim(boxes[i]);
-        if (!term.empty() && term.back() == '*') {
-            term.pop_back();
-            terms[i].truncated = true;
-        }
-        terms[i].text = UpperCasedText(term);
+        std::string_view term = QPTrimView(boxes[i]);
+        const bool truncated = !term.empty() && term.back() == '*';
+        if (truncated)
+            term.remove_suffix(1);
+        terms[i] = TypedWordTerm(term, truncated);
     }
     return terms;
 }

@@ -27,7 +27,8 @@ struct QueryStatement {
 QueryStatement BuildQueryStatement(const QueryBoxes& boxes);
 
 // Each box's term without its surrounding blanks, one trailing "*" taken off (the term then matches every
-// word that begins with it) and upper-cased. "" when the box holds no term.
+// word that begins with it), upper-cased and folded as the filters fold (TypedWordTerm). "" when the box
+// holds no term.
 std::array<WordTerm, 9> PrepareQueryTerms(const QueryBoxes& boxes);
 
 // What the window's odometers show; the run keeps it current before each progress report: the record being

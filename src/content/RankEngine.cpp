@@ -88,13 +88,11 @@ std::optional<RankRefusal> RankBeginRefusal(const std::string& term1, const std:
 }
 
 WordTerm PrepareRankTerm(const std::string& box) {
-    WordTerm term{box, false};
-    if (!term.text.empty() && term.text.back() == '*') {
-        term.text.pop_back();
-        term.truncated = true;
-    }
-    term.text = UpperCasedText(term.text);
-    return term;
+    std::string_view term = box;
+    const bool truncated = !term.empty() && term.back() == '*';
+    if (truncated)
+        term.remove_suffix(1);
+    return TypedWordTerm(term, truncated);
 }
 
 std::int32_t RankWeight(const std::string& box) {

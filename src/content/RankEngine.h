@@ -35,7 +35,8 @@ struct RankBoxes {
     std::array<std::string, kRankTerms> weights;
 };
 
-// A term box as the weighing uses it: one trailing "*" taken off (right truncation), upper-cased.
+// A term box as the weighing uses it: one trailing "*" taken off (right truncation), upper-cased and folded
+// as the filters fold (TypedWordTerm).
 WordTerm PrepareRankTerm(const std::string& box);
 // A weight box's digits as a number; 0 for an empty box. Raises 6 (overflow) beyond 32 bits.
 std::int32_t RankWeight(const std::string& box);

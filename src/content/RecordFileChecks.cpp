@@ -5,6 +5,7 @@
 #include "platform/RawIO.h"
 #include "platform/Routines.h"
 #include "records/IndexFit.h"
+#include "records/RecordFileLimit.h"
 
 #include <QStringList>
 
@@ -42,6 +43,8 @@ std::optional<RecordFileRefusal> RefuseRecordFile(const std::string& path, const
         return RecordFileRefusal{".NDX file not found.", "File Open Error", false};
     if (Exist(pro) == 0)
         return RecordFileRefusal{".PRO file not found.", "File Open Error", false};
+    if (std::optional<RecordFileRefusal> tooLarge = RecordFileSizeRefusal(pro))
+        return tooLarge;
     if (pickedIndex)
         return IndexFitRefusal(path, pro);
     const std::string index = BaseNameOf(pro) + ".NDX"; // as the builder names it

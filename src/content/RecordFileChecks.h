@@ -12,9 +12,10 @@ namespace qb {
 // Why a chosen path cannot be used, as the choice's message box says it.
 using RecordFileRefusal = Refusal;
 
-// The checks in their order: the kind of file, its length, the index and the record file present, a picked
-// index fitting its record file as far as the index tells (IndexFitRefusal), the index to be built not being
-// the record file itself. A path that cannot be opened raises its run-time error.
+// The checks in their order: the kind of file, its length, the index and the record file present, the record
+// file within the limit of one (RecordFileSizeRefusal), a picked index fitting its record file as far as the
+// index tells (IndexFitRefusal), the index to be built not being the record file itself. A path that cannot
+// be opened raises its run-time error.
 std::optional<RecordFileRefusal> RefuseRecordFile(const std::string& path, const QString& toolLine);
 
 // The check before a run of an index that a tool reads without building it (one the user picked, or one a

@@ -6,6 +6,7 @@
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "records/MappedRecordLines.h"
+#include "records/RecordFileWatch.h"
 #include "records/RecordIndex.h"
 #include "records/RecordLabel.h"
 #include "records/RecordSpan.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace qb {
@@ -161,13 +163,19 @@ IndexBuildResult WriteRecordIndex(const std::string& proPath, const std::string&
         result.outcome = IndexBuildResult::Outcome::IndexNameRefused;
         return result;
     }
+    // The record file opened first: one past the limit of a record file is refused before anything is
+    // settled, read or written.
+    std::optional<RecordFileWatch> opened;
+    if (mapped)
+        *mapped = std::make_unique<MappedRecordLines>(proPath);
+    else
+        opened.emplace(proPath);
     result.settled = SettleInterruptedKeepWrite(ndxPath);
     if (!mapped) {
-        LineReader reader(proPath);
+        LineReader reader(opened->File().Descriptor(), LineReader::DefaultBufferBytes());
         WriteEntries(reader, ndxPath, progress, outputs, result);
         return result;
     }
-    *mapped = std::make_unique<MappedRecordLines>(proPath);
     MappedLineSource lines((*mapped)->BytesFrom(0));
     WriteEntries(lines, ndxPath, progress, outputs, result);
     // A file cut short while it was read gave zeros for its missing pages: no index of those.

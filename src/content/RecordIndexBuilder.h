@@ -40,12 +40,13 @@ std::string IndexNameRefusal(const std::string& proPath, const std::string& ndxP
 // builder wrote.
 //
 // An index name that IndexNameRefusal refuses ends the run before anything is created or read
-// (IndexNameRefused). A keep-write on the earlier index that a kill cut short is settled first, while its
-// marks are there (result.settled), so that its records are in their keep files before the marks go. The
-// index is one of outputs (the run's pending set): the caller commits it when it was Built, and throws it
-// away after a cancel (progress.Update returned true), a refusal (fewer than two labels) or a run-time error,
-// which leaves an existing file of that name untouched. Offsets and line numbers beyond 32 bits raise the
-// overflow error (6).
+// (IndexNameRefused); a record file past the limit of one raises the overflow error with its message
+// (RecordFileLimit.h), before anything is read or written. A keep-write on the earlier index that a kill cut
+// short is settled first, while its marks are there (result.settled), so that its records are in their keep
+// files before the marks go. The index is one of outputs (the run's pending set): the caller commits it when
+// it was Built, and throws it away after a cancel (progress.Update returned true), a refusal (fewer than two
+// labels) or a run-time error, which leaves an existing file of that name untouched. Offsets and line numbers
+// beyond 32 bits raise the overflow error (6).
 //
 // Given mapped, proPath is read through a mapping instead, made once the name is allowed and handed back in
 // *mapped, for a run on the records that follows to read them through it: choosing a record file and running

@@ -7,6 +7,7 @@
 #include "platform/FileText.h"
 #include "platform/Paths.h"
 #include "platform/RawIO.h"
+#include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "records/IndexFile.h"
 #include "records/KeepMarks.h"
@@ -167,12 +168,22 @@ void ShowNullSearchText() {
     Prompt().Message("The search text is null.", "Null Search Text", MsgIcon::Exclamation);
 }
 
-// Selects the next occurrence of gsSearchText after the selection (or at the caret) in the record box.
+// Selects the next occurrence of gsSearchText after the selection (or at the caret) in the record box: the
+// text as typed, or as a filter writes it (Müller as Muller), whichever comes first.
 void SearchRecordBox(const QString& notFound) {
     QPlainTextEdit* box = SifterWindow().txtRecord;
     QTextCursor cursor = box->textCursor();
-    const QString sought = TypedText(Rs().gsSearchText);
-    const qsizetype at = box->toPlainText().indexOf(sought, cursor.selectionEnd(), Qt::CaseSensitive);
+    const QString shown = box->toPlainText();
+    QString sought = TypedText(Rs().gsSearchText);
+    qsizetype at = shown.indexOf(sought, cursor.selectionEnd(), Qt::CaseSensitive);
+    const QString folded = TypedText(CleanedText(Rs().gsSearchText));
+    if (!folded.isEmpty() && folded != sought) {
+        const qsizetype foldedAt = shown.indexOf(folded, cursor.selectionEnd(), Qt::CaseSensitive);
+        if (foldedAt >= 0 && (at < 0 || foldedAt < at)) {
+            at = foldedAt;
+            sought = folded;
+        }
+    }
     if (at < 0) {
         Prompt().Message(notFound, "", MsgIcon::None);
         return;

@@ -18,6 +18,11 @@ namespace {
 
 constexpr char kUntaggedKey[kSortKeyLength] = {};
 
+// line.starts_with(tag), its first byte compared before the call: most lines differ there.
+bool Tagged(std::string_view line, std::string_view tag) {
+    return tag.empty() || (!line.empty() && line[0] == tag[0] && line.starts_with(tag));
+}
+
 } // namespace
 
 std::string_view SortEntry::Key() const {
@@ -44,16 +49,25 @@ std::vector<SortEntry> ReadSortKeys(const std::string& ndxPath, const std::strin
     SortCounts& live = counts ? *counts : local;
     std::vector<SortEntry> entries;
     entries.reserve(static_cast<std::size_t>(IndexEntryCount(ndxPath)));
+    // The tag as typed, and as a filter writes it where that differs (Übersicht: as Ubersicht:).
+    const std::string cleaned = CleanedText(tag);
+    const std::string_view folded = cleaned != tag ? std::string_view(cleaned) : std::string_view();
     std::optional<MappedRecordLines> own;
     cancelled = !ReadIndexedRecords(
         ndxPath, proPath, progress, live, records ? *records : own.emplace(proPath),
-        [&entries, tag](std::int64_t k, const MappedRecordLines& mapped, const RecordSpan& span) {
+        [&entries, tag, folded](std::int64_t k, const MappedRecordLines& mapped, const RecordSpan& span) {
             // Every tagged line overwrites the key: only the last one's is taken.
             std::string_view last;
+            std::string_view lastTag;
             bool tagged = false;
             const LinesRead read = mapped.ForEachLine(span, [&](std::string_view line, std::string_view) {
-                if (line.substr(0, tag.size()) == tag) {
+                if (Tagged(line, tag)) {
                     last = line;
+                    lastTag = tag;
+                    tagged = true;
+                } else if (!folded.empty() && Tagged(line, folded)) {
+                    last = line;
+                    lastTag = folded;
                     tagged = true;
                 }
             });
@@ -61,7 +75,7 @@ std::vector<SortEntry> ReadSortKeys(const std::string& ndxPath, const std::strin
             entry.recNum = Narrow<std::int32_t>(k);
             entry.tagged = tagged;
             if (tagged)
-                entry.key = SortKeyOf(last, tag);
+                entry.key = SortKeyOf(last, lastTag);
             return read;
         });
     if (cancelled)

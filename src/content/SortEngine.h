@@ -33,10 +33,12 @@ struct SortEntry {
 // line within it.
 using SortCounts = RecordCounts;
 
-// Reads every record of the index (entries 1 to its end) through the index and takes its key. progress.Update
-// gets the lines read and the record number after every record; true stops the reading: the result is then
-// empty and cancelled set. records: proPath mapped, to be kept for WriteSortedRecords so that the file is
-// mapped once for both; null to map it for this reading alone.
+// Reads every record of the index (entries 1 to its end) through the index and takes its key: a line is
+// tagged when it starts with the tag as typed or as a filter writes it (CleanedText), so that a tag typed
+// beyond ASCII finds the filtered records too. progress.Update gets the lines read and the record number
+// after every record; true stops the reading: the result is then empty and cancelled set. records: proPath
+// mapped, to be kept for WriteSortedRecords so that the file is mapped once for both; null to map it for
+// this reading alone.
 std::vector<SortEntry> ReadSortKeys(const std::string& ndxPath, const std::string& proPath,
                                     std::string_view tag, Progress& progress, bool& cancelled,
                                     SortCounts* counts = nullptr, const MappedRecordLines* records = nullptr);

@@ -228,7 +228,7 @@ FilterResult RunSepEngine(DialogRules& rules, const SeparateFilesPaths& paths, P
     std::vector<std::unique_ptr<RecordFileWriter>> writers;
     std::array<RecordFileWriter*, kDialogTypeSlots> slotWriters{};
     for (std::size_t k = 0; k < paths.rows.size() && k < kDialogTypeSlots; ++k) {
-        writers.push_back(std::make_unique<RecordFileWriter>(options.counterLimit));
+        writers.push_back(std::make_unique<RecordFileWriter>());
         writers.back()->Open(paths.rows[k].name + ".PRO", paths.rows[k].name + ".NDX", outputs);
         slotWriters[k] = writers.back().get();
     }

@@ -163,7 +163,7 @@ FilterResult RunFilterEngine(HostRules& rules, const FilterPaths& paths, Progres
     for (const std::string* out : {&paths.pro, &paths.ndx, &paths.fsc})
         RefuseOutputOverInput(paths.input, *out);
     LineReader reader(paths.input);
-    RecordFileWriter pro(options.counterLimit);
+    RecordFileWriter pro;
     pro.Open(paths.pro, paths.ndx, outputs);
     OutputFile* fsc = paths.fsc.empty() ? nullptr : &outputs.Create(paths.fsc);
     if (options.afterOpen)

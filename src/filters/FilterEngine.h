@@ -27,8 +27,6 @@ struct FilterOptions {
     std::string prevLineAtStart;
     // Runs once every output is open, before the first line is read.
     std::function<void()> afterOpen;
-    // Limit of the index's 32-bit counters (tests lower it to reach the overflow error).
-    std::int64_t counterLimit = RecordFileWriter::kCounterLimit;
 };
 
 struct FilterResult {

@@ -44,6 +44,13 @@ inline void CleanLine(std::string& text) {
     LowAscii(text);
     RemCtrl(text);
 }
+// A copy of text cleaned so: what a filter writes for text typed beyond ASCII (Müller as Muller), which the
+// tools that search for typed text look for as well.
+inline std::string CleanedText(std::string_view text) {
+    std::string cleaned(text);
+    CleanLine(cleaned);
+    return cleaned;
+}
 
 std::int32_t InCount(std::string_view text, std::string_view sought);
 std::int32_t InCountTbl(std::string_view text, std::string_view table);

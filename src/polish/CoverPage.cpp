@@ -5,6 +5,7 @@
 #include "platform/LineReader.h"
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
+#include "records/RecordFileLimit.h"
 
 #include <QString>
 #include <vector>
@@ -220,6 +221,9 @@ CoverWritten WriteCoverFile(const std::string& header, CoverSave save, const std
     const bool prefix = save != CoverSave::SeparateFile;
     if (prefix && SameFile(recordFile, output))
         RaiseError(kErrPathFileAccess);
+    // The page in front of a record file past the limit of one would make a larger one.
+    if (prefix)
+        RaiseIfPastRecordFileLimit(FileSize(recordFile), recordFile, RecordFileSide::Read);
     CoverWritten written;
     PendingFile out(output);
     out.Out().Write(header);

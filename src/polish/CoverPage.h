@@ -71,7 +71,8 @@ struct CoverWritten {
 // record file after it. The output is written under a private temporary name beside it and takes its
 // name only when complete: an error leaves an earlier file of that name as it was. Progress gets the
 // record-file lines copied. Raises RunTimeError; a prefix run whose output is the record file raises 75
-// (callers refuse that choice first).
+// (callers refuse that choice first), one whose record file is past the limit of one raises 6 with that
+// message (RaiseIfPastRecordFileLimit), before anything is written.
 CoverWritten WriteCoverFile(const std::string& header, CoverSave save, const std::string& recordFile,
                             const std::string& output, Progress& progress);
 

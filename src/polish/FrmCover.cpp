@@ -5,6 +5,7 @@
 #include "platform/Routines.h"
 #include "platform/RunTimeError.h"
 #include "platform/Settings.h"
+#include "records/RecordFileLimit.h"
 #include "run/CommandCodes.h"
 #include "run/Dispatcher.h"
 #include "run/RunFrame.h"
@@ -111,7 +112,15 @@ void WriteCover(CoverWriter writer) {
                 if (save == CoverSave::Prefix || save == CoverSave::PrefixWithBreak) {
                     CMDialog1().fileName.clear();
                     EnableMainWindow(false);
-                    rs.gsInFile = ChooseFile(false);
+                    // A record file past the limit of one is refused before it is read (its lines counted).
+                    for (;;) {
+                        rs.gsInFile = ChooseFile(false);
+                        const std::optional<Refusal> tooLarge = RecordFileSizeRefusal(rs.gsInFile);
+                        if (!tooLarge)
+                            break;
+                        CMDialog1().fileName.clear();
+                        Prompt().Message(tooLarge->text, tooLarge->title, MsgIcon::Exclamation);
+                    }
                     for (;;) {
                         CMDialog1().fileName.clear();
                         rs.gsOutFile = ChooseFile(true);

@@ -7,6 +7,7 @@
 #include "polish/Renumber.h"
 #include "polish/ReplaceLabels.h"
 #include "polish/Undelimit.h"
+#include "records/RecordFileLimit.h"
 
 namespace qb {
 
@@ -27,6 +28,16 @@ std::function<std::optional<InputRefusal>(const std::string&)> RefuseOwnExtensio
         if (text.empty())
             return std::nullopt;
         return InputRefusal{QString::fromStdString(text), kOwnExtensionTitle};
+    };
+}
+
+// A record file past the limit of one (RecordFileSizeRefusal) refused first, then what refusal refuses.
+std::function<std::optional<InputRefusal>(const std::string&)>
+RefusingPastTheLimit(std::function<std::optional<InputRefusal>(const std::string&)> refusal) {
+    return [refusal = std::move(refusal)](const std::string& input) -> std::optional<InputRefusal> {
+        if (const std::optional<Refusal> tooLarge = RecordFileSizeRefusal(input))
+            return InputRefusal{tooLarge->text, tooLarge->title};
+        return refusal ? refusal(input) : std::nullopt;
     };
 }
 
@@ -120,6 +131,11 @@ std::vector<LineToolInfo>& LineTools() {
         divide.makeRule = [baseName] { return std::make_unique<DivideRule>(*baseName); };
         rows.push_back({"divide", "INPUT", divide});
 
+        // Every tool but Divide writes a record file from its input, no smaller than a record file may be
+        // when the input is larger; Divide writes each record, without its label, to a file of its own.
+        for (LineToolInfo& row : rows)
+            if (std::string_view(row.tool) != "divide")
+                row.setup.refuseInput = RefusingPastTheLimit(std::move(row.setup.refuseInput));
         return rows;
     }();
     return tools;

@@ -41,7 +41,9 @@ struct LineToolSetup {
     // Before every open step: glRecCount to 0, and the main window disabled.
     bool resetCountBeforeOpen = false;
     bool disableMainBeforeOpen = false;
-    // A tool's own refusal of a chosen input (after the frame's); the open step starts again.
+    // A tool's own refusal of a chosen input (after the frame's); the open step starts again. The table puts
+    // the refusal of a record file past the limit of one (RecordFileSizeRefusal) first for every tool that
+    // writes a record file from its input.
     std::function<std::optional<InputRefusal>(const std::string& input)> refuseInput;
     // After the files are chosen, before the window: false ends the tool quietly, nothing written.
     std::function<bool()> beforeRun;

@@ -2,6 +2,7 @@
 #include "records/RecordFileWatch.h"
 
 #include "platform/RunTimeError.h"
+#include "records/RecordFileLimit.h"
 
 #include <sys/stat.h>
 #include <utility>
@@ -14,6 +15,10 @@ std::function<void()>& CheckHook() {
     return hook;
 }
 } // namespace
+
+RecordFileWatch::RecordFileWatch(const std::string& proPath) : file_(proPath, O_RDONLY) {
+    RaiseIfPastRecordFileLimit(file_.Size(), proPath, RecordFileSide::Read);
+}
 
 void SetRecordFileCheckHook(std::function<void()> hook) {
     CheckHook() = std::move(hook);

@@ -17,7 +17,9 @@ namespace qb {
 // reader gives lines that are not the ones the run began with.
 class RecordFileWatch {
 public:
-    explicit RecordFileWatch(const std::string& proPath) : file_(proPath, O_RDONLY) {}
+    // A file larger than a record file may be is refused here, before any of it is read
+    // (RaiseIfPastRecordFileLimit).
+    explicit RecordFileWatch(const std::string& proPath);
 
     const OpenedFile& File() const { return file_; }
     std::int64_t Size() const { return file_.Size(); }

@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kEntryBufferBytes = std::size_t{64} << 10;
 }
 
-RecordFileWriter::RecordFileWriter(std::int64_t counterLimit) : limit_(counterLimit) {
+RecordFileWriter::RecordFileWriter(std::int64_t byteLimit) : limit_(byteLimit) {
     label_.reserve(32);
 }
 
@@ -30,10 +30,10 @@ void RecordFileWriter::Open(const std::string& proPath, const std::string& ndxPa
     ndx_ = &outputs.Create(ndxPath, kEntryBufferBytes);
 }
 
-void RecordFileWriter::Advance(std::int64_t& counter, std::int64_t by) {
-    counter += by;
-    if (counter > limit_)
-        RaiseError(kErrOverflow);
+void RecordFileWriter::MakeRoomFor(std::size_t length) const {
+    const std::int64_t after = bytePos_ + static_cast<std::int64_t>(length) + 2;
+    if (after > limit_)
+        throw RunTimeError(kErrOverflow, RecordFileTooLarge(proPath_, RecordFileSide::Written));
 }
 
 void RecordFileWriter::WriteLabel(std::int32_t k) {
@@ -42,23 +42,26 @@ void RecordFileWriter::WriteLabel(std::int32_t k) {
     const auto end = std::to_chars(digits, digits + sizeof digits, k).ptr;
     label_.assign("Record - ");
     label_.append(digits, end);
+    MakeRoomFor(label_.size());
     pro_->WriteLine(label_);
     WriteIndexEntry(label_.size(), true);
 }
 
 void RecordFileWriter::WriteLine(std::string_view text) {
+    MakeRoomFor(text.size());
     pro_->WriteLine(text);
     WriteIndexEntry(text.size(), false);
 }
 
 void RecordFileWriter::WriteEmptyLine() {
+    MakeRoomFor(0);
     pro_->Write("\r\n");
-    Advance(bytePos_, 2);
-    Advance(outLines_, 1);
+    bytePos_ += 2;
+    ++outLines_;
 }
 
 void RecordFileWriter::WriteIndexEntry(std::size_t length, bool recordStart) {
-    Advance(outLines_, 1);
+    ++outLines_;
     if (recCount_ != lastNdxRec_ && recordStart) {
         if (havePending_) {
             // The entry before this label ends on the line before it (blank lines before a label belong
@@ -74,7 +77,7 @@ void RecordFileWriter::WriteIndexEntry(std::size_t length, bool recordStart) {
         pending_.sKeepFile.assign(NdxRec::kKeepFileBytes, ' ');
         havePending_ = true;
     }
-    Advance(bytePos_, static_cast<std::int64_t>(length) + 2);
+    bytePos_ += static_cast<std::int64_t>(length) + 2;
     lastNdxRec_ = recCount_;
 }
 

@@ -7,6 +7,7 @@
 // counted without going through the index routine, which is what makes blank lines before a label
 // belong to the record before it.
 #include "commit/PendingFile.h"
+#include "records/RecordFileLimit.h"
 #include "records/RecordIndex.h"
 
 #include <cstdint>
@@ -20,9 +21,10 @@ namespace qb {
 
 class RecordFileWriter {
 public:
-    // The index's fields are signed 32-bit: a .PRO with more bytes or lines than that overflows (error 6).
-    static constexpr std::int64_t kCounterLimit = 2147483647;
-    explicit RecordFileWriter(std::int64_t counterLimit = kCounterLimit);
+    // The index's fields are signed 32-bit: a line that would take the .PRO past byteLimit bytes is not
+    // written, and the run ends with the overflow error (6) carrying the message of a record file too
+    // large (RecordFileLimit.h). Its lines, two bytes each at least, stay within 32 bits with it.
+    explicit RecordFileWriter(std::int64_t byteLimit = RecordFileByteLimit());
     ~RecordFileWriter();
     RecordFileWriter(const RecordFileWriter&) = delete;
     RecordFileWriter& operator=(const RecordFileWriter&) = delete;
@@ -52,7 +54,8 @@ public:
     const std::string& Label() const { return label_; }    // sLabel
 
 private:
-    void Advance(std::int64_t& counter, std::int64_t by);
+    // Before a line of length bytes (and its CR LF) is written: raises when it would pass the limit.
+    void MakeRoomFor(std::size_t length) const;
     void PutEntry(const NdxRec& entry);
 
     std::int64_t limit_;

@@ -63,15 +63,18 @@ struct Run {
 
 // The runner in the current folder; with a full disk, no file it writes can grow at all (a file-size limit
 // of 0, which the runner takes as a full disk rather than being ended by its signal); with countReadsOf, it
-// says what it read of that file (QB_BENCH_READS).
-Run RunBench(const QStringList& args, bool fullDisk = false, const QString& countReadsOf = {}) {
+// says what it read of that file (QB_BENCH_READS); with recordLimit, a record file may hold that many bytes
+// at most (QB_BENCH_RECORD_LIMIT).
+Run RunBench(const QStringList& args, bool fullDisk = false, const QString& countReadsOf = {},
+             long long recordLimit = 0) {
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    if (!countReadsOf.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!countReadsOf.isEmpty())
         environment.insert("QB_BENCH_READS", countReadsOf);
-        process.setProcessEnvironment(environment);
-    }
+    if (recordLimit > 0)
+        environment.insert("QB_BENCH_RECORD_LIMIT", QString::number(recordLimit));
+    process.setProcessEnvironment(environment);
     QStringList all = QStringList{"run"} + args;
     if (fullDisk)
         process.start("bash", QStringList{"-c", "ulimit -f 0; exec \"$0\" \"$@\"", QB_BENCH} + all);
@@ -88,6 +91,7 @@ struct Case {
     int status;
     std::string err; // how the runner's line on stderr begins
     bool fullDisk = false;
+    long long recordLimit = 0; // RunBench's
 };
 
 void Check(const std::vector<Case>& cases) {
@@ -95,7 +99,7 @@ void Check(const std::vector<Case>& cases) {
         TempCwd cwd;
         c.make();
         const auto before = FolderContents();
-        const Run r = RunBench(c.args, c.fullDisk);
+        const Run r = RunBench(c.args, c.fullDisk, {}, c.recordLimit);
         EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
         // Qt may have spoken first (a --gui run without a desktop session); the runner's line follows.
         const std::size_t at = r.err.find(c.err);
@@ -255,6 +259,28 @@ TEST(Runner, Keeping) {
     ASSERT_EQ(RunBench({"keep-mark", "five.NDX", "all.kep"}).status, 0);
     ASSERT_EQ(RunBench({"keep-write", "five.PRO"}).status, 0);
     EXPECT_EQ(ReadFile("all.kep"), ReadFile("five.PRO"));
+}
+
+// A term typed beyond ASCII finds what a filter wrote for it, through the windows as through the engine.
+TEST(Runner, TypedTermsBeyondAsciiFindWhatTheFilterWrote) {
+    for (const QString mode : {"", "--gui"}) {
+        TempCwd cwd;
+        WriteFile("F.PRO", "Record - 1\r\n\r\nTI- ISTANBUL MULLER\r\n\r\nRecord - 2\r\n\r\nTI- other\r\n");
+        QStringList query{"query", "--nest1", "\xC4\xB0stanbul", "F.PRO"}; // İstanbul
+        QStringList rank{"rank", "--term", "M\xC3\xBCller=5", "F.PRO"};    // Müller
+        if (!mode.isEmpty()) {
+            query.prepend(mode);
+            rank.prepend(mode);
+        }
+        const auto queried = RunBench(query);
+        EXPECT_EQ(queried.status, 0) << mode.toStdString() << "\n" << queried.err;
+        EXPECT_EQ(ReadFile("F.QRY"), "Record - 1\r\n\r\nTI- ISTANBUL MULLER\r\n\r\n") << mode.toStdString();
+        const auto ranked = RunBench(rank);
+        EXPECT_EQ(ranked.status, 0) << mode.toStdString() << "\n" << ranked.err;
+        EXPECT_NE(ReadFile("F.TBL").find("\r\n 1       1       5\r\n 2       2       0\r\n"),
+                  std::string::npos)
+            << mode.toStdString();
+    }
 }
 
 TEST(Runner, Renumber) {
@@ -553,6 +579,111 @@ TEST(Runner, EarlierOutputsSurviveEveryRunThatDoesNotGoThrough) {
           "Error number 61",
           true},
          false},
+    }));
+}
+
+// A record file past the most a record file may be: its first record, then nothing written (a sparse file)
+// to 2,200,000,000 bytes; an index of that record, kept for k.kep; and files of the names its readers and
+// polish tools write, left by an earlier run.
+void PastTheLimit() {
+    WriteFile("B.PRO", "Record - 1\r\nTI   x\r\n");
+    ASSERT_EQ(::truncate("B.PRO", 2200000000), 0);
+    qb::NdxRec entry;
+    entry.lRecNum = 1;
+    entry.lLength = 20;
+    entry.lFirstLine = 1;
+    entry.lLastLine = 2;
+    entry.iKept = 1;
+    entry.sKeepFile.replace(0, 5, "k.kep");
+    WriteFile("B.NDX", entry.Encode());
+    Earlier({"B.SRT", "B.RNK", "B.TBL", "B.ORD", "B.FMT", "B.BRK", "k.kep", "C.PRO"});
+    QDir().mkdir("st"); // the cover's stored settings: none, so the page goes in front of a record file
+}
+
+// A record file holds 2,147,483,647 bytes at most (its index's positions are 32-bit). Every reader and every
+// polish tool that writes a record file refuses a larger one before it reads or writes; a filter stops as
+// soon as its record file would pass the limit (lowered here, so that no run writes gigabytes). Nothing is
+// written, and the earlier files of the names stay as they were.
+TEST(Runner, ARecordFilePastTheLimitIsRefusedBeforeTheWork) {
+    const std::string readTooLarge = "Record File Too Large: B.PRO\nis larger than a record file may be: "
+                                     "2,147,483,647 bytes,\nthe most its index can point into.\n\n"
+                                     "Split it into smaller files first";
+    const auto writeTooLarge = [](const std::string& pro) {
+        return "Record File Too Large: " + pro +
+               "\nwould be larger than a record file may be: 2,147,483,647 bytes,\n"
+               "the most its index can point into.\n\nSplit the capture into smaller files first";
+    };
+    const auto capture = [](const char* host) {
+        return [host] {
+            Copy(std::string("filters/") + host + "/session.cap", "S.LOG");
+            Earlier({"S.PRO", "S.NDX", "S.FSC"});
+        };
+    };
+    const long long limit = 64; // below every capture's record file
+    Check(BothWays({
+        {{"index", PastTheLimit, {"index", "B.PRO"}, 4, readTooLarge}},
+        {{"query", PastTheLimit, {"query", "--nest1", "x", "B.PRO"}, 4, readTooLarge}},
+        {{"query on the index", PastTheLimit, {"query", "--nest1", "x", "B.NDX"}, 4, readTooLarge}},
+        {{"rank", PastTheLimit, {"rank", "--term", "x=1", "B.PRO"}, 4, readTooLarge}},
+        {{"sort", PastTheLimit, {"sort", "--tag", "TI", "B.PRO"}, 4, readTooLarge}},
+        {{"reorder", PastTheLimit, {"reorder", "--move", "1:1", "B.PRO"}, 4, readTooLarge}},
+        {{"keep-write", PastTheLimit, {"keep-write", "B.PRO"}, 4, readTooLarge}},
+        {{"renumber", PastTheLimit, {"renumber", "B.PRO", "R.PRO"}, 4, readTooLarge}},
+        {{"delete", PastTheLimit, {"delete", "B.PRO", "R.PRO"}, 4, readTooLarge}},
+        {{"undelimit", PastTheLimit, {"undelimit", "B.PRO", "R.PRO"}, 4, readTooLarge}},
+        {{"replace", PastTheLimit, {"replace", "--single", "N", "B.PRO", "R.PRO"}, 4, readTooLarge}},
+        {{"linebreaks", PastTheLimit, {"linebreaks", "B.PRO"}, 4, readTooLarge}},
+        {{"pagebreaks", PastTheLimit, {"pagebreaks", "--per", "2", "B.PRO"}, 4, readTooLarge}},
+        {{"cover",
+          PastTheLimit,
+          {"cover", "--settings", "st", "--date", "2024-01-02", "B.PRO", "C.PRO"},
+          4,
+          readTooLarge},
+         false},
+        {{"dialog-all",
+          capture("dialog-all"),
+          {"dialog-all", "S.LOG"},
+          4,
+          writeTooLarge("S.PRO"),
+          false,
+          limit}},
+        {{"dialmail", capture("dialmail"), {"dialmail", "S.LOG"}, 4, writeTooLarge("S.PRO"), false, limit}},
+        {{"dialog-pik",
+          capture("dialog-types"),
+          {"dialog-pik", "--type", "5", "S.LOG"},
+          4,
+          writeTooLarge("S.PRO"),
+          false,
+          limit}},
+        {{"dialog-sep",
+          capture("dialog-types"),
+          {"dialog-sep", "--type", "5=three", "S.LOG"},
+          4,
+          writeTooLarge("three.PRO"),
+          false,
+          limit}},
+        {{"brs", capture("brs"), {"brs", "S.LOG"}, 4, writeTooLarge("S.PRO"), false, limit}},
+        {{"datastar", capture("datastar"), {"datastar", "S.LOG"}, 4, writeTooLarge("S.PRO"), false, limit}},
+        {{"djnr", capture("djnr"), {"djnr", "S.LOG"}, 4, writeTooLarge("S.PRO"), false, limit}},
+        {{"nlm", capture("nlm"), {"nlm", "S.LOG"}, 4, writeTooLarge("S.PRO"), false, limit}},
+        {{"orbit", capture("orbit"), {"orbit", "S.LOG"}, 4, writeTooLarge("S.PRO"), false, limit}},
+        {{"stn", capture("stn"), {"stn", "S.LOG"}, 4, writeTooLarge("S.PRO"), false, limit}},
+        {{"ovid", capture("ovid"), {"ovid", "S.LOG"}, 4, writeTooLarge("S.PRO"), false, limit}},
+        {{"adhoc",
+          capture("adhoc"),
+          {"adhoc", "--begin", "*", "--end", "-", "S.LOG"},
+          4,
+          writeTooLarge("S.PRO"),
+          false,
+          limit}},
+        // Divide writes no record file (each part is one record without its label): it takes any input.
+        {{"divide",
+          [] { Copy("content/five.PRO", "five.PRO"); },
+          {"divide", "five.PRO"},
+          0,
+          "",
+          false,
+          limit}},
     }));
 }
 

@@ -78,7 +78,7 @@ TEST(FieldSplitter, WordTestsCountTheFieldsTheSplitGives) {
         {"CANCER?\tX", "CANCER", true, 1},
     };
     for (const Case& c : cases) {
-        const WordTerm term{c.term, c.truncated};
+        const WordTerm term{c.term, c.truncated, {}};
         EXPECT_EQ(CountTermFields(c.text, term), c.count) << c.text << " / " << c.term;
         EXPECT_EQ(HasTermField(c.text, term), c.count > 0) << c.text << " / " << c.term;
         // The same by splitting each line.

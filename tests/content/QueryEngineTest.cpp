@@ -108,18 +108,20 @@ TEST_F(QuerySearch, WritesTheHitRecordsByteForByte) {
          "query-not-rats-mice.expected", 2},
         // a prefix term; record 1 a hit: one empty line after it
         {Boxes({{11, "heart*"}, {22, "  "}, {32, "*"}}), "query-heart-prefix.expected", 4},
-        // both sides upper case: ASCII, and beyond ASCII where the text is UTF-8
+        // both sides upper case: ASCII, and beyond ASCII where the text is UTF-8; a term typed beyond ASCII
+        // finds its ASCII form too, as a filter writes it
         {Boxes({{11, "cafe"}}), "query-case-cafe.expected", 1, "query-case"},
-        {Boxes({{11, "caf\xC3\xA9"}}), "query-case-cafe-utf8.expected", 2, "query-case"}, // CAFÉ and café
+        {Boxes({{11, "caf\xC3\xA9"}}), "query-case-cafe-utf8.expected", 3, "query-case"}, // Cafe, CAFÉ, café
         {Boxes({{11, "ecole"}}), "query-case-ecole.expected", 1, "query-case"},
         {Boxes({{11, "\xC3\xA9"
                      "cole"}}),
-         "query-case-ecole-utf8.expected", 1, "query-case"}, // ÉCOLE
-        // a byte-order mark that begins a field is one of its characters, in the text and in the term
+         "query-case-ecole-utf8.expected", 2, "query-case"}, // ECOLE, ÉCOLE
+        // a byte-order mark that begins a field is one of its characters: "bom" is not that field; typed with
+        // the mark, the term finds the field and what a filter writes for it (the mark dropped)
         {Boxes({{11, "bom"}}), "query-bom.expected", 1, "query-bom"},
         {Boxes({{11, "\xEF\xBB\xBF"
                      "bom"}}),
-         "query-bom-feff.expected", 1, "query-bom"},
+         "query-bom-feff.expected", 2, "query-bom"},
         {Boxes({{11, "it"}}), "query-bom-it.expected", 1, "query-bom"},
     };
     for (const Case& c : cases) {

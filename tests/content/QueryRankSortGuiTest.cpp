@@ -164,17 +164,20 @@ TEST_F(QueryGui, ARecordFileReplacedAfterTheChoiceIsReadAsItIsNow) {
     w.cmdOkay->click();
 }
 
+// A term typed beyond ASCII is kept as typed (UTF-8), and finds itself and what a filter writes for it.
 TEST_F(QueryGui, Utf8TermsAreKeptAsTyped) {
     WriteFile("query.PRO", "Record - 1\r\n\r\nTI- Lodz harbour\r\n\r\nRecord - 2\r\n\r\nTI- \xC5\x81\xC3\xB3"
-                           "d\xC5\xBA harbour\r\n");
+                           "d\xC5\xBA harbour\r\n\r\nRecord - 3\r\n\r\nTI- L\xC3\xB3" // Łódź, then Lódz
+                           "dz harbour\r\n");
     FrmQBF& w = Open();
     qbtest::TypeText(Box(w, 11), QString::fromUtf8("Łódź"));
     EXPECT_EQ(w.pnlISS->caption(), QString::fromUtf8("Łódź"));
     prompts.AnswerFile("hits.QRY");
     w.cmdSubmit->click();
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(ReadFile("hits.QRY"), "Record - 2\r\n\r\nTI- \xC5\x81\xC3\xB3"
-                                    "d\xC5\xBA harbour\r\n");
+    EXPECT_EQ(ReadFile("hits.QRY"), "Record - 1\r\n\r\nTI- Lodz harbour\r\n\r\n"
+                                    "Record - 2\r\n\r\nTI- \xC5\x81\xC3\xB3"
+                                    "d\xC5\xBA harbour\r\n\r\n");
     w.cmdOkay->click();
 }
 

@@ -627,11 +627,12 @@ TEST_F(ContentRun, RankWeightsAddPerCountingFieldAndOverflowBeyond32Bits) {
         {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "5", 10, 0}, // привет counts Привет too
         {"privet*", "1", 3, 0},
         {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82*", "1", 3, 0}, // Привет*
-        // the byte-order mark is a character of the field: each term counts the field that is the same
+        // the byte-order mark is a character of the field: "bom" counts the field without it; typed with it,
+        // the term counts both, the one without being what a filter writes for it
         {"bom", "5", 0, 5},
         {"\xEF\xBB\xBF"
          "bom",
-         "5", 0, 5},
+         "5", 0, 10},
     };
     for (const Case& c : cases) {
         RankBoxes boxes;

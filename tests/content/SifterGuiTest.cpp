@@ -238,6 +238,23 @@ TEST_F(SifterGui, NullSearchTextAndTheViewersLastSearch) {
     EXPECT_FALSE(W().txtRecord->textCursor().hasSelection());
 }
 
+// A search text typed beyond ASCII finds what a filter wrote for it (Muller) as well as itself (Müller), the
+// nearer first.
+TEST_F(SifterGui, FindTakesTheTypedTextAndWhatAFilterWritesForIt) {
+    WriteFile("names.PRO", "Record - 1\r\n\r\nAU- M\xC3\xBCller, Eva; Muller, Hans\r\n\r\n"
+                           "Record - 2\r\n\r\nAU- Muller, Hans\r\n");
+    Open("names.PRO");
+    ASSERT_TRUE(SifterIsOpen());
+    prompts.AnswerInput(QString("M\u00FCller"));
+    DoCommand(kCmdFindTextInRecord);
+    EXPECT_EQ(W().txtRecord->textCursor().selectedText(), QString("M\u00FCller"));
+    DoCommand(kCmdRepeatFindInRecord);
+    EXPECT_EQ(W().txtRecord->textCursor().selectedText(), "Muller");
+    EXPECT_EQ(W().txtRecord->textCursor().selectionStart(), Text().indexOf("Muller"));
+    DoCommand(kCmdRepeatFindInRecord);
+    EXPECT_EQ(LastText(), "No further occurences of search text.");
+}
+
 // Which moves show the record again: First always, Last and Jump only when the number changes, Next and
 // Previous not at the ends (where they only say so).
 TEST_F(SifterGui, WhichMovesShowTheRecordAgain) {

@@ -12,6 +12,7 @@
 #include "filters/FrmFltAdHoc.h"
 #include "platform/Paths.h"
 #include "platform/Routines.h"
+#include "records/RecordFileLimit.h"
 #include "run/CommandCodes.h"
 #include "run/Dispatcher.h"
 #include "run/RunFrame.h"
@@ -425,6 +426,29 @@ TEST_F(FilterFrameTest, FullDiskAtTheEndTakesTheErrorPath) {
     EXPECT_FALSE(FileExists("SESSION.PRO"));
     EXPECT_FALSE(FileExists("SESSION.NDX"));
     EXPECT_FALSE(Button("cmdOkay")->isVisible());
+    EXPECT_TRUE(Idle());
+}
+
+// A record file that would pass the limit of one (lowered here) ends the run with the message that says so,
+// no error number, the earlier outputs as they were and the main window given back.
+TEST_F(FilterFrameTest, ARecordFileThatWouldPassTheLimitStopsTheRunWithItsMessage) {
+    struct LowerLimit {
+        LowerLimit() { qb::SetRecordFileByteLimitForTests(64); }
+        ~LowerLimit() { qb::SetRecordFileByteLimitForTests(0); }
+    } lower;
+    Choose("filters/dialog-all/session.cap", "SESSION.LOG");
+    WriteFile("SESSION.PRO", "old records");
+    qb::DoCommand(qb::kCmdFilterDialogAll);
+
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, qb::kRecordFileTooLargeTitle);
+    EXPECT_TRUE(
+        prompts.messages[0].text.startsWith("SESSION.PRO\r\nwould be larger than a record file may be"))
+        << prompts.messages[0].text.toStdString();
+    EXPECT_EQ(prompts.messages[0].icon, qb::MsgIcon::Exclamation);
+    EXPECT_EQ(ReadFile("SESSION.PRO"), "old records");
+    EXPECT_FALSE(FileExists("SESSION.NDX"));
     EXPECT_TRUE(Idle());
 }
 

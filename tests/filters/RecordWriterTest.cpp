@@ -195,7 +195,8 @@ TEST(RecordWriterTest, ReplacesAnOldIndexWithMoreEntries) {
     EXPECT_EQ(ReadFile("X.NDX").size(), 277u);
 }
 
-// The index holds signed 32-bit counts: beyond them the run ends with the overflow error.
+// The index holds signed 32-bit counts: a line that would take the file beyond them is not written, and the
+// run ends with the overflow error that says the record file would be too large.
 TEST(RecordWriterTest, CounterBeyondItsLimitIsOverflow) {
     TempCwd cwd;
     qb::PendingOutputs outputs;
@@ -209,7 +210,12 @@ TEST(RecordWriterTest, CounterBeyondItsLimitIsOverflow) {
         FAIL() << "no overflow";
     } catch (const qb::RunTimeError& e) {
         EXPECT_EQ(e.number(), qb::kErrOverflow);
+        ASSERT_NE(e.refusal(), nullptr);
+        EXPECT_EQ(e.refusal()->title, qb::kRecordFileTooLargeTitle);
+        EXPECT_TRUE(e.refusal()->text.startsWith("X.PRO\r\nwould be larger"))
+            << e.refusal()->text.toStdString();
     }
+    EXPECT_EQ(w.BytePos(), 19);
 }
 
 // A count that reaches the limit exactly still fits.

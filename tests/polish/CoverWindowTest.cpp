@@ -9,6 +9,7 @@
 #include "platform/Settings.h"
 #include "polish/FrmCover.h"
 #include "polish/PolishCommands.h"
+#include "records/RecordFileLimit.h"
 #include "run/CommandCodes.h"
 #include "run/Dispatcher.h"
 #include "run/RunFrame.h"
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace qb;
 using qbtest::FileExists;
@@ -209,6 +211,29 @@ TEST_F(CoverWindowTest, FirmWriterPrefixWithBreakRefusesTheRecordFileAsOutput) {
     EXPECT_FALSE(main.widget.isEnabled()); // a prefix run keeps the main window until Okay
     f.cmdOkay->click();
     EXPECT_TRUE(main.widget.isEnabled());
+}
+
+// The page in front of a record file past the limit of one (a sparse file) would make a larger one: the open
+// dialog refuses it before it is read and asks again (here cancelled, back to the form); nothing is written.
+TEST_F(CoverWindowTest, APrefixToARecordFilePastTheLimitIsRefusedBeforeItIsRead) {
+    WriteFile("big.PRO", "Record - 1\r\n");
+    ASSERT_EQ(::truncate("big.PRO", 2200000000), 0);
+    WriteFile("out.txt", "earlier");
+    FrmCover& f = Open();
+    f.optPrefix->setChecked(true);
+    Answer("big.PRO");
+    f.cmdSave->click();
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, kRecordFileTooLargeTitle);
+    EXPECT_TRUE(prompts.messages[0].text.startsWith(FromPath(cwd.Path("big.PRO")) + "\r\nis larger"));
+    EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(prompts.fileRequests.size(), 2u); // asked again
+    EXPECT_EQ(ReadFile("out.txt"), "earlier");
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"big.PRO", "out.txt"}));
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.cmdSave->isEnabled());
 }
 
 // A cancelled open or save dialog goes back to the form in its editing state, every field as typed; the
