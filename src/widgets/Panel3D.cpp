@@ -102,7 +102,12 @@ QSize Panel3D::sizeHint() const {
 QSize Panel3D::minimumSizeHint() const {
     if (bevel_ == Bevel::None && !flood_ && !path_)
         return sizeHint();
-    return QFrame::minimumSizeHint();
+    // A panel that holds controls needs what they need.
+    if (layout())
+        return QFrame::minimumSizeHint();
+    // A status line, an odometer, a bar or a path may be narrowed, but never made lower than its line of
+    // text: a window held short would otherwise squeeze it out of sight.
+    return QSize(0, sizeHint().height());
 }
 
 void Panel3D::paintEvent(QPaintEvent* event) {

@@ -31,7 +31,7 @@ public:
     static QString OdometerText(long long n) { return " " + QString::number(n) + " "; }
 
     QSize sizeHint() const override;
-    // A label panel (no bevel) is never squeezed below its caption.
+    // A label panel (no bevel) is never squeezed below its caption, nor any panel below its line of text.
     QSize minimumSizeHint() const override;
 
 protected:

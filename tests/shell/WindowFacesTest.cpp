@@ -1,6 +1,7 @@
 // Every window of the program as the user meets it: no caption, label or button text is cut by its control,
 // Tab goes through its controls in reading order and to shown ones only, a focused button is told from the
 // default one, and a status hint stays while the pointer is over its control.
+#include "EveryWindow.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "content/FrmDiction.h"
@@ -53,6 +54,7 @@
 #include <gtest/gtest.h>
 
 using namespace qb;
+using qbtest::EveryWindow;
 
 namespace {
 
@@ -140,30 +142,6 @@ std::vector<std::string> Misfits(QWidget* window) {
         window->hide();
     return misfits;
 }
-
-// Every window of the program, loaded as the program loads it.
-class EveryWindow {
-public:
-    EveryWindow() {
-        InstallCommandTable();
-        MainWindow().show();
-        splash_ = std::make_unique<FrmStartup>();
-        about_ = std::make_unique<FrmAbout>();
-        windows_ = {
-            &MainWindow(),        splash_.get(),     about_.get(),         &ErrorWindow(),  &SettingsDialog(),
-            &FontOptionsWindow(), &FileViewWindow(), &BigLoadWindow(),     &SplitWindow(),  &frmFilter(),
-            &frmFltAdHoc(),       &frmPikTypes(),    &frmSepTypes(),       &SifterWindow(), &KeepFileDialog(),
-            &WritingWindow(),     &IndexingWindow(), &QueryWindow(),       &RankWindow(),   &SortWindow(),
-            &DictionWindow(),     &RenumberForm(),   &ReplaceLabelsForm(), &CoverWindow(),
-        };
-    }
-    const std::vector<QWidget*>& List() const { return windows_; }
-
-private:
-    std::unique_ptr<FrmStartup> splash_;
-    std::unique_ptr<FrmAbout> about_;
-    std::vector<QWidget*> windows_;
-};
 
 TEST(Captions, CaptionsFit) {
     const EveryWindow every;
