@@ -24,8 +24,9 @@ GuiSession& Session() {
     return start;
 }
 
-// A --gui run's dialogs give every chosen file whole, and its windows name it so; its messages name the files
-// as the command line does (relative to the folder the run started in), so that they read as the engine's.
+// A --gui run's dialogs give every chosen file whole, and its windows name it so, as some refusals do in
+// either run (an index that does not fit its record file); the runner's messages name the files as the
+// command line does (relative to the folder the run started in), the same in both runs.
 std::string AsNamedOnTheCommandLine(std::string text, const std::string& startFolder) {
     for (std::size_t at = text.find(startFolder); at != std::string::npos; at = text.find(startFolder, at))
         text.erase(at, startFolder.size());
@@ -78,10 +79,8 @@ std::unique_ptr<QCoreApplication> StartGuiSession(int& argc, char** argv) {
 }
 
 int RunTool(const std::string& name, bool gui, const std::vector<std::string>& args) {
-    const std::string startFolder = gui ? std::filesystem::current_path().string() + "/" : std::string();
-    auto named = [&](const std::string& text) {
-        return gui ? AsNamedOnTheCommandLine(text, startFolder) : text;
-    };
+    const std::string startFolder = std::filesystem::current_path().string() + "/";
+    auto named = [&](const std::string& text) { return AsNamedOnTheCommandLine(text, startFolder); };
     for (const BenchTool& tool : BenchToolList()) {
         if (tool.name != name)
             continue;

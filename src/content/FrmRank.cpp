@@ -35,12 +35,13 @@ RankBoxes BoxTexts(const FrmRank& window) {
 }
 
 // The character a key press would type, or 0 for keys that type nothing: arrows, Tab and Delete are the
-// box's own editing keys, and a shortcut (Ctrl+C) is no character either.
+// box's own editing keys, Esc is the form's (it leaves the form, as Cancel does), and a shortcut (Ctrl+C) is
+// no character either.
 char TypedCharacter(const QKeyEvent& key) {
     if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
         return 13;
     if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab || key.key() == Qt::Key_Delete ||
-        (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        key.key() == Qt::Key_Escape || (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
         return 0;
     if (key.key() == Qt::Key_Backspace)
         return 8;

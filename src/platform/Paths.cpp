@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace qb {
 
@@ -24,6 +25,16 @@ bool Exists(const std::string& path) {
 
 QString FromPath(const std::string& path) {
     return DecodedText(path, OtherBytes::Escaped);
+}
+
+QString CurrentFolder() {
+    std::error_code failed;
+    const std::filesystem::path current = std::filesystem::current_path(failed);
+    return failed ? QString() : FromPath(current.string());
+}
+
+bool MakeFolderCurrent(const QString& folder) {
+    return !folder.isEmpty() && ::chdir(ToPath(folder).c_str()) == 0;
 }
 
 std::string WholePath(const std::string& path) {

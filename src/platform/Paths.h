@@ -26,6 +26,11 @@ inline std::string FolderOf(const std::string& path) {
 // loop of links.
 std::string FollowLinks(std::string path);
 
+// The current directory, byte for byte (the toolkit's own reading of it loses a name that is not UTF-8).
+QString CurrentFolder();
+// Makes folder current; false when it cannot be (it is not there, or not a folder one may enter).
+bool MakeFolderCurrent(const QString& folder);
+
 // A relative name made whole with the current directory in front (a whole path, or "", as it is): what a
 // name means now, kept before a file dialog that may make another folder current.
 std::string WholePath(const std::string& path);

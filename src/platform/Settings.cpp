@@ -1,10 +1,13 @@
 #include "platform/Settings.h"
 
+#include "platform/Paths.h"
 #include "platform/RunTimeError.h"
 
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
+#include <string>
 
 namespace qb {
 
@@ -31,12 +34,50 @@ QString SettingsFilePath() {
     return Folder() + "/" + kSettingsApp + ".ini";
 }
 
-QString GetSetting(const QString& section, const QString& key, const QString& defaultValue) {
+namespace {
+QVariant Value(const QString& section, const QString& key) {
     QSettings store(SettingsFilePath(), QSettings::IniFormat);
     if (store.status() != QSettings::NoError)
-        return defaultValue;
-    const QVariant value = store.value(Path(section, key));
+        return {};
+    return store.value(Path(section, key));
+}
+
+void SaveValue(const QString& section, const QString& key, const QVariant& value) {
+    if (!QDir().mkpath(Folder()))
+        RaiseError(kErrPathFileAccess);
+    QSettings store(SettingsFilePath(), QSettings::IniFormat);
+    store.setValue(Path(section, key), value);
+    store.sync();
+    if (store.status() != QSettings::NoError)
+        RaiseError(kErrPathFileAccess);
+}
+} // namespace
+
+QString GetSetting(const QString& section, const QString& key, const QString& defaultValue) {
+    const QVariant value = Value(section, key);
     return value.isValid() ? value.toString() : defaultValue;
+}
+
+void SavePathSetting(const QString& section, const QString& key, const QString& path) {
+    const std::string name = ToPath(path);
+    const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = utf8.decode(bytes); // decodes only when made a string
+    if (utf8.hasError())
+        SaveValue(section, key, bytes);
+    else
+        SaveValue(section, key, path);
+}
+
+QString GetPathSetting(const QString& section, const QString& key, const QString& defaultValue) {
+    const QVariant value = Value(section, key);
+    if (!value.isValid())
+        return defaultValue;
+    if (value.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        return FromPath(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+    return value.toString();
 }
 
 long long GetSettingNumber(const QString& section, const QString& key, long long defaultValue) {
@@ -46,13 +87,7 @@ long long GetSettingNumber(const QString& section, const QString& key, long long
 }
 
 void SaveSetting(const QString& section, const QString& key, const QString& value) {
-    if (!QDir().mkpath(Folder()))
-        RaiseError(kErrPathFileAccess);
-    QSettings store(SettingsFilePath(), QSettings::IniFormat);
-    store.setValue(Path(section, key), value);
-    store.sync();
-    if (store.status() != QSettings::NoError)
-        RaiseError(kErrPathFileAccess);
+    SaveValue(section, key, value);
 }
 
 } // namespace qb

@@ -13,8 +13,10 @@
 namespace qb {
 
 Refusal UnfitIndexRefusal(const std::string& ndxPath, const std::string& proPath) {
-    return Refusal{"The index\r\n" + FromPath(ndxPath) + "\r\ndoes not fit the record file\r\n" +
-                       FromPath(proPath) + ".",
+    // Both by their whole paths, however a tool came by them (picked, made from the other's name, typed to
+    // the runner), as the run windows name their files: each stands on a line of its own.
+    return Refusal{"The index\r\n" + ShownPath(ndxPath) + "\r\ndoes not fit the record file\r\n" +
+                       ShownPath(proPath) + ".",
                    "File Format Error", true};
 }
 

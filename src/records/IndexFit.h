@@ -21,7 +21,7 @@ namespace qb {
 // ends stand before the label, as between records.
 bool HoldsItsLabel(const RecordSpan& span, std::string_view bytes);
 // The refusal of an index that does not fit its record file, found by the fit check or by a reading
-// (IndexMismatch carries it).
+// (IndexMismatch carries it); it names both files by their whole paths.
 Refusal UnfitIndexRefusal(const std::string& ndxPath, const std::string& proPath);
 
 // Raised by a reading that finds that its index does not fit the record file: an entry out of its place, a

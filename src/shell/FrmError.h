@@ -19,6 +19,9 @@ public:
     QPushButton* cmdOkay;
     QPushButton* cmdDummy;
 
+    // The message panel as high as its wrapped lines need, the window grown by as much (within the screen),
+    // and back to the design's height for a message of two lines.
+    void FitMessage();
     // OK, the close box and Esc: clear the text, give the main window back, hide.
     void cmdOkay_Click();
     void reject() override { cmdOkay_Click(); }

@@ -1,6 +1,8 @@
 #include "shell/FrmSettings.h"
 #include "run/Dispatcher.h"
 
+#include "platform/FileText.h"
+#include "platform/Paths.h"
 #include "platform/RunTimeError.h"
 #include "run/Services.h"
 #include "run/WindowSlot.h"
@@ -10,7 +12,6 @@
 #include "widgets/Prompts.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <sys/stat.h>
 
 namespace qb {
 
@@ -109,24 +111,32 @@ FrmSettings::FrmSettings(QWidget* parent) : QDialog(parent) {
         ShowHelpTopic(topic ? topic : HelpTopicOf(this));
     });
 
-    connect(dir1, &DirListBox::Change, this, [this] { txtWorkingDir->setText(dir1->path()); });
+    connect(dir1, &DirListBox::Change, this, [this] { ShowDirectory(dir1->path()); });
     connect(cmdSave, &QPushButton::clicked, this, &FrmSettings::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmSettings::cmdCancel_Click);
 }
 
+void FrmSettings::ShowDirectory(const QString& path) {
+    txtWorkingDir->setText(ShownText(ToPath(path)));
+}
+
+QString FrmSettings::ChosenDirectory() const {
+    return ChosenFileName(txtWorkingDir->text().trimmed());
+}
+
 void FrmSettings::showEvent(QShowEvent* event) {
-    dir1->setPath(QDir::currentPath());
-    txtWorkingDir->setText(dir1->path());
+    dir1->setPath(CurrentFolder());
+    ShowDirectory(dir1->path());
     QDialog::showEvent(event);
 }
 
 void FrmSettings::cmdSave_Click() {
     // A directory that does not exist would only fail the next start: refuse it now.
-    const QString typed = txtWorkingDir->text().trimmed();
-    if (!typed.isEmpty() && !QFileInfo(typed).isDir()) {
-        Prompt().Message("The directory \"" + typed +
-                             "\" does not exist.\r\nChoose or type an existing directory.",
-                         "Startup Directory Error", MsgIcon::Exclamation);
+    const QString chosen = ChosenDirectory();
+    struct stat st {};
+    if (!chosen.isEmpty() && (::stat(ToPath(chosen).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+        Prompt().Message(MissingDirectoryText(txtWorkingDir->text().trimmed()), "Startup Directory Error",
+                         MsgIcon::Exclamation);
         txtWorkingDir->setFocus();
         return;
     }

@@ -42,6 +42,9 @@ public:
     QPushButton* cmdSave;
     QPushButton* cmdCancel;
 
+    // The directory in txtWorkingDir, trimmed of blanks: a folder named as the program shows names (its bytes
+    // that are not UTF-8 as Windows-1252 characters) is the folder so named.
+    QString ChosenDirectory() const;
     // Stores the three "Working Directory" keys (a typed directory that does not exist is refused),
     // then gives the main window back.
     void cmdSave_Click();
@@ -52,6 +55,10 @@ public:
 protected:
     // Each showing starts from the current directory.
     void showEvent(QShowEvent* event) override;
+
+private:
+    // A path in txtWorkingDir as the program shows names.
+    void ShowDirectory(const QString& path);
 };
 
 // Loaded hidden at start-up and kept.

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
@@ -74,15 +73,15 @@ void LoadStartupSettings() {
         if (state != 0)
             main.SetWindowStateCode(state);
 
-        const QString lastDir = GetSetting(kWorkDir, "LastWorkDir", "");
-        const QString userDir = GetSetting(kWorkDir, "UserWorkDir", "");
+        const QString lastDir = GetPathSetting(kWorkDir, "LastWorkDir", "");
+        const QString userDir = GetPathSetting(kWorkDir, "UserWorkDir", "");
         const bool override =
             GetSetting(kWorkDir, "UserOverride", "False").trimmed().compare("True", Qt::CaseInsensitive) == 0;
         // A stored directory that cannot be made current leaves the current directory as it is.
         if (!userDir.isEmpty() && override)
-            QDir::setCurrent(userDir);
+            MakeFolderCurrent(userDir);
         else if (!lastDir.isEmpty())
-            QDir::setCurrent(lastDir);
+            MakeFolderCurrent(lastDir);
         FrmSettings& dialog = SettingsDialog();
         (override ? dialog.optUserOverride : dialog.optLastDir)->setChecked(true);
     });
@@ -97,15 +96,15 @@ void SaveStartupSettings() {
         SaveSetting(kWinPos, "Left", QString::number(g.left));
         SaveSetting(kWinPos, "Top", QString::number(g.top));
         SaveSetting(kWinPos, "Width", QString::number(g.width));
-        SaveSetting(kWorkDir, "LastWorkDir", QDir::currentPath());
+        SavePathSetting(kWorkDir, "LastWorkDir", CurrentFolder());
     });
 }
 
 void SaveWorkDirSettings() {
     RecordingErrors([] {
         FrmSettings& dialog = SettingsDialog();
-        SaveSetting(kWorkDir, "LastWorkDir", QDir::currentPath());
-        SaveSetting(kWorkDir, "UserWorkDir", dialog.txtWorkingDir->text().trimmed());
+        SavePathSetting(kWorkDir, "LastWorkDir", CurrentFolder());
+        SavePathSetting(kWorkDir, "UserWorkDir", dialog.ChosenDirectory());
         SaveSetting(kWorkDir, "UserOverride", dialog.optUserOverride->isChecked() ? "True" : "False");
     });
 }

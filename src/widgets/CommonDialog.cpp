@@ -23,10 +23,7 @@ FileDialogRequest Request(const CommonDialog& d, const QString& title) {
     request.fileName = d.fileName;
     // The current folder: the one the last chosen file made current, or the one the program started in,
     // so that an output the user names lands beside the input, however the input was chosen.
-    std::error_code failed;
-    const std::filesystem::path current = std::filesystem::current_path(failed);
-    if (!failed)
-        request.directory = FromPath(current.string());
+    request.directory = CurrentFolder();
     return request;
 }
 

@@ -3,6 +3,9 @@
 #include "platform/Paths.h"
 
 #include <QPainter>
+#include <QRegularExpression>
+#include <QTextLayout>
+#include <algorithm>
 
 namespace qb {
 
@@ -60,6 +63,46 @@ QString Panel3D::shownCaption() const {
     return fontMetrics().elidedText(PathText(caption_), Qt::ElideMiddle, CaptionRect().width());
 }
 
+void Panel3D::setWordWrap(bool on) {
+    wrap_ = on;
+    updateGeometry();
+    update();
+}
+
+QStringList Panel3D::LinesWithin(int width) const {
+    static const QRegularExpression lineBreak("\r\n|\r|\n");
+    QStringList lines;
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QString& paragraph : shownCaption().split(lineBreak)) {
+        if (!wrap_ || paragraph.isEmpty()) {
+            lines << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, font(), this);
+        layout.setTextOption(wrapping);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+QStringList Panel3D::shownLines() const {
+    return LinesWithin(CaptionRect().width());
+}
+
+int Panel3D::heightForWidth(int width) const {
+    if (!wrap_)
+        return QFrame::heightForWidth(width);
+    const QMargins frame = contentsMargins();
+    const qsizetype lines = LinesWithin(width - frame.left() - frame.right() - 4).size();
+    return static_cast<int>(lines) * fontMetrics().lineSpacing() + frame.top() + frame.bottom();
+}
+
 void Panel3D::UpdatePathTip() {
     if (!path_)
         return;
@@ -102,7 +145,12 @@ QSize Panel3D::sizeHint() const {
 QSize Panel3D::minimumSizeHint() const {
     if (bevel_ == Bevel::None && !flood_ && !path_)
         return sizeHint();
-    return QFrame::minimumSizeHint();
+    // A panel that holds controls needs what they need.
+    if (layout())
+        return QFrame::minimumSizeHint();
+    // A status line, an odometer, a bar or a path may be narrowed, but never made lower than its line of
+    // text: a window held short would otherwise squeeze it out of sight.
+    return QSize(0, sizeHint().height());
 }
 
 void Panel3D::paintEvent(QPaintEvent* event) {
@@ -122,7 +170,23 @@ void Panel3D::paintEvent(QPaintEvent* event) {
         return;
     }
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    p.drawText(inner, static_cast<int>(align_), shownCaption());
+    if (!wrap_) {
+        p.drawText(inner, static_cast<int>(align_), shownCaption());
+        return;
+    }
+    const QStringList lines = shownLines();
+    const int spacing = fontMetrics().lineSpacing();
+    const int height = static_cast<int>(lines.size()) * spacing;
+    int top = inner.top();
+    if (align_ & Qt::AlignVCenter)
+        top += std::max(0, (inner.height() - height) / 2);
+    else if (align_ & Qt::AlignBottom)
+        top += std::max(0, inner.height() - height);
+    const int across = static_cast<int>(align_ & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+    for (const QString& line : lines) {
+        p.drawText(QRect(inner.left(), top, inner.width(), spacing), across, line);
+        top += spacing;
+    }
 }
 
 } // namespace qb

@@ -76,6 +76,10 @@ QStringList QtFilters(const QString& filter) {
     return out;
 }
 
+QString MissingDirectoryText(const QString& folder) {
+    return "The directory \"" + folder + "\" does not exist.\r\nChoose or type an existing directory.";
+}
+
 QString MessageText(const QString& text) {
     QString t = text;
     t.replace("\r\n", "\n");
@@ -266,7 +270,23 @@ QString ProgramFileDialog::FoundAsShown() const {
     return named;
 }
 
+bool ProgramFileDialog::RefusesMissingFolder() {
+    const QStringList files = selectedFiles();
+    if (acceptMode() != AcceptSave || files.size() != 1)
+        return false;
+    const std::filesystem::path folder =
+        std::filesystem::path(ToPath(ChosenFileName(files.first()))).parent_path();
+    struct stat st {};
+    if (folder.empty() || (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        return false;
+    Prompt().Message(MissingDirectoryText(ShownText(folder.string())), windowTitle(), MsgIcon::Exclamation);
+    return true;
+}
+
 void ProgramFileDialog::accept() {
+    // The toolkit takes a new file's name in any folder, and the run would then fail to create it.
+    if (RefusesMissingFolder())
+        return;
     found_ = FoundAsShown();
     if (found_.isEmpty()) {
         QFileDialog::accept();

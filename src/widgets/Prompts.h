@@ -80,7 +80,8 @@ QStringList QtFilters(const QString& filter);
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, QFileDialog::AcceptMode mode);
 // The desktop's file dialog. The toolkit's own lists no name that is not valid UTF-8 and refuses it typed;
 // a typed name that is not there is looked for as the program shows names (ChosenFileName) and, when found,
-// taken as chosen (a save dialog asking first before it replaces the file).
+// taken as chosen (a save dialog asking first before it replaces the file). A save dialog refuses a name in a
+// folder that is not there and asks again.
 class ProgramFileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
@@ -95,12 +96,18 @@ private:
     // The file a single typed name stands for, found as the program shows names (ChosenFileName) where the
     // toolkit could not find it as typed; empty when there is none, or it is a folder.
     QString FoundAsShown() const;
+    // A save dialog's file in a folder that is not there is refused with a message, and the dialog asks
+    // again.
+    bool RefusesMissingFolder();
     // The toolkit disables its Open button for a typed name it does not find; one found as the program shows
     // names is there.
     void EnableForFoundName();
     QString found_;
     bool watching_ = false;
 };
+
+// The refusal of a folder that is not there (folder as the user named it), in every dialog that asks for one.
+QString MissingDirectoryText(const QString& folder);
 
 // A message text with CR LF or lone CR turned into the line breaks a box shows.
 QString MessageText(const QString& text);

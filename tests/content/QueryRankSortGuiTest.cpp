@@ -707,6 +707,78 @@ TEST_F(ContentToolsGui, EachRunShowsTheRecordFilesSizeAndLines) {
     EXPECT_TRUE(FileExists("lines.SRT"));
 }
 
+// The refusal of an index that does not fit its record file names both files by their whole paths in every
+// tool, whether the pick of the index finds it or the run does: the index picked for a record file cut short
+// since, and the record file picked and then edited (a line end of record 2 made two blanks) before Begin.
+TEST_F(ContentToolsGui, TheIndexFitRefusalNamesBothFilesByTheirWholePaths) {
+    struct Tool {
+        const char* name;
+        int command;
+        std::function<ProgressWindow*()> window;
+        std::function<void()> begin; // the form filled in and its run begun
+        bool modal = true;
+    };
+    const Tool tools[] = {
+        {"query", kCmdStartQueryByForm, [] { return QueryWindowIfLoaded(); },
+         [this] {
+             QTest::keyClicks(Box(QueryWindow(), 11), "alpha");
+             prompts.AnswerFile("hits.QRY");
+             QueryWindow().cmdSubmit->click();
+         },
+         false},
+        {"rank", kCmdStartRank, [] { return RankWindowIfLoaded(); },
+         [] {
+             QTest::keyClicks(RankWindow().txtRankTerm[0], "alpha");
+             QTest::keyClicks(RankWindow().txtRankWt[0], "1");
+             RankWindow().cmdBegin->click();
+         }},
+        {"sort", kCmdStartSort, [] { return SortWindowIfLoaded(); },
+         [] {
+             QTest::keyClicks(SortWindow().txtSortFieldTag, "TI-");
+             SortWindow().cmdBegin->click();
+         }},
+    };
+    const std::string refusal = "The index\r\n" + cwd.Path("five.NDX") +
+                                "\r\ndoes not fit the record file\r\n" + cwd.Path("five.PRO") + ".";
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        // The command run on a pick, act done in its form once it is up (a pick refused shows no form: none),
+        // and the form closed.
+        const auto run = [&](const char* pick, const std::function<void()>& act) {
+            prompts.AnswerFile(QString::fromStdString(cwd.Path(pick)));
+            const auto inForm = [&] {
+                act();
+                if (tool.window()->isVisible())
+                    tool.window()->close();
+            };
+            if (tool.modal && act)
+                WhenShown(tool.window, inForm);
+            DoCommand(tool.command);
+            if (act && !tool.modal && tool.window() && tool.window()->isVisible())
+                inForm();
+        };
+        WriteFile("five.PRO", qbtest::FixtureBytes("content/five.PRO"));
+        run("five.PRO", [] {}); // builds the index
+        const std::string whole = ReadFile("five.PRO");
+
+        prompts.messages.clear();
+        WriteFile("five.PRO", whole.substr(0, whole.size() - 20));
+        run("five.NDX", {});
+        EXPECT_FALSE(tool.window() && tool.window()->isVisible());
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text.toStdString(), refusal);
+
+        prompts.messages.clear();
+        std::string edited = whole;
+        edited.replace(edited.find("again.\r\n"), 8, "again.  ");
+        WriteFile("five.PRO", edited);
+        run("five.NDX", tool.begin);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text.toStdString(), refusal);
+        EXPECT_TRUE(errors.empty());
+    }
+}
+
 TEST_F(ContentToolsGui, TheChoiceNamesEachToolInItsTypeRefusal) {
     WriteFile("x.txt", "x");
     struct Case {

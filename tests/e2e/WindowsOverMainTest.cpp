@@ -16,6 +16,8 @@
 #include "content/FrmSort.h"
 #include "content/FrmWriting.h"
 #include "filters/FrmFilter.h"
+#include "filters/FrmFltAdHoc.h"
+#include "filters/FrmTypeChoice.h"
 #include "platform/Paths.h"
 #include "polish/FrmCover.h"
 #include "polish/FrmRenumber.h"
@@ -37,10 +39,12 @@
 #include "widgets/Prompts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleOption>
@@ -367,6 +371,145 @@ TEST_F(WindowsOverMain, EntryFormsAndDialogsAreOwnedAndReturnPressesTheFocusedBu
         EXPECT_EQ(seen, "") << row.name;
         EXPECT_TRUE(MainWindow().isEnabled()) << row.name;
     }
+}
+
+// Esc leaves an entry form from any of its boxes as the form's Cancel does: no message, the form gone, the
+// main window given back; a box that checks each key typed into it takes Esc as no character of its own.
+TEST_F(WindowsOverMain, EscLeavesEveryEntryFormFromAnyOfItsBoxes) {
+    WriteFile("rank.PRO", qbtest::FixtureBytes("content/SAMPLE.PRO"));
+    WriteFile("query.PRO", qbtest::FixtureBytes("content/query.PRO"));
+    WriteFile("labels.txt", ReadFile(qbtest::Fixture("polish/labels.txt")));
+    WriteFile("S.LOG", ReadFile(qbtest::Fixture("filters/dialog-types/session.cap")));
+    using Boxes = std::vector<QWidget*>;
+    const auto lineBoxes = [](std::initializer_list<QLineEdit*> boxes) {
+        return Boxes(boxes.begin(), boxes.end());
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> open;
+        std::function<QWidget*()> window;
+        std::function<Boxes()> boxes;
+        bool modal = true;
+    };
+    const Row rows[] = {
+        {"rank",
+         [this] {
+             Answer("rank.PRO");
+             DoCommand(kCmdStartRank);
+         },
+         [] { return static_cast<QWidget*>(RankWindowIfLoaded()); },
+         [] {
+             Boxes boxes;
+             for (std::size_t t = 0; t < RankWindow().txtRankTerm.size(); ++t)
+                 boxes.insert(boxes.end(), {RankWindow().txtRankTerm[t], RankWindow().txtRankWt[t]});
+             return boxes;
+         }},
+        {"sort",
+         [this] {
+             Answer("rank.PRO");
+             DoCommand(kCmdStartSort);
+         },
+         [] { return static_cast<QWidget*>(SortWindowIfLoaded()); },
+         [] { return Boxes{SortWindow().txtSortFieldTag}; }},
+        {"query by form",
+         [this] {
+             Answer("query.PRO");
+             DoCommand(kCmdStartQueryByForm);
+         },
+         [] { return static_cast<QWidget*>(QueryWindowIfLoaded()); },
+         [] { return Boxes(QueryWindow().txt.begin(), QueryWindow().txt.end()); }, false},
+        {"header or cover", [] { MainWindow().mnuPolish_Click(5); },
+         [] { return static_cast<QWidget*>(qbtest::LoadedWindow<FrmCover>()); },
+         [] {
+             FrmCover& w = *qbtest::LoadedWindow<FrmCover>();
+             return Boxes{w.txtTo,   w.txtFrom_1, w.txtFrom_2,   w.txtFrom_3, w.txtSubject,
+                          w.txtDate, w.txtJobNo,  w.txtDatabase, w.txtMemo};
+         }},
+        {"replace labels",
+         [this] {
+             Answer("labels.txt");
+             MainWindow().mnuPolishLabel_Click(2);
+         },
+         [] { return static_cast<QWidget*>(LoadedReplaceLabelsForm()); },
+         [lineBoxes] {
+             FrmReplaceLabels& w = *LoadedReplaceLabelsForm();
+             return lineBoxes({w.txtSingleReplacement, w.txtBeginningMarker, w.txtEndingMarker});
+         }},
+        {"ad hoc markers", [] { DoCommand(kCmdFilterAdHoc); },
+         [] { return static_cast<QWidget*>(&frmFltAdHoc()); },
+         [] {
+             return Boxes{frmFltAdHoc().cboBM, frmFltAdHoc().cboEM};
+         }},
+        {"selected types",
+         [this] {
+             Answer("S.LOG");
+             DoCommand(kCmdGetPikInputFile);
+         },
+         [] { return static_cast<QWidget*>(&frmPikTypes()); },
+         [] {
+             Boxes boxes{frmPikTypes().txtHowManyTypes};
+             boxes.insert(boxes.end(), frmPikTypes().txtType.begin(), frmPikTypes().txtType.end());
+             return boxes;
+         },
+         false},
+        {"types to separate files",
+         [this] {
+             Answer("S.LOG");
+             DoCommand(kCmdGetSepInputFile);
+         },
+         [] { return static_cast<QWidget*>(&frmSepTypes()); },
+         [] {
+             FrmSepTypes& w = frmSepTypes();
+             Boxes boxes{w.txtHowManyTypes};
+             boxes.insert(boxes.end(), w.txtType.begin(), w.txtType.end());
+             boxes.insert(boxes.end(), w.txtFile.begin(), w.txtFile.end());
+             return boxes;
+         },
+         false},
+        {"settings", [] { MainWindow().mnuSettings_Click(0); },
+         [] { return static_cast<QWidget*>(&SettingsDialog()); },
+         [] { return Boxes{SettingsDialog().txtWorkingDir}; }, false},
+    };
+    std::vector<std::string> stayed;
+    for (const Row& row : rows) {
+        for (std::size_t i = 0;; ++i) {
+            bool past = false;
+            std::string box;
+            const auto escape = [&] {
+                const Boxes boxes = row.boxes();
+                if (i >= boxes.size()) {
+                    past = true;
+                    row.window()->close();
+                    return;
+                }
+                box = boxes[i]->objectName().toStdString();
+                // A box the form opens disabled (a type box before the count) is enabled as typing would.
+                boxes[i]->setEnabled(true);
+                boxes[i]->setFocus();
+                QTest::keyClick(boxes[i], Qt::Key_Escape);
+                if (row.window()->isVisible()) {
+                    stayed.push_back(std::string(row.name) + ": " + box);
+                    row.window()->close();
+                }
+            };
+            prompts.messages.clear();
+            if (row.modal) {
+                When([&row] { return row.window() && row.window()->isVisible(); }, escape);
+                row.open();
+            } else {
+                row.open();
+                if (row.window() && row.window()->isVisible())
+                    escape();
+            }
+            if (past)
+                break;
+            EXPECT_TRUE(MainWindow().isEnabled()) << row.name << ": " << box;
+            EXPECT_TRUE(prompts.messages.empty())
+                << row.name << ": " << box << ": " << prompts.messages.front().title.toStdString();
+        }
+    }
+    EXPECT_EQ(stayed, std::vector<std::string>{});
+    EXPECT_TRUE(errors.empty());
 }
 
 // While a tool holds the main window, a click on it or its close box brings the tool's window forward

@@ -1,6 +1,7 @@
 // The working-directory, font options and about dialogs.
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "run/RunState.h"
 #include "run/Services.h"
@@ -9,18 +10,27 @@
 #include "shell/FrmMain.h"
 #include "shell/FrmOptionsFonts.h"
 #include "shell/FrmSettings.h"
+#include "shell/Startup.h"
 #include "widgets/Prompts.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qb;
 
@@ -117,6 +127,73 @@ TEST_F(Dialogs, SettingsRefusesADirectoryThatDoesNotExist) {
     EXPECT_EQ(Stored("UserWorkDir"), "<none>");
     EXPECT_EQ(Stored("UserOverride"), "<none>");
     QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
+}
+
+// A start-up folder whose name is not valid UTF-8 (made on another system) is stored byte for byte and made
+// current again at the next start: as the last working directory, and as the user's, whether the dialog
+// showed it or the user typed it as the program shows names. The store stays UTF-8 text, its keys as they
+// are.
+TEST_F(Dialogs, AStartupFolderWhoseNameIsNotUtf8IsRestoredAsItIs) {
+    qbtest::TempCwd cwd;
+    const std::string folder = ToPath(cwd.dir().path()) + "/d\xe9p";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    // The toolkit cannot remove a folder so named.
+    const std::unique_ptr<const char, void (*)(const char*)> removed(folder.c_str(),
+                                                                     [](const char* f) { ::rmdir(f); });
+    const QString asShown = cwd.dir().path() + QString::fromUtf8("/d\u00e9p");
+    const auto current = [] { return std::filesystem::current_path().string(); };
+    struct Row {
+        const char* name;
+        std::function<void()> store; // run with the folder current
+        const char* key;             // where it is stored
+    };
+    const Row rows[] = {
+        {"the last working directory", [] { SaveStartupSettings(); }, "LastWorkDir"},
+        {"the user's, as the dialog shows it",
+         [&] {
+             FrmSettings& dialog = OpenSettings();
+             QTest::mouseClick(dialog.optUserOverride, Qt::LeftButton);
+             QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+             EXPECT_FALSE(dialog.isVisible());
+             dialog.reject(); // where it was refused
+             SaveSetting("Working Directory", "LastWorkDir", "");
+         },
+         "UserWorkDir"},
+        {"the user's, typed as the program shows it",
+         [&] {
+             FrmSettings& dialog = OpenSettings();
+             QTest::mouseClick(dialog.optUserOverride, Qt::LeftButton);
+             dialog.txtWorkingDir->setText(asShown);
+             QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+             EXPECT_FALSE(dialog.isVisible());
+             dialog.reject(); // where it was refused
+             SaveSetting("Working Directory", "LastWorkDir", "");
+         },
+         "UserWorkDir"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(SettingsFilePath());
+        ASSERT_EQ(::chdir(folder.c_str()), 0);
+        row.store();
+        ASSERT_EQ(::chdir(ToPath(cwd.dir().path()).c_str()), 0);
+        // The next start reads the store from the disk (this process keeps what it wrote).
+        QTemporaryDir next;
+        ASSERT_TRUE(QFile::copy(SettingsFilePath(), next.filePath(QString(kSettingsApp) + ".ini")));
+        UseSettingsFolder(next.path());
+        LoadStartupSettings();
+        EXPECT_EQ(current(), folder);
+        QFile store(SettingsFilePath());
+        UseSettingsFolder(store_.path());
+        ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+        const QByteArray text = store.readAll();
+        QStringDecoder utf8(QStringConverter::Utf8);
+        const QString decoded = utf8.decode(text);
+        EXPECT_FALSE(utf8.hasError()) << text.toStdString();
+        EXPECT_TRUE(decoded.contains("[Working%20Directory]")) << text.toStdString();
+        EXPECT_TRUE(decoded.contains(QString("\n") + row.key + "=")) << text.toStdString();
+    }
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(Dialogs, SettingsPlacedOverThePaneAndUsableWhileTheMainWindowIsDisabled) {

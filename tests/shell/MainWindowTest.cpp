@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -38,6 +39,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -821,6 +823,59 @@ TEST_F(MainWindowTest, ErrorInACommandShowsErrorRecoveryAndGivesTheMainWindowBac
     EXPECT_FALSE(ErrorWindow().isVisible());
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(prompts.messages.empty());
+}
+
+// A message longer than the panel's line wraps within the window, a part longer than a line (a path, a name
+// without blanks) broken where it must be: every line is drawn whole within the panel and the window, and
+// nothing of the message is left out. A short one leaves the window as designed.
+TEST_F(MainWindowTest, TheErrorWindowWrapsALongMessageWithinItself) {
+    const std::string folder =
+        "/home/searcher/" + QString("projects/2024/a-rather-long-folder-name/").repeated(3).toStdString();
+    struct Row {
+        const char* name;
+        std::string description;
+    };
+    const Row rows[] = {
+        {"a file already open deep in folders", "File already open: \"" + folder + "SESSION-MARCH.PRO\""},
+        {"a name without a blank or a folder", "File not found: " + std::string(150, 'N') + ".PRO"},
+        {"a short message", "File not found"},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetCommandRow(1300, {nullptr, [&row] { throw RunTimeError(kErrFileNotFound, row.description); }});
+        QString text;
+        QStringList lines;
+        QRect panelInWindow, window, panelInside;
+        QSize client;
+        int lineSpacing = 0;
+        std::vector<int> widths;
+        qbtest::OnModal("frmError", [&](QWidget* w) {
+            auto& error = static_cast<FrmError&>(*w);
+            Panel3D* panel = error.pnlErrorMsg;
+            text = panel->caption();
+            lines = panel->shownLines();
+            for (const QString& line : lines)
+                widths.push_back(panel->fontMetrics().horizontalAdvance(line.trimmed()));
+            lineSpacing = panel->fontMetrics().lineSpacing();
+            panelInside = panel->contentsRect();
+            panelInWindow = QRect(panel->mapTo(&error, QPoint(0, 0)), panel->size());
+            window = error.frameGeometry();
+            client = error.size();
+            error.cmdOkay->click();
+        });
+        DoCommand(1300);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.join(""), QString(text).remove('\r').remove('\n'));
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            EXPECT_LE(widths[i], panelInside.width() - 4) << lines[static_cast<qsizetype>(i)].toStdString();
+        EXPECT_LE(lines.size() * lineSpacing, panelInside.height());
+        EXPECT_TRUE(QRect(QPoint(0, 0), client).contains(panelInWindow));
+        EXPECT_TRUE(screen.contains(window));
+        if (row.description == "File not found") {
+            EXPECT_EQ(client, QSize(TwipsToPixelsX(5670), TwipsToPixelsY(2250)));
+        }
+    }
 }
 
 TEST_F(MainWindowTest, HandingTheMainWindowBackResetsProgressWindows) {

@@ -2,6 +2,7 @@
 // Tab goes through its controls in reading order and to shown ones only, a focused button shows its focus,
 // Return presses the button drawn as the default, and a status hint stays while the pointer is over its
 // control.
+#include "EveryWindow.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "content/FrmDiction.h"
@@ -56,6 +57,7 @@
 #include <gtest/gtest.h>
 
 using namespace qb;
+using qbtest::EveryWindow;
 
 namespace {
 
@@ -143,30 +145,6 @@ std::vector<std::string> Misfits(QWidget* window) {
         window->hide();
     return misfits;
 }
-
-// Every window of the program, loaded as the program loads it.
-class EveryWindow {
-public:
-    EveryWindow() {
-        InstallCommandTable();
-        MainWindow().show();
-        splash_ = std::make_unique<FrmStartup>();
-        about_ = std::make_unique<FrmAbout>();
-        windows_ = {
-            &MainWindow(),        splash_.get(),     about_.get(),         &ErrorWindow(),  &SettingsDialog(),
-            &FontOptionsWindow(), &FileViewWindow(), &BigLoadWindow(),     &SplitWindow(),  &frmFilter(),
-            &frmFltAdHoc(),       &frmPikTypes(),    &frmSepTypes(),       &SifterWindow(), &KeepFileDialog(),
-            &WritingWindow(),     &IndexingWindow(), &QueryWindow(),       &RankWindow(),   &SortWindow(),
-            &DictionWindow(),     &RenumberForm(),   &ReplaceLabelsForm(), &CoverWindow(),
-        };
-    }
-    const std::vector<QWidget*>& List() const { return windows_; }
-
-private:
-    std::unique_ptr<FrmStartup> splash_;
-    std::unique_ptr<FrmAbout> about_;
-    std::vector<QWidget*> windows_;
-};
 
 TEST(Captions, CaptionsFit) {
     const EveryWindow every;

@@ -16,7 +16,10 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qb;
 
@@ -223,6 +226,61 @@ TEST(FileDialog, ANameTypedAsTheProgramShowsItIsChosen) {
     }
     SetPrompts(nullptr);
     ::unlink((folder + "caf\xe9.txt").c_str());
+}
+
+// A save into a folder that is not there is refused in the dialog, which asks again: the folder named, typed
+// whole or from the dialog's own folder, or a file taken for a folder. A folder that is there, one named as
+// the program shows names among them, is taken.
+TEST(FileDialog, ASaveIntoAFolderThatIsNotThereIsRefusedAndAskedAgain) {
+    QTemporaryDir dir;
+    const std::string folder = ToPath(dir.path()) + "/";
+    std::ofstream(folder + "plain.txt").put('x');
+    ASSERT_EQ(::mkdir((folder + "d\xe9p").c_str(), 0700), 0);
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removed(
+        new std::string(folder + "d\xe9p"), [](const std::string* f) {
+            ::rmdir(f->c_str());
+            delete f;
+        });
+    ScriptedPrompts prompts;
+    SetPrompts(&prompts);
+    struct Row {
+        QString typed;
+        QString refusedFolder; // empty: taken
+        std::string chosen;
+    } rows[] = {
+        {"gone/out.txt", dir.path() + "/gone", ""},
+        {dir.path() + "/a/b/out.txt", dir.path() + "/a/b", ""},
+        {"plain.txt/out.txt", dir.path() + "/plain.txt", ""},
+        {"out.txt", "", "out.txt"},
+        {QString::fromUtf8("d\u00e9p/out.txt"), "", "d\xe9p/out.txt"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        prompts.messages.clear();
+        ProgramFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        FileDialogRequest request;
+        request.title = "Save As";
+        request.filter = "All Files (*.*)|*.*";
+        SetUpFileDialog(dialog, request, QFileDialog::AcceptSave);
+        dialog.setDirectory(dir.path());
+        dialog.show();
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText(row.typed);
+        QMetaObject::invokeMethod(&dialog, "accept");
+        if (row.refusedFolder.isEmpty()) {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(ToPath(dialog.ChosenName()), folder + row.chosen);
+            EXPECT_TRUE(prompts.messages.empty());
+            continue;
+        }
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text, MissingDirectoryText(row.refusedFolder));
+        EXPECT_EQ(prompts.messages[0].title, "Save As");
+        EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Exclamation);
+    }
+    SetPrompts(nullptr);
 }
 
 } // namespace
