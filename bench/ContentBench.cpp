@@ -42,6 +42,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -222,30 +223,46 @@ RunResult DictionEngine(const std::vector<std::string>& args) {
 using qbbench::Refused;
 using qbbench::ToolArgs;
 
+// The index a tool reads, and the record file mapped when the run built the index through that mapping: the
+// run then reads the records through it, so that the file is read once.
+struct ReadyRecords {
+    std::string ndx;
+    std::unique_ptr<qb::MappedRecordLines> mapped; // null when the index was there
+};
+
 // The index a tool reads: the one picked (fit to its record file), the one in place, or one built into the
 // run's outputs, which the run then reads where it is being written and commits with its own outputs. The
 // fit of the one in place is checked as the run reads it (RefusingUnfitIndex).
-std::string ReadyIndex(const std::string& file, const char* toolLine, qb::PendingOutputs& outputs) {
+ReadyRecords ReadyIndex(const std::string& file, const char* toolLine, qb::PendingOutputs& outputs) {
     if (const auto refusal = qb::RefuseRecordFile(file, toolLine))
         throw Refused{qb::TypedBytes(refusal->title), qb::TypedBytes(refusal->text)};
     if (qb::LastExtension(file) == ".NDX")
-        return file;
+        return {file, nullptr};
     const std::string ndx = qb::BaseNameOf(file) + ".NDX";
     if (NameTaken(ndx)) {
         if (!qb::IndexIsWholeEntries(ndx))
             RefuseUnfitIndex(ndx, file);
-        return ndx;
+        return {ndx, nullptr};
     }
     qb::NoProgress quiet;
-    if (qb::WriteRecordIndex(file, ndx, quiet, outputs).outcome != qb::IndexBuildResult::Outcome::Built)
+    std::unique_ptr<qb::MappedRecordLines> mapped;
+    if (qb::WriteRecordIndex(file, ndx, quiet, outputs, &mapped).outcome !=
+        qb::IndexBuildResult::Outcome::Built)
         throw Refused{"File Format Error", "This does not appear to be a filtered record file."};
-    return outputs.WrittenPath(ndx);
+    return {outputs.WrittenPath(ndx), std::move(mapped)};
 }
+
+// The records a run that reads them through a mapping reads: the index's build's mapping, else one made now.
+std::unique_ptr<qb::MappedRecordLines> MappedRecords(ReadyRecords& ready, const std::string& pro) {
+    return ready.mapped ? std::move(ready.mapped) : std::make_unique<qb::MappedRecordLines>(pro);
+}
+
 RunResult QueryEngine(const std::vector<std::string>& args) {
     const ToolArgs parsed = qbbench::ParseToolArgs(args, {"--nest1", "--nest2", "--nest3"});
     const qb::QueryBoxes boxes = qbbench::QueryBoxesOf(parsed);
     qb::PendingOutputs outputs;
-    const std::string ndx = ReadyIndex(parsed.file, "The search requires that you specify", outputs);
+    const ReadyRecords ready = ReadyIndex(parsed.file, "The search requires that you specify", outputs);
+    const std::string& ndx = ready.ndx;
     const std::string pro = qbbench::RecordFileOf(parsed.file);
     if (boxes[0].empty())
         throw Refused{"Key Word Error", "The first term of the first\r\nnest cannot be blank."};
@@ -255,8 +272,9 @@ RunResult QueryEngine(const std::vector<std::string>& args) {
     if (qb::Exist(qry) == -1)
         throw Refused{"File Save Error", qry + "\r\nalready exits and would be overwritten."};
     qb::NoProgress progress;
-    const qb::QueryResult r =
-        RefusingUnfitIndex([&] { return qb::RunQuerySearch(ndx, pro, qry, boxes, progress, outputs); });
+    const qb::QueryResult r = RefusingUnfitIndex([&] {
+        return qb::RunQuerySearch(ndx, pro, qry, boxes, progress, outputs, nullptr, ready.mapped.get());
+    });
     if (r.hits > 0) // zero hits keep nothing
         outputs.Commit();
     return RunResult{r.lines, r.hits, r.bytes, r.hits == 0};
@@ -266,7 +284,8 @@ RunResult RankEngine(const std::vector<std::string>& args) {
     const ToolArgs parsed = qbbench::ParseToolArgs(args, {"--term"});
     const qb::RankBoxes boxes = qbbench::RankBoxesOf(parsed);
     qb::PendingOutputs outputs;
-    const std::string ndx = ReadyIndex(parsed.file, "Ranking requires that you specify", outputs);
+    ReadyRecords ready = ReadyIndex(parsed.file, "Ranking requires that you specify", outputs);
+    const std::string& ndx = ready.ndx;
     const std::string pro = qbbench::RecordFileOf(parsed.file);
     for (std::size_t t = 0; t < qb::kRankTerms; ++t) {
         for (const char c : boxes.terms[t])
@@ -281,13 +300,14 @@ RunResult RankEngine(const std::vector<std::string>& args) {
     const std::string base = qb::BaseNameOf(pro);
     qb::NoProgress progress;
     bool cancelled = false;
-    std::optional<qb::MappedRecordLines> records; // mapped once for the weighing and the writing
+    std::unique_ptr<qb::MappedRecordLines> records; // mapped once for the weighing and the writing
     std::vector<qb::RankEntry> entries = RefusingUnfitIndex([&] {
-        return qb::WeighRecords(ndx, pro, boxes, progress, cancelled, nullptr, &records.emplace(pro));
+        records = MappedRecords(ready, pro);
+        return qb::WeighRecords(ndx, pro, boxes, progress, cancelled, nullptr, records.get());
     });
     qb::OrderRankEntries(entries);
     const qb::RankWritten written =
-        qb::WriteRankedRecords(ndx, pro, base + ".RNK", entries, progress, outputs, nullptr, &*records);
+        qb::WriteRankedRecords(ndx, pro, base + ".RNK", entries, progress, outputs, nullptr, records.get());
     qb::WriteRankTable(base + ".TBL", qb::RankTableText(base, qb::RankTableDateTime(), boxes, entries),
                        outputs);
     outputs.Commit();
@@ -298,19 +318,22 @@ RunResult SortEngine(const std::vector<std::string>& args) {
     const ToolArgs parsed = qbbench::ParseToolArgs(args, {"--tag"});
     const std::string tag = qbbench::SortTagOf(parsed);
     qb::PendingOutputs outputs;
-    const std::string ndx = ReadyIndex(parsed.file, "Sorting requires that you specify", outputs);
+    ReadyRecords ready = ReadyIndex(parsed.file, "Sorting requires that you specify", outputs);
+    const std::string& ndx = ready.ndx;
     const std::string pro = qbbench::RecordFileOf(parsed.file);
     if (tag.empty())
         throw Refused{"Sorting gsTag Error",
                       "The sorting gsTag has been left blank.  This provides no field on which to sort."};
     qb::NoProgress progress;
     bool cancelled = false;
-    std::optional<qb::MappedRecordLines> records;
-    std::vector<qb::SortEntry> entries = RefusingUnfitIndex(
-        [&] { return qb::ReadSortKeys(ndx, pro, tag, progress, cancelled, nullptr, &records.emplace(pro)); });
+    std::unique_ptr<qb::MappedRecordLines> records;
+    std::vector<qb::SortEntry> entries = RefusingUnfitIndex([&] {
+        records = MappedRecords(ready, pro);
+        return qb::ReadSortKeys(ndx, pro, tag, progress, cancelled, nullptr, records.get());
+    });
     qb::OrderSortEntries(entries);
     const qb::SortWritten written = qb::WriteSortedRecords(ndx, pro, qb::BaseNameOf(pro) + ".SRT", entries,
-                                                           progress, outputs, nullptr, &*records);
+                                                           progress, outputs, nullptr, records.get());
     outputs.Commit();
     return RunResult{written.lines, static_cast<long long>(entries.size()), written.bytes, false};
 }
@@ -342,10 +365,11 @@ RunResult ReorderEngine(const std::vector<std::string>& args) {
     // Refused, failed or written, the run's outputs (the index it builds, the .ORD) go or stay together.
     qb::PendingOutputs outputs;
     RefuseOverLimit(pro); // as the sifter's choice refuses it
+    std::unique_ptr<qb::MappedRecordLines> mapped; // the index built through it is read through it
     if (NameTaken(ndx)) {
         RefuseUnfitIndex(ndx, pro);
     } else {
-        const qb::IndexBuildResult built = qb::WriteRecordIndex(pro, ndx, progress, outputs);
+        const qb::IndexBuildResult built = qb::WriteRecordIndex(pro, ndx, progress, outputs, &mapped);
         if (built.outcome == qb::IndexBuildResult::Outcome::IndexNameRefused)
             throw qbbench::Refused{"File Open Error", built.refusal};
         if (built.outcome != qb::IndexBuildResult::Outcome::Built)
@@ -365,7 +389,8 @@ RunResult ReorderEngine(const std::vector<std::string>& args) {
             qb::MoveRecordInOrder(order, shown, TypedPosition(to, numRecs, "Reordering Error"));
     }
     const qb::ReorderedWritten written = RefusingUnfitIndex([&] {
-        return qb::WriteReorderedRecordFile(ndx, pro, order, numRecs, base + ".ORD", progress, outputs);
+        return qb::WriteReorderedRecordFile(ndx, pro, order, numRecs, base + ".ORD", progress, outputs,
+                                            mapped.get());
     });
     if (written.ownInput)
         throw qbbench::Refused{qb::kOwnInputTitle, qb::kOwnInputText};

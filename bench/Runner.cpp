@@ -26,6 +26,7 @@
 #include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/RawIO.h"
+#include "platform/ReadCounts.h"
 #include "platform/WriteTestHooks.h"
 #include "records/RecordFileLimit.h"
 
@@ -38,8 +39,6 @@
 #include <memory>
 #include <string>
 #include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -116,40 +115,13 @@ bool SetUpStopPoint() {
     return true;
 }
 
-// QB_BENCH_READS: the file counted (device and inode) and what was read and mapped of it.
-struct stat gCounted {};
-long long gBytesRead = 0;
-long long gBytesMapped = 0;
-
-bool IsCounted(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && st.st_dev == gCounted.st_dev && st.st_ino == gCounted.st_ino;
-}
-
-ssize_t ReadAtCounting(int fd, void* into, std::size_t count, off_t offset) {
-    const ssize_t r = ::pread(fd, into, count, offset);
-    if (r > 0 && IsCounted(fd))
-        gBytesRead += r;
-    return r;
-}
-
-void* MapCounting(void* at, std::size_t bytes, int protection, int flags, int fd, off_t offset) {
-    void* map = ::mmap(at, bytes, protection, flags, fd, offset);
-    if (map != MAP_FAILED && IsCounted(fd))
-        gBytesMapped += static_cast<long long>(bytes);
-    return map;
-}
-
 // The file QB_BENCH_READS names, set up to be counted; "" when there is none. A file that is not there is
 // counted as one nothing reads.
 std::string SetUpReadCount() {
     const char* named = std::getenv("QB_BENCH_READS");
     if (!named || !*named)
         return {};
-    if (::stat(named, &gCounted) != 0)
-        gCounted = {};
-    qb::SetReadAtCallForTests(ReadAtCounting);
-    qb::SetMapCallForTests(MapCounting);
+    qb::CountReadsOf(named);
     return named;
 }
 
@@ -213,8 +185,10 @@ int main(int argc, char** argv) {
     }
     const std::string counted = SetUpReadCount();
     const int status = qbbench::RunTool(name, gui, args);
-    if (!counted.empty())
-        std::fprintf(stderr, "reads of %s: read %lld, mapped %lld, size %lld\n", counted.c_str(), gBytesRead,
-                     gBytesMapped, static_cast<long long>(gCounted.st_size));
+    if (!counted.empty()) {
+        const qb::ReadCounts reads = qb::CountedReads();
+        std::fprintf(stderr, "reads of %s: read %lld, mapped %lld, size %lld\n", counted.c_str(), reads.read,
+                     reads.mapped, reads.size);
+    }
     return status;
 }

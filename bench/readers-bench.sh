@@ -9,7 +9,7 @@
 # Medians of the wall time and of the processor time (user and system).
 # Environment: MEGABYTES (default 100, the generated STN capture; the record file comes out a little
 # smaller), ROUNDS (default 7), PARTS (default "query,rank,sort,reorder,reorder200,keep,keep10,keep1"), SIDES (default
-# "runner,windows,choice"), STRACE (default 1; 0 skips the read counts), INSTRUCTIONS (default 0; 1 adds the
+# "runner,windows,choice,unindexed,sifted"), STRACE (default 1; 0 skips the read counts), INSTRUCTIONS (default 0; 1 adds the
 # instructions each reader runs through the runner, under valgrind).
 #   query      `run query` with three terms against `grep -c -E 'a|b|c' FILE > OUT`
 #   rank       `run rank` with the same three terms against the same grep
@@ -22,7 +22,10 @@
 # Sides: runner, the engine runs given the record file; windows, the same through DoCommand and the real
 # windows (`run --gui`), query, rank and sort choosing the filter's index (FILE.NDX), Write Order and Write
 # Kept Records from the sifter opened on it (the moves made with Jump and Order); choice, query, rank and sort
-# through the windows choosing the record file (FILE.PRO), which indexes it anew before the run. A build whose runner has no
+# through the windows choosing the record file (FILE.PRO), which indexes it anew before the run; unindexed,
+# query, rank, sort and reorder through the runner given the record file with no index beside it, which the
+# run builds first (keep-write needs the index's marks); sifted, Write Order from the sifter opened on the
+# record file with no index beside it, which its opening builds (reorder, reorder200). A build whose runner has no
 # --gui run of a tool (before `--gui reorder` was added) cannot run that part through the windows: build the
 # earlier program with this runner's bench/ContentBenchGui.cpp and bench/ContentToolArgs.h.
 # Baselines run in the C locale. The record file is the STN filter's output of a capture from gen-captures,
@@ -34,7 +37,7 @@ read_builds "$@"
 megabytes=${MEGABYTES:-100}
 rounds=${ROUNDS:-7}
 parts=${PARTS:-query,rank,sort,reorder,reorder200,keep,keep10,keep1}
-sides=${SIDES:-runner,windows,choice}
+sides=${SIDES:-runner,windows,choice,unindexed,sifted}
 export LC_ALL=C
 
 gen=""
@@ -73,9 +76,13 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 baseline_query() { grep -c -E 'patients|cardiac|synthesis' "$input" > "$work/grep.out" || true; }
 baseline_sort() { grep '^TI ' "$input" | sort > "$work/sort.out"; }
 baseline_copy() { grep -v QQQQ "$input" > "$work/copy.out"; }
-# What each run needs in place first (not timed): the filter's index, no earlier output, and the last run's
-# output written back to the disk, so that its writeback does not slow the next command.
-ready() { cp "$work/filter.NDX" "$index" && rm -f "$work"/cap.{QRY,RNK,TBL,SRT,ORD} "$work/KEPT.kep" && sync; }
+# What each run needs in place first (not timed): the filter's index (none on the sides whose run builds it),
+# no earlier output, and the last run's output written back to the disk, so that its writeback does not slow
+# the next command.
+ready() {
+    cp "$work/filter.NDX" "$index" && rm -f "$work"/cap.{QRY,RNK,TBL,SRT,ORD} "$work/KEPT.kep" &&
+        { [ "${UNINDEXED:-}" != 1 ] || rm -f "$index"; } && sync
+}
 # ready_keep BUILD PART: every record marked for keep (keep), every 10th (keep10) or every 100th (keep1).
 ready_keep() {
     local numbers=()
@@ -110,12 +117,26 @@ side_flags=()
 [[ ",$sides," == *",runner,"* ]] && side_names+=(runner) && side_flags+=("")
 [[ ",$sides," == *",windows,"* ]] && side_names+=(windows) && side_flags+=(--gui)
 [[ ",$sides," == *",choice,"* ]] && side_names+=(choice) && side_flags+=(--gui)
-# What a side runs: every part, but for choice only the tools that choose a file.
+[[ ",$sides," == *",unindexed,"* ]] && side_names+=(unindexed) && side_flags+=("")
+[[ ",$sides," == *",sifted,"* ]] && side_names+=(sifted) && side_flags+=(--gui)
+# What a side runs: every part, but for choice only the tools that choose a file, for unindexed those that
+# build the index they read, for sifted Write Order.
 on_side() {
-    export CHOOSE=""
-    [ "$1" = choice ] || return 0
-    export CHOOSE=pro
-    [[ $2 == query || $2 == rank || $2 == sort ]]
+    export CHOOSE="" UNINDEXED=""
+    case $1 in
+        choice)
+            CHOOSE=pro
+            [[ $2 == query || $2 == rank || $2 == sort ]]
+            ;;
+        unindexed)
+            UNINDEXED=1
+            [[ $2 != keep* ]]
+            ;;
+        sifted)
+            UNINDEXED=1
+            [[ $2 == reorder* ]]
+            ;;
+    esac
 }
 
 for s in "${!side_names[@]}"; do
@@ -154,6 +175,7 @@ done
 # Instructions each reader runs through the runner (valgrind's callgrind), a count a busy machine does not
 # disturb: for a comparison of builds that differ by a few percent. Slow: use a smaller MEGABYTES.
 if [ "${INSTRUCTIONS:-0}" = 1 ]; then
+    on_side runner # given the filter's index
     command -v valgrind > /dev/null || { echo "no valgrind: the instruction counts are left out" >&2; exit 1; }
     for part in $all_parts; do
         want "$part" || continue

@@ -428,9 +428,9 @@ KeptRecordsWritten AppendKeptRecords(const std::string& ndxPath, const std::stri
     KeepRun run(ndxPath, proPath, options);
     const std::vector<KeptRecord> kept = run.Lock(numRecs, ownFiles, progress);
     KeptRecordsWritten written;
-    // One pass in index order through one descriptor: the kept records copied, the others read over, the
-    // whole index's fit checked as it goes (with no record kept too).
-    IndexOrderRecords reader(ndxPath, proPath, LineReader::DefaultBufferBytes());
+    // One pass in index order through one descriptor or the mapping given: the kept records copied, the
+    // others read over, the whole index's fit checked as it goes (with no record kept too).
+    IndexOrderRecords reader(ndxPath, proPath, LineReader::DefaultBufferBytes(), options.records);
     if (kept.empty()) {
         reader.Finish();
         return written;

@@ -15,6 +15,8 @@
 
 namespace qb {
 
+class MappedRecordLines;
+
 // The longest keep-file name the keep-file dialog takes.
 inline constexpr std::size_t kMaxKeepNameLength = 250;
 
@@ -85,6 +87,9 @@ struct KeepWriteOptions {
     // Told what the run did with the journal of a write on this index that was cut short in its commit
     // (killed), before it goes on (KeepSettle.h).
     std::function<void(const KeepSettleReport&)> interrupted;
+    // The record file as a mapping made earlier (the sifter's), read through instead of a reading of its own
+    // while it still maps the file of that name (IndexOrderRecords).
+    const MappedRecordLines* records = nullptr;
 };
 
 struct KeptRecordsWritten {
@@ -97,8 +102,8 @@ struct KeptRecordsWritten {
 // folder, created when missing. Each record is copied through the index (lines with CR LF, one empty line
 // after the record whose number is 1, nothing after the last record); a keep file that held something not
 // ended by a line end gets one first. The record file is read once, in index order, through one descriptor
-// (IndexOrderRecords): the records between kept ones are read over, and the whole index's fit to the record
-// file is checked as the reading goes (IndexMismatch), with no record kept too.
+// or options.records (IndexOrderRecords): the records between kept ones are read over, and the whole index's
+// fit to the record file is checked as the reading goes (IndexMismatch), with no record kept too.
 //
 // Each keep file's new content (its earlier content and the records) is made whole under a temporary name
 // and takes the keep file's name when every keep file is written; the marks are then cleared where they

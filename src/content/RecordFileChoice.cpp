@@ -87,11 +87,16 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps) {
     }
 }
 
-std::unique_ptr<const MappedRecordLines> RecordsForRun(const std::string& proPath) {
+std::unique_ptr<MappedRecordLines> TakeChosenRecords(const std::string& proPath) {
     std::unique_ptr<MappedRecordLines> chosen = std::move(gChosenRecords);
-    if (chosen && chosen->Maps(proPath))
+    if (chosen && !chosen->Maps(proPath))
+        chosen.reset();
+    return chosen;
+}
+
+std::unique_ptr<const MappedRecordLines> RecordsForRun(const std::string& proPath) {
+    if (std::unique_ptr<MappedRecordLines> chosen = TakeChosenRecords(proPath))
         return chosen;
-    chosen.reset();
     return std::make_unique<const MappedRecordLines>(proPath);
 }
 

@@ -23,7 +23,8 @@ struct RecordFileChoiceSteps {
     // Sets glNumRecs from the index (every tool but query by form).
     bool countRecords = true;
     // The tool's run reads the records through a mapping of the record file (query by form, ranking,
-    // sorting): a picked record file is indexed through such a mapping, kept for that run (RecordsForRun).
+    // sorting, the sifter): a picked record file is indexed through such a mapping, kept for that run
+    // (RecordsForRun, TakeChosenRecords).
     bool mapForRun = false;
 };
 
@@ -43,6 +44,9 @@ RecordFileChosen ChooseRecordFile(const RecordFileChoiceSteps& steps);
 // while it still maps the file of that name at the size it mapped; else a mapping made now. Choosing a record
 // file and running on it so reads it once.
 std::unique_ptr<const MappedRecordLines> RecordsForRun(const std::string& proPath);
+// The mapping the choice indexed proPath through, taken once, while it still maps the file of that name at
+// the size it mapped; else none.
+std::unique_ptr<MappedRecordLines> TakeChosenRecords(const std::string& proPath);
 // Lets go of the choice's mapping, for a form closed without a run (the next choice lets go of it too).
 void DropChosenRecords();
 

@@ -9,6 +9,7 @@
 #include "records/RecordSpan.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qb {
 
@@ -31,7 +32,7 @@ std::int32_t MoveRecordInOrder(std::vector<std::int32_t>& order, std::int32_t re
 ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std::string& proPath,
                                           const std::vector<std::int32_t>& order, std::int32_t numRecs,
                                           const std::string& ordPath, Progress& progress,
-                                          PendingOutputs& outputs) {
+                                          PendingOutputs& outputs, const MappedRecordLines* mapped) {
     ReorderedWritten written;
     // The .ORD may not be the record file itself (one named .ORD, or reached through a link) or its index.
     if (IsRecordFileOrIndex(ordPath, ndxPath, proPath)) {
@@ -43,7 +44,8 @@ ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std:
     // records are then taken in the user's order, each checked as it is read, with the text that follows it
     // up to the next record (or the end of the file). The read of the entries is reported too: on a large
     // index it is a phase of its own.
-    const MappedRecordLines records(proPath);
+    std::optional<MappedRecordLines> own;
+    const MappedRecordLines& records = mapped ? *mapped : own.emplace(proPath);
     std::vector<RecordSpan> spans;
     spans.reserve(static_cast<std::size_t>(std::max(numRecs, 0)));
     bool more = false; // the index holds entries after numRecs

@@ -10,6 +10,8 @@
 
 namespace qb {
 
+class MappedRecordLines;
+
 // Moves record to position target (1 to the number of records) in order, whose slots 1 to numRecs hold
 // record numbers (slot 0 and the slot after the last unused): the record leaves its slot, the records from
 // the target on shift up by one, and the record takes the target. Returns its new position.
@@ -31,10 +33,11 @@ struct ReorderedWritten {
 // against its size as they are read (ForEachFittingEntry), each record and the text after it as the record is
 // read (ReadFittingRecord), so each byte of the file is read once whatever the order; a record file whose
 // size changed during the run raises 62. Progress: lines of the record in hand, records written. Raises
-// RunTimeError.
+// RunTimeError. Given mapped, the record file mapped earlier (by the index's build, or held by the sifter,
+// which has checked that it still maps proPath), the run reads through it instead of a mapping of its own.
 ReorderedWritten WriteReorderedRecordFile(const std::string& ndxPath, const std::string& proPath,
                                           const std::vector<std::int32_t>& order, std::int32_t numRecs,
                                           const std::string& ordPath, Progress& progress,
-                                          PendingOutputs& outputs);
+                                          PendingOutputs& outputs, const MappedRecordLines* mapped = nullptr);
 
 } // namespace qb

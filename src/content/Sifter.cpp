@@ -11,6 +11,7 @@
 #include "platform/RunTimeError.h"
 #include "records/IndexFile.h"
 #include "records/KeepMarks.h"
+#include "records/MappedRecordLines.h"
 #include "records/RecordIndex.h"
 #include "records/RecordSpan.h"
 #include "run/CommandCodes.h"
@@ -25,6 +26,7 @@
 #include <QTextCursor>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace qb {
 
@@ -33,9 +35,11 @@ namespace {
 bool gOpen = false;
 bool gBusy = false;
 std::string gSiftedIndex;
+std::unique_ptr<MappedRecordLines> gSiftedRecords; // SiftedRecords
 
 const RecordFileChoiceSteps& SifterChoice() {
-    static const RecordFileChoiceSteps steps{"The sifter requires that you specify", {}, {}, true};
+    // A record file picked is indexed through the mapping the sifter then keeps (SiftedRecords).
+    static const RecordFileChoiceSteps steps{"The sifter requires that you specify", {}, {}, true, true};
     return steps;
 }
 
@@ -59,6 +63,7 @@ void ForgetSiftingState() {
     FreeRecordOrder();
     ClearKeepMarks();
     gSiftedIndex.clear();
+    gSiftedRecords.reset();
     Rs().gsViewMode = kProView;
     if (FrmSift* window = SifterWindowIfLoaded()) {
         window->ShowCurrentKeepFile("");
@@ -116,6 +121,7 @@ void SettleInterruptedWrite(const std::string& ndxPath) {
 
 void StartSifting(bool fromIndex) {
     RunState& rs = Rs();
+    gSiftedRecords = TakeChosenRecords(rs.gsProFile);
     SettleInterruptedWrite(rs.gsNdxFile);
     InitRecordOrder(rs.glNumRecs);
     rs.glCurRec = fromIndex ? StartFromBookmark() : 1;
@@ -138,6 +144,21 @@ void StartSifting(bool fromIndex) {
         HideMainWindow();
 }
 
+// Up to count bytes of the record file from byte start, from the sifter's mapping while it maps the file
+// (SiftedRecords). A file cut by another program since reads as zeros there, never a fault (MappedFiles.h);
+// so the bytes are taken first and the mapping checked after, and a file no longer mapped is read as it is
+// now.
+std::string RecordFileBytes(std::int64_t start, std::int64_t count) {
+    const std::string& proFile = Rs().gsProFile;
+    if (gSiftedRecords) {
+        std::string bytes(gSiftedRecords->BytesFrom(start).substr(0, static_cast<std::size_t>(count)));
+        if (gSiftedRecords->Maps(proFile))
+            return bytes;
+        gSiftedRecords.reset();
+    }
+    return ReadFileBytes(proFile, start, count);
+}
+
 void ShowRecord(bool ordView) {
     RunState& rs = Rs();
     if (!gOpen)
@@ -153,8 +174,7 @@ void ShowRecord(bool ordView) {
             const RecordSpan span = RecordSpan::Of(entry);
             const std::int64_t length = std::max<std::int64_t>(span.end - span.start, 0);
             const bool partial = length >= kMaxDisplayBytes;
-            const std::string bytes =
-                ReadFileBytes(rs.gsProFile, span.start, partial ? kMaxDisplayBytes : length);
+            const std::string bytes = RecordFileBytes(span.start, partial ? kMaxDisplayBytes : length);
             const std::int32_t order = ordView ? rs.glCurRec : PositionOfRecord(rs.glCurRec);
             // A long record's last character may be cut: it is left out rather than shown as other letters.
             const std::string_view shown(bytes.data(), partial ? WholeCharsLength(bytes) : bytes.size());
@@ -285,6 +305,18 @@ SifterBusyScope::~SifterBusyScope() {
 
 const std::string& SiftedIndex() {
     return gSiftedIndex;
+}
+
+const MappedRecordLines* SiftedRecords() {
+    if (gSiftedRecords && !gSiftedRecords->Maps(Rs().gsProFile))
+        gSiftedRecords.reset();
+    return gSiftedRecords.get();
+}
+
+const MappedRecordLines& SiftedRecordsMapped() {
+    if (!SiftedRecords())
+        gSiftedRecords = std::make_unique<MappedRecordLines>(Rs().gsProFile);
+    return *gSiftedRecords;
 }
 
 void OpenSifter() {

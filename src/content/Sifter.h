@@ -9,6 +9,8 @@
 
 namespace qb {
 
+class MappedRecordLines;
+
 inline constexpr const char* kProView = ".PRO View";
 inline constexpr const char* kOrdView = ".ORD View";
 // The record box shows at most this many bytes of a record.
@@ -62,6 +64,14 @@ bool AskOversightQuestions();
 void ClearKeepMarks();
 // Lists the kept records in the window's keep list.
 void FillKeepList();
+
+// The record file the sifter has open, mapped: the mapping its opening indexed it through, or the one a
+// writer of it made, kept while the sifter is open for the records it shows and for its writers, so that
+// the file is read once. Null when there is none, or when it no longer maps the file of that name at its
+// size (another program replaced or cut it), which is then let go.
+const MappedRecordLines* SiftedRecords();
+// The same, the file mapped now when there is none, and kept: for a writer that reads every record.
+const MappedRecordLines& SiftedRecordsMapped();
 
 // True from a successful opening to the exit or a reset.
 bool SifterIsOpen();

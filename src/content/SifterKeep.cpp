@@ -208,6 +208,7 @@ void WriteKeptRecords() {
                         interruptible(false);
                         EndLockWait(frame, window);
                     };
+                    options.records = SiftedRecords();
                     options.interrupted = [](const KeepSettleReport& settled) {
                         Prompt().Message(FromPath(InterruptedWriteText(settled)), kInterruptedWriteTitle,
                                          MsgIcon::Information);

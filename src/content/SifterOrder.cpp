@@ -76,7 +76,7 @@ void WriteReorderedRecords() {
                 RecordNumberProgress progress(frame.Sink(), RecordOrder());
                 const ReorderedWritten written =
                     WriteReorderedRecordFile(rs.gsNdxFile, rs.gsProFile, RecordOrder(), rs.glNumRecs, ordFile,
-                                             progress, frame.Outputs());
+                                             progress, frame.Outputs(), &SiftedRecordsMapped());
                 if (written.ownInput) {
                     window.ResetForRun();
                     frame.Abandon();

@@ -24,13 +24,12 @@ public:
 
     const char* Data() const { return data_; }
     std::size_t Size() const { return size_; }
-    // Raises 62 (input past end of file) once a read of the mapping found a page that the file no longer
-    // holds (its bytes read as 0).
+    // True once a read of the mapping found a page that the file no longer holds (its bytes read as 0).
+    bool WasCut() const;
+    // Raises 62 (input past end of file) when WasCut.
     void RaiseIfCut() const;
 
 private:
-    bool WasCut() const;
-
     const char* data_ = nullptr;
     std::size_t size_ = 0;
     int slot_ = -1;

@@ -96,12 +96,25 @@ bool ReadIndexedRecords(const std::string& ndxPath, const std::string& proPath, 
 }
 
 IndexOrderRecords::IndexOrderRecords(const std::string& ndxPath, const std::string& proPath,
-                                     std::size_t bufferBytes)
-    : ndxPath_(ndxPath), proPath_(proPath), records_(ndxPath, proPath, bufferBytes) {
-    ForEachFittingEntry(ndxPath, proPath, records_.Size(), [this](std::int64_t, const NdxRec& e) {
+                                     std::size_t bufferBytes, const MappedRecordLines* mapped)
+    : ndxPath_(ndxPath), proPath_(proPath) {
+    if (mapped && mapped->Maps(proPath))
+        mapped_ = mapped;
+    else
+        records_.emplace(ndxPath, proPath, bufferBytes);
+    ForEachFittingEntry(ndxPath, proPath, Size(), [this](std::int64_t, const NdxRec& e) {
         spans_.push_back(RecordSpan::Of(e));
         return true;
     });
+}
+
+void IndexOrderRecords::CheckLineEndsOnly(std::int64_t from, std::int64_t to) {
+    if (!mapped_) {
+        if (!records_->LineEndsOnly(from, to))
+            throw IndexMismatch(ndxPath_, proPath_);
+    } else if (!mapped_->LineEndsOnly(from, to)) {
+        MappedMismatch(ndxPath_, proPath_, *mapped_);
+    }
 }
 
 void IndexOrderRecords::ReadOnTo(std::int64_t k) {
@@ -111,9 +124,16 @@ void IndexOrderRecords::ReadOnTo(std::int64_t k) {
 
 std::int64_t IndexOrderRecords::ReadNext(const std::function<void(std::string_view)>& onLine) {
     const RecordSpan& span = spans_[static_cast<std::size_t>(next_ - 1)];
-    if (!records_.LineEndsOnly(next_ == 1 ? 0 : spans_[static_cast<std::size_t>(next_ - 2)].end, span.start))
-        throw IndexMismatch(ndxPath_, proPath_);
-    return records_.Read(span, onLine);
+    CheckLineEndsOnly(next_ == 1 ? 0 : spans_[static_cast<std::size_t>(next_ - 2)].end, span.start);
+    if (!mapped_)
+        return records_->Read(span, onLine);
+    return ReadFittingRecord(ndxPath_, proPath_, *mapped_, span,
+                             [&] {
+                                 return mapped_->ForEachLine(
+                                     span,
+                                     [&onLine](std::string_view line, std::string_view) { onLine(line); });
+                             })
+        .lines;
 }
 
 std::int64_t IndexOrderRecords::Read(std::int64_t k, const std::function<void(std::string_view)>& onLine) {
@@ -127,9 +147,11 @@ std::int64_t IndexOrderRecords::Read(std::int64_t k, const std::function<void(st
 
 void IndexOrderRecords::Finish() {
     ReadOnTo(static_cast<std::int64_t>(spans_.size()) + 1);
-    if (!records_.LineEndsOnly(spans_.empty() ? 0 : spans_.back().end, records_.Size()))
-        throw IndexMismatch(ndxPath_, proPath_);
-    records_.RaiseIfResized();
+    CheckLineEndsOnly(spans_.empty() ? 0 : spans_.back().end, Size());
+    if (mapped_)
+        mapped_->RaiseIfResized();
+    else
+        records_->RaiseIfResized();
 }
 
 } // namespace qb

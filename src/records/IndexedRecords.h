@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,15 +54,17 @@ LinesRead ReadFittingRecord(const std::string& ndxPath, const std::string& proPa
 [[noreturn]] void MappedMismatch(const std::string& ndxPath, const std::string& proPath,
                                  const MappedRecordLines& records);
 
-// The records of an index read in index order, some of them given to the caller, in one pass through one
-// descriptor that checks the whole index's fit as it goes: the entries first (IndexFit, against the size of
-// the record file as it was opened), then, as the reading moves on, every record's label and lines and the
-// text between records, those of the records passed over too. For a reader that copies only some records
-// (keep-write) yet reads the file once.
+// The records of an index read in index order, some of them given to the caller, in one pass that checks the
+// whole index's fit as it goes: the entries first (IndexFit, against the size of the record file as it was
+// opened), then, as the reading moves on, every record's label and lines and the text between records, those
+// of the records passed over too. For a reader that copies only some records (keep-write) yet reads the file
+// once: through one descriptor, or through a mapping of the file made earlier (the sifter's, which holds the
+// pages it has read already) while that mapping still maps the file proPath names (MappedRecordLines::Maps).
 class IndexOrderRecords {
 public:
     IndexOrderRecords(const std::string& ndxPath, const std::string& proPath,
-                      std::size_t bufferBytes = std::size_t{256} << 10);
+                      std::size_t bufferBytes = std::size_t{256} << 10,
+                      const MappedRecordLines* mapped = nullptr);
 
     // Entries in the index.
     std::int64_t Count() const { return static_cast<std::int64_t>(spans_.size()); }
@@ -73,18 +76,17 @@ public:
     // raises 62 when the file's size has changed since it was opened (RaiseIfResized).
     void Finish();
 
-    // Where record k starts, and the byte the next line is read from (after Read(k): where the lines of
-    // record k read from its start end).
-    std::int64_t Start(std::int64_t k) const { return spans_[static_cast<std::size_t>(k - 1)].start; }
-    std::int64_t Position() const { return records_.Position(); }
-
 private:
     void ReadOnTo(std::int64_t k);
     std::int64_t ReadNext(const std::function<void(std::string_view line)>& onLine);
+    std::int64_t Size() const { return mapped_ ? mapped_->Size() : records_->Size(); }
+    // The text from byte from to byte to is line ends only: IndexMismatch otherwise.
+    void CheckLineEndsOnly(std::int64_t from, std::int64_t to);
 
     std::string ndxPath_;
     std::string proPath_;
-    RecordLines records_;
+    const MappedRecordLines* mapped_ = nullptr;
+    std::optional<RecordLines> records_; // when there is no mapping
     std::vector<RecordSpan> spans_;
     std::int64_t next_ = 1; // the record to be read next
 };

@@ -25,7 +25,8 @@ bool MappedRecordLines::Maps(const std::string& path) const {
     struct stat named {};
     struct stat mapped {};
     return ::stat(path.c_str(), &named) == 0 && ::fstat(watch_.File().Descriptor(), &mapped) == 0 &&
-           SameInode(named, mapped) && static_cast<std::uint64_t>(mapped.st_size) == size_;
+           SameInode(named, mapped) && static_cast<std::uint64_t>(mapped.st_size) == size_ &&
+           !(mapping_ && mapping_->WasCut());
 }
 
 std::int64_t MappedRecordLines::Read(const RecordSpan& span,

@@ -70,8 +70,8 @@ public:
     void RaiseIfResized() const { watch_.RaiseIfResized(); }
     // The same without the test hook (RecordFileWatch::RaiseIfSizeChanged).
     void RaiseIfSizeChanged() const { watch_.RaiseIfSizeChanged(); }
-    // True while path names the file this maps, at the size it was mapped with: a mapping made earlier may
-    // serve a run on path only then.
+    // True while path names the file this maps, at the size it was mapped with, and no read of the mapping
+    // found a page cut from the file: a mapping made earlier may serve a run on path only then.
     bool Maps(const std::string& path) const;
 
 private:

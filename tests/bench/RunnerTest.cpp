@@ -997,56 +997,69 @@ void ManyRecordsIndexed(int records) {
 }
 
 // Every reader reads its record file once, however it was started: through the windows or by the runner,
-// given the record file or its index; reorder too, however many records it moves. What a run reads of the
-// file (pread) and maps of it (mmap), as the runner counts them (QB_BENCH_READS), comes to the file's size,
-// at most 1% more: the sifter shows a record as it opens and after each Jump. Through the windows a record
-// file chosen is indexed anew through the mapping its run then reads.
+// given the record file with its index beside it, without one (the run builds it) or given the index; reorder
+// too, however many records it moves. What a run reads of the file (pread) and maps of it (mmap), as the
+// runner counts them (QB_BENCH_READS), comes to the file's size, at most 1% more. Through the windows a
+// record file chosen is indexed anew through the mapping its run then reads, and the sifter keeps that
+// mapping while it is open, for the records it shows (index: 2000 of them) and Write Order; a sifter opened
+// on an index reads the records it shows (20 Jumps are within the 1%) until a run of it maps the file.
+// keep-write writes the marks of the index beside the file: without one it is refused, having read nothing.
 TEST(Runner, EveryReaderReadsTheRecordFileOnce) {
     constexpr int kRecords = 3000;
     QStringList moves; // 200 moves, from and to all over the file
     for (int k = 1; k <= 200; ++k)
         moves << "--move" << QString("%1:%2").arg((k * 1237) % kRecords + 1).arg((k * 611) % kRecords + 1);
-    const QStringList query{"query", "--nest1", "alpha,gamma"};
-    const QStringList rank{"rank", "--term", "alpha=2", "--term", "gamma=1"};
-    const QStringList sort{"sort", "--tag", "TI-"};
-    const std::pair<QStringList, int> runs[] = {
-        {query + QStringList{"many.PRO"}, 1},
-        {query + QStringList{"many.NDX"}, 1},
-        {rank + QStringList{"many.PRO"}, 1},
-        {rank + QStringList{"many.NDX"}, 1},
-        {sort + QStringList{"many.PRO"}, 1},
-        {sort + QStringList{"many.NDX"}, 1},
-        {{"keep-write", "many.PRO"}, 1},
-        {QStringList{"reorder"} + moves.mid(0, 2) + QStringList{"many.PRO"}, 1},
-        {QStringList{"reorder"} + moves + QStringList{"many.PRO"}, 1},
-        {QStringList{"--gui"} + query + QStringList{"many.NDX"}, 1},
-        {QStringList{"--gui"} + rank + QStringList{"many.NDX"}, 1},
-        {QStringList{"--gui"} + sort + QStringList{"many.NDX"}, 1},
-        {{"--gui", "keep-write", "many.PRO"}, 1},
-        // Each Jump shows a record: 20 of them are well within the 1%.
-        {QStringList{"--gui", "reorder"} + moves.mid(0, 40) + QStringList{"many.PRO"}, 1},
-        {QStringList{"--gui"} + query + QStringList{"many.PRO"}, 1},
-        {QStringList{"--gui"} + rank + QStringList{"many.PRO"}, 1},
-        {QStringList{"--gui"} + sort + QStringList{"many.PRO"}, 1},
+    struct Reader {
+        QStringList args;     // the tool and its options; the file follows
+        bool runner, windows; // started by the runner, through the windows
+        bool givenIndex;      // also given many.NDX
     };
+    const Reader readers[] = {
+        {{"query", "--nest1", "alpha,gamma"}, true, true, true},
+        {{"rank", "--term", "alpha=2", "--term", "gamma=1"}, true, true, true},
+        {{"sort", "--tag", "TI-"}, true, true, true},
+        {{"index"}, true, true, false},
+        {{"keep-write"}, true, true, false},
+        {QStringList{"reorder"} + moves.mid(0, 2), true, true, false},
+        {QStringList{"reorder"} + moves, true, false, false},
+        {QStringList{"reorder"} + moves.mid(0, 40), false, true, false},
+    };
+    enum class Given { RecordFile, RecordFileWithoutIndex, Index };
     QStringList everyTenth{"keep-mark", "many.NDX", "k.kep"};
     for (int n = 1; n <= kRecords; n += 10)
         everyTenth << QString::number(n);
     static const QRegularExpression said("reads of many.PRO: read (\\d+), mapped (\\d+), size (\\d+)");
-    for (const auto& [args, times] : runs) {
-        TempCwd cwd;
-        ManyRecordsIndexed(kRecords);
-        ASSERT_EQ(RunBench(everyTenth).status, 0);
-        const std::string name = args.join(' ').left(80).toStdString();
-        const auto r = RunBench(args, false, "many.PRO");
-        EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
-        const QRegularExpressionMatch count = said.match(QString::fromStdString(r.err));
-        ASSERT_TRUE(count.hasMatch()) << name << "\n" << r.err;
-        const qint64 bytes = count.captured(1).toLongLong() + count.captured(2).toLongLong();
-        const qint64 size = count.captured(3).toLongLong();
-        ASSERT_GT(size, 2'500'000) << name;
-        EXPECT_GE(bytes, times * size) << name << "\n" << r.err;
-        EXPECT_LE(bytes, times * size + size / 100) << name << "\n" << r.err;
+    for (const Reader& reader : readers) {
+        for (const bool gui : {false, true}) {
+            for (const Given given : {Given::RecordFile, Given::RecordFileWithoutIndex, Given::Index}) {
+                if (!(gui ? reader.windows : reader.runner) || (given == Given::Index && !reader.givenIndex))
+                    continue;
+                TempCwd cwd;
+                ManyRecordsIndexed(kRecords);
+                ASSERT_EQ(RunBench(everyTenth).status, 0);
+                if (given == Given::RecordFileWithoutIndex) {
+                    ASSERT_TRUE(QFile::remove("many.NDX"));
+                }
+                const QStringList args = (gui ? QStringList{"--gui"} : QStringList{}) + reader.args +
+                                         QStringList{given == Given::Index ? "many.NDX" : "many.PRO"};
+                const std::string name = QString("%1 (%2 arguments) %3%4")
+                                             .arg(args.mid(0, gui ? 2 : 1).join(' '))
+                                             .arg(args.size())
+                                             .arg(args.last())
+                                             .arg(given == Given::RecordFileWithoutIndex ? ", no index" : "")
+                                             .toStdString();
+                const auto r = RunBench(args, false, "many.PRO");
+                const bool refused = reader.args[0] == "keep-write" && given == Given::RecordFileWithoutIndex;
+                EXPECT_EQ(r.status, refused ? 4 : 0) << name << "\n" << r.err;
+                const QRegularExpressionMatch count = said.match(QString::fromStdString(r.err));
+                ASSERT_TRUE(count.hasMatch()) << name << "\n" << r.err;
+                const qint64 bytes = count.captured(1).toLongLong() + count.captured(2).toLongLong();
+                const qint64 size = refused ? 0 : count.captured(3).toLongLong();
+                ASSERT_GT(count.captured(3).toLongLong(), 2'500'000) << name;
+                EXPECT_GE(bytes, size) << name << "\n" << r.err;
+                EXPECT_LE(bytes, size + size / 100) << name << "\n" << r.err;
+            }
+        }
     }
 }
 

@@ -178,8 +178,9 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
          false},
     };
     // The passes over every record (read line by line, read through the mapping rank and sort use, and
-    // keep-write's, which gives some records and reads the others over) refuse, as they read, every index
-    // that does not fit; an index without a whole entry is refused before any of them runs.
+    // keep-write's, which gives some records and reads the others over, line by line or through a mapping)
+    // refuse, as they read, every index that does not fit; an index without a whole entry is refused before
+    // any of them runs.
     const auto readsThrough = [](const std::function<void()>& read) {
         try {
             read();
@@ -225,14 +226,63 @@ TEST(IndexCheck, AnIndexThatDoesNotFitIsRefused) {
                   c.fits)
             << c.name << " (mapped)";
         // Record 2 read through the pass that reads the others over (keep-write's), then the rest.
-        EXPECT_EQ(readsThrough([&] {
-                      IndexOrderRecords records("T.NDX", "T.PRO", 16);
-                      if (records.Count() >= 2)
-                          records.Read(2, [](std::string_view) {});
-                      records.Finish();
-                  }),
-                  c.fits)
-            << c.name << " (in index order, record 2 read)";
+        for (const MappedRecordLines* through : {static_cast<const MappedRecordLines*>(nullptr), &mapped}) {
+            EXPECT_EQ(readsThrough([&] {
+                          IndexOrderRecords records("T.NDX", "T.PRO", 16, through);
+                          if (records.Count() >= 2)
+                              records.Read(2, [](std::string_view) {});
+                          records.Finish();
+                      }),
+                      c.fits)
+                << c.name << " (in index order, record 2 read" << (through ? " through the mapping)" : ")");
+        }
+    }
+}
+
+// keep-write's pass given a mapping made earlier reads through it only while it maps the file the record
+// file's name names, at its size, with none of its pages found cut: a file put in its place since, or cut
+// (also one written back to its size after a reading found it cut), is read as it is now.
+TEST(IndexCheck, AnEarlierMappingIsReadOnlyWhileItMapsTheRecordFile) {
+    TempCwd cwd;
+    BuiltEntries();
+    const std::string other =
+        "Record - 1\r\n\r\nxxx\r\n\r\nRecord - 2\r\n\r\nyy\r\n\r\nRecord - 3\r\n\r\nz\r\n";
+    ASSERT_EQ(other.size(), kPro.size());
+    const struct {
+        const char* name;
+        std::function<void(const MappedRecordLines& mapped)> change;
+        std::string read; // record 2's lines, each followed by "|"
+    } rows[] = {
+        {"as it was", [](const MappedRecordLines&) {}, "Record - 2||bb||"},
+        {"replaced by a rename",
+         [&other](const MappedRecordLines&) {
+             WriteFile("T.NEW", other);
+             ASSERT_EQ(std::rename("T.NEW", "T.PRO"), 0);
+         },
+         "Record - 2||yy||"},
+        {"cut by its last line", [](const MappedRecordLines&) { ASSERT_EQ(::truncate("T.PRO", 55), 0); },
+         "refused"},
+        {"cut, read, and written back",
+         [](const MappedRecordLines& mapped) {
+             ASSERT_EQ(::truncate("T.PRO", 0), 0);
+             EXPECT_EQ(mapped.BytesFrom(0).substr(0, 3), std::string(3, '\0')); // a page past the end
+             WriteFile("T.PRO", kPro);
+         },
+         "Record - 2||bb||"},
+    };
+    for (const auto& row : rows) {
+        WriteFile("T.PRO", kPro);
+        const MappedRecordLines mapped("T.PRO");
+        row.change(mapped);
+        std::string lines;
+        try {
+            IndexOrderRecords records("T.NDX", "T.PRO", 16, &mapped);
+            records.Read(2, [&lines](std::string_view line) { lines.append(line).append("|"); });
+            records.Finish();
+        } catch (const IndexMismatch&) {
+            lines = "refused";
+        }
+        EXPECT_EQ(lines, row.read) << row.name;
     }
 }
 
