@@ -364,7 +364,7 @@ RunResult ReorderEngine(const std::vector<std::string>& args) {
     qb::NoProgress progress;
     // Refused, failed or written, the run's outputs (the index it builds, the .ORD) go or stay together.
     qb::PendingOutputs outputs;
-    RefuseOverLimit(pro); // as the sifter's choice refuses it
+    RefuseOverLimit(pro);                          // as the sifter's choice refuses it
     std::unique_ptr<qb::MappedRecordLines> mapped; // the index built through it is read through it
     if (NameTaken(ndx)) {
         RefuseUnfitIndex(ndx, pro);

@@ -1,5 +1,7 @@
 #include "widgets/FormParts.h"
 
+#include "widgets/TextLines.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -12,7 +14,6 @@
 #include <QStyleOption>
 #include <QTextLayout>
 #include <algorithm>
-#include <cmath>
 
 namespace qb {
 
@@ -138,7 +139,7 @@ protected:
         drawFrame(&painter);
         const QRect inside = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
         QTextLayout layout(text(), font());
-        LayOut(layout, inside.width());
+        BreakIntoLines(layout, inside.width());
         painter.setPen(palette().color(foregroundRole()));
         layout.draw(&painter, inside.topLeft());
     }
@@ -152,24 +153,9 @@ private:
         return {2 * (frameWidth() + margin()) + m.left() + m.right(),
                 2 * (frameWidth() + margin()) + m.top() + m.bottom()};
     }
-    // Lines at blanks and after slashes, and within a word only where the word is wider than the line.
-    static int LayOut(QTextLayout& layout, int width) {
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        qreal y = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(width, 1));
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-        }
-        layout.endLayout();
-        return static_cast<int>(std::ceil(y));
-    }
     int TextHeight(int width) const {
         QTextLayout layout(text(), font());
-        return LayOut(layout, width);
+        return BreakIntoLines(layout, width);
     }
 };
 

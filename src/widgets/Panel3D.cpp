@@ -1,6 +1,7 @@
 #include "widgets/Panel3D.h"
 #include "platform/FileText.h"
 #include "platform/Paths.h"
+#include "widgets/TextLines.h"
 
 #include <QPainter>
 #include <QRegularExpression>
@@ -72,21 +73,17 @@ void Panel3D::setWordWrap(bool on) {
 QStringList Panel3D::LinesWithin(int width) const {
     static const QRegularExpression lineBreak("\r\n|\r|\n");
     QStringList lines;
-    QTextOption wrapping;
-    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     for (const QString& paragraph : shownCaption().split(lineBreak)) {
         if (!wrap_ || paragraph.isEmpty()) {
             lines << paragraph;
             continue;
         }
         QTextLayout layout(paragraph, font(), this);
-        layout.setTextOption(wrapping);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
+        BreakIntoLines(layout, width);
+        for (int k = 0; k < layout.lineCount(); ++k) {
+            const QTextLine line = layout.lineAt(k);
             lines << paragraph.mid(line.textStart(), line.textLength());
         }
-        layout.endLayout();
     }
     return lines;
 }
