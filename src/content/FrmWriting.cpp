@@ -21,7 +21,7 @@ FrmWriting::FrmWriting() : ProgressWindow(Qt::Dialog, {.interruptible = false, .
     setObjectName("frmWriting");
     setWindowTitle(kKeptCaption);
     UseDesignFont(this);
-    auto* grid = new QGridLayout(this);
+    grid_ = new QGridLayout(this);
     Panel3D1 = MakePanel(this, "Panel3D1", Panel3D::Bevel::None, "Record ....");
     pnlRecord = MakePanel(this, "pnlRecord", Panel3D::Bevel::Inset);
     Panel3D2 = MakePanel(this, "Panel3D2", Panel3D::Bevel::None, "Line .........");
@@ -33,16 +33,16 @@ FrmWriting::FrmWriting() : ProgressWindow(Qt::Dialog, {.interruptible = false, .
         odometer->setMinimumWidth(TwipsToPixelsX(1500));
     }
     pnlFile->setMinimumWidth(TwipsToPixelsX(3600));
-    grid->addWidget(Panel3D1, 0, 0);
-    grid->addWidget(pnlRecord, 0, 1, Qt::AlignLeft);
-    grid->addWidget(Panel3D2, 1, 0);
-    grid->addWidget(pnlLine, 1, 1, Qt::AlignLeft);
-    grid->addWidget(Panel3D3, 2, 0);
-    grid->addWidget(pnlFile, 2, 1);
+    grid_->addWidget(Panel3D1, 0, 0);
+    grid_->addWidget(pnlRecord, 0, 1, Qt::AlignLeft);
+    grid_->addWidget(Panel3D2, 1, 0);
+    grid_->addWidget(pnlLine, 1, 1, Qt::AlignLeft);
+    grid_->addWidget(Panel3D3, 2, 0);
+    grid_->addWidget(pnlFile, 2, 1);
     lblLockWait = MakeWrappingLabel(this, "lblLockWait");
     lblLockWait->setVisible(false);
-    grid->addWidget(lblLockWait, kLockWaitRow, 0, 1, 2);
-    grid->setColumnStretch(1, 1); // a window grown to a long wait's text keeps the captions by their panels
+    grid_->addWidget(lblLockWait, kLockWaitRow, 0, 1, 2);
+    grid_->setColumnStretch(1, 1); // a window grown to a long wait's text keeps the captions by their panels
     resize(TwipsToPixelsX(kOwnWidthTwips), TwipsToPixelsY(kOwnHeightTwips));
 }
 
@@ -53,9 +53,9 @@ void FrmWriting::FitToText() {
     const QSize own(TwipsToPixelsX(kOwnWidthTwips), TwipsToPixelsY(kOwnHeightTwips));
     int across = own.width();
     // The room the window has beyond its rows goes under the wait's text, not into the File panel.
-    static_cast<QGridLayout*>(layout())->setRowStretch(kLockWaitRow, lblLockWait->isVisibleTo(this) ? 1 : 0);
+    grid_->setRowStretch(kLockWaitRow, lblLockWait->isVisibleTo(this) ? 1 : 0);
     if (lblLockWait->isVisibleTo(this)) {
-        const QMargins margins = layout()->contentsMargins();
+        const QMargins margins = grid_->contentsMargins();
         for (const QString& word : lblLockWait->text().split(' ', Qt::SkipEmptyParts))
             across = std::max(across, lblLockWait->fontMetrics().horizontalAdvance(word) + margins.left() +
                                           margins.right() + 2 * lblLockWait->margin());
@@ -63,8 +63,8 @@ void FrmWriting::FitToText() {
             across = std::min(across, shownOn->availableGeometry().width() -
                                           (frameGeometry().width() - geometry().width()));
     }
-    layout()->activate();
-    const int high = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(across) : own.height();
+    grid_->activate();
+    const int high = grid_->hasHeightForWidth() ? grid_->totalHeightForWidth(across) : own.height();
     resize(across, std::max(own.height(), high));
 }
 

@@ -2,6 +2,7 @@
 // frmWriting: the sifter writers' progress window (records, line within the record, output file).
 #include "run/ProgressWindow.h"
 
+class QGridLayout;
 class QLabel;
 
 namespace qb {
@@ -51,6 +52,8 @@ private:
     static constexpr int kLockWaitRow = 3;
     void ShowAs(const QString& caption, Counts counts);
     void FitToText();
+    // The window's rows (held here: on a short screen they may move into a scroll area).
+    QGridLayout* grid_;
 };
 
 // Loaded by its first use.

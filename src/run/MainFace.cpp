@@ -88,9 +88,12 @@ protected:
         auto* w = static_cast<QWidget*>(watched);
         switch (event->type()) {
         case QEvent::Show:
-            // Sent before the window system shows the window, so that it is owned from its first appearance.
+            // Sent before the window system shows the window, so that it is owned from its first appearance,
+            // and comes up wholly on its screen however short that is.
             if (ShownOverMainWindow(w))
                 GiveOwner(w);
+            if (ShownOverMainWindow(w) || PlainWindow(w))
+                FitOnScreen(w);
             break;
         case QEvent::WindowActivate:
             // The main window hands on by itself (not while the program shuts down).

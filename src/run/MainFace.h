@@ -28,8 +28,9 @@ public:
 // works in owns it instead, else the window that last stood in for it while that is shown. A held window
 // (HandOnToHolder) that the user activates hands the keyboard on; a button that takes the focus other
 // than by a click shows its focus mark at once, besides the default frame it then has (UseFocusMarkStyle);
-// such a window that grows while it is shown stays on its
-// screen (KeepGrownWindowOnScreen).
+// such a window, and every plain window, fits the screen it comes up on (FitOnScreen: on a short screen
+// made smaller, its contents scrolled where they need more room), and stays on its screen when it grows
+// while it is shown (KeepGrownWindowOnScreen).
 void SetMainFace(MainFace* face);
 MainFace* Main();
 // The window shown over the main window that holds it while it is disabled: the modal one, else the last

@@ -1,12 +1,18 @@
 #include "run/Placement.h"
 
 #include "run/MainFace.h"
+#include "widgets/FormParts.h"
 #include "widgets/Screen.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMargins>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -106,6 +112,18 @@ void PositionForm(QWidget* frm) {
     frm->move(at);
 }
 
+ScreenFit FitRule(QSize wanted, QSize least, QSize frame, QSize area, int scrollBar, bool canScroll) {
+    const QSize room = area - frame;
+    bool down = least.height() > room.height(), across = least.width() > room.width();
+    if ((!down && !across) || !canScroll)
+        return {wanted.boundedTo(room).expandedTo(least), false};
+    // A bar one way takes room the other way.
+    down = down || least.height() + scrollBar > room.height();
+    across = across || least.width() + scrollBar > room.width();
+    const QSize bars(down ? scrollBar : 0, across ? scrollBar : 0);
+    return {(wanted.expandedTo(least) + bars).boundedTo(room), true};
+}
+
 namespace {
 // The margins of frm's frame round its own area: those the window system tells. A window shown again is
 // not framed anew at once, and the window system tells no frame until the window manager has framed it:
@@ -132,37 +150,76 @@ QMargins FrameMargins(const QWidget* frm) {
 }
 
 // KeepOnScreen on the given screen, for a window whose frame lies at frame. Where the window system has
-// told no frame yet, a move places the window's own area, not its frame.
-void KeepOn(QWidget* frm, const QRect& frame, const QMargins& margins, const QScreen* screen) {
+// told no frame yet, a move places the window's own area, not its frame. A window no larger than the area is
+// moved wholly onto it (Always) or left where it is (WhenTooLarge); contents that must scroll go into their
+// scroll area at once (Now) or once the events in hand are over (Later).
+enum class Keeping { Always, WhenTooLarge };
+enum class Scrolling { Now, Later };
+void KeepOn(QWidget* frm, const QRect& frame, const QMargins& margins, const QScreen* screen, Keeping keeping,
+            Scrolling scrolling) {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
     const QSize around(margins.left() + margins.right(), margins.top() + margins.bottom());
-    const QSize fits = frm->size().boundedTo(area.size() - around).expandedTo(frm->minimumSizeHint());
-    if (fits != frm->size())
-        frm->resize(fits);
+    const int bar = frm->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, frm);
+    // Contents already in a scroll area want the window's size less the bars it shows.
+    const QScrollArea* scroll = ContentsScrollArea(frm);
+    QSize wanted = frm->size();
+    if (scroll)
+        wanted -= QSize(scroll->verticalScrollBar()->isVisibleTo(frm) ? bar : 0,
+                        scroll->horizontalScrollBar()->isVisibleTo(frm) ? bar : 0);
+    const QSize least =
+        LeastSize(scroll ? scroll->widget() : frm, std::min(wanted.width(), area.width() - around.width()));
+    const ScreenFit fit = FitRule(wanted, least, around, area.size(), bar, !qobject_cast<QMainWindow*>(frm));
+    if (keeping == Keeping::WhenTooLarge && fit.size == frm->size() && fit.scrolls == (scroll != nullptr))
+        return;
+    if (fit.scrolls && !scroll) {
+        if (scrolling == Scrolling::Later) {
+            QTimer::singleShot(0, frm, [frm] { KeepOnScreen(frm); });
+            return;
+        }
+        ScrollContents(frm);
+    }
+    if (fit.size != frm->size())
+        frm->resize(fit.size);
     const QPoint at = KeptWithin(QRect(frame.topLeft(), frm->size() + around), area);
     if (at == frame.topLeft())
         return;
     const bool framed = frm->frameGeometry() != frm->geometry();
     frm->move(framed ? at : at + QPoint(margins.left(), margins.top()));
 }
+
+// The margins of frm's frame and where that lies.
+struct Framed {
+    QMargins margins;
+    QRect frame;
+};
+Framed FramedAt(const QWidget* frm) {
+    const QMargins margins = FrameMargins(frm);
+    return {margins, frm->geometry().marginsAdded(margins)};
+}
 } // namespace
 
 void KeepOnScreen(QWidget* frm) {
     if (!frm)
         return;
-    const QMargins margins = FrameMargins(frm);
-    const QRect frame = frm->geometry().marginsAdded(margins);
-    KeepOn(frm, frame, margins, ScreenHoldingMostOf(frame));
+    const Framed f = FramedAt(frm);
+    KeepOn(frm, f.frame, f.margins, ScreenHoldingMostOf(f.frame), Keeping::Always, Scrolling::Now);
 }
 
 void KeepGrownWindowOnScreen(QWidget* frm, const QSize& before) {
     if (!frm)
         return;
-    const QMargins margins = FrameMargins(frm);
-    const QRect frame = frm->geometry().marginsAdded(margins);
-    KeepOn(frm, frame, margins, ScreenHoldingMostOf(QRect(frame.topLeft(), before.grownBy(margins))));
+    const Framed f = FramedAt(frm);
+    KeepOn(frm, f.frame, f.margins, ScreenHoldingMostOf(QRect(f.frame.topLeft(), before.grownBy(f.margins))),
+           Keeping::Always, Scrolling::Later);
+}
+
+void FitOnScreen(QWidget* frm) {
+    if (!frm || (frm->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const Framed f = FramedAt(frm);
+    KeepOn(frm, f.frame, f.margins, ScreenHoldingMostOf(f.frame), Keeping::WhenTooLarge, Scrolling::Now);
 }
 
 void PlaceOver(QWidget* frm, QWidget* over) {

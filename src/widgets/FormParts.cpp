@@ -10,9 +10,11 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextLayout>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace qb {
@@ -265,6 +267,51 @@ void FitCaptionsAcross(QWidget* window) {
         window->setFixedWidth(width);
     else
         window->resize(width, window->height());
+}
+
+namespace {
+constexpr const char* kContentsScrollName = "qbContentsScroll";
+} // namespace
+
+QScrollArea* ContentsScrollArea(const QWidget* window) {
+    return window->findChild<QScrollArea*>(kContentsScrollName, Qt::FindDirectChildrenOnly);
+}
+
+QScrollArea* ScrollContents(QWidget* window) {
+    if (QScrollArea* scroll = ContentsScrollArea(window))
+        return scroll;
+    const QSize own = window->size();
+    const QList<QWidget*> controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    // The contents go into the scroll area while it is hidden and within the window: a control moved keeps
+    // whether it was hidden, and its place in the window's focus chain.
+    auto* scroll = new QScrollArea(window);
+    scroll->setObjectName(kContentsScrollName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* contents = new QWidget;
+    contents->setObjectName("scrolledContents");
+    scroll->setWidget(contents);
+    if (QLayout* layout = window->layout())
+        contents->setLayout(layout);
+    else
+        contents->setMinimumSize(own);
+    for (QWidget* control : controls)
+        if (!control->isWindow() && control->parentWidget() == window)
+            control->setParent(contents);
+    auto* fill = new QVBoxLayout(window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroll);
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    scroll->show();
+    return scroll;
+}
+
+QSize LeastSize(const QWidget* w, int width) {
+    QSize least = w->minimumSize().expandedTo(w->minimumSizeHint());
+    if (w->hasHeightForWidth())
+        least.setHeight(std::max(least.height(), w->heightForWidth(std::max(width, least.width()))));
+    return least;
 }
 
 } // namespace qb

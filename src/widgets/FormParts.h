@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QString>
 
+class QScrollArea;
+
 namespace qb {
 
 inline void PlaceTwips(QWidget* w, qint64 left, qint64 top, qint64 width, qint64 height) {
@@ -79,6 +81,17 @@ inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& ca
     label->setObjectName(name);
     return label;
 }
+// A window's contents in a scroll area that fills the window, so that the window can be made smaller than its
+// contents and still show each of its controls whole, scrolled to (Tab scrolls to the control it reaches).
+// The controls keep their names, places, order and the focus; a window placed control by control keeps its
+// size as the contents' least, one with a layout gives it to the contents; the window itself no longer holds
+// a size of its own. Once for a window: a second call returns the same scroll area.
+QScrollArea* ScrollContents(QWidget* window);
+// The scroll area that holds window's contents (ScrollContents); null while they are the window's own.
+QScrollArea* ContentsScrollArea(const QWidget* window);
+// The least size at which w shows each of its controls whole, its text that wraps wrapped at width.
+QSize LeastSize(const QWidget* w, int width);
+
 // A label whose text wraps at blanks and slashes as a label's does, and within a part too long for a line
 // (a long file name) wherever it must: however narrow, it shows its whole text, and asks no more room
 // across than a few characters.

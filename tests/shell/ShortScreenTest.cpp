@@ -1,7 +1,10 @@
-// Every window on a short screen (short-screen.json: 1366x768 at 125%, 1093x614 logical pixels): each comes
-// up wholly on the screen with every control it shows given room: none drawn 0 px high, lower than its line
-// of text, or cut off by the window's edge.
+// Every window on a short screen (the screens CMakeLists.txt gives this program: 1366x768 at 125% and 150%,
+// 1024x480, 800x600 logical pixels): each comes up wholly on the screen with every control it shows given
+// room: none drawn 0 px high, lower than its line or lines of text, or cut off by the window's edge (a
+// control in a scroll area is seen by scrolling to it).
 #include "EveryWindow.h"
+#include "FakeMain.h"
+#include "widgets/FormParts.h"
 #include "widgets/Prompts.h"
 #include "widgets/YieldingProgress.h"
 
@@ -67,6 +70,9 @@ std::vector<std::string> Crowded(QWidget* window, const QRect& screen) {
         if (const int inside = LineRoom(w); inside >= 0 && inside < w->fontMetrics().height())
             crowded.push_back(control + " has " + std::to_string(inside) + " px for a line " +
                               std::to_string(w->fontMetrics().height()) + " px high");
+        if (w->hasHeightForWidth() && w->height() < w->heightForWidth(w->width()))
+            crowded.push_back(control + " has " + std::to_string(w->height()) + " px for its lines " +
+                              std::to_string(w->heightForWidth(w->width())) + " px high");
     }
     return crowded;
 }
@@ -95,7 +101,7 @@ private:
 TEST(ShortScreen, EveryWindowGivesEachOfItsControlsRoom) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     if (screen.height() >= 640)
-        GTEST_SKIP() << "not a short screen (short-screen.json)";
+        GTEST_SKIP() << "not a short screen";
     ScriptedPrompts prompts;
     SetPrompts(&prompts);
     const qbtest::EveryWindow every;
@@ -132,6 +138,38 @@ TEST(ShortScreen, EveryWindowGivesEachOfItsControlsRoom) {
     main.pnlOLCap_Click(0);
     EXPECT_EQ(crowded, "");
     SetPrompts(nullptr);
+}
+
+// A window that grows past a short screen while it is shown (the writers' wait for a keep file whose path
+// needs more lines than the screen holds) scrolls its text, and keeps working so: the wait ends and comes
+// again with every control given room.
+TEST(ShortScreen, AWindowGrownPastTheScreenScrolls) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (screen.height() >= 640)
+        GTEST_SKIP() << "not a short screen";
+    qbtest::FakeMain main;
+    main.widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main.widget));
+    SetMainFace(&main);
+    QString path;
+    while (path.size() < 20000)
+        path += "/folder" + QString::number(path.size());
+    FrmWriting& window = WritingWindow();
+    window.Begin(FrmWriting::kKeptCaption);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const char* turn : {"first", "again"}) {
+        SCOPED_TRACE(turn);
+        window.ShowLockWait("the keep file " + path, " " + path);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ContentsScrollArea(&window) != nullptr; }));
+        YieldToEventLoop();
+        EXPECT_EQ(Crowded(&window, screen), std::vector<std::string>{});
+        window.EndLockWait();
+        YieldToEventLoop();
+        EXPECT_EQ(Crowded(&window, screen), std::vector<std::string>{});
+    }
+    window.hide();
+    SetMainFace(nullptr);
 }
 
 } // namespace
